@@ -1,0 +1,73 @@
+# The one static library: the JUCE modules the system uses, compiled once, plus the
+# system's own code from every source folder. Plug-in formats, the host, the tests
+# and the benchmarks all link it.
+
+# System libraries that this JUCE build expects.
+pkg_check_modules(SK_SYSLIBS REQUIRED IMPORTED_TARGET
+    libpng libjpeg zlib flac vorbis vorbisenc vorbisfile ogg)
+
+add_library(skorvath STATIC)
+
+set(SKORVATH_SOURCE_FOLDERS
+    plugin parameters dsp content editor widgets lookandfeel browser resources)
+
+foreach(folder IN LISTS SKORVATH_SOURCE_FOLDERS)
+    file(GLOB_RECURSE folder_sources CONFIGURE_DEPENDS
+        "${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp")
+    target_sources(skorvath PRIVATE ${folder_sources})
+endforeach()
+
+target_include_directories(skorvath PUBLIC
+    "${CMAKE_CURRENT_SOURCE_DIR}"
+    "${CMAKE_CURRENT_BINARY_DIR}/generated")
+
+target_link_libraries(skorvath
+    PRIVATE
+        juce::juce_audio_basics
+        juce::juce_audio_devices
+        juce::juce_audio_formats
+        juce::juce_audio_processors
+        juce::juce_audio_utils
+        juce::juce_core
+        juce::juce_cryptography
+        juce::juce_data_structures
+        juce::juce_events
+        juce::juce_graphics
+        juce::juce_gui_basics
+        juce::juce_gui_extra
+    PUBLIC
+        juce::juce_recommended_config_flags
+        PkgConfig::SK_SYSLIBS)
+
+target_compile_definitions(skorvath PUBLIC
+    JUCE_WEB_BROWSER=0
+    JUCE_USE_CURL=0
+    JUCE_LOAD_CURL_SYMBOLS_LAZILY=0
+    JUCE_PLUGINHOST_VST3=1
+    JUCE_PLUGINHOST_LV2=1
+    JUCE_PLUGINHOST_LADSPA=0
+    JUCE_DISPLAY_SPLASH_SCREEN=0
+    JUCE_REPORT_APP_USAGE=0
+    JUCE_USE_FLAC=1
+    JUCE_USE_OGGVORBIS=1
+    JUCE_INCLUDE_PNGLIB_CODE=0
+    JUCE_INCLUDE_JPEGLIB_CODE=0
+    JUCE_INCLUDE_ZLIB_CODE=0
+    JUCE_INCLUDE_FLAC_CODE=0
+    JUCE_INCLUDE_OGGVORBIS_CODE=0
+    JUCE_STRICT_REFCOUNTEDPOINTER=1
+    JUCE_SILENCE_XCODE_15_LINKER_WARNING=1
+    JUCE_VST3_CAN_REPLACE_VST2=0)
+
+# Consumers see the module headers and the module-availability macros exactly as the
+# library itself was compiled with them, without compiling the module sources again.
+target_include_directories(skorvath INTERFACE
+    $<TARGET_PROPERTY:skorvath,INCLUDE_DIRECTORIES>)
+target_compile_definitions(skorvath INTERFACE
+    $<TARGET_PROPERTY:skorvath,COMPILE_DEFINITIONS>)
+
+target_compile_options(skorvath PRIVATE
+    $<$<COMPILE_LANGUAGE:CXX>:-Wno-deprecated-declarations>)
+
+# Our own sources get the usual warnings; JUCE's are left as they are.
+set(SKORVATH_WARNINGS -Wall -Wextra -Wshadow -Wnon-virtual-dtor -Wno-unused-parameter)
