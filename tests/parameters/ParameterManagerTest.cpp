@@ -375,9 +375,16 @@ TEST_F (ManagerFixture, WritersAndReadersOnSeveralThreads)
             }
         });
 
+    juce::StringArray addedNames;
+    for (int i = 0; i < 200; ++i)
+        addedNames.add ("Added " + juce::String (i));
+
     std::thread adder ([&] {
         for (int i = 0; i < 200; ++i)
-            manager.addParameter (new FloatParameter (1000 + i, "Added " + juce::String (i), 0.0f, 1.0f, 0.5f));
+        {
+            manager.addParameter (new FloatParameter (1000 + i, addedNames[i], 0.0f, 1.0f, 0.5f));
+            std::this_thread::yield();
+        }
     });
 
     std::thread reader ([&] {
@@ -394,8 +401,21 @@ TEST_F (ManagerFixture, WritersAndReadersOnSeveralThreads)
             }
             const auto name = text->getText();
             EXPECT_TRUE (name == "---" || name.startsWith ("W")) << name;
-            (void) manager.getParameterById (1100);
-            (void) manager.getParameterByName ("Added 50");
+            // Look up what the adder is adding right now.
+            for (int i = 0; i < 200; ++i)
+            {
+                if (auto* added = manager.getParameterByName (addedNames[i]))
+                {
+                    EXPECT_EQ (added->getId(), 1000 + i);
+                }
+            }
+            for (int i = 0; i < 200; ++i)
+            {
+                if (auto* added = manager.getParameterById (1000 + i))
+                {
+                    EXPECT_EQ (added->getName(), addedNames[i]);
+                }
+            }
             (void) manager.getNumParameters();
             readsDone.fetch_add (1);
         }
