@@ -289,3 +289,43 @@ TEST (NoteParameter, TextBothWays)
     EXPECT_NE (dynamic_cast<NoteParameter*> (copy.get()), nullptr);
     EXPECT_EQ (copy->getText(), "C-0");
 }
+
+TEST (IntegerKinds, NormalisedRoundTripsAtTheEndsAndInside)
+{
+    struct Kind
+    {
+        const char* name;
+        std::function<IntParameter*()> make;
+        std::vector<int> values;
+    };
+    const Kind kinds[] = {
+        {"0..3", [] { return new IntParameter (1, "i", 0, 3, 0); }, {0, 1, 2, 3}},
+        {"-4..4", [] { return new IntParameter (1, "i", -4, 4, 0); }, {-4, -1, 0, 3, 4}},
+        {"0..1000", [] { return new IntParameter (1, "i", 0, 1000, 0); }, {0, 1, 499, 500, 999, 1000}},
+        {"full int", [] { return new IntParameter (1, "i", intMin, intMax, 0); }, {intMin, intMax}},
+        {"enum", [] { return new EnumParameter (1, "e", "Off;LP;BP;HP;BR", "Off"); }, {0, 1, 2, 3, 4}},
+        {"note", [] { return new NoteParameter (1, "n", "C-0"); }, {0, 1, 60, 126, 127}},
+    };
+
+    for (const auto& kind : kinds)
+    {
+        std::unique_ptr<IntParameter> source (kind.make()), target (kind.make());
+        for (int v : kind.values)
+        {
+            source->setIntValue (v, false);
+            const float n = source->getNormalisedValue();
+            EXPECT_GE (n, 0.0f);
+            EXPECT_LE (n, 1.0f);
+            target->setIntValue (v == source->getMinimum() ? source->getMaximum() : source->getMinimum(),
+                                 false);
+            target->setNormalisedValue (n, false);
+            EXPECT_EQ (target->getIntValue(), v) << kind.name;
+
+            // and through the text that presets store
+            target->setIntValue (v == source->getMinimum() ? source->getMaximum() : source->getMinimum(),
+                                 false);
+            target->setValueFromText (source->getText(), false);
+            EXPECT_EQ (target->getIntValue(), v) << kind.name << " '" << source->getText() << "'";
+        }
+    }
+}
