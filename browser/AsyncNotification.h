@@ -20,7 +20,7 @@ public:
     void handleAsyncUpdate() override;
 
     std::function<void()> callback;
-    std::atomic<int> pending { 0 };
+    std::atomic<int> pending{0};
 
 private:
     JUCE_DECLARE_NON_COPYABLE (AsyncNotification)

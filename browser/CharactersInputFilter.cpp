@@ -7,7 +7,7 @@ CharactersInputFilter::CharactersInputFilter (const juce::String& forbiddenChara
 
 juce::String CharactersInputFilter::filterNewText (juce::TextEditor&, const juce::String& newInput)
 {
-    if (! newInput.containsAnyOf (forbidden))
+    if (!newInput.containsAnyOf (forbidden))
         return newInput;
 
     if (onCharacterRejected)
@@ -16,6 +16,12 @@ juce::String CharactersInputFilter::filterNewText (juce::TextEditor&, const juce
     return newInput.removeCharacters (forbidden);
 }
 
-FileNameInputFilter::FileNameInputFilter() : CharactersInputFilter ("\\/:*?\"<>|") {}
+FileNameInputFilter::FileNameInputFilter()
+    : CharactersInputFilter ("\\/:*?\"<>|")
+{
+}
 
-TagAndGroupNamesInputFilter::TagAndGroupNamesInputFilter() : CharactersInputFilter ("|;,/\\'\"<>") {}
+TagAndGroupNamesInputFilter::TagAndGroupNamesInputFilter()
+    : CharactersInputFilter ("|;,/\\'\"<>")
+{
+}

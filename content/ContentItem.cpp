@@ -4,13 +4,26 @@
 #include "content/ContentSource.h"
 
 ContentItem::ContentItem (ContentSource& owner, const juce::String& itemName, const ContentInfo& info)
-    : source (&owner), name (itemName), tags (info.tags), author (info.author), description (info.description)
+    : source (&owner)
+    , name (itemName)
+    , tags (info.tags)
+    , author (info.author)
+    , description (info.description)
 {
 }
 
-bool ContentItem::isReadOnly() const { return source == nullptr || source->readOnly; }
-bool ContentItem::hasUserTagging() const { return source != nullptr && source->userTagging; }
-bool ContentItem::hasUserAttributes() const { return source != nullptr && source->userAttributes; }
+bool ContentItem::isReadOnly() const
+{
+    return source == nullptr || source->readOnly;
+}
+bool ContentItem::hasUserTagging() const
+{
+    return source != nullptr && source->userTagging;
+}
+bool ContentItem::hasUserAttributes() const
+{
+    return source != nullptr && source->userAttributes;
+}
 
 juce::String ContentItem::getDescription() const
 {
@@ -27,7 +40,8 @@ int ContentItem::compare (const ContentItem& other) const
     if (byName != 0)
         return byName;
 
-    auto writable = [] (const ContentItem& item) { return item.source != nullptr && item.source->isWritable() ? 1 : 0; };
+    auto writable = [] (const ContentItem& item)
+    { return item.source != nullptr && item.source->isWritable() ? 1 : 0; };
     return writable (*this) - writable (other);
 }
 
@@ -108,7 +122,7 @@ void ContentItem::remove()
 
 bool ContentItem::rename (const juce::String& newName)
 {
-    if (source == nullptr || ! source->renameItem (name, newName))
+    if (source == nullptr || !source->renameItem (name, newName))
         return false;
 
     name = newName;

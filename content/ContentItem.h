@@ -16,7 +16,7 @@ public:
     bool hasUserTagging() const;
     bool hasUserAttributes() const;
 
-    ContentInfo getInfo() const { return { tags, author, description }; }
+    ContentInfo getInfo() const { return {tags, author, description}; }
 
     /** The description, or the source's default one when it is empty. */
     juce::String getDescription() const;

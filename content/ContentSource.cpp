@@ -14,7 +14,7 @@ bool naturalLess (const juce::String& a, const juce::String& b)
 
 juce::ValueTree readTreeFile (const juce::File& file)
 {
-    if (file == juce::File() || ! file.existsAsFile())
+    if (file == juce::File() || !file.existsAsFile())
         return {};
 
     if (auto xml = juce::parseXML (file.loadFileAsString()))
@@ -31,7 +31,7 @@ bool writeTreeFile (const juce::File& file, const juce::ValueTree& tree)
 bool hasOnlyStorableNewTags (const juce::StringArray& tags, const juce::StringArray& existing)
 {
     for (const auto& tag : tags)
-        if (! existing.contains (tag) && ! isStorableTag (tag))
+        if (!existing.contains (tag) && !isStorableTag (tag))
             return false;
 
     return true;
@@ -41,7 +41,9 @@ bool hasOnlyStorableNewTags (const juce::StringArray& tags, const juce::StringAr
 //==============================================================================
 ContentSource::UserAttributes::UserAttributes (ContentSource& ownerSource, const juce::String& setName,
                                                const juce::File& sideFile)
-    : name (setName), file (sideFile), owner (ownerSource)
+    : name (setName)
+    , file (sideFile)
+    , owner (ownerSource)
 {
 }
 
@@ -75,7 +77,7 @@ void ContentSource::UserAttributes::set (const juce::String& itemName, bool stat
 
 void ContentSource::UserAttributes::renameItem (const juce::String& oldName, const juce::String& newName)
 {
-    if (! owner.userAttributes || ! contains (oldName))
+    if (!owner.userAttributes || !contains (oldName))
         return;
 
     members.erase (oldName);
@@ -91,7 +93,7 @@ void ContentSource::UserAttributes::renameItem (const juce::String& oldName, con
 
 void ContentSource::UserAttributes::load (const juce::StringArray& existingNames)
 {
-    if (! owner.userAttributes || file == juce::File())
+    if (!owner.userAttributes || file == juce::File())
         return;
 
     saveIfChanged();
@@ -101,7 +103,7 @@ void ContentSource::UserAttributes::load (const juce::StringArray& existingNames
 void ContentSource::UserAttributes::fromValueTree (const juce::ValueTree& tree,
                                                    const juce::StringArray& existingNames)
 {
-    if (! owner.userAttributes)
+    if (!owner.userAttributes)
         return;
 
     members.clear();
@@ -113,7 +115,7 @@ void ContentSource::UserAttributes::fromValueTree (const juce::ValueTree& tree,
             if (child.hasType ("item"))
                 members.insert (child["name"].toString());
 
-    if (! existingNames.isEmpty())
+    if (!existingNames.isEmpty())
         for (auto it = members.begin(); it != members.end();)
             it = existingNames.contains (*it) ? std::next (it) : members.erase (it);
 }
@@ -151,7 +153,7 @@ std::set<juce::String> ContentSource::UserAttributes::readFile() const
 
 bool ContentSource::UserAttributes::save()
 {
-    if (! owner.userAttributes || file == juce::File())
+    if (!owner.userAttributes || file == juce::File())
         return false;
 
     // another instance may have written the file since it was read: keep its marks and
@@ -166,7 +168,7 @@ bool ContentSource::UserAttributes::save()
 
     members = merged;
 
-    if (! writeTreeFile (file, toValueTree()))
+    if (!writeTreeFile (file, toValueTree()))
         return false;
 
     added.clear();
@@ -191,7 +193,8 @@ void ContentSource::UserAttributes::handleAsyncUpdate()
 
 //==============================================================================
 ContentSource::UserTagging::UserTagging (ContentSource& ownerSource, const juce::File& sideFile)
-    : file (sideFile), owner (ownerSource)
+    : file (sideFile)
+    , owner (ownerSource)
 {
 }
 
@@ -232,21 +235,21 @@ std::map<juce::String, juce::StringArray> ContentSource::UserTagging::readFile()
 
 void ContentSource::UserTagging::load (const juce::StringArray& existingNames)
 {
-    if (! owner.userTagging)
+    if (!owner.userTagging)
         return;
 
     saveIfChanged();
     entries = readFile();
     changed.clear();
 
-    if (! existingNames.isEmpty())
+    if (!existingNames.isEmpty())
         for (auto it = entries.begin(); it != entries.end();)
             it = existingNames.contains (it->first) ? std::next (it) : entries.erase (it);
 }
 
 bool ContentSource::UserTagging::save()
 {
-    if (! owner.userTagging || file == juce::File())
+    if (!owner.userTagging || file == juce::File())
         return false;
 
     auto merged = readFile();
@@ -280,7 +283,7 @@ bool ContentSource::UserTagging::save()
         tree.appendChild (item, nullptr);
     }
 
-    if (! writeTreeFile (file, tree))
+    if (!writeTreeFile (file, tree))
         return false;
 
     changed.clear();
@@ -406,15 +409,15 @@ juce::Array<ContentItem*> ContentSource::filterItems (const FilterDesign& design
 {
     juce::Array<ContentItem*> result;
 
-    if (! active)
+    if (!active)
         return result;
 
     for (auto* item : items)
     {
-        if ((pinnedOnly && ! item->pinned) || (favouritesOnly && ! item->favourite))
+        if ((pinnedOnly && !item->pinned) || (favouritesOnly && !item->favourite))
             continue;
 
-        if (search.isNotEmpty() && ! item->name.containsIgnoreCase (search))
+        if (search.isNotEmpty() && !item->name.containsIgnoreCase (search))
             continue;
 
         const auto passes = std::all_of (design.groups.begin(), design.groups.end(),
@@ -460,10 +463,10 @@ bool ContentSource::loadItem (const juce::String& itemName)
 {
     auto* item = findItemPreferringExact (itemName);
 
-    if (item == nullptr || ! items.contains (item))
+    if (item == nullptr || !items.contains (item))
         return false;
 
-    if (! loadItemInternal (*item))
+    if (!loadItemInternal (*item))
         return false;
 
     lastLoadedName = item->name;
@@ -481,7 +484,7 @@ bool ContentSource::saveItem (const juce::String& itemName)
 
     const auto ok = existing != nullptr ? overwriteItem (itemName) : saveNewItem (itemName);
 
-    if (! ok)
+    if (!ok)
         return false;
 
     if (caseOnly)
@@ -512,7 +515,7 @@ juce::String ContentSource::importFile (const juce::File& file)
         newName = makeUniqueName (names, file.getFileNameWithoutExtension());
     }
 
-    if (! importFileInternal (file, newName))
+    if (!importFileInternal (file, newName))
         return {};
 
     notify();
@@ -521,7 +524,7 @@ juce::String ContentSource::importFile (const juce::File& file)
 
 bool ContentSource::renameItem (const juce::String& oldName, const juce::String& newName)
 {
-    if (readOnly || ! renameItemInternal (oldName, newName))
+    if (readOnly || !renameItemInternal (oldName, newName))
         return false;
 
     if (auto* item = findItemPreferringExact (oldName))
@@ -543,7 +546,7 @@ bool ContentSource::removeItem (const juce::String& itemName)
 
     auto* item = findItemPreferringExact (itemName);
 
-    if (item == nullptr || ! removeItemInternal (*item))
+    if (item == nullptr || !removeItemInternal (*item))
         return false;
 
     const auto key = item->name;
@@ -557,18 +560,18 @@ bool ContentSource::removeItem (const juce::String& itemName)
 
 bool ContentSource::setItemTags (const juce::String& itemName, const juce::StringArray& tags)
 {
-    if (! userTagging)
+    if (!userTagging)
         return false;
 
     auto* item = findItemPreferringExact (itemName);
 
     // a tag holding ":" or "|" would not read back as it was written
-    if (! hasOnlyStorableNewTags (tags, item != nullptr ? item->tags : juce::StringArray()))
+    if (!hasOnlyStorableNewTags (tags, item != nullptr ? item->tags : juce::StringArray()))
         return false;
 
     if (readOnly)
         tagging.setTags (itemName, subtractTags (tags, getBuiltInTags()));
-    else if (! setItemTagsInternal (itemName, tags))
+    else if (!setItemTagsInternal (itemName, tags))
         return false;
 
     if (item != nullptr)
@@ -580,7 +583,7 @@ bool ContentSource::setItemTags (const juce::String& itemName, const juce::Strin
 
 bool ContentSource::setItemAuthor (const juce::String& itemName, const juce::String& author)
 {
-    if (readOnly || ! setItemAuthorInternal (itemName, author))
+    if (readOnly || !setItemAuthorInternal (itemName, author))
         return false;
 
     if (auto* item = findItemPreferringExact (itemName))
@@ -592,7 +595,7 @@ bool ContentSource::setItemAuthor (const juce::String& itemName, const juce::Str
 
 bool ContentSource::setItemDescription (const juce::String& itemName, const juce::String& text)
 {
-    if (readOnly || ! setItemDescriptionInternal (itemName, text))
+    if (readOnly || !setItemDescriptionInternal (itemName, text))
         return false;
 
     if (auto* item = findItemPreferringExact (itemName))
@@ -629,7 +632,7 @@ void ContentSource::setPinned (ContentItem& item, bool state)
 void ContentSource::togglePinned (ContentItem& item)
 {
     if (userAttributes)
-        setMark (pinned, item, ! pinned.contains (item.name), &ContentItem::pinned);
+        setMark (pinned, item, !pinned.contains (item.name), &ContentItem::pinned);
 }
 
 void ContentSource::setFavourite (ContentItem& item, bool state)
@@ -641,7 +644,7 @@ void ContentSource::setFavourite (ContentItem& item, bool state)
 void ContentSource::toggleFavourite (ContentItem& item)
 {
     if (userAttributes)
-        setMark (favourites, item, ! favourites.contains (item.name), &ContentItem::favourite);
+        setMark (favourites, item, !favourites.contains (item.name), &ContentItem::favourite);
 }
 
 void ContentSource::updatePinnedFlags()
@@ -674,7 +677,7 @@ juce::ValueTree ContentSource::writeState() const
 
 void ContentSource::readState (const juce::ValueTree& tree)
 {
-    if (! tree.hasType ("ContentSource") || tree["name"].toString() != name)
+    if (!tree.hasType ("ContentSource") || tree["name"].toString() != name)
         return;
 
     pinned.fromValueTree (tree.getChildWithName ("UserAttributes"), getItemNames());

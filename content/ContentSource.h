@@ -62,7 +62,7 @@ public:
         /** Writes the set, merged with what another instance may have written since. */
         bool save();
 
-        bool hasUnsavedChanges() const { return ! added.empty() || ! removed.empty(); }
+        bool hasUnsavedChanges() const { return !added.empty() || !removed.empty(); }
         void saveIfChanged();
 
         std::function<void()> onChange;
@@ -89,7 +89,7 @@ public:
         void load (const juce::StringArray& existingNames);
         bool save();
 
-        bool hasUnsavedChanges() const { return ! changed.empty(); }
+        bool hasUnsavedChanges() const { return !changed.empty(); }
         void saveIfChanged();
 
         const juce::File file;
@@ -112,7 +112,7 @@ public:
     virtual bool canImportFiles() const { return false; }
     virtual juce::String getFileExtension() const { return {}; }
     virtual juce::String getDefaultDescription() const { return {}; }
-    virtual bool isWritable() const { return ! readOnly; }
+    virtual bool isWritable() const { return !readOnly; }
     virtual juce::StringArray getBuiltInTags() const { return {}; }
 
     virtual void scanItems (bool force) = 0;

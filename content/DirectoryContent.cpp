@@ -10,7 +10,7 @@ bool isSafeItemName (const juce::String& name)
     if (name.containsAnyOf ("\\/:*?\"<>|"))
         return false;
 
-    for (auto p = name.getCharPointer(); ! p.isEmpty(); ++p)
+    for (auto p = name.getCharPointer(); !p.isEmpty(); ++p)
         if (*p < 0x20 || *p == 0x7f)
             return false;
 
@@ -29,7 +29,7 @@ DirectoryContent::DirectoryContent (ContentPlugin& pluginToUse, const juce::Stri
 juce::File DirectoryContent::getSafeItemFile (const juce::File& folder, const juce::String& name,
                                               const juce::String& extension)
 {
-    if (folder == juce::File() || ! isSafeItemName (name))
+    if (folder == juce::File() || !isSafeItemName (name))
         return {};
 
     const auto file = folder.getChildFile (name + extension);
@@ -45,8 +45,8 @@ juce::File DirectoryContent::getItemFile (const juce::String& itemName) const
 
     // a listed file may carry the extension in another letter case
     for (const auto& candidate : folder.findChildFiles (juce::File::findFiles, false, "*"))
-        if (candidate.getFileNameWithoutExtension() == itemName
-            && candidate.getFileExtension().equalsIgnoreCase (extension))
+        if (candidate.getFileNameWithoutExtension() == itemName &&
+            candidate.getFileExtension().equalsIgnoreCase (extension))
             return candidate;
 
     return file;
@@ -72,7 +72,8 @@ void DirectoryContent::scanItems (bool force)
 
     // the extension matches in any letter case, whatever the file system's case rules
     auto files = folder.findChildFiles (juce::File::findFiles, false, "*");
-    files.removeIf ([this] (const juce::File& file) { return ! file.getFileName().endsWithIgnoreCase (extension); });
+    files.removeIf ([this] (const juce::File& file)
+                    { return !file.getFileName().endsWithIgnoreCase (extension); });
 
     // directory order differs between systems; the list does not
     std::sort (files.begin(), files.end(),
@@ -129,7 +130,7 @@ bool DirectoryContent::renameItemInternal (const juce::String& oldName, const ju
     const auto oldFile = getItemFile (oldName);
     const auto newFile = getItemFile (newName);
 
-    if (! oldFile.existsAsFile() || newFile == juce::File())
+    if (!oldFile.existsAsFile() || newFile == juce::File())
         return false;
 
     // where names differing in case are different files, the other one is another item
@@ -147,14 +148,14 @@ bool DirectoryContent::removeItemInternal (const ContentItem& item)
         return false;
 
     file.deleteFile();
-    return ! file.exists();
+    return !file.exists();
 }
 
 bool DirectoryContent::saveNewItem (const juce::String& itemName)
 {
     const auto file = getItemFile (itemName);
 
-    if (file == juce::File() || file.exists() || ! saveCurrentToFile (file))
+    if (file == juce::File() || file.exists() || !saveCurrentToFile (file))
         return false;
 
     items.add (new ContentItem (createItem (file)));
@@ -167,14 +168,14 @@ bool DirectoryContent::overwriteItem (const juce::String& itemName)
     const auto oldFile = getExistingItemFile (itemName);
     const auto newFile = getItemFile (itemName);
 
-    if (! oldFile.existsAsFile() || newFile == juce::File())
+    if (!oldFile.existsAsFile() || newFile == juce::File())
         return false;
 
     // a change of letter case must not replace another item's file
     if (newFile != oldFile && newFile.exists())
         return false;
 
-    if (! saveCurrentToFile (newFile))
+    if (!saveCurrentToFile (newFile))
         return false;
 
     if (newFile != oldFile)
@@ -190,7 +191,7 @@ bool DirectoryContent::importFileInternal (const juce::File& file, const juce::S
 {
     const auto target = getItemFile (itemName);
 
-    if (! file.existsAsFile() || target == juce::File() || target.exists() || findItem (itemName) != nullptr)
+    if (!file.existsAsFile() || target == juce::File() || target.exists() || findItem (itemName) != nullptr)
         return false;
 
     auto item = importFileTo (file, target);
@@ -206,17 +207,17 @@ juce::File DirectoryContent::exportItem (const juce::String& itemName, const juc
 {
     const auto source = getExistingItemFile (itemName);
 
-    if (! source.existsAsFile() || targetRoot == juce::File())
+    if (!source.existsAsFile() || targetRoot == juce::File())
         return {};
 
     const auto dir = targetRoot.getChildFile (name);
 
-    if (! dir.isDirectory() && ! dir.createDirectory())
+    if (!dir.isDirectory() && !dir.createDirectory())
         return {};
 
     const auto target = getSafeItemFile (dir, source.getFileNameWithoutExtension(), extension);
 
-    if (target == juce::File() || ! source.copyFileTo (target))
+    if (target == juce::File() || !source.copyFileTo (target))
         return {};
 
     return target;

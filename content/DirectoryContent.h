@@ -44,7 +44,8 @@ public:
     virtual ContentItem createItem (const juce::File& file) = 0;
     virtual juce::String createCurrentStateText() = 0;
     virtual bool saveCurrentToFile (const juce::File& file) = 0;
-    virtual std::unique_ptr<ContentItem> importFileTo (const juce::File& source, const juce::File& destination) = 0;
+    virtual std::unique_ptr<ContentItem> importFileTo (const juce::File& source,
+                                                       const juce::File& destination) = 0;
     virtual bool loadFromFile (const juce::File& file) = 0;
     virtual bool loadFromText (const juce::String& text) = 0;
     virtual bool setTagsInFile (const juce::File& file, const juce::StringArray& tags) = 0;
@@ -63,8 +64,7 @@ private:
 };
 
 /** Folder items that are preset files. */
-template <typename PresetType>
-class PresetsDirectoryContent : public DirectoryContent
+template <typename PresetType> class PresetsDirectoryContent : public DirectoryContent
 {
 public:
     using DirectoryContent::DirectoryContent;
@@ -90,11 +90,12 @@ public:
         return preset.saveToFile (file, names());
     }
 
-    std::unique_ptr<ContentItem> importFileTo (const juce::File& source, const juce::File& destination) override
+    std::unique_ptr<ContentItem> importFileTo (const juce::File& source,
+                                               const juce::File& destination) override
     {
         PresetType preset;
 
-        if (! preset.loadFromFile (source, names(), false))
+        if (!preset.loadFromFile (source, names(), false))
             return {};
 
         const auto version = plugin.getContentTypeVersion (contentIndex);
@@ -102,7 +103,7 @@ public:
         if (version.isNotEmpty())
             preset.version = version;
 
-        if (! preset.saveToFile (destination, names()))
+        if (!preset.saveToFile (destination, names()))
             return {};
 
         return std::make_unique<ContentItem> (*this, destination.getFileNameWithoutExtension(), preset.info);
@@ -112,7 +113,7 @@ public:
     {
         PresetType preset;
 
-        if (! preset.loadFromFile (file, names(), false))
+        if (!preset.loadFromFile (file, names(), false))
             return false;
 
         apply (preset);
@@ -123,7 +124,7 @@ public:
     {
         PresetType preset;
 
-        if (! preset.loadFromText (text, names(), false))
+        if (!preset.loadFromText (text, names(), false))
             return false;
 
         preset.name = {};
@@ -156,18 +157,17 @@ private:
         plugin.endPresetChange (contentIndex);
     }
 
-    template <typename Edit>
-    bool editFile (const juce::File& file, Edit&& edit)
+    template <typename Edit> bool editFile (const juce::File& file, Edit&& edit)
     {
         PresetType preset;
 
         // a file that cannot be read is not rewritten, so its content is never lost
-        if (! preset.loadFromFile (file, names(), false))
+        if (!preset.loadFromFile (file, names(), false))
             return false;
 
         edit (preset.info);
 
-        if (! preset.saveToFile (file, names()))
+        if (!preset.saveToFile (file, names()))
             return false;
 
         if (isLoadedItem (file.getFileNameWithoutExtension()))

@@ -20,15 +20,15 @@ TEST (InputFilters, Table)
     };
 
     Case cases[] = {
-        { "slash in a tag", std::make_unique<TagAndGroupNamesInputFilter>(), "Lo/Fi", "LoFi", 1 },
-        { "slash in a file name", std::make_unique<FileNameInputFilter>(), "Lo/Fi", "LoFi", 1 },
-        { "colon in a file name", std::make_unique<FileNameInputFilter>(), "A:B", "AB", 1 },
-        { "colon passes in a tag", std::make_unique<TagAndGroupNamesInputFilter>(), "A:B", "A:B", 0 },
-        { "paste with three", std::make_unique<FileNameInputFilter>(), "a*b?c|d", "abcd", 1 },
-        { "tag separators", std::make_unique<TagAndGroupNamesInputFilter>(), "a|b;c,d'e", "abcde", 1 },
-        { "clean text", std::make_unique<FileNameInputFilter>(), "Warm Bass (2)", "Warm Bass (2)", 0 },
-        { "only forbidden", std::make_unique<FileNameInputFilter>(), "<>", "", 1 },
-        { "general set", std::make_unique<CharactersInputFilter> ("xy"), "xaybx", "ab", 1 },
+        {"slash in a tag", std::make_unique<TagAndGroupNamesInputFilter>(), "Lo/Fi", "LoFi", 1},
+        {"slash in a file name", std::make_unique<FileNameInputFilter>(), "Lo/Fi", "LoFi", 1},
+        {"colon in a file name", std::make_unique<FileNameInputFilter>(), "A:B", "AB", 1},
+        {"colon passes in a tag", std::make_unique<TagAndGroupNamesInputFilter>(), "A:B", "A:B", 0},
+        {"paste with three", std::make_unique<FileNameInputFilter>(), "a*b?c|d", "abcd", 1},
+        {"tag separators", std::make_unique<TagAndGroupNamesInputFilter>(), "a|b;c,d'e", "abcde", 1},
+        {"clean text", std::make_unique<FileNameInputFilter>(), "Warm Bass (2)", "Warm Bass (2)", 0},
+        {"only forbidden", std::make_unique<FileNameInputFilter>(), "<>", "", 1},
+        {"general set", std::make_unique<CharactersInputFilter> ("xy"), "xaybx", "ab", 1},
     };
 
     juce::TextEditor editor;

@@ -24,14 +24,17 @@ public:
         return it != names.end() ? it->second : juce::String();
     }
 
-    std::map<int, juce::String> names { { 0, "Dynamics" }, { 1, "Preamp" }, { 2, "Shape" } };
+    std::map<int, juce::String> names{{0, "Dynamics"}, {1, "Preamp"}, {2, "Shape"}};
 };
 
 // The part of the plug-in object that the sources use, recording the hand-over.
 class FakeContentPlugin : public ContentPlugin
 {
 public:
-    explicit FakeContentPlugin (const juce::File& settings) : settingsFolder (settings) {}
+    explicit FakeContentPlugin (const juce::File& settings)
+        : settingsFolder (settings)
+    {
+    }
 
     const ParameterNames& getPresetParameterNames() const override { return parameterNames; }
 
@@ -69,7 +72,7 @@ public:
     juce::File getContentSettingsFolder (int) const override { return settingsFolder; }
 
     FakeParameterNames parameterNames;
-    std::map<int, juce::String> values { { 0, "10" }, { 1, "20" }, { 2, "TANH" } };
+    std::map<int, juce::String> values{{0, "10"}, {1, "20"}, {2, "TANH"}};
     juce::String presetName;
     ContentInfo currentInfo;
     juce::String version;
@@ -83,19 +86,20 @@ class FixedContent : public ContentSource
 public:
     FixedContent (ContentPlugin& owner, const juce::String& sourceName,
                   std::vector<std::pair<juce::String, juce::StringArray>> entries)
-        : ContentSource (owner, sourceName, 0, true, true, true), fixed (std::move (entries))
+        : ContentSource (owner, sourceName, 0, true, true, true)
+        , fixed (std::move (entries))
     {
     }
 
     void scanItems (bool force) override
     {
-        if (scanned && ! force)
+        if (scanned && !force)
             return;
 
         items.clear();
 
         for (const auto& [itemName, tags] : fixed)
-            items.add (new ContentItem (*this, itemName, { tags, {}, {} }));
+            items.add (new ContentItem (*this, itemName, {tags, {}, {}}));
 
         scanned = true;
     }

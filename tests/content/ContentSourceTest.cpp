@@ -29,13 +29,11 @@ protected:
     }
 
     ContentFolders folders;
-    FakeContentPlugin plugin { folders.settings };
-    FixedContent source { plugin,
-                          "Factory",
-                          { { "Dark Bass", { "a", "b", "d" } },
-                            { "Lead", { "a", "d" } },
-                            { "Pad", { "c" } },
-                            { "Keys", { "bass" } } } };
+    FakeContentPlugin plugin{folders.settings};
+    FixedContent source{
+        plugin,
+        "Factory",
+        {{"Dark Bass", {"a", "b", "d"}}, {"Lead", {"a", "d"}}, {"Pad", {"c"}}, {"Keys", {"bass"}}}};
 };
 } // namespace
 
@@ -43,12 +41,13 @@ TEST_F (SearchTest, SearchAndFlags)
 {
     const FilterDesign none;
 
-    EXPECT_EQ (namesOf (source.filterItems (none, "", false, false)), Tags ({ "Dark Bass", "Lead", "Pad", "Keys" }));
-    EXPECT_EQ (namesOf (source.filterItems (none, "BASS", false, false)), Tags ({ "Dark Bass" }))
+    EXPECT_EQ (namesOf (source.filterItems (none, "", false, false)),
+               Tags ({"Dark Bass", "Lead", "Pad", "Keys"}));
+    EXPECT_EQ (namesOf (source.filterItems (none, "BASS", false, false)), Tags ({"Dark Bass"}))
         << "names only, not tags";
-    EXPECT_EQ (namesOf (source.filterItems (none, "", true, false)), Tags ({ "Dark Bass", "Pad" }));
-    EXPECT_EQ (namesOf (source.filterItems (none, "", false, true)), Tags ({ "Dark Bass", "Lead" }));
-    EXPECT_EQ (namesOf (source.filterItems (none, "", true, true)), Tags ({ "Dark Bass" }));
+    EXPECT_EQ (namesOf (source.filterItems (none, "", true, false)), Tags ({"Dark Bass", "Pad"}));
+    EXPECT_EQ (namesOf (source.filterItems (none, "", false, true)), Tags ({"Dark Bass", "Lead"}));
+    EXPECT_EQ (namesOf (source.filterItems (none, "", true, true)), Tags ({"Dark Bass"}));
 
     source.active = false;
     EXPECT_TRUE (source.filterItems (none, "", false, false).isEmpty());
@@ -57,17 +56,17 @@ TEST_F (SearchTest, SearchAndFlags)
 TEST_F (SearchTest, TagGroupsCombineWithAnd)
 {
     FilterDesign design;
-    design.addGroup ("All", { "a", "b" }, TagGroup::all);
-    design.addGroup ("Any", { "c", "d" }, TagGroup::any);
+    design.addGroup ("All", {"a", "b"}, TagGroup::all);
+    design.addGroup ("Any", {"c", "d"}, TagGroup::any);
     design.addGroup ("Empty", {}, TagGroup::all);
-    EXPECT_EQ (namesOf (source.filterItems (design, "", false, false)), Tags ({ "Dark Bass" }));
+    EXPECT_EQ (namesOf (source.filterItems (design, "", false, false)), Tags ({"Dark Bass"}));
 
     FilterDesign anyOnly;
-    anyOnly.addGroup ("Any", { "c", "d" }, TagGroup::any);
-    EXPECT_EQ (namesOf (source.filterItems (anyOnly, "", false, false)), Tags ({ "Dark Bass", "Lead", "Pad" }));
+    anyOnly.addGroup ("Any", {"c", "d"}, TagGroup::any);
+    EXPECT_EQ (namesOf (source.filterItems (anyOnly, "", false, false)), Tags ({"Dark Bass", "Lead", "Pad"}));
 
     FilterDesign exact;
-    exact.addGroup ("Case", { "Bass" }, 7);
+    exact.addGroup ("Case", {"Bass"}, 7);
     EXPECT_TRUE (source.filterItems (exact, "", false, false).isEmpty()) << "tags compare exactly";
 }
 
@@ -90,9 +89,9 @@ TEST_F (SearchTest, ReadOnlySourcesRefuseWrites)
 TEST_F (SearchTest, UserTagsOfAReadOnlySource)
 {
     auto* pad = source.findItem ("Pad");
-    pad->setTags ({ "c", "Mine", "a" });
-    EXPECT_EQ (pad->tags, Tags ({ "c", "Mine", "a" }));
-    source.findItem ("Keys")->setTags ({ "bass", "Other" });
+    pad->setTags ({"c", "Mine", "a"});
+    EXPECT_EQ (pad->tags, Tags ({"c", "Mine", "a"}));
+    source.findItem ("Keys")->setTags ({"bass", "Other"});
     source.changeNotification.handleUpdateNowIfNeeded();
 
     const auto file = folders.settings.getChildFile ("Factory.tagging");
@@ -104,17 +103,18 @@ TEST_F (SearchTest, UserTagsOfAReadOnlySource)
     EXPECT_EQ (xml->getChildElement (0)->getStringAttribute ("name"), "Keys");
     EXPECT_EQ (xml->getChildElement (0)->getStringAttribute ("tags"), "Other");
     EXPECT_EQ (xml->getChildElement (1)->getStringAttribute ("name"), "Pad");
-    EXPECT_EQ (xml->getChildElement (1)->getStringAttribute ("tags"), "Mine") << "built-in tags are not stored";
+    EXPECT_EQ (xml->getChildElement (1)->getStringAttribute ("tags"), "Mine")
+        << "built-in tags are not stored";
 
-    EXPECT_EQ (source.getAllTags(), Tags ({ "a", "b", "d", "c", "Mine", "bass", "Other" }));
+    EXPECT_EQ (source.getAllTags(), Tags ({"a", "b", "d", "c", "Mine", "bass", "Other"}));
 
-    source.findItem ("Keys")->setTags ({ "bass" });
+    source.findItem ("Keys")->setTags ({"bass"});
     source.changeNotification.handleUpdateNowIfNeeded();
     EXPECT_FALSE (file.loadFileAsString().contains ("Keys")) << "an emptied list removes the entry";
 
     FixedContent reopened (plugin, "Factory", source.fixed);
     reopened.refresh (false);
-    EXPECT_EQ (reopened.findItem ("Pad")->tags, Tags ({ "c", "Mine" }));
+    EXPECT_EQ (reopened.findItem ("Pad")->tags, Tags ({"c", "Mine"}));
 }
 
 TEST_F (SearchTest, PinsTravelInTheState)
@@ -178,6 +178,6 @@ TEST (ContentItems, OrderAndIdentity)
     EXPECT_EQ (empty.source, nullptr);
     EXPECT_FALSE (empty.load());
     EXPECT_FALSE (empty.rename ("x"));
-    empty.setTags ({ "a" });
+    empty.setTags ({"a"});
     EXPECT_TRUE (empty.tags.isEmpty());
 }

@@ -7,7 +7,10 @@ namespace
 class FolderSourceTest : public ::testing::Test
 {
 protected:
-    juce::File presetFile (const juce::String& name) const { return folders.presets.getChildFile (name + ".skprs2"); }
+    juce::File presetFile (const juce::String& name) const
+    {
+        return folders.presets.getChildFile (name + ".skprs2");
+    }
 
     juce::StringArray presetFiles() const
     {
@@ -19,8 +22,8 @@ protected:
     void deliver() { source.changeNotification.handleUpdateNowIfNeeded(); }
 
     ContentFolders folders;
-    FakeContentPlugin plugin { folders.settings };
-    UserContent source { plugin, "User", 0, folders.presets, ".skprs2" };
+    FakeContentPlugin plugin{folders.settings};
+    UserContent source{plugin, "User", 0, folders.presets, ".skprs2"};
 };
 } // namespace
 
@@ -60,10 +63,10 @@ TEST_F (FolderSourceTest, ScanReadsHeadersOnly)
     auto* item = source.findItem ("LEAD");
     ASSERT_NE (item, nullptr);
     EXPECT_EQ (item->name, "Lead");
-    EXPECT_EQ (item->tags, juce::StringArray ({ "Bright", "Lead" }));
+    EXPECT_EQ (item->tags, juce::StringArray ({"Bright", "Lead"}));
     EXPECT_EQ (item->author, "Me");
     EXPECT_EQ (source.findItem (""), nullptr);
-    EXPECT_EQ (source.getAllTags(), juce::StringArray ({ "Bright", "Lead" }));
+    EXPECT_EQ (source.getAllTags(), juce::StringArray ({"Bright", "Lead"}));
 }
 
 TEST_F (FolderSourceTest, OperationsTable)
@@ -83,65 +86,91 @@ TEST_F (FolderSourceTest, OperationsTable)
         juce::StringArray files;
     };
 
-    const std::vector<Step> steps {
-        { "save new", [&] { return source.saveItem ("Lead"); }, true, { "Lead.skprs2" } },
-        { "save second", [&] { return source.saveItem ("Bass"); }, true, { "Bass.skprs2", "Lead.skprs2" } },
-        { "save new refuses an existing name", [&] { return source.saveNewItem ("Lead"); }, false,
-          { "Bass.skprs2", "Lead.skprs2" } },
-        { "overwrite keeps the list position",
-          [&]
-          {
-              plugin.values[0] = "99";
-              const auto before = source.getItemNames().indexOf ("Lead");
-              const auto ok = source.saveItem ("Lead");
-              return ok && source.getItemNames().indexOf ("Lead") == before
-                     && presetFile ("Lead").loadFileAsString().contains ("\"99\"");
-          },
-          true, { "Bass.skprs2", "Lead.skprs2" } },
-        { "rename to the same name", [&] { return source.findItem ("Bass")->rename ("Bass"); }, false,
-          { "Bass.skprs2", "Lead.skprs2" } },
-        { "rename in case only", [&] { return source.findItem ("Lead")->rename ("lead"); }, true,
-          { "Bass.skprs2", "lead.skprs2" } },
-        { "rename onto another item",
-          [&]
-          {
-              const auto before = presetFile ("Bass").loadFileAsString();
-              const auto ok = source.findItem ("lead")->rename ("Bass");
-              return ok || presetFile ("Bass").loadFileAsString() != before;
-          },
-          false, { "Bass.skprs2", "lead.skprs2" } },
-        { "rename", [&] { return source.findItem ("lead")->rename ("Keys"); }, true,
-          { "Bass.skprs2", "Keys.skprs2" } },
-        { "remove", [&] { return source.removeItem ("bass"); }, true, { "Keys.skprs2" } },
-        { "remove after the file vanished",
-          [&]
-          {
-              presetFile ("Keys").deleteFile();
-              return source.removeItem ("Keys") && source.findItem ("Keys") == nullptr;
-          },
-          true, {} },
-        { "remove an unknown name", [&] { return source.removeItem ("Nope"); }, false, {} },
-        { "import", [&] { return source.importFile (outside.getChildFile ("Pad.skprs2")) == "Pad"; }, true,
-          { "Pad.skprs2" } },
-        { "import again", [&] { return source.importFile (outside.getChildFile ("Pad.skprs2")) == "Pad (1)"; },
-          true, { "Pad (1).skprs2", "Pad.skprs2" } },
-        { "import a third time",
-          [&] { return source.importFile (outside.getChildFile ("Pad.skprs2")) == "Pad (2)"; }, true,
-          { "Pad (1).skprs2", "Pad (2).skprs2", "Pad.skprs2" } },
-        { "import an unparsable file", [&] { return source.importFile (outside.getChildFile ("Junk.skprs2")).isEmpty(); },
-          true, { "Pad (1).skprs2", "Pad (2).skprs2", "Pad.skprs2" } },
-        { "import a missing file", [&] { return source.importFile (outside.getChildFile ("Gone.skprs2")).isEmpty(); },
-          true, { "Pad (1).skprs2", "Pad (2).skprs2", "Pad.skprs2" } },
-        { "export", [&] { return source.findItem ("Pad")->exportTo (exportRoot) == exportRoot.getChildFile ("User/Pad.skprs2"); },
-          true, { "Pad (1).skprs2", "Pad (2).skprs2", "Pad.skprs2" } },
-        { "export again replaces the first copy",
-          [&]
-          {
-              exportRoot.getChildFile ("User/Pad.skprs2").replaceWithText ("old copy");
-              const auto file = source.findItem ("Pad")->exportTo (exportRoot);
-              return file.loadFileAsString() == presetFile ("Pad").loadFileAsString();
-          },
-          true, { "Pad (1).skprs2", "Pad (2).skprs2", "Pad.skprs2" } },
+    const std::vector<Step> steps{
+        {"save new", [&] { return source.saveItem ("Lead"); }, true, {"Lead.skprs2"}},
+        {"save second", [&] { return source.saveItem ("Bass"); }, true, {"Bass.skprs2", "Lead.skprs2"}},
+        {"save new refuses an existing name",
+         [&] { return source.saveNewItem ("Lead"); },
+         false,
+         {"Bass.skprs2", "Lead.skprs2"}},
+        {"overwrite keeps the list position",
+         [&]
+         {
+             plugin.values[0] = "99";
+             const auto before = source.getItemNames().indexOf ("Lead");
+             const auto ok = source.saveItem ("Lead");
+             return ok && source.getItemNames().indexOf ("Lead") == before &&
+                    presetFile ("Lead").loadFileAsString().contains ("\"99\"");
+         },
+         true,
+         {"Bass.skprs2", "Lead.skprs2"}},
+        {"rename to the same name",
+         [&] { return source.findItem ("Bass")->rename ("Bass"); },
+         false,
+         {"Bass.skprs2", "Lead.skprs2"}},
+        {"rename in case only",
+         [&] { return source.findItem ("Lead")->rename ("lead"); },
+         true,
+         {"Bass.skprs2", "lead.skprs2"}},
+        {"rename onto another item",
+         [&]
+         {
+             const auto before = presetFile ("Bass").loadFileAsString();
+             const auto ok = source.findItem ("lead")->rename ("Bass");
+             return ok || presetFile ("Bass").loadFileAsString() != before;
+         },
+         false,
+         {"Bass.skprs2", "lead.skprs2"}},
+        {"rename",
+         [&] { return source.findItem ("lead")->rename ("Keys"); },
+         true,
+         {"Bass.skprs2", "Keys.skprs2"}},
+        {"remove", [&] { return source.removeItem ("bass"); }, true, {"Keys.skprs2"}},
+        {"remove after the file vanished",
+         [&]
+         {
+             presetFile ("Keys").deleteFile();
+             return source.removeItem ("Keys") && source.findItem ("Keys") == nullptr;
+         },
+         true,
+         {}},
+        {"remove an unknown name", [&] { return source.removeItem ("Nope"); }, false, {}},
+        {"import",
+         [&] { return source.importFile (outside.getChildFile ("Pad.skprs2")) == "Pad"; },
+         true,
+         {"Pad.skprs2"}},
+        {"import again",
+         [&] { return source.importFile (outside.getChildFile ("Pad.skprs2")) == "Pad (1)"; },
+         true,
+         {"Pad (1).skprs2", "Pad.skprs2"}},
+        {"import a third time",
+         [&] { return source.importFile (outside.getChildFile ("Pad.skprs2")) == "Pad (2)"; },
+         true,
+         {"Pad (1).skprs2", "Pad (2).skprs2", "Pad.skprs2"}},
+        {"import an unparsable file",
+         [&] { return source.importFile (outside.getChildFile ("Junk.skprs2")).isEmpty(); },
+         true,
+         {"Pad (1).skprs2", "Pad (2).skprs2", "Pad.skprs2"}},
+        {"import a missing file",
+         [&] { return source.importFile (outside.getChildFile ("Gone.skprs2")).isEmpty(); },
+         true,
+         {"Pad (1).skprs2", "Pad (2).skprs2", "Pad.skprs2"}},
+        {"export",
+         [&] {
+             return source.findItem ("Pad")->exportTo (exportRoot) ==
+                    exportRoot.getChildFile ("User/Pad.skprs2");
+         },
+         true,
+         {"Pad (1).skprs2", "Pad (2).skprs2", "Pad.skprs2"}},
+        {"export again replaces the first copy",
+         [&]
+         {
+             exportRoot.getChildFile ("User/Pad.skprs2").replaceWithText ("old copy");
+             const auto file = source.findItem ("Pad")->exportTo (exportRoot);
+             return file.loadFileAsString() == presetFile ("Pad").loadFileAsString();
+         },
+         true,
+         {"Pad (1).skprs2", "Pad (2).skprs2", "Pad.skprs2"}},
     };
 
     for (const auto& step : steps)
@@ -152,7 +181,7 @@ TEST_F (FolderSourceTest, OperationsTable)
     }
 
     Preset imported (presetFile ("Pad"), plugin.parameterNames, false);
-    EXPECT_EQ (imported.info.tags, juce::StringArray ({ "Soft" }));
+    EXPECT_EQ (imported.info.tags, juce::StringArray ({"Soft"}));
     ASSERT_EQ (imported.getNumParameters(), 1);
     EXPECT_EQ (imported.getParameterValue (0)->text, "3");
 }
@@ -176,15 +205,16 @@ TEST_F (FolderSourceTest, UnsafeNamesAreRefusedAndNothingIsWrittenOutside)
     source.refresh (false);
     const auto outsideBefore = fileNamesIn (folders.root);
 
-    for (const auto* name : { "", ".", "..", "../x", "../../x", "~Lead", "a/b", "a\\b", "a:b", "a*b", "a?b",
-                              "a\"b", "a<b", "a>b", "a|b", "tab\there", "line\nbreak", "/tmp/abs" })
+    for (const auto* name : {"", ".", "..", "../x", "../../x", "~Lead", "a/b", "a\\b", "a:b", "a*b", "a?b",
+                             "a\"b", "a<b", "a>b", "a|b", "tab\there", "line\nbreak", "/tmp/abs"})
     {
-        EXPECT_EQ (DirectoryContent::getSafeItemFile (folders.presets, name, ".skprs2"), juce::File()) << name;
+        EXPECT_EQ (DirectoryContent::getSafeItemFile (folders.presets, name, ".skprs2"), juce::File())
+            << name;
         EXPECT_FALSE (source.saveItem (name)) << name;
         EXPECT_FALSE (source.findItem ("Real")->rename (name)) << name;
     }
 
-    EXPECT_EQ (presetFiles(), juce::StringArray ({ "Real.skprs2" }));
+    EXPECT_EQ (presetFiles(), juce::StringArray ({"Real.skprs2"}));
     EXPECT_EQ (fileNamesIn (folders.root), outsideBefore);
     EXPECT_FALSE (folders.root.getChildFile ("x.skprs2").exists());
     EXPECT_EQ (DirectoryContent::getSafeItemFile (folders.presets, "Lead (2) - 80's", ".skprs2"),
@@ -196,7 +226,7 @@ TEST_F (FolderSourceTest, NamesDifferingInCaseAreDifferentItems)
     writePreset (presetFile ("Lead"), "", "1");
     writePreset (presetFile ("lead"), "", "2");
     source.refresh (false);
-    ASSERT_EQ (source.getItemNames(), juce::StringArray ({ "Lead", "lead" }));
+    ASSERT_EQ (source.getItemNames(), juce::StringArray ({"Lead", "lead"}));
 
     EXPECT_FALSE (source.findItem ("Lead")->rename ("lead")) << "would replace the other file";
     EXPECT_TRUE (presetFile ("lead").loadFileAsString().contains ("\"2\""));
@@ -207,8 +237,8 @@ TEST_F (FolderSourceTest, NamesDifferingInCaseAreDifferentItems)
     EXPECT_TRUE (presetFile ("Lead").loadFileAsString().contains ("\"1\""));
 
     EXPECT_TRUE (source.saveItem ("LEAD")) << "a new letter case of the first one";
-    EXPECT_EQ (presetFiles(), juce::StringArray ({ "LEAD.skprs2", "lead.skprs2" }));
-    EXPECT_EQ (source.getItemNames(), juce::StringArray ({ "LEAD", "lead" }));
+    EXPECT_EQ (presetFiles(), juce::StringArray ({"LEAD.skprs2", "lead.skprs2"}));
+    EXPECT_EQ (source.getItemNames(), juce::StringArray ({"LEAD", "lead"}));
 }
 
 TEST_F (FolderSourceTest, SavingInAnotherCaseMovesPinAndFavourite)
@@ -221,7 +251,7 @@ TEST_F (FolderSourceTest, SavingInAnotherCaseMovesPinAndFavourite)
     ASSERT_TRUE (source.saveItem ("LEAD"));
     deliver();
 
-    EXPECT_EQ (presetFiles(), juce::StringArray ({ "LEAD.skprs2" }));
+    EXPECT_EQ (presetFiles(), juce::StringArray ({"LEAD.skprs2"}));
     auto* item = source.findItem ("lead");
     ASSERT_NE (item, nullptr);
     EXPECT_EQ (item->name, "LEAD");
@@ -238,7 +268,7 @@ TEST_F (FolderSourceTest, LoadingAppliesInsidePresetBrackets)
     source.refresh (false);
 
     EXPECT_TRUE (source.findItem ("lead")->load());
-    EXPECT_EQ (plugin.calls, (std::vector<juce::String> { "begin", "apply+snapshot", "end" }));
+    EXPECT_EQ (plugin.calls, (std::vector<juce::String>{"begin", "apply+snapshot", "end"}));
     EXPECT_EQ (plugin.values[0], "42");
     EXPECT_EQ (plugin.presetName, "Lead");
     EXPECT_EQ (plugin.currentInfo.author, "Me");
@@ -262,12 +292,12 @@ TEST_F (FolderSourceTest, EditsRewriteTheFileAndReachTheCurrentInfoOnlyForTheLoa
     ASSERT_TRUE (source.loadItem ("Lead"));
 
     auto* bass = source.findItem ("Bass");
-    bass->setTags ({ "Deep", "Sub" });
+    bass->setTags ({"Deep", "Sub"});
     bass->setAuthor ("Them");
-    EXPECT_EQ (bass->tags, juce::StringArray ({ "Deep", "Sub" }));
+    EXPECT_EQ (bass->tags, juce::StringArray ({"Deep", "Sub"}));
     EXPECT_EQ (plugin.currentInfo.author, "Me") << "another item's edit";
     Preset bassFile (presetFile ("Bass"), plugin.parameterNames, false);
-    EXPECT_EQ (bassFile.info.tags, juce::StringArray ({ "Deep", "Sub" }));
+    EXPECT_EQ (bassFile.info.tags, juce::StringArray ({"Deep", "Sub"}));
     EXPECT_EQ (bassFile.info.author, "Them");
     EXPECT_EQ (bassFile.getNumParameters(), 1) << "values survive the edit";
 
@@ -283,12 +313,13 @@ TEST_F (FolderSourceTest, EditsRewriteTheFileAndReachTheCurrentInfoOnlyForTheLoa
     auto* broken = source.findItem ("Broken");
     broken->setAuthor ("X");
     EXPECT_EQ (broken->author, "");
-    EXPECT_EQ (presetFile ("Broken").loadFileAsString(), "<Preset><Parameters>") << "an unreadable file is not rewritten";
+    EXPECT_EQ (presetFile ("Broken").loadFileAsString(), "<Preset><Parameters>")
+        << "an unreadable file is not rewritten";
 
     auto* lead = source.findItem ("Lead");
-    lead->setTags ({ "Mood:Dark" });
-    lead->setTags ({ "A|B" });
-    EXPECT_EQ (lead->tags, juce::StringArray ({ "A" })) << "tags holding : or | are refused";
+    lead->setTags ({"Mood:Dark"});
+    lead->setTags ({"A|B"});
+    EXPECT_EQ (lead->tags, juce::StringArray ({"A"})) << "tags holding : or | are refused";
 }
 
 TEST_F (FolderSourceTest, RenameTagAcrossItems)
@@ -300,15 +331,15 @@ TEST_F (FolderSourceTest, RenameTagAcrossItems)
 
     source.renameTag ("x", "w");
 
-    for (const auto& [name, tags] : std::vector<std::pair<const char*, juce::StringArray>> {
-             { "One", { "w", "y" } }, { "Two", { "w" } }, { "Three", { "z" } } })
+    for (const auto& [name, tags] : std::vector<std::pair<const char*, juce::StringArray>>{
+             {"One", {"w", "y"}}, {"Two", {"w"}}, {"Three", {"z"}}})
     {
         EXPECT_EQ (source.findItem (name)->tags, tags) << name;
         EXPECT_EQ (Preset (presetFile (name), plugin.parameterNames, true).info.tags, tags) << name;
     }
 
     source.renameTag ("w", "bad:tag");
-    EXPECT_EQ (source.findItem ("One")->tags, juce::StringArray ({ "w", "y" }));
+    EXPECT_EQ (source.findItem ("One")->tags, juce::StringArray ({"w", "y"}));
 }
 
 TEST_F (FolderSourceTest, RewriteAllKeepsUnreadableItemsAndRestoresTheSound)
@@ -346,15 +377,18 @@ TEST_F (FolderSourceTest, FavouritesFileFormatAndPruning)
     ASSERT_EQ (xml->getNumChildElements(), 2);
     EXPECT_EQ (xml->getChildElement (0)->getStringAttribute ("name"), "Preset 2");
     EXPECT_EQ (xml->getChildElement (1)->getStringAttribute ("name"), "Preset 10");
-    EXPECT_FALSE (folders.settings.getChildFile ("User.tagging").exists()) << "a folder source keeps tags in its files";
+    EXPECT_FALSE (folders.settings.getChildFile ("User.tagging").exists())
+        << "a folder source keeps tags in its files";
 
-    file.replaceWithText (R"(<UserAttributes name="favorites"><item name="Preset 2"/><item name="Gone"/></UserAttributes>)");
+    file.replaceWithText (
+        R"(<UserAttributes name="favorites"><item name="Preset 2"/><item name="Gone"/></UserAttributes>)");
     source.refresh (false);
     EXPECT_TRUE (source.favourites.contains ("Preset 2"));
     EXPECT_FALSE (source.favourites.contains ("Gone"));
     EXPECT_FALSE (source.findItem ("Preset 10")->favourite);
 
-    source.favourites.fromValueTree (juce::ValueTree::fromXml (*juce::parseXML (file.loadFileAsString())), {});
+    source.favourites.fromValueTree (juce::ValueTree::fromXml (*juce::parseXML (file.loadFileAsString())),
+                                     {});
     EXPECT_TRUE (source.favourites.contains ("Gone")) << "no pruning without names";
 
     file.replaceWithText ("garbage");
@@ -403,7 +437,8 @@ TEST (FolderSourceInstances, TwoInstancesNeverUndoEachOthersFavourites)
     first->findItem ("A")->setFavourite (false);
     first->refresh (false);
     second.reset();
-    EXPECT_FALSE (file.loadFileAsString().contains ("\"A\"")) << "an unchanged instance writes nothing on its way out";
+    EXPECT_FALSE (file.loadFileAsString().contains ("\"A\""))
+        << "an unchanged instance writes nothing on its way out";
 
     first->findItem ("B")->setFavourite (false);
     first.reset();

@@ -11,14 +11,14 @@ TEST (MakeUniqueName, Table)
         const char* expected;
     };
 
-    const std::vector<Case> cases {
-        { {}, "Preset", "Preset" },
-        { { "Preset", "Preset (1)" }, "Preset", "Preset (2)" },
-        { { "Preset", "Preset (1)" }, "preset", "preset" },
-        { { "Preset", "Preset (2)" }, "Preset", "Preset (1)" },
-        { { "PRESET" }, "Preset", "Preset" },
-        { { "" }, "", " (1)" },
-        { { "A (1)" }, "A (1)", "A (1) (1)" },
+    const std::vector<Case> cases{
+        {{}, "Preset", "Preset"},
+        {{"Preset", "Preset (1)"}, "Preset", "Preset (2)"},
+        {{"Preset", "Preset (1)"}, "preset", "preset"},
+        {{"Preset", "Preset (2)"}, "Preset", "Preset (1)"},
+        {{"PRESET"}, "Preset", "Preset"},
+        {{""}, "", " (1)"},
+        {{"A (1)"}, "A (1)", "A (1) (1)"},
     };
 
     for (const auto& c : cases)
