@@ -59,13 +59,23 @@ KeyPair generateKeyPair (int numBits)
 {
     numBits = juce::jmax (numBits, minimumKeyBits);
 
-    // 32 bits of entropy per seed: enough seeds for both primes.
-    auto seeds = systemRandomSeeds (2 * (numBits / 32 + 1));
-
     KeyPair keys;
-    juce::RSAKey::createKeyPair (keys.publicKey, keys.privateKey, numBits, seeds.data(), (int) seeds.size());
-    std::fill (seeds.begin(), seeds.end(), 0);
-    return keys;
+
+    // Two primes of half the length can give a modulus one bit short, so the
+    // pair is made again with fresh seeds until the modulus is long enough.
+    for (;;)
+    {
+        // 32 bits of entropy per seed: enough seeds for both primes.
+        auto seeds = systemRandomSeeds (2 * (numBits / 32 + 1));
+        juce::RSAKey::createKeyPair (keys.publicKey, keys.privateKey, numBits, seeds.data(), (int) seeds.size());
+        std::fill (seeds.begin(), seeds.end(), 0);
+
+        juce::BigInteger modulus;
+        modulus.parseString (keys.publicKey.toString().fromFirstOccurrenceOf (",", false, false), 16);
+
+        if (modulus.getHighestBit() + 1 >= numBits)
+            return keys;
+    }
 }
 
 juce::Result saveKeyPair (const KeyPair& keys, const juce::File& file)

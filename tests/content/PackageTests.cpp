@@ -39,13 +39,38 @@ const char* const descriptorXml =
     " author=\"Sound Team\" organization=\"Kelvra\" revision=\"7\">"
     "<ExtraData><Filter name=\"Default\"/></ExtraData></Package>";
 
+// Two fixed 1024-bit key pairs that exist only for these tests, so a test
+// does not spend seconds finding primes; the tool test makes a fresh one.
+const char* const testPublicKey =
+    "5,c36da0ad28e89a948e8aacf7157c422a433e64379effdaf9cd8c81521158ba5c96a401b046c4c5bac12a9f60835705"
+    "947f42010205397cf21a8275f6e457bbfba3a9af6e9694dbb7ef3391a45981afa1c0889d5987c44b96aef0f478fc296a"
+    "d90cdfb130093215a1b7b81dfe16a499bf885179f97302c8bed854baf8764359b5";
+const char* const testPrivateKey =
+    "4e2bd9dedd29d76e9f6aab9608981a774e18f4e30c6657971f0500873a237dbea2a800ace91b824ab3aaa6269aef9bd4"
+    "ffb40067354a31fa7100fbfc5b564b30c0ba4568a9c00c477a9cc4c8defc5df9b62bbb10226e62c70a1d56aeba41af89"
+    "359ab52a6d8b720fa8827050c68a77b75e375e89452052596e58e66615e1234d,c36da0ad28e89a948e8aacf7157c422"
+    "a433e64379effdaf9cd8c81521158ba5c96a401b046c4c5bac12a9f60835705947f42010205397cf21a8275f6e457bbf"
+    "ba3a9af6e9694dbb7ef3391a45981afa1c0889d5987c44b96aef0f478fc296ad90cdfb130093215a1b7b81dfe16a499b"
+    "f885179f97302c8bed854baf8764359b5";
+const char* const otherPublicKey =
+    "5,8812a60bbcd372907386f7ef6b907fbd2e4a8ee95769c326262522f3f8cecde78774e6fb0144062ecc98dcc939ef69"
+    "573dcbdcbbdc71b16eaefcfcbfc917f5d6fad38b8d4f4ae37f852cd5df25f743f1e51ac269a3c7f2d507e9137c20e1be"
+    "5ed499c4dbd88b52d40615e8f34d1c5fba858c2552932d8b8760540a2d36ed961d";
+const char* const otherPrivateKey =
+    "366ddc04b1ee2dd361692ff95e39ccb21284392a22f71adc0f420dfb3052b8c302fb8f979a1b35ac51d6beb6e3f95d56"
+    "18b7f1e4be93e092ac6531e6506ffbeefc9e29635d57e6b2244f52c4dc0b646f64a45bd49f1da438866de7933a99c052"
+    "a4a94df146b7e8e5e9ffabf691cd923444c91454f50f0db50f8c3422a399e90d,8812a60bbcd372907386f7ef6b907fb"
+    "d2e4a8ee95769c326262522f3f8cecde78774e6fb0144062ecc98dcc939ef69573dcbdcbbdc71b16eaefcfcbfc917f5d"
+    "6fad38b8d4f4ae37f852cd5df25f743f1e51ac269a3c7f2d507e9137c20e1be5ed499c4dbd88b52d40615e8f34d1c5fb"
+    "a858c2552932d8b8760540a2d36ed961d";
+
 class PackageTest : public ::testing::Test
 {
 protected:
     static void SetUpTestSuite()
     {
-        keys = new PackageWriter::KeyPair (PackageWriter::generateKeyPair (1024));
-        otherKeys = new PackageWriter::KeyPair (PackageWriter::generateKeyPair (1024));
+        keys = new PackageWriter::KeyPair { juce::RSAKey (testPublicKey), juce::RSAKey (testPrivateKey) };
+        otherKeys = new PackageWriter::KeyPair { juce::RSAKey (otherPublicKey), juce::RSAKey (otherPrivateKey) };
     }
 
     static void TearDownTestSuite()
@@ -440,6 +465,9 @@ TEST_F (PackageTest, ToolMakesAKeyPacksAndVerifies)
     PackageWriter::KeyPair toolKeys;
     ASSERT_TRUE (PackageWriter::loadKeyPair (keyFile, toolKeys).wasOk());
     auto privateText = toolKeys.privateKey.toString();
+    juce::BigInteger modulus;
+    modulus.parseString (privateText.fromFirstOccurrenceOf (",", false, false), 16);
+    EXPECT_GE (modulus.getHighestBit() + 1, 1024);
     EXPECT_FALSE (made.output.contains (privateText.upToFirstOccurrenceOf (",", false, false)));
 
    #if ! JUCE_WINDOWS
