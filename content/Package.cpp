@@ -62,7 +62,8 @@ void Package::open (const juce::File& file, const juce::String& publicKey)
 
     juce::RSAKey key;
 
-    if (! file.existsAsFile() || ! parseKey (publicKey, key))
+    // The archive reader would load a bogus central directory of any size.
+    if (! file.existsAsFile() || file.getSize() > maxFileSize || ! parseKey (publicKey, key))
         return;
 
     juce::ZipFile outer (file);
@@ -221,35 +222,29 @@ bool Package::readEntry (const juce::String& entryName, juce::MemoryBlock& out) 
 
 bool Package::exportEntry (const juce::String& entryName, const juce::File& target) const
 {
-    // The whole entry is read first, so a damaged entry never leaves a file.
+    // The whole entry is read first, so a damaged entry never leaves a file,
+    // and it is written beside the target and moved over it only when every
+    // byte arrived.
     juce::MemoryBlock data;
 
-    if (! readEntry (entryName, data))
+    if (! readEntry (entryName, data) || ! target.getParentDirectory().isDirectory() || target.isDirectory())
         return false;
 
-    bool written = false;
+    juce::TemporaryFile temp (target, juce::TemporaryFile::useHiddenFile);
 
     {
-        juce::FileOutputStream out (target, 16384);
+        juce::FileOutputStream out (temp.getFile(), 16384);
 
-        if (out.openedOk() && out.setPosition (0) && out.truncate().wasOk())
-        {
-            written = out.write (data.getData(), data.getSize());
-            out.flush();
-            written = written && out.getStatus().wasOk() && out.getPosition() == (juce::int64) data.getSize();
-        }
-        else if (! out.openedOk())
-        {
+        if (! out.openedOk() || ! out.write (data.getData(), data.getSize()))
             return false;
-        }
+
+        out.flush();
+
+        if (! out.getStatus().wasOk())
+            return false;
     }
 
-    written = written && target.getSize() == (juce::int64) data.getSize();
-
-    if (! written)
-        target.deleteFile();
-
-    return written;
+    return temp.getFile().getSize() == (juce::int64) data.getSize() && temp.overwriteTargetFileWithTemporary();
 }
 
 //==============================================================================

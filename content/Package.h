@@ -56,6 +56,7 @@ public:
     static constexpr juce::int64 maxEntrySize = 64 * 1024 * 1024;
     static constexpr juce::int64 maxDescriptorSize = 1024 * 1024;
     static constexpr juce::int64 maxHashEntrySize = 4096;
+    static constexpr juce::int64 maxFileSize = maxContentSize + 1024 * 1024;
 
     static const char* const descriptorEntryName; // "__desc__"
 
@@ -87,8 +88,9 @@ public:
         cannot be opened, cannot be read completely or exceeds maxEntrySize. */
     bool readEntry (const juce::String& entryName, juce::MemoryBlock& out) const;
 
-    /** Writes the whole entry into target, replacing an earlier file. On any
-        failure a partly written target is deleted and the result is false. */
+    /** Writes the whole entry into target, replacing an earlier file. The data
+        goes to a temporary file first, so on any failure the result is false,
+        no partial file is left and an earlier target is kept. */
     bool exportEntry (const juce::String& entryName, const juce::File& target) const;
 
     /** Reads a whole stream into out, failing when it yields more than

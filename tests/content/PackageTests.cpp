@@ -427,6 +427,17 @@ TEST_F (PackageTest, ExportWritesTheWholeEntryOnce)
     auto unwritable = folder.getChildFile ("NoSuchFolder/Warm.skprs2");
     EXPECT_FALSE (package.exportEntry ("Warm.skprs2", unwritable));
     EXPECT_FALSE (unwritable.exists());
+
+    auto aFolder = folder.getChildFile ("Export/Crunch.skprs2");
+    ASSERT_TRUE (aFolder.createDirectory());
+    EXPECT_FALSE (package.exportEntry ("Crunch.skprs2", aFolder));
+    EXPECT_TRUE (aFolder.isDirectory());
+
+    // Nothing but the one export is left in the folder.
+    EXPECT_EQ (target.getParentDirectory().getNumberOfChildFiles (juce::File::findFilesAndDirectories
+                                                                  | juce::File::ignoreHiddenFiles, "*"),
+               2);
+    EXPECT_EQ (target.getParentDirectory().getNumberOfChildFiles (juce::File::findFiles, "*"), 1);
 }
 
 //==============================================================================
