@@ -9,7 +9,7 @@ bool isHexText (const juce::String& text) noexcept
     if (text.isEmpty())
         return false;
 
-    for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
+    for (auto p = text.getCharPointer(); !p.isEmpty(); ++p)
         if (juce::CharacterFunctions::getHexDigitValue (*p) < 0)
             return false;
 
@@ -22,7 +22,7 @@ bool parseKey (const juce::String& text, juce::RSAKey& key)
     auto exponent = text.upToFirstOccurrenceOf (",", false, false).trim();
     auto modulus = text.fromFirstOccurrenceOf (",", false, false).trim();
 
-    if (! text.containsChar (',') || ! isHexText (exponent) || ! isHexText (modulus))
+    if (!text.containsChar (',') || !isHexText (exponent) || !isHexText (modulus))
         return false;
 
     key = juce::RSAKey (exponent + "," + modulus);
@@ -63,7 +63,7 @@ void Package::open (const juce::File& file, const juce::String& publicKey)
     juce::RSAKey key;
 
     // The archive reader would load a bogus central directory of any size.
-    if (! file.existsAsFile() || file.getSize() > maxFileSize || ! parseKey (publicKey, key))
+    if (!file.existsAsFile() || file.getSize() > maxFileSize || !parseKey (publicKey, key))
         return;
 
     juce::ZipFile outer (file);
@@ -72,7 +72,7 @@ void Package::open (const juce::File& file, const juce::String& publicKey)
 
     if (auto index = outer.getIndexOfFileName ("hash"); index >= 0)
     {
-        if (std::unique_ptr<juce::InputStream> in { outer.createStreamForEntry (index) })
+        if (std::unique_ptr<juce::InputStream> in{outer.createStreamForEntry (index)})
         {
             juce::MemoryBlock hashData;
 
@@ -90,9 +90,9 @@ void Package::open (const juce::File& file, const juce::String& publicKey)
         return;
 
     {
-        std::unique_ptr<juce::InputStream> in { outer.createStreamForEntry (index) };
+        std::unique_ptr<juce::InputStream> in{outer.createStreamForEntry (index)};
 
-        if (in == nullptr || ! readCapped (*in, maxContentSize, content) || content.isEmpty())
+        if (in == nullptr || !readCapped (*in, maxContentSize, content) || content.isEmpty())
         {
             content.reset();
             return;
@@ -116,10 +116,10 @@ void Package::readDescriptor()
     if (index < 0)
         return;
 
-    std::unique_ptr<juce::InputStream> in { inner->createStreamForEntry (index) };
+    std::unique_ptr<juce::InputStream> in{inner->createStreamForEntry (index)};
     juce::MemoryBlock data;
 
-    if (in == nullptr || ! readCapped (*in, maxDescriptorSize, data))
+    if (in == nullptr || !readCapped (*in, maxDescriptorSize, data))
         return;
 
     auto xml = juce::parseXML (data.toString());
@@ -129,7 +129,7 @@ void Package::readDescriptor()
 
     auto tree = juce::ValueTree::fromXml (*xml);
 
-    if (! tree.isValid())
+    if (!tree.isValid())
         return;
 
     descriptor.product = tree["product"].toString();
@@ -211,7 +211,7 @@ bool Package::readEntry (const juce::String& entryName, juce::MemoryBlock& out) 
 
     auto in = createInputStream (entryName);
 
-    if (in == nullptr || ! readCapped (*in, maxEntrySize, out))
+    if (in == nullptr || !readCapped (*in, maxEntrySize, out))
     {
         out.reset();
         return false;
@@ -227,7 +227,7 @@ bool Package::exportEntry (const juce::String& entryName, const juce::File& targ
     // byte arrived.
     juce::MemoryBlock data;
 
-    if (! readEntry (entryName, data) || ! target.getParentDirectory().isDirectory() || target.isDirectory())
+    if (!readEntry (entryName, data) || !target.getParentDirectory().isDirectory() || target.isDirectory())
         return false;
 
     juce::TemporaryFile temp (target, juce::TemporaryFile::useHiddenFile);
@@ -235,16 +235,16 @@ bool Package::exportEntry (const juce::String& entryName, const juce::File& targ
     {
         juce::FileOutputStream out (temp.getFile(), 16384);
 
-        if (! out.openedOk() || ! out.write (data.getData(), data.getSize()))
+        if (!out.openedOk() || !out.write (data.getData(), data.getSize()))
             return false;
 
         out.flush();
 
-        if (! out.getStatus().wasOk())
+        if (!out.getStatus().wasOk())
             return false;
     }
 
-    return temp.getFile().getSize() == (juce::int64) data.getSize() && temp.overwriteTargetFileWithTemporary();
+    return temp.getFile().getSize() == (juce::int64)data.getSize() && temp.overwriteTargetFileWithTemporary();
 }
 
 //==============================================================================
@@ -263,7 +263,7 @@ bool Package::readCapped (juce::InputStream& in, juce::int64 maxBytes, juce::Mem
 
     for (;;)
     {
-        auto wanted = (int) juce::jmin ((juce::int64) 65536, maxBytes + 1 - total);
+        auto wanted = (int)juce::jmin ((juce::int64)65536, maxBytes + 1 - total);
         auto got = in.read (buffer, wanted);
 
         if (got <= 0)
@@ -278,7 +278,7 @@ bool Package::readCapped (juce::InputStream& in, juce::int64 maxBytes, juce::Mem
             return false;
         }
 
-        sink.write (buffer, (size_t) got);
+        sink.write (buffer, (size_t)got);
     }
 
     sink.flush();
@@ -304,7 +304,7 @@ juce::String Package::decodeSignature (const juce::String& hashText, const juce:
     auto text = hashText.trim();
     auto modulus = modulusOf (publicKey);
 
-    if (! isHexText (text) || modulus.isZero())
+    if (!isHexText (text) || modulus.isZero())
         return {};
 
     auto modulusDigits = modulus.toString (16).length();
@@ -318,7 +318,7 @@ juce::String Package::decodeSignature (const juce::String& hashText, const juce:
     if (value.isZero() || value >= modulus)
         return {};
 
-    if (! publicKey.applyToValue (value))
+    if (!publicKey.applyToValue (value))
         return {};
 
     return value.toString (16).toLowerCase().paddedLeft ('0', 32);

@@ -35,7 +35,10 @@ public:
     class Iterator
     {
     public:
-        explicit Iterator (const Package& package) noexcept : owner (package) {}
+        explicit Iterator (const Package& package) noexcept
+            : owner (package)
+        {
+        }
 
         /** The next entry's name ("__desc__" skipped), or null at the end. */
         const juce::String* nextName();
@@ -74,8 +77,9 @@ public:
 
     /** A new stream of the entry of exactly this name, or null (always for
         "__desc__"). When entryOut is given it receives the entry record. */
-    std::unique_ptr<juce::InputStream> createInputStream (const juce::String& entryName,
-                                                          const juce::ZipFile::ZipEntry** entryOut = nullptr) const;
+    std::unique_ptr<juce::InputStream>
+    createInputStream (const juce::String& entryName,
+                       const juce::ZipFile::ZipEntry** entryOut = nullptr) const;
 
     /** True when an entry other than "__desc__" has this name, ignoring case. */
     bool hasEntry (const juce::String& name) const;

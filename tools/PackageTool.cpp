@@ -61,7 +61,7 @@ int fail (const juce::String& message)
 
 juce::Result loadKeys (const Arguments& args, PackageWriter::KeyPair& keys)
 {
-    if (! args.options.containsKey ("key"))
+    if (!args.options.containsKey ("key"))
         return juce::Result::fail ("no --key given");
 
     return PackageWriter::loadKeyPair (fileArgument (args.options["key"]), keys);
@@ -69,7 +69,7 @@ juce::Result loadKeys (const Arguments& args, PackageWriter::KeyPair& keys)
 
 int generateKey (const Arguments& args)
 {
-    if (! args.options.containsKey ("out"))
+    if (!args.options.containsKey ("out"))
         return fail ("no --out given");
 
     auto bits = args.options.containsKey ("bits") ? args.options["bits"].getIntValue() : 2048;
@@ -94,24 +94,25 @@ int writeKeySource (const Arguments& args)
     if (auto loaded = loadKeys (args, keys); loaded.failed())
         return fail (loaded.getErrorMessage());
 
-    if (! args.options.containsKey ("out"))
+    if (!args.options.containsKey ("out"))
         return fail ("no --out given");
 
     auto target = fileArgument (args.options["out"]);
 
-    if (! target.getParentDirectory().createDirectory()
-        || ! target.replaceWithText (PackageWriter::publicKeySource (keys.publicKey)))
+    if (!target.getParentDirectory().createDirectory() ||
+        !target.replaceWithText (PackageWriter::publicKeySource (keys.publicKey)))
         return fail ("cannot write " + target.getFullPathName());
 
     return 0;
 }
 
-juce::Result readEntryFile (const juce::File& file, const juce::String& name, std::vector<PackageWriter::Entry>& entries)
+juce::Result readEntryFile (const juce::File& file, const juce::String& name,
+                            std::vector<PackageWriter::Entry>& entries)
 {
     PackageWriter::Entry entry;
     entry.name = name;
 
-    if (! file.existsAsFile() || ! file.loadFileAsData (entry.data))
+    if (!file.existsAsFile() || !file.loadFileAsData (entry.data))
         return juce::Result::fail ("cannot read " + file.getFullPathName());
 
     entries.push_back (std::move (entry));
@@ -125,7 +126,7 @@ int packFiles (const Arguments& args)
     if (auto loaded = loadKeys (args, keys); loaded.failed())
         return fail (loaded.getErrorMessage());
 
-    if (! args.options.containsKey ("out") || ! args.options.containsKey ("root"))
+    if (!args.options.containsKey ("out") || !args.options.containsKey ("root"))
         return fail ("pack needs --out and --root");
 
     auto root = fileArgument (args.options["root"]);
@@ -136,7 +137,7 @@ int packFiles (const Arguments& args)
     {
         auto file = root.getChildFile (path);
 
-        if (! file.isAChildOf (root))
+        if (!file.isAChildOf (root))
             return fail (file.getFullPathName() + " is not inside " + root.getFullPathName());
 
         auto name = file.getRelativePathFrom (root).replaceCharacter ('\\', '/');
@@ -169,7 +170,7 @@ int packFiles (const Arguments& args)
     // Read it back as the plug-in will, so a bad package never leaves the build.
     Package check (target, keys.publicKey.toString());
 
-    if (! check.isValid() || check.findEntries ("*", false, 0) != names)
+    if (!check.isValid() || check.findEntries ("*", false, 0) != names)
     {
         target.deleteFile();
         return fail ("the written package " + target.getFullPathName() + " does not verify");
@@ -202,7 +203,7 @@ int verifyPackage (const Arguments& args)
 
     Package package (fileArgument (args.positional[0]), publicKey);
 
-    if (! package.isValid())
+    if (!package.isValid())
         return fail (args.positional[0] + " is not a valid package for this key");
 
     auto names = package.findEntries ("*", false, 0);
@@ -224,7 +225,7 @@ int main (int argc, char* argv[])
 
     Arguments parsed;
 
-    if (args.isEmpty() || ! parseArguments (args, parsed))
+    if (args.isEmpty() || !parseArguments (args, parsed))
     {
         std::cerr << usage;
         return 2;

@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <random>
 
-#if ! JUCE_WINDOWS
- #include <fcntl.h>
- #include <sys/stat.h>
- #include <unistd.h>
+#if !JUCE_WINDOWS
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 namespace PackageWriter
@@ -17,23 +17,23 @@ namespace
 // primes carry as much entropy as all seeds together.
 std::vector<int> systemRandomSeeds (int count)
 {
-    std::vector<int> seeds ((size_t) count, 0);
+    std::vector<int> seeds ((size_t)count, 0);
     bool filled = false;
 
-   #if ! JUCE_WINDOWS
+#if !JUCE_WINDOWS
     if (auto* f = std::fopen ("/dev/urandom", "rb"))
     {
         filled = std::fread (seeds.data(), sizeof (int), seeds.size(), f) == seeds.size();
         std::fclose (f);
     }
-   #endif
+#endif
 
-    if (! filled)
+    if (!filled)
     {
         std::random_device device;
 
         for (auto& s : seeds)
-            s = (int) device();
+            s = (int)device();
     }
 
     return seeds;
@@ -43,15 +43,15 @@ bool isHexKey (const juce::String& text)
 {
     auto a = text.upToFirstOccurrenceOf (",", false, false);
     auto b = text.fromFirstOccurrenceOf (",", false, false);
-    return text.containsChar (',') && a.isNotEmpty() && b.isNotEmpty()
-           && a.containsOnly ("0123456789abcdefABCDEF") && b.containsOnly ("0123456789abcdefABCDEF");
+    return text.containsChar (',') && a.isNotEmpty() && b.isNotEmpty() &&
+           a.containsOnly ("0123456789abcdefABCDEF") && b.containsOnly ("0123456789abcdefABCDEF");
 }
 
 juce::String keyFileText (const KeyPair& keys)
 {
     return "# Package signing key pair. Private: never commit, publish or install it.\n"
-           "public="
-           + keys.publicKey.toString() + "\nprivate=" + keys.privateKey.toString() + "\n";
+           "public=" +
+           keys.publicKey.toString() + "\nprivate=" + keys.privateKey.toString() + "\n";
 }
 } // namespace
 
@@ -67,7 +67,8 @@ KeyPair generateKeyPair (int numBits)
     {
         // 32 bits of entropy per seed: enough seeds for both primes.
         auto seeds = systemRandomSeeds (2 * (numBits / 32 + 1));
-        juce::RSAKey::createKeyPair (keys.publicKey, keys.privateKey, numBits, seeds.data(), (int) seeds.size());
+        juce::RSAKey::createKeyPair (keys.publicKey, keys.privateKey, numBits, seeds.data(),
+                                     (int)seeds.size());
         std::fill (seeds.begin(), seeds.end(), 0);
 
         juce::BigInteger modulus;
@@ -83,12 +84,12 @@ juce::Result saveKeyPair (const KeyPair& keys, const juce::File& file)
     if (file.exists())
         return juce::Result::fail ("refusing to replace the existing key file " + file.getFullPathName());
 
-    if (! file.getParentDirectory().createDirectory())
+    if (!file.getParentDirectory().createDirectory())
         return juce::Result::fail ("cannot create the folder of " + file.getFullPathName());
 
     auto text = keyFileText (keys).toStdString();
 
-   #if ! JUCE_WINDOWS
+#if !JUCE_WINDOWS
     auto fd = ::open (file.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL, S_IRUSR | S_IWUSR);
 
     if (fd < 0)
@@ -97,25 +98,25 @@ juce::Result saveKeyPair (const KeyPair& keys, const juce::File& file)
     auto written = ::write (fd, text.data(), text.size());
     auto closed = ::close (fd) == 0;
 
-    if (written != (ssize_t) text.size() || ! closed)
+    if (written != (ssize_t)text.size() || !closed)
     {
         file.deleteFile();
         return juce::Result::fail ("cannot write the key file " + file.getFullPathName());
     }
-   #else
-    if (! file.replaceWithText (text))
+#else
+    if (!file.replaceWithText (text))
     {
         file.deleteFile();
         return juce::Result::fail ("cannot write the key file " + file.getFullPathName());
     }
-   #endif
+#endif
 
     return juce::Result::ok();
 }
 
 juce::Result loadKeyPair (const juce::File& file, KeyPair& keys)
 {
-    if (! file.existsAsFile())
+    if (!file.existsAsFile())
         return juce::Result::fail ("no key file at " + file.getFullPathName());
 
     juce::StringArray lines;
@@ -133,7 +134,7 @@ juce::Result loadKeyPair (const juce::File& file, KeyPair& keys)
             privateText = trimmed.fromFirstOccurrenceOf ("=", false, false).trim();
     }
 
-    if (! isHexKey (publicText) || ! isHexKey (privateText))
+    if (!isHexKey (publicText) || !isHexKey (privateText))
         return juce::Result::fail ("the key file " + file.getFullPathName() + " holds no key pair");
 
     keys.publicKey = juce::RSAKey (publicText);
@@ -158,7 +159,8 @@ juce::MemoryBlock buildArchive (const std::vector<Entry>& entries, int compressi
     juce::ZipFile::Builder builder;
 
     for (auto& entry : entries)
-        builder.addEntry (new juce::MemoryInputStream (entry.data, true), compressionLevel, entry.name, stamp);
+        builder.addEntry (new juce::MemoryInputStream (entry.data, true), compressionLevel, entry.name,
+                          stamp);
 
     juce::MemoryBlock archive;
 
@@ -176,13 +178,14 @@ juce::String sign (const juce::MemoryBlock& content, const juce::RSAKey& private
     value.parseString (juce::MD5 (content).toHexString(), 16);
 
     // A digest of zero has no signature; it would take 2^128 tries to meet one.
-    if (value.isZero() || ! privateKey.applyToValue (value))
+    if (value.isZero() || !privateKey.applyToValue (value))
         return {};
 
     return value.toString (16).toLowerCase();
 }
 
-juce::Result writePackage (const juce::File& target, const juce::String* hashText, const juce::MemoryBlock* content)
+juce::Result writePackage (const juce::File& target, const juce::String* hashText,
+                           const juce::MemoryBlock* content)
 {
     juce::ZipFile::Builder builder;
     const juce::Time stamp (2024, 0, 1, 0, 0, 0, 0, false);
@@ -196,7 +199,7 @@ juce::Result writePackage (const juce::File& target, const juce::String* hashTex
     if (content != nullptr)
         builder.addEntry (new juce::MemoryInputStream (*content, true), 0, "content", stamp);
 
-    if (! target.getParentDirectory().createDirectory())
+    if (!target.getParentDirectory().createDirectory())
         return juce::Result::fail ("cannot create the folder of " + target.getFullPathName());
 
     juce::TemporaryFile temp (target);
@@ -204,22 +207,23 @@ juce::Result writePackage (const juce::File& target, const juce::String* hashTex
     {
         juce::FileOutputStream out (temp.getFile());
 
-        if (! out.openedOk() || ! builder.writeToStream (out, nullptr))
+        if (!out.openedOk() || !builder.writeToStream (out, nullptr))
             return juce::Result::fail ("cannot write " + temp.getFile().getFullPathName());
 
         out.flush();
 
-        if (! out.getStatus().wasOk())
+        if (!out.getStatus().wasOk())
             return juce::Result::fail ("cannot write " + temp.getFile().getFullPathName());
     }
 
-    if (! temp.overwriteTargetFileWithTemporary())
+    if (!temp.overwriteTargetFileWithTemporary())
         return juce::Result::fail ("cannot replace " + target.getFullPathName());
 
     return juce::Result::ok();
 }
 
-juce::Result pack (const juce::File& target, const std::vector<Entry>& entries, const juce::RSAKey& privateKey)
+juce::Result pack (const juce::File& target, const std::vector<Entry>& entries,
+                   const juce::RSAKey& privateKey)
 {
     auto content = buildArchive (entries);
     auto hash = sign (content, privateKey);
@@ -236,7 +240,7 @@ juce::String publicKeySource (const juce::RSAKey& publicKey)
            "const char* getFactoryPackageKey() noexcept;\n\n"
            "const char* getFactoryPackageKey() noexcept\n"
            "{\n"
-           "    return \""
-           + publicKey.toString() + "\";\n}\n";
+           "    return \"" +
+           publicKey.toString() + "\";\n}\n";
 }
 } // namespace PackageWriter

@@ -40,10 +40,12 @@ juce::String sign (const juce::MemoryBlock& content, const juce::RSAKey& private
 /** Writes an outer archive with a "hash" and a stored "content" entry. Either
     may be left out (a null pointer) to make damaged packages for tests. The
     target is replaced only when the whole archive was written. */
-juce::Result writePackage (const juce::File& target, const juce::String* hashText, const juce::MemoryBlock* content);
+juce::Result writePackage (const juce::File& target, const juce::String* hashText,
+                           const juce::MemoryBlock* content);
 
 /** Builds, signs and writes a package of the entries. */
-juce::Result pack (const juce::File& target, const std::vector<Entry>& entries, const juce::RSAKey& privateKey);
+juce::Result pack (const juce::File& target, const std::vector<Entry>& entries,
+                   const juce::RSAKey& privateKey);
 
 /** The source file that compiles the public key into a program. */
 juce::String publicKeySource (const juce::RSAKey& publicKey);

@@ -1,12 +1,13 @@
 #include "content/Package.h"
 #include "tools/PackageWriter.h"
+#include "PackageTestKeys.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 
-#if ! JUCE_WINDOWS
- #include <sys/stat.h>
+#if !JUCE_WINDOWS
+#include <sys/stat.h>
 #endif
 
 namespace
@@ -15,7 +16,7 @@ using Entries = std::vector<PackageWriter::Entry>;
 
 PackageWriter::Entry entry (const juce::String& name, const juce::String& text)
 {
-    return { name, juce::MemoryBlock (text.toRawUTF8(), text.getNumBytesAsUTF8()) };
+    return {name, juce::MemoryBlock (text.toRawUTF8(), text.getNumBytesAsUTF8())};
 }
 
 juce::String textOf (juce::InputStream& in)
@@ -39,38 +40,13 @@ const char* const descriptorXml =
     " author=\"Sound Team\" organization=\"Kelvra\" revision=\"7\">"
     "<ExtraData><Filter name=\"Default\"/></ExtraData></Package>";
 
-// Two fixed 1024-bit key pairs that exist only for these tests, so a test
-// does not spend seconds finding primes; the tool test makes a fresh one.
-const char* const testPublicKey =
-    "5,c36da0ad28e89a948e8aacf7157c422a433e64379effdaf9cd8c81521158ba5c96a401b046c4c5bac12a9f60835705"
-    "947f42010205397cf21a8275f6e457bbfba3a9af6e9694dbb7ef3391a45981afa1c0889d5987c44b96aef0f478fc296a"
-    "d90cdfb130093215a1b7b81dfe16a499bf885179f97302c8bed854baf8764359b5";
-const char* const testPrivateKey =
-    "4e2bd9dedd29d76e9f6aab9608981a774e18f4e30c6657971f0500873a237dbea2a800ace91b824ab3aaa6269aef9bd4"
-    "ffb40067354a31fa7100fbfc5b564b30c0ba4568a9c00c477a9cc4c8defc5df9b62bbb10226e62c70a1d56aeba41af89"
-    "359ab52a6d8b720fa8827050c68a77b75e375e89452052596e58e66615e1234d,c36da0ad28e89a948e8aacf7157c422"
-    "a433e64379effdaf9cd8c81521158ba5c96a401b046c4c5bac12a9f60835705947f42010205397cf21a8275f6e457bbf"
-    "ba3a9af6e9694dbb7ef3391a45981afa1c0889d5987c44b96aef0f478fc296ad90cdfb130093215a1b7b81dfe16a499b"
-    "f885179f97302c8bed854baf8764359b5";
-const char* const otherPublicKey =
-    "5,8812a60bbcd372907386f7ef6b907fbd2e4a8ee95769c326262522f3f8cecde78774e6fb0144062ecc98dcc939ef69"
-    "573dcbdcbbdc71b16eaefcfcbfc917f5d6fad38b8d4f4ae37f852cd5df25f743f1e51ac269a3c7f2d507e9137c20e1be"
-    "5ed499c4dbd88b52d40615e8f34d1c5fba858c2552932d8b8760540a2d36ed961d";
-const char* const otherPrivateKey =
-    "366ddc04b1ee2dd361692ff95e39ccb21284392a22f71adc0f420dfb3052b8c302fb8f979a1b35ac51d6beb6e3f95d56"
-    "18b7f1e4be93e092ac6531e6506ffbeefc9e29635d57e6b2244f52c4dc0b646f64a45bd49f1da438866de7933a99c052"
-    "a4a94df146b7e8e5e9ffabf691cd923444c91454f50f0db50f8c3422a399e90d,8812a60bbcd372907386f7ef6b907fb"
-    "d2e4a8ee95769c326262522f3f8cecde78774e6fb0144062ecc98dcc939ef69573dcbdcbbdc71b16eaefcfcbfc917f5d"
-    "6fad38b8d4f4ae37f852cd5df25f743f1e51ac269a3c7f2d507e9137c20e1be5ed499c4dbd88b52d40615e8f34d1c5fb"
-    "a858c2552932d8b8760540a2d36ed961d";
-
 class PackageTest : public ::testing::Test
 {
 protected:
     static void SetUpTestSuite()
     {
-        keys = new PackageWriter::KeyPair { juce::RSAKey (testPublicKey), juce::RSAKey (testPrivateKey) };
-        otherKeys = new PackageWriter::KeyPair { juce::RSAKey (otherPublicKey), juce::RSAKey (otherPrivateKey) };
+        keys = new PackageWriter::KeyPair{juce::RSAKey (testPublicKey), juce::RSAKey (testPrivateKey)};
+        otherKeys = new PackageWriter::KeyPair{juce::RSAKey (otherPublicKey), juce::RSAKey (otherPrivateKey)};
     }
 
     static void TearDownTestSuite()
@@ -93,11 +69,9 @@ protected:
 
     static Entries presetEntries()
     {
-        return { entry ("Warm.skprs2", "<Preset name=\"Warm\"/>"),
-                 entry ("__desc__", descriptorXml),
-                 entry ("Crunch.skprs2", "<Preset name=\"Crunch\"/>"),
-                 entry (".filter", "<Filter/>"),
-                 entry ("Images/knob.png", "not really an image") };
+        return {entry ("Warm.skprs2", "<Preset name=\"Warm\"/>"), entry ("__desc__", descriptorXml),
+                entry ("Crunch.skprs2", "<Preset name=\"Crunch\"/>"), entry (".filter", "<Filter/>"),
+                entry ("Images/knob.png", "not really an image")};
     }
 
     juce::File packValid (const Entries& entries, const juce::String& fileName = "Valid.kelvrapkg")
@@ -141,7 +115,7 @@ TEST_F (PackageTest, ValidPackageListsItsEntriesWithoutTheDescriptor)
 
     ASSERT_TRUE (package.isValid());
 
-    const juce::StringArray expected { "Warm.skprs2", "Crunch.skprs2", ".filter", "Images/knob.png" };
+    const juce::StringArray expected{"Warm.skprs2", "Crunch.skprs2", ".filter", "Images/knob.png"};
     EXPECT_EQ (package.findEntries ("*", false, 0), expected);
     EXPECT_EQ (iteratedNames (package), expected);
 
@@ -156,10 +130,9 @@ TEST_F (PackageTest, ValidPackageListsItsEntriesWithoutTheDescriptor)
     }
 
     EXPECT_EQ (name, nullptr);
-    EXPECT_EQ (streamed, juce::StringArray ({ "Warm.skprs2=<Preset name=\"Warm\"/>",
-                                              "Crunch.skprs2=<Preset name=\"Crunch\"/>",
-                                              ".filter=<Filter/>",
-                                              "Images/knob.png=not really an image" }));
+    EXPECT_EQ (streamed, juce::StringArray ({"Warm.skprs2=<Preset name=\"Warm\"/>",
+                                             "Crunch.skprs2=<Preset name=\"Crunch\"/>", ".filter=<Filter/>",
+                                             "Images/knob.png=not really an image"}));
 
     EXPECT_EQ (package.createInputStream ("__desc__"), nullptr);
     EXPECT_FALSE (package.hasEntry ("__desc__"));
@@ -187,9 +160,9 @@ TEST_F (PackageTest, ReadsTheDescriptor)
 
 TEST_F (PackageTest, MissingOrBrokenDescriptorLeavesItEmptyButThePackageValid)
 {
-    for (auto* descriptor : { (const char*) nullptr, "<broken", "<Package revision=\"seven\"/>" })
+    for (auto* descriptor : {(const char*)nullptr, "<broken", "<Package revision=\"seven\"/>"})
     {
-        Entries entries { entry ("One.skprs2", "1") };
+        Entries entries{entry ("One.skprs2", "1")};
 
         if (descriptor != nullptr)
             entries.push_back (entry ("__desc__", descriptor));
@@ -219,7 +192,8 @@ TEST_F (PackageTest, EntryLookupCaseAndLimits)
     EXPECT_EQ (record->filename, "Warm.skprs2");
 
     EXPECT_EQ (package.findEntries ("*.skprs2", false, 1), juce::StringArray ("Warm.skprs2"));
-    EXPECT_EQ (package.findEntries ("*.SKPRS2", true, 0), juce::StringArray ({ "Warm.skprs2", "Crunch.skprs2" }));
+    EXPECT_EQ (package.findEntries ("*.SKPRS2", true, 0),
+               juce::StringArray ({"Warm.skprs2", "Crunch.skprs2"}));
     EXPECT_TRUE (package.findEntries ("*.SKPRS2", false, 0).isEmpty());
 }
 
@@ -239,54 +213,55 @@ TEST_F (PackageTest, DamagedOrForeignPackagesHaveNoEntries)
         std::function<juce::File()> make;
     };
 
-    const juce::String empty, blank ("  \n"), nonHex ("xyz"), halfHex (hash.substring (0, 10) + "g" + hash.substring (10)),
-        negative ("-" + hash), zero ("0"), zeros ("0000"), tooLong (juce::String::repeatedString ("0", modulusText.length()) + hash),
+    const juce::String empty, blank ("  \n"), nonHex ("xyz"),
+        halfHex (hash.substring (0, 10) + "g" + hash.substring (10)), negative ("-" + hash), zero ("0"),
+        zeros ("0000"), tooLong (juce::String::repeatedString ("0", modulusText.length()) + hash),
         modulus (modulusText), aboveModulus (modulusText + "0");
 
     const Case cases[] = {
-        { "no hash", [&] { return writeRaw (nullptr, &content); } },
-        { "no content", [&] { return writeRaw (&hash, nullptr); } },
-        { "one byte of content changed", [&] { return writeRaw (&hash, &changed); } },
-        { "hash of another key", [&] { return writeRaw (&foreignHash, &content); } },
-        { "empty hash", [&] { return writeRaw (&empty, &content); } },
-        { "blank hash", [&] { return writeRaw (&blank, &content); } },
-        { "non-hex hash", [&] { return writeRaw (&nonHex, &content); } },
-        { "hash with a stray letter", [&] { return writeRaw (&halfHex, &content); } },
-        { "negative hash", [&] { return writeRaw (&negative, &content); } },
-        { "zero hash", [&] { return writeRaw (&zero, &content); } },
-        { "zeros hash", [&] { return writeRaw (&zeros, &content); } },
-        { "over-long hash", [&] { return writeRaw (&tooLong, &content); } },
-        { "hash equal to the modulus", [&] { return writeRaw (&modulus, &content); } },
-        { "hash above the modulus", [&] { return writeRaw (&aboveModulus, &content); } },
-        { "truncated archive",
-          [&]
-          {
-              auto file = packValid (presetEntries(), "Truncated.kelvrapkg");
-              juce::MemoryBlock data;
-              file.loadFileAsData (data);
-              data.setSize (data.getSize() * 2 / 3);
-              file.replaceWithData (data.getData(), data.getSize());
-              return file;
-          } },
-        { "archive cut before its end record",
-          [&]
-          {
-              auto file = packValid (presetEntries(), "Cut.kelvrapkg");
-              juce::MemoryBlock data;
-              file.loadFileAsData (data);
-              data.setSize (data.getSize() - 10);
-              file.replaceWithData (data.getData(), data.getSize());
-              return file;
-          } },
-        { "not an archive",
-          [&]
-          {
-              auto file = folder.getChildFile ("Text.kelvrapkg");
-              file.replaceWithText ("hello");
-              return file;
-          } },
-        { "missing file", [&] { return folder.getChildFile ("Missing.kelvrapkg"); } },
-        { "a folder", [&] { return folder; } },
+        {"no hash", [&] { return writeRaw (nullptr, &content); }},
+        {"no content", [&] { return writeRaw (&hash, nullptr); }},
+        {"one byte of content changed", [&] { return writeRaw (&hash, &changed); }},
+        {"hash of another key", [&] { return writeRaw (&foreignHash, &content); }},
+        {"empty hash", [&] { return writeRaw (&empty, &content); }},
+        {"blank hash", [&] { return writeRaw (&blank, &content); }},
+        {"non-hex hash", [&] { return writeRaw (&nonHex, &content); }},
+        {"hash with a stray letter", [&] { return writeRaw (&halfHex, &content); }},
+        {"negative hash", [&] { return writeRaw (&negative, &content); }},
+        {"zero hash", [&] { return writeRaw (&zero, &content); }},
+        {"zeros hash", [&] { return writeRaw (&zeros, &content); }},
+        {"over-long hash", [&] { return writeRaw (&tooLong, &content); }},
+        {"hash equal to the modulus", [&] { return writeRaw (&modulus, &content); }},
+        {"hash above the modulus", [&] { return writeRaw (&aboveModulus, &content); }},
+        {"truncated archive",
+         [&]
+         {
+             auto file = packValid (presetEntries(), "Truncated.kelvrapkg");
+             juce::MemoryBlock data;
+             file.loadFileAsData (data);
+             data.setSize (data.getSize() * 2 / 3);
+             file.replaceWithData (data.getData(), data.getSize());
+             return file;
+         }},
+        {"archive cut before its end record",
+         [&]
+         {
+             auto file = packValid (presetEntries(), "Cut.kelvrapkg");
+             juce::MemoryBlock data;
+             file.loadFileAsData (data);
+             data.setSize (data.getSize() - 10);
+             file.replaceWithData (data.getData(), data.getSize());
+             return file;
+         }},
+        {"not an archive",
+         [&]
+         {
+             auto file = folder.getChildFile ("Text.kelvrapkg");
+             file.replaceWithText ("hello");
+             return file;
+         }},
+        {"missing file", [&] { return folder.getChildFile ("Missing.kelvrapkg"); }},
+        {"a folder", [&] { return folder; }},
     };
 
     for (auto& c : cases)
@@ -306,7 +281,7 @@ TEST_F (PackageTest, HashWithSurroundingLineEndsIsValid)
     auto content = PackageWriter::buildArchive (presetEntries());
     auto hash = PackageWriter::sign (content, keys->privateKey);
 
-    for (auto text : { hash + "\n", hash + "\r\n", " " + hash.toUpperCase() + "\n" })
+    for (auto text : {hash + "\n", hash + "\r\n", " " + hash.toUpperCase() + "\n"})
     {
         Package package (writeRaw (&text, &content), publicKey());
         EXPECT_TRUE (package.isValid()) << text;
@@ -320,10 +295,10 @@ TEST_F (PackageTest, DigestWithLeadingZerosStillMatches)
     // signature has fewer than 32 digits and must be padded to match.
     for (int i = 0; i < 1000; ++i)
     {
-        Entries entries { entry ("One.skprs2", juce::String (i)) };
+        Entries entries{entry ("One.skprs2", juce::String (i))};
         auto content = PackageWriter::buildArchive (entries);
 
-        if (! Package::digestOf (content).startsWith ("0"))
+        if (!Package::digestOf (content).startsWith ("0"))
             continue;
 
         auto hash = PackageWriter::sign (content, keys->privateKey);
@@ -338,7 +313,8 @@ TEST_F (PackageTest, InvalidKeyTextGivesNoEntries)
 {
     auto file = packValid (presetEntries());
 
-    for (auto key : { juce::String(), juce::String ("11"), juce::String ("11,"), juce::String ("0,0"), juce::String ("zz,11") })
+    for (auto key : {juce::String(), juce::String ("11"), juce::String ("11,"), juce::String ("0,0"),
+                     juce::String ("zz,11")})
     {
         SCOPED_TRACE (key);
         expectNoEntries (Package (file, key));
@@ -396,10 +372,10 @@ TEST_F (PackageTest, WholeEntryReadsAreCapped)
     }
 
     // Compressed entries are limited by what they unpack to.
-    Entries entries { entry ("Big.bin", juce::String::repeatedString ("a", 1 << 20)) };
+    Entries entries{entry ("Big.bin", juce::String::repeatedString ("a", 1 << 20))};
     Package package (packValid (entries), publicKey());
     ASSERT_TRUE (package.readEntry ("Big.bin", out));
-    EXPECT_EQ (out.getSize(), (size_t) 1 << 20);
+    EXPECT_EQ (out.getSize(), (size_t)1 << 20);
     EXPECT_FALSE (package.readEntry ("big.bin", out));
     EXPECT_FALSE (package.readEntry ("__desc__", out));
 }
@@ -434,8 +410,8 @@ TEST_F (PackageTest, ExportWritesTheWholeEntryOnce)
     EXPECT_TRUE (aFolder.isDirectory());
 
     // Nothing but the one export is left in the folder.
-    EXPECT_EQ (target.getParentDirectory().getNumberOfChildFiles (juce::File::findFilesAndDirectories
-                                                                  | juce::File::ignoreHiddenFiles, "*"),
+    EXPECT_EQ (target.getParentDirectory().getNumberOfChildFiles (
+                   juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles, "*"),
                2);
     EXPECT_EQ (target.getParentDirectory().getNumberOfChildFiles (juce::File::findFiles, "*"), 1);
 }
@@ -455,12 +431,12 @@ ToolRun runTool (juce::StringArray args)
     juce::ChildProcess process;
     ToolRun run;
 
-    if (! process.start (args))
+    if (!process.start (args))
         return run;
 
     run.output = process.readAllProcessOutput();
     if (process.waitForProcessToFinish (60000))
-        run.exitCode = (int) process.getExitCode();
+        run.exitCode = (int)process.getExitCode();
     return run;
 }
 } // namespace
@@ -470,7 +446,7 @@ TEST_F (PackageTest, ToolMakesAKeyPacksAndVerifies)
     auto keyFile = folder.getChildFile ("keys/test.key");
     auto keyPath = keyFile.getFullPathName();
 
-    auto made = runTool ({ "genkey", "--bits", "1024", "--out", keyPath });
+    auto made = runTool ({"genkey", "--bits", "1024", "--out", keyPath});
     ASSERT_EQ (made.exitCode, 0) << made.output;
 
     PackageWriter::KeyPair toolKeys;
@@ -481,24 +457,27 @@ TEST_F (PackageTest, ToolMakesAKeyPacksAndVerifies)
     EXPECT_GE (modulus.getHighestBit() + 1, 1024);
     EXPECT_FALSE (made.output.contains (privateText.upToFirstOccurrenceOf (",", false, false)));
 
-   #if ! JUCE_WINDOWS
+#if !JUCE_WINDOWS
     struct stat info;
     ASSERT_EQ (stat (keyPath.toRawUTF8(), &info), 0);
     EXPECT_EQ (info.st_mode & 0777, 0600);
-   #endif
+#endif
 
     // An existing key is never replaced.
-    auto again = runTool ({ "genkey", "--bits", "1024", "--out", keyPath });
+    auto again = runTool ({"genkey", "--bits", "1024", "--out", keyPath});
     EXPECT_NE (again.exitCode, 0);
     PackageWriter::KeyPair unchanged;
     ASSERT_TRUE (PackageWriter::loadKeyPair (keyFile, unchanged).wasOk());
     EXPECT_EQ (unchanged.privateKey, toolKeys.privateKey);
 
-    EXPECT_NE (runTool ({ "genkey", "--bits", "512", "--out", folder.getChildFile ("weak.key").getFullPathName() }).exitCode, 0);
+    EXPECT_NE (
+        runTool ({"genkey", "--bits", "512", "--out", folder.getChildFile ("weak.key").getFullPathName()})
+            .exitCode,
+        0);
 
     // The generated source carries the public half only.
     auto source = folder.getChildFile ("Key.cpp");
-    ASSERT_EQ (runTool ({ "key-source", "--key", keyPath, "--out", source.getFullPathName() }).exitCode, 0);
+    ASSERT_EQ (runTool ({"key-source", "--key", keyPath, "--out", source.getFullPathName()}).exitCode, 0);
     EXPECT_TRUE (source.loadFileAsString().contains (toolKeys.publicKey.toString()));
     EXPECT_FALSE (source.loadFileAsString().contains (privateText.upToFirstOccurrenceOf (",", false, false)));
 
@@ -510,21 +489,22 @@ TEST_F (PackageTest, ToolMakesAKeyPacksAndVerifies)
     ASSERT_TRUE (descriptor.replaceWithText (descriptorXml));
 
     auto packageFile = folder.getChildFile ("out/Presets.kelvrapkg");
-    auto packed = runTool ({ "pack", "--key", keyPath, "--out", packageFile.getFullPathName(), "--root",
-                             root.getFullPathName(), "--descriptor", descriptor.getFullPathName(),
-                             "Warm.skprs2", ".filter" });
+    auto packed = runTool ({"pack", "--key", keyPath, "--out", packageFile.getFullPathName(), "--root",
+                            root.getFullPathName(), "--descriptor", descriptor.getFullPathName(),
+                            "Warm.skprs2", ".filter"});
     ASSERT_EQ (packed.exitCode, 0) << packed.output;
 
-    auto verified = runTool ({ "verify", "--key", keyPath, packageFile.getFullPathName() });
+    auto verified = runTool ({"verify", "--key", keyPath, packageFile.getFullPathName()});
     EXPECT_EQ (verified.exitCode, 0) << verified.output;
     EXPECT_TRUE (verified.output.contains ("Warm.skprs2"));
 
-    auto foreign = runTool ({ "verify", "--public-key", otherKeys->publicKey.toString(), packageFile.getFullPathName() });
+    auto foreign =
+        runTool ({"verify", "--public-key", otherKeys->publicKey.toString(), packageFile.getFullPathName()});
     EXPECT_NE (foreign.exitCode, 0);
 
     Package package (packageFile, toolKeys.publicKey.toString());
     ASSERT_TRUE (package.isValid());
-    EXPECT_EQ (package.findEntries ("*", false, 0), juce::StringArray ({ "Warm.skprs2", ".filter" }));
+    EXPECT_EQ (package.findEntries ("*", false, 0), juce::StringArray ({"Warm.skprs2", ".filter"}));
     EXPECT_EQ (package.getDescriptor().name, "Factory");
 
     auto stream = package.createInputStream ("Warm.skprs2");
@@ -532,9 +512,10 @@ TEST_F (PackageTest, ToolMakesAKeyPacksAndVerifies)
     EXPECT_EQ (textOf (*stream), "<Preset name=\"Warm\"/>");
 
     // Files outside the root and a second descriptor are refused.
-    EXPECT_NE (runTool ({ "pack", "--key", keyPath, "--out", folder.getChildFile ("bad.kelvrapkg").getFullPathName(),
-                          "--root", root.getFullPathName(), descriptor.getFullPathName() })
-                   .exitCode,
-               0);
+    EXPECT_NE (
+        runTool ({"pack", "--key", keyPath, "--out", folder.getChildFile ("bad.kelvrapkg").getFullPathName(),
+                  "--root", root.getFullPathName(), descriptor.getFullPathName()})
+            .exitCode,
+        0);
     EXPECT_FALSE (folder.getChildFile ("bad.kelvrapkg").exists());
 }
