@@ -1,0 +1,108 @@
+#include "content/PackageContent.h"
+
+#include "content/DirectoryContent.h"
+
+PackageContent::PackageContent (ContentPlugin& owner, const juce::String& sourceName,
+                                const juce::File& packageFile, int index, const juce::String& itemExtension,
+                                bool withUserTagging, bool withUserAttributes)
+    : PackageContent (owner, sourceName, std::make_unique<Package> (packageFile), index, itemExtension,
+                      withUserTagging, withUserAttributes)
+{
+}
+
+PackageContent::PackageContent (ContentPlugin& owner, const juce::String& sourceName,
+                                std::unique_ptr<Package> packageToRead, int index,
+                                const juce::String& itemExtension, bool withUserTagging,
+                                bool withUserAttributes)
+    : ContentSource (owner, sourceName, index, true, withUserTagging, withUserAttributes)
+    , extension (itemExtension)
+    , package (std::move (packageToRead))
+{
+    jassert (package != nullptr);
+}
+
+std::unique_ptr<juce::InputStream> PackageContent::createEntryStream (const juce::String& itemName) const
+{
+    juce::MemoryBlock data;
+
+    if (!package->readEntry (itemName + extension, data))
+        return nullptr;
+
+    return std::make_unique<juce::MemoryInputStream> (std::move (data));
+}
+
+void PackageContent::scanItems (bool force)
+{
+    if (force)
+        scanned = false;
+    else if (scanned)
+        return;
+
+    builtInTags.clear();
+    items.clear();
+
+    juce::StringArray listed;
+    Package::Iterator it (*package);
+
+    while (auto* entryName = it.nextName())
+    {
+        // Only root entries can be addressed by an item name again.
+        if (entryName->containsChar ('/'))
+            continue;
+
+        auto dot = entryName->lastIndexOfChar ('.');
+        auto baseName = dot >= 0 ? entryName->substring (0, dot) : *entryName;
+        auto entryExtension = dot >= 0 ? entryName->substring (dot) : juce::String();
+
+        if (entryExtension != extension || baseName.isEmpty() || listed.contains (baseName))
+            continue;
+
+        auto stream = createEntryStream (baseName);
+
+        if (stream == nullptr)
+            continue;
+
+        auto* item = items.add (new ContentItem (createItem (*stream, baseName)));
+        listed.add (baseName);
+
+        for (auto& tag : item->tags)
+            builtInTags.addIfNotAlreadyThere (tag);
+    }
+
+    scanned = true;
+}
+
+bool PackageContent::loadItemInternal (const ContentItem& item)
+{
+    auto stream = createEntryStream (item.name);
+    return stream != nullptr && loadFromStream (*stream, item.name);
+}
+
+juce::File PackageContent::exportItem (const juce::String& itemName, const juce::File& targetRoot)
+{
+    if (targetRoot == juce::File() || !package->hasEntry (itemName + extension))
+        return {};
+
+    auto dir = targetRoot.getChildFile (name);
+
+    if (!dir.isDirectory() && !dir.createDirectory())
+        return {};
+
+    // The item name comes from the package: it must not lead out of the folder.
+    auto target = DirectoryContent::getSafeItemFile (dir, itemName, extension);
+
+    if (target == juce::File() || !package->exportEntry (itemName + extension, target))
+        return {};
+
+    return target;
+}
+
+juce::String PackageContent::readItemText (const juce::String& itemName)
+{
+    juce::MemoryBlock data;
+
+    if (!package->readEntry (itemName + extension, data))
+        return {};
+
+    return juce::String::fromUTF8 (static_cast<const char*> (data.getData()), (int)data.getSize());
+}
