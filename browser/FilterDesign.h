@@ -1,0 +1,91 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+#include <juce_data_structures/juce_data_structures.h>
+
+//==============================================================================
+// Tag lists. A stored tag list is its tags joined with "|"; tags compare exactly.
+
+/** The tags of a stored tag text. A text holding ":" is the older grouped form
+    ("Group:A|B;Other:C"), whose group names are dropped. */
+juce::StringArray parseTags (const juce::String& storedText);
+
+/** True when some wanted tag is held; false for an empty wanted list. */
+bool containsAnyTag (const juce::StringArray& held, const juce::StringArray& wanted);
+
+/** True when every wanted tag is held; true for an empty wanted list. */
+bool containsAllTags (const juce::StringArray& held, const juce::StringArray& wanted);
+
+/** Replaces the first oldTag by newTag when the list holds oldTag and not yet newTag. */
+bool replaceTag (juce::StringArray& tags, const juce::String& oldTag, const juce::String& newTag);
+
+/** The tags not among the known ones, in order, each once. */
+juce::StringArray subtractTags (const juce::StringArray& tags, const juce::StringArray& known);
+
+/** Whether a tag survives being stored and read back: not empty, and free of the list
+    separator "|" and of ":", which would make the stored text read as the grouped form. */
+bool isStorableTag (const juce::String& tag);
+
+//==============================================================================
+/** One group of a tag filter: mode 1 asks for all of its tags, any other mode for one. */
+struct TagGroup
+{
+    enum
+    {
+        any = 0,
+        all = 1
+    };
+
+    TagGroup() = default;
+    TagGroup (const juce::String& groupName, const juce::StringArray& groupTags, int groupMode)
+        : mode (groupMode), name (groupName), tags (groupTags)
+    {
+    }
+
+    int mode = any;
+    juce::String name;
+    juce::StringArray tags;
+};
+
+/** A named list of tag groups; an item passes when it passes every group. */
+struct FilterDesign
+{
+    juce::String name;
+    juce::Array<TagGroup> groups;
+
+    juce::StringArray getAllTags() const;
+    juce::StringArray getGroupNames() const;
+
+    /** Adds the group unless a group of that name (ignoring case) exists or it shares a
+        tag with the design; an unnamed last group stays last. */
+    void addGroup (const TagGroup& group);
+    void addGroup (const juce::String& groupName, const juce::StringArray& tags, int mode);
+
+    bool addTagsToGroup (const juce::StringArray& tags, const juce::String& groupName);
+    bool addNewTags (const juce::StringArray& tags, const juce::String& groupName);
+    bool removeGroup (const juce::String& groupName);
+    void removeGroupsNamed (const juce::StringArray& groupNames);
+    void removeEmptyGroups();
+    bool renameGroup (const juce::String& oldName, const juce::String& newName);
+    bool renameTag (const juce::String& oldTag, const juce::String& newTag);
+
+    /** Takes the tag out of its group and, when a target is given, appends it there. */
+    bool moveTag (const juce::String& tag, TagGroup* target);
+
+    int indexOfGroup (const juce::String& groupName) const;
+    bool moveGroup (const juce::String& groupName, int step);
+    void restrictToTags (const juce::StringArray& tags, bool dropEmptyGroups);
+    void takeModesFrom (const FilterDesign& other);
+    FilterDesign withAllModes (int mode) const;
+
+    /** Same groups in the same order with equal modes and tags; names are not compared. */
+    bool operator== (const FilterDesign& other) const;
+    bool operator!= (const FilterDesign& other) const { return ! operator== (other); }
+
+    static FilterDesign fromValueTree (const juce::ValueTree& tree);
+    juce::ValueTree toValueTree() const;
+    static FilterDesign fromXmlText (const juce::String& xmlText);
+    juce::String toXmlText() const;
+    static FilterDesign fromStream (juce::InputStream& stream);
+    static FilterDesign fromFile (const juce::File& file);
+};
