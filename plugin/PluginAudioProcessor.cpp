@@ -7,15 +7,12 @@
 #include "plugin/BasePlugin.h"
 #include "plugin/Skorvath.h"
 
-namespace
+juce::AudioProcessor::BusesProperties PluginAudioProcessor::makeBuses()
 {
-juce::AudioProcessor::BusesProperties makeBuses()
-{
-    return juce::AudioProcessor::BusesProperties()
+    return BusesProperties()
         .withInput ("Input", juce::AudioChannelSet::stereo(), true)
         .withOutput ("Output", juce::AudioChannelSet::stereo(), true);
 }
-} // namespace
 
 //==============================================================================
 PluginAudioProcessor::PluginAudioProcessorParameter::PluginAudioProcessorParameter (BasePlugin& owner, bool isLogic)

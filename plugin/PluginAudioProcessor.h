@@ -74,6 +74,7 @@ public:
     BasePlugin& getPlugin() const noexcept { return *plugin; }
 
 private:
+    static BusesProperties makeBuses();
     void setUpPlugin();
 
     std::unique_ptr<BasePlugin> plugin;
