@@ -1,0 +1,149 @@
+#include "parameters/NumberText.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+namespace NumberText
+{
+namespace
+{
+juce::String fromChars (double value, std::chars_format format, int precision)
+{
+    if (std::isnan (value))
+        return "nan";
+    if (std::isinf (value))
+        return value < 0 ? "-inf" : "inf";
+
+    // Big enough for any double in fixed notation with the decimals asked for here.
+    char buffer[400];
+    auto result = std::to_chars (buffer, buffer + sizeof (buffer), value, format, precision);
+    if (result.ec != std::errc())
+        return {};
+    return juce::String (buffer, (size_t) (result.ptr - buffer));
+}
+
+bool isDigit (juce::juce_wchar c) noexcept { return c >= '0' && c <= '9'; }
+
+// Skips blanks the way the C library does (space, tab, line ends, vertical tab, form feed).
+juce::String::CharPointerType skipBlanks (juce::String::CharPointerType p)
+{
+    while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r' || *p == '\v' || *p == '\f')
+        ++p;
+    return p;
+}
+} // namespace
+
+juce::String general (double value, int significantDigits)
+{
+    return fromChars (value, std::chars_format::general, juce::jmax (1, significantDigits));
+}
+
+juce::String fixed (double value, int decimals)
+{
+    return fromChars (value, std::chars_format::fixed, juce::jmax (0, decimals));
+}
+
+double readDecimal (const juce::String& text)
+{
+    auto p = skipBlanks (text.getCharPointer());
+
+    // Collect the longest prefix of the form [sign] digits [. digits] [e [sign] digits].
+    std::string number;
+    if (*p == '+' || *p == '-')
+    {
+        if (*p == '-')
+            number += '-';
+        ++p;
+    }
+
+    int mantissaDigits = 0;
+    while (isDigit (*p))
+    {
+        number += (char) *p++;
+        ++mantissaDigits;
+    }
+    if (*p == '.')
+    {
+        auto afterPoint = p + 1;
+        int fractionDigits = 0;
+        std::string fraction;
+        while (isDigit (*afterPoint))
+        {
+            fraction += (char) *afterPoint++;
+            ++fractionDigits;
+        }
+        if (mantissaDigits + fractionDigits > 0)
+        {
+            if (fractionDigits > 0)
+                number += "." + fraction;
+            mantissaDigits += fractionDigits;
+            p = afterPoint;
+        }
+    }
+    if (mantissaDigits == 0)
+        return 0.0;
+
+    if (*p == 'e' || *p == 'E')
+    {
+        auto q = p + 1;
+        std::string exponent = "e";
+        if (*q == '+' || *q == '-')
+            exponent += (char) *q++;
+        if (isDigit (*q))
+        {
+            while (isDigit (*q))
+                exponent += (char) *q++;
+            number += exponent;
+        }
+    }
+
+    double result = 0.0;
+    auto parsed = std::from_chars (number.data(), number.data() + number.size(), result);
+    if (parsed.ec == std::errc::result_out_of_range)
+    {
+        // Too large or too small for a double: saturate like strtod does.
+        const bool negative = number[0] == '-';
+        const auto e = number.find ('e');
+        const bool tiny = e != std::string::npos && number[e + 1] == '-';
+        if (tiny)
+            return negative ? -0.0 : 0.0;
+        return negative ? -std::numeric_limits<double>::max() : std::numeric_limits<double>::max();
+    }
+    return parsed.ec == std::errc() ? result : 0.0;
+}
+
+juce::int64 readInteger (const juce::String& text)
+{
+    auto p = skipBlanks (text.getCharPointer());
+    bool negative = false;
+    if (*p == '+' || *p == '-')
+    {
+        negative = *p == '-';
+        ++p;
+    }
+
+    constexpr auto limit = std::numeric_limits<juce::int64>::max();
+    juce::uint64 magnitude = 0;
+    bool saturated = false;
+    while (isDigit (*p))
+    {
+        const auto digit = (juce::uint64) (*p++ - '0');
+        if (magnitude > ((juce::uint64) limit - digit) / 10)
+            saturated = true;
+        else
+            magnitude = magnitude * 10 + digit;
+    }
+
+    if (saturated)
+        return negative ? std::numeric_limits<juce::int64>::min() : limit;
+    return negative ? -(juce::int64) magnitude : (juce::int64) magnitude;
+}
+
+int readInt (const juce::String& text)
+{
+    const auto v = readInteger (text);
+    return (int) juce::jlimit ((juce::int64) std::numeric_limits<int>::min(),
+                               (juce::int64) std::numeric_limits<int>::max(), v);
+}
+} // namespace NumberText
