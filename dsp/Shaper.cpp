@@ -1,0 +1,189 @@
+#include "dsp/Shaper.h"
+
+#include <cmath>
+
+Shaper::Shaper()
+{
+    tanhTable.resize (tanhTableSize);
+    for (int i = 0; i < tanhTableSize; ++i)
+        tanhTable[(size_t) i] = std::tanh ((float) ((i - 64000) / 6400.0));
+
+    banks.reserve (6);
+    for (int f : { 16, 8, 4 })
+        for (int c = 0; c < 2; ++c)
+            banks.emplace_back (f, f == 16 ? 32 : 16);
+}
+
+int Shaper::bankIndex (int quality, int channel) noexcept
+{
+    const int q = quality >= 3 ? 0 : (quality == 2 ? 1 : 2);
+    return q * 2 + (channel != 0 ? 1 : 0);
+}
+
+void Shaper::clearHistories()
+{
+    for (auto& b : banks)
+        b.clear();
+}
+
+void Shaper::clearHistories (int quality)
+{
+    if (quality < 1 || quality > 3)
+        return;
+    banks[(size_t) bankIndex (quality, 0)].clear();
+    banks[(size_t) bankIndex (quality, 1)].clear();
+}
+
+template <int Fn>
+void Shaper::run (float* x, int count, float t, float s, float sigma) noexcept
+{
+    float P = positiveExcursion, N = negativeExcursion;
+
+    if constexpr (Fn == crossover)
+    {
+        const float g = 0.2f * s;
+        const float g2 = g * g;
+        const float d = 1.0f + g2;
+        const float norm = 0.05f / (1.0f - 1.0f / (d * d));
+        const auto C = [g2, norm] (float u)
+        {
+            const float w = 1.0f + g2 * u * u;
+            return norm * (u - u / (w * w));
+        };
+        float q = 0.0f;
+        for (int i = 0; i < count; ++i)
+        {
+            const float v = x[i];
+            if (v > t)
+            {
+                q = C (v - t);
+                P = (v - 2.0f * t) * s;
+            }
+            else if (v < -t)
+            {
+                q = C (v + t);
+                N = (v + 2.0f * t) * s;
+            }
+            else
+                P = N = 0.0f;
+            x[i] = tableTanh (q);
+        }
+    }
+    else if constexpr (Fn == asymmetricTanh)
+    {
+        const float bias = 2.0f * sigma;
+        const float offset = tableTanh (-bias);
+        const float upper = t + bias, lower = -t + bias;
+        for (int i = 0; i < count; ++i)
+        {
+            const float v = x[i];
+            float y;
+            if (v > upper)
+            {
+                y = t + tableTanh (v - t - bias);
+                P = (v - t) * s;
+            }
+            else if (v < lower)
+            {
+                y = tableTanh (v + t - bias) - t;
+                N = (v + t) * s;
+            }
+            else
+            {
+                y = v - bias;
+                P = N = 0.0f;
+            }
+            x[i] = y - offset;
+        }
+    }
+    else
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            const float v = x[i];
+            float y;
+            if (v > t)
+            {
+                const float e = (v - t) * s;
+                P = e;
+                if constexpr (Fn == tanhCurve)
+                    y = t + tableTanh (e) / s;
+                else if constexpr (Fn == atanCurve)
+                    y = std::atan (e) / s + t;
+                else // hard clip above, for both hard clip and the mixed curve
+                    y = (v - t) / s + t;
+            }
+            else if (v < -t)
+            {
+                const float e = (v + t) * s;
+                N = e;
+                if constexpr (Fn == tanhCurve || Fn == mixedTanhClip)
+                    y = tableTanh (e) / s - t;
+                else if constexpr (Fn == atanCurve)
+                    y = std::atan (e) / s - t;
+                else
+                    y = (v + t) / s - t;
+            }
+            else
+            {
+                y = v;
+                P = N = 0.0f;
+            }
+            if constexpr (Fn == atanCurve)
+                y = (float) ((double) y * 0.6366);
+            x[i] = y;
+        }
+    }
+
+    positiveExcursion = P;
+    negativeExcursion = N;
+}
+
+void Shaper::applyFunction (int function, float* values, int count, float t, float s, float sigma) noexcept
+{
+    switch (function)
+    {
+        case atanCurve: run<atanCurve> (values, count, t, s, sigma); break;
+        case hardClip: run<hardClip> (values, count, t, s, sigma); break;
+        case crossover: run<crossover> (values, count, t, s, sigma); break;
+        case asymmetricTanh: run<asymmetricTanh> (values, count, t, s, sigma); break;
+        case mixedTanhClip: run<mixedTanhClip> (values, count, t, s, sigma); break;
+        default: run<tanhCurve> (values, count, t, s, sigma); break;
+    }
+}
+
+template <int Fn>
+void Shaper::processBlockWith (int channel, int quality, float* samples, int numSamples, const float* threshold,
+                               const float* shapeGain, const float* shape) noexcept
+{
+    if (quality <= 0)
+    {
+        for (int i = 0; i < numSamples; ++i)
+            run<Fn> (samples + i, 1, threshold[i], shapeGain[i], shape[i]);
+        return;
+    }
+
+    auto& bank = banks[(size_t) bankIndex (quality, channel)];
+    const int F = bank.getFactor();
+    float sub[16];
+    for (int i = 0; i < numSamples; ++i)
+    {
+        bank.interpolate (samples[i], sub);
+        run<Fn> (sub, F, threshold[i], shapeGain[i], shape[i]);
+        samples[i] = bank.decimate (sub);
+    }
+}
+
+void Shaper::processBlock (int channel, int quality, int function, float* samples, int numSamples,
+                           const float* threshold, const float* shapeGain, const float* shape) noexcept
+{
+    switch (function)
+    {
+        case atanCurve: processBlockWith<atanCurve> (channel, quality, samples, numSamples, threshold, shapeGain, shape); break;
+        case hardClip: processBlockWith<hardClip> (channel, quality, samples, numSamples, threshold, shapeGain, shape); break;
+        case crossover: processBlockWith<crossover> (channel, quality, samples, numSamples, threshold, shapeGain, shape); break;
+        case asymmetricTanh: processBlockWith<asymmetricTanh> (channel, quality, samples, numSamples, threshold, shapeGain, shape); break;
+        case mixedTanhClip: processBlockWith<mixedTanhClip> (channel, quality, samples, numSamples, threshold, shapeGain, shape); break;
+        default: processBlockWith<tanhCurve> (channel, quality, samples, numSamples, threshold, shapeGain, shape); break;
+    }
+}

@@ -1,0 +1,35 @@
+#include "dsp/StateVariableFilter.h"
+
+#include <cmath>
+
+StateVariableFilter::StateVariableFilter (const SampleRateContext& ctx) : context (ctx)
+{
+    period = (float) ((1.0 / context.sampleRate) * 0.5);
+    warp = (float) (2.0 * context.sampleRate * 2.0);
+    offsetDecay = (float) (1.0 - 0.00005 * context.rateFactor);
+}
+
+void StateVariableFilter::prepare()
+{
+    period = (float) (0.5 / context.sampleRate);
+    warp = (float) (4.0 * context.sampleRate);
+    offsetDecay = (float) (1.0 - 0.001 * context.rateFactor);
+    g = kd = n = 0;
+    for (auto& lane : lanes)
+    {
+        lane.s1 = lane.s2 = lane.lastRaw = lane.offset = 0;
+    }
+}
+
+void StateVariableFilter::updateCoefficients (float cutoffHz, float q) noexcept
+{
+    const double f = std::fmin ((double) cutoffHz, context.sampleRate - 1.0);
+    const double omega = cutoffHz < 1e-05f ? 6.283185e-05 : 2.0 * 3.14159265358979323846 * f;
+    const double T = period;
+    const double omegaA = std::tan (omega * T * 0.5) * (double) warp;
+    const double gd = T * omegaA * 0.5;
+    const double kdd = 1.0 / ((double) q + 0.1);
+    g = (float) gd;
+    kd = (float) kdd;
+    n = (float) (1.0 / (1.0 + kdd * gd + gd * gd));
+}
