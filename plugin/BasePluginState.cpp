@@ -17,6 +17,20 @@ bool writeStateFile (const juce::XmlElement& state, const juce::File& file)
 {
     return file != juce::File() && state.writeTo (file);
 }
+
+// The binary form is a magic number, the text's length and the text. A chunk cut
+// short can still parse, because the XML reader forgives closing tags missing at the
+// end, so a chunk is read only when it holds the whole text it announces.
+bool isCutShort (const void* data, int size)
+{
+    constexpr juce::uint32 binaryXmlMagic = 0x21324356;
+
+    if (size <= 8 || juce::ByteOrder::littleEndianInt (data) != binaryXmlMagic)
+        return false;
+
+    const auto length = (juce::int64) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
+    return (juce::int64) size - 8 < length;
+}
 } // namespace
 
 //==============================================================================
@@ -167,7 +181,7 @@ void BasePlugin::getStateChunk (juce::MemoryBlock& destination)
 
 void BasePlugin::setStateChunk (const void* data, int size)
 {
-    if (data != nullptr && size > 1)
+    if (data != nullptr && size > 1 && ! isCutShort (data, size))
         if (auto element = juce::AudioProcessor::getXmlFromBinary (data, size))
             loadStateXml (element.get());
 

@@ -150,6 +150,7 @@ TEST_F (StateFixture, BadChunksChangeNothing)
         { "random bytes", random },
         { "truncated header", juce::MemoryBlock (good.getData(), 6) },
         { "truncated document", juce::MemoryBlock (good.getData(), good.getSize() / 2) },
+        { "closing tags cut off", juce::MemoryBlock (good.getData(), good.getSize() - 20) },
         { "one byte", juce::MemoryBlock (good.getData(), 1) },
         { "zero byte", juce::MemoryBlock (1, true) },
     };
