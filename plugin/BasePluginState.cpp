@@ -176,7 +176,8 @@ void BasePlugin::getStateChunk (juce::MemoryBlock& destination)
     }
 
     // An AAX host asking before it ever set a state on this instance.
-    destination.replaceAll ("", 1);
+    destination.reset();
+    destination.setSize (1, true);
 }
 
 void BasePlugin::setStateChunk (const void* data, int size)

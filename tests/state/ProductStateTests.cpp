@@ -105,3 +105,23 @@ TEST_F (ProductFixture, SettingsFileIsTheNextInstancesStart)
     EXPECT_EQ (display (*instance, "Dynamics"), "28%");
     EXPECT_FALSE (instance->getPlugin().getSettingsFile().exists());
 }
+
+TEST_F (ProductFixture, InAAXTheFirstChunkBeforeAnySetIsOneZeroByte)
+{
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_AAX);
+    auto instance = makeInstance();
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+    ASSERT_EQ (instance->wrapperType, juce::AudioProcessor::wrapperType_AAX);
+
+    juce::MemoryBlock chunk ("leftover", 8);
+    instance->getStateInformation (chunk);
+    ASSERT_EQ (chunk.getSize(), 1u);
+    EXPECT_EQ (chunk[0], 0);
+
+    // once the host has set any chunk, even a one-byte one, the whole document follows
+    instance->setStateInformation (chunk.getData(), 1);
+    instance->getStateInformation (chunk);
+    auto element = juce::AudioProcessor::getXmlFromBinary (chunk.getData(), (int) chunk.getSize());
+    ASSERT_NE (element, nullptr);
+    EXPECT_TRUE (instance->getPlugin().isPluginStateXml (element.get()));
+}
