@@ -10,28 +10,28 @@ FilterDesign makeDesign()
 {
     FilterDesign design;
     design.name = "Default";
-    design.addGroup ("Character", { "Dark", "dark", "Bright" }, TagGroup::any);
-    design.addGroup ("Source", { "Bass", "Drums" }, TagGroup::all);
-    design.addGroup ("", { "Misc" }, TagGroup::any);
+    design.addGroup ("Character", {"Dark", "dark", "Bright"}, TagGroup::any);
+    design.addGroup ("Source", {"Bass", "Drums"}, TagGroup::all);
+    design.addGroup ("", {"Misc"}, TagGroup::any);
     return design;
 }
 } // namespace
 
 TEST (TagLists, ParseTags)
 {
-    const std::vector<std::pair<const char*, Tags>> cases {
-        { "", {} },
-        { "A|B", { "A", "B" } },
-        { "|", { "", "" } },
-        { "a||b", { "a", "", "b" } },
-        { "Solo", { "Solo" } },
-        { "A|A", { "A", "A" } },
-        { " A | B", { " A ", " B" } },
-        { "G1:A|B;G2:C", { "A", "B", "C" } },
-        { "G1:A;Solo", { "A" } },
-        { "Mood:", {} },
-        { "A:B:C", { "B" } },
-        { "Bass;Lead", { "Bass;Lead" } },
+    const std::vector<std::pair<const char*, Tags>> cases{
+        {"", {}},
+        {"A|B", {"A", "B"}},
+        {"|", {"", ""}},
+        {"a||b", {"a", "", "b"}},
+        {"Solo", {"Solo"}},
+        {"A|A", {"A", "A"}},
+        {" A | B", {" A ", " B"}},
+        {"G1:A|B;G2:C", {"A", "B", "C"}},
+        {"G1:A;Solo", {"A"}},
+        {"Mood:", {}},
+        {"A:B:C", {"B"}},
+        {"Bass;Lead", {"Bass;Lead"}},
     };
 
     for (const auto& [text, expected] : cases)
@@ -40,17 +40,17 @@ TEST (TagLists, ParseTags)
 
 TEST (TagLists, ContainsAnyAndAll)
 {
-    const Tags held { "Bass", "Dirty" };
+    const Tags held{"Bass", "Dirty"};
 
     EXPECT_FALSE (containsAnyTag (held, {}));
     EXPECT_FALSE (containsAnyTag ({}, {}));
-    EXPECT_FALSE (containsAnyTag (held, { "bass" })) << "exact comparison";
-    EXPECT_TRUE (containsAnyTag (held, { "Lead", "Dirty" }));
+    EXPECT_FALSE (containsAnyTag (held, {"bass"})) << "exact comparison";
+    EXPECT_TRUE (containsAnyTag (held, {"Lead", "Dirty"}));
 
     EXPECT_TRUE (containsAllTags (held, {}));
-    EXPECT_TRUE (containsAllTags (held, { "Dirty", "Bass" }));
-    EXPECT_FALSE (containsAllTags (held, { "Bass", "Lead" }));
-    EXPECT_FALSE (containsAllTags (held, { "dirty" }));
+    EXPECT_TRUE (containsAllTags (held, {"Dirty", "Bass"}));
+    EXPECT_FALSE (containsAllTags (held, {"Bass", "Lead"}));
+    EXPECT_FALSE (containsAllTags (held, {"dirty"}));
 }
 
 TEST (TagLists, ReplaceTag)
@@ -64,13 +64,10 @@ TEST (TagLists, ReplaceTag)
         Tags after;
     };
 
-    const std::vector<Case> cases {
-        { { "A", "B" }, "A", "B", false, { "A", "B" } },
-        { { "A", "B", "A" }, "A", "C", true, { "C", "B", "A" } },
-        { { "A", "B" }, "a", "C", false, { "A", "B" } },
-        { { "A" }, "A", "A", false, { "A" } },
-        { { "A", "B" }, "B", "b", true, { "A", "b" } },
-        { {}, "A", "B", false, {} },
+    const std::vector<Case> cases{
+        {{"A", "B"}, "A", "B", false, {"A", "B"}}, {{"A", "B", "A"}, "A", "C", true, {"C", "B", "A"}},
+        {{"A", "B"}, "a", "C", false, {"A", "B"}}, {{"A"}, "A", "A", false, {"A"}},
+        {{"A", "B"}, "B", "b", true, {"A", "b"}},  {{}, "A", "B", false, {}},
     };
 
     for (auto c : cases)
@@ -82,62 +79,62 @@ TEST (TagLists, ReplaceTag)
 
 TEST (TagLists, SubtractTagsKeepsOrderAndDropsRepeats)
 {
-    EXPECT_EQ (subtractTags ({ "C", "A", "B", "C", "a" }, { "A" }), Tags ({ "C", "B", "a" }));
-    EXPECT_EQ (subtractTags ({ "A" }, {}), Tags ({ "A" }));
-    EXPECT_EQ (subtractTags ({}, { "A" }), Tags());
+    EXPECT_EQ (subtractTags ({"C", "A", "B", "C", "a"}, {"A"}), Tags ({"C", "B", "a"}));
+    EXPECT_EQ (subtractTags ({"A"}, {}), Tags ({"A"}));
+    EXPECT_EQ (subtractTags ({}, {"A"}), Tags());
 }
 
 TEST (TagLists, StorableTagsSurviveAStoredRoundTrip)
 {
-    for (const auto* tag : { "Bass", "Lo-Fi", "80's; retro", "a b" })
+    for (const auto* tag : {"Bass", "Lo-Fi", "80's; retro", "a b"})
     {
         EXPECT_TRUE (isStorableTag (tag)) << tag;
-        EXPECT_EQ (parseTags (Tags ({ "X", tag }).joinIntoString ("|")), Tags ({ "X", tag }));
+        EXPECT_EQ (parseTags (Tags ({"X", tag}).joinIntoString ("|")), Tags ({"X", tag}));
     }
 
-    for (const auto* tag : { "", "Mood:Dark", "A|B", ":" })
+    for (const auto* tag : {"", "Mood:Dark", "A|B", ":"})
         EXPECT_FALSE (isStorableTag (tag)) << tag;
 }
 
 TEST (FilterDesignGroups, AddGroupRules)
 {
     auto design = makeDesign();
-    ASSERT_EQ (design.getGroupNames(), Tags ({ "Character", "Source", "" }));
+    ASSERT_EQ (design.getGroupNames(), Tags ({"Character", "Source", ""}));
 
-    design.addGroup ("character", { "New" }, TagGroup::any);
+    design.addGroup ("character", {"New"}, TagGroup::any);
     EXPECT_EQ (design.groups.size(), 3) << "group names compare ignoring case";
 
-    design.addGroup ("Mood", { "Calm", "Bass" }, TagGroup::any);
+    design.addGroup ("Mood", {"Calm", "Bass"}, TagGroup::any);
     EXPECT_EQ (design.groups.size(), 3) << "a shared tag refuses the group";
 
     design.addGroup ("Empty", {}, TagGroup::any);
-    EXPECT_EQ (design.getGroupNames(), Tags ({ "Character", "Source", "Empty", "" }))
+    EXPECT_EQ (design.getGroupNames(), Tags ({"Character", "Source", "Empty", ""}))
         << "inserted before the unnamed group";
 
-    design.addGroup ("", { "Other" }, TagGroup::any);
+    design.addGroup ("", {"Other"}, TagGroup::any);
     EXPECT_EQ (design.groups.size(), 4) << "never a second unnamed group";
 
     FilterDesign plain;
     plain.addGroup ("First", {}, TagGroup::any);
     plain.addGroup ("Second", {}, TagGroup::all);
-    EXPECT_EQ (plain.getGroupNames(), Tags ({ "First", "Second" }));
+    EXPECT_EQ (plain.getGroupNames(), Tags ({"First", "Second"}));
 }
 
 TEST (FilterDesignGroups, TagsAndGroupsOperations)
 {
     auto design = makeDesign();
 
-    EXPECT_EQ (design.getAllTags(), Tags ({ "Dark", "dark", "Bright", "Bass", "Drums", "Misc" }));
+    EXPECT_EQ (design.getAllTags(), Tags ({"Dark", "dark", "Bright", "Bass", "Drums", "Misc"}));
 
     EXPECT_FALSE (design.addTagsToGroup ({}, "Source"));
-    EXPECT_TRUE (design.addTagsToGroup ({ "Bass", "Keys" }, "Source"));
-    EXPECT_EQ (design.groups[1].tags, Tags ({ "Bass", "Drums", "Keys" }));
-    EXPECT_TRUE (design.addTagsToGroup ({ "Misc" }, "Genre")) << "true even when the new group is refused";
+    EXPECT_TRUE (design.addTagsToGroup ({"Bass", "Keys"}, "Source"));
+    EXPECT_EQ (design.groups[1].tags, Tags ({"Bass", "Drums", "Keys"}));
+    EXPECT_TRUE (design.addTagsToGroup ({"Misc"}, "Genre")) << "true even when the new group is refused";
     EXPECT_EQ (design.indexOfGroup ("Genre"), -1);
 
-    EXPECT_TRUE (design.addNewTags ({ "Bass", "Pads" }, "Genre"));
+    EXPECT_TRUE (design.addNewTags ({"Bass", "Pads"}, "Genre"));
     EXPECT_EQ (design.indexOfGroup ("genre"), 2);
-    EXPECT_EQ (design.groups[2].tags, Tags ({ "Pads" }));
+    EXPECT_EQ (design.groups[2].tags, Tags ({"Pads"}));
 
     EXPECT_FALSE (design.removeGroup ("Genre")) << "still has tags";
     EXPECT_FALSE (design.removeGroup ("Nope"));
@@ -151,19 +148,19 @@ TEST (FilterDesignGroups, TagsAndGroupsOperations)
     EXPECT_TRUE (design.renameTag ("Keys", "Piano"));
     EXPECT_FALSE (design.renameTag ("Piano", "Bass")) << "already in that group";
     EXPECT_FALSE (design.renameTag ("Nope", "X"));
-    EXPECT_EQ (design.groups[1].tags, Tags ({ "Bass", "Drums", "Piano" }));
+    EXPECT_EQ (design.groups[1].tags, Tags ({"Bass", "Drums", "Piano"}));
 
     EXPECT_TRUE (design.moveTag ("Dark", &design.groups.getReference (2)));
-    EXPECT_EQ (design.groups[0].tags, Tags ({ "Bright" })) << "dark goes too";
-    EXPECT_EQ (design.groups[2].tags, Tags ({ "Pads", "Dark" }));
+    EXPECT_EQ (design.groups[0].tags, Tags ({"Bright"})) << "dark goes too";
+    EXPECT_EQ (design.groups[2].tags, Tags ({"Pads", "Dark"}));
     EXPECT_TRUE (design.moveTag ("Pads", nullptr));
-    EXPECT_EQ (design.groups[2].tags, Tags ({ "Dark" }));
+    EXPECT_EQ (design.groups[2].tags, Tags ({"Dark"}));
     EXPECT_FALSE (design.moveTag ("Nope", nullptr));
 
-    design.removeGroupsNamed ({ "Style", "character" });
-    EXPECT_EQ (design.getGroupNames(), Tags ({ "Character", "Source", "" })) << "exact names";
-    design.removeGroupsNamed ({ "Character" });
-    EXPECT_EQ (design.getGroupNames(), Tags ({ "Source", "" }));
+    design.removeGroupsNamed ({"Style", "character"});
+    EXPECT_EQ (design.getGroupNames(), Tags ({"Character", "Source", ""})) << "exact names";
+    design.removeGroupsNamed ({"Character"});
+    EXPECT_EQ (design.getGroupNames(), Tags ({"Source", ""}));
 }
 
 TEST (FilterDesignGroups, MoveGroup)
@@ -175,9 +172,9 @@ TEST (FilterDesignGroups, MoveGroup)
     EXPECT_FALSE (design.moveGroup ("Source", 0));
     EXPECT_FALSE (design.moveGroup ("Nope", 1));
     EXPECT_TRUE (design.moveGroup ("character", 5));
-    EXPECT_EQ (design.getGroupNames(), Tags ({ "Source", "", "Character" }));
+    EXPECT_EQ (design.getGroupNames(), Tags ({"Source", "", "Character"}));
     EXPECT_TRUE (design.moveGroup ("Character", -1));
-    EXPECT_EQ (design.getGroupNames(), Tags ({ "Source", "Character", "" }));
+    EXPECT_EQ (design.getGroupNames(), Tags ({"Source", "Character", ""}));
 }
 
 TEST (FilterDesignGroups, RestrictEmptyAndModes)
@@ -186,14 +183,14 @@ TEST (FilterDesignGroups, RestrictEmptyAndModes)
     design.addGroup ("Empty", {}, TagGroup::any);
 
     auto restricted = design;
-    restricted.restrictToTags ({ "Bass", "Bright", "Bright" }, false);
-    EXPECT_EQ (restricted.groups[0].tags, Tags ({ "Bright" }));
-    EXPECT_EQ (restricted.groups[1].tags, Tags ({ "Bass" }));
+    restricted.restrictToTags ({"Bass", "Bright", "Bright"}, false);
+    EXPECT_EQ (restricted.groups[0].tags, Tags ({"Bright"}));
+    EXPECT_EQ (restricted.groups[1].tags, Tags ({"Bass"}));
     EXPECT_TRUE (restricted.groups[3].tags.isEmpty());
     EXPECT_EQ (restricted.groups.size(), 4);
 
-    restricted.restrictToTags ({ "Bass", "Bright" }, true);
-    EXPECT_EQ (restricted.getGroupNames(), Tags ({ "Character", "Source" }));
+    restricted.restrictToTags ({"Bass", "Bright"}, true);
+    EXPECT_EQ (restricted.getGroupNames(), Tags ({"Character", "Source"}));
 
     auto cleared = design;
     cleared.restrictToTags ({}, true);
@@ -201,7 +198,7 @@ TEST (FilterDesignGroups, RestrictEmptyAndModes)
 
     auto noEmpty = design;
     noEmpty.removeEmptyGroups();
-    EXPECT_EQ (noEmpty.getGroupNames(), Tags ({ "Character", "Source", "" }));
+    EXPECT_EQ (noEmpty.getGroupNames(), Tags ({"Character", "Source", ""}));
 
     const auto allModes = design.withAllModes (TagGroup::all);
     for (const auto& group : allModes.groups)
@@ -233,7 +230,7 @@ TEST (FilterDesignGroups, Equality)
     EXPECT_FALSE (a == c);
 
     auto d = makeDesign();
-    d.groups.getReference (0).tags = { "Bright", "Dark", "dark" };
+    d.groups.getReference (0).tags = {"Bright", "Dark", "dark"};
     EXPECT_FALSE (a == d) << "tag order counts";
 }
 
@@ -273,14 +270,14 @@ TEST (FilterDesignXml, ReadForm)
         </Filter>)");
 
     EXPECT_EQ (design.name, "F");
-    EXPECT_EQ (design.getGroupNames(), Tags ({ "Drums", "Mood", "Late", "" }));
+    EXPECT_EQ (design.getGroupNames(), Tags ({"Drums", "Mood", "Late", ""}));
     EXPECT_EQ (design.groups[0].mode, TagGroup::all);
-    EXPECT_EQ (design.groups[1].tags, Tags ({ "Dark", "Calm", "Warm" }));
+    EXPECT_EQ (design.groups[1].tags, Tags ({"Dark", "Calm", "Warm"}));
     EXPECT_EQ (design.groups[1].mode, TagGroup::all);
     EXPECT_EQ (design.groups[2].mode, TagGroup::any);
-    EXPECT_EQ (design.groups[3].tags, Tags ({ "Rest" }));
+    EXPECT_EQ (design.groups[3].tags, Tags ({"Rest"}));
 
-    for (const auto* text : { "", "not xml", "<Other><group name=\"A\" tags=\"B\"/></Other>" })
+    for (const auto* text : {"", "not xml", "<Other><group name=\"A\" tags=\"B\"/></Other>"})
     {
         const auto empty = FilterDesign::fromXmlText (text);
         EXPECT_TRUE (empty.groups.isEmpty()) << text;
