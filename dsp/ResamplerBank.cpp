@@ -54,42 +54,75 @@ void ResamplerBank::clear()
 
 namespace
 {
-// The inner loops run over the phases (F contiguous floats) so they vectorise, while each
-// phase still sums its taps newest first, oldest to newest after that.
+// Four-float vectors (GCC/Clang vector extensions): element-wise arithmetic, so each
+// phase is still summed tap by tap; only the split into two partial sums (even and odd
+// taps) for the short banks differs from a plain loop, by float rounding.
+typedef float Vec4 __attribute__ ((vector_size (16)));
+typedef float Vec4Unaligned __attribute__ ((vector_size (16), aligned (4)));
+
+inline Vec4 load (const float* p) noexcept { return *reinterpret_cast<const Vec4Unaligned*> (p); }
+inline void store (float* p, Vec4 v) noexcept { *reinterpret_cast<Vec4Unaligned*> (p) = v; }
+inline Vec4 splat (float x) noexcept { return Vec4 { x, x, x, x }; }
+
 template <int F>
 inline void interpolateWindow (const float* window, const float* coeffs, int taps, float* out) noexcept
 {
-    float acc[F];
-    for (int p = 0; p < F; ++p)
-        acc[p] = window[0] * coeffs[p];
-    for (int j = 1; j < taps; ++j)
+    constexpr int V = F / 4;
+    Vec4 even[V], odd[V];
+    for (int k = 0; k < V; ++k)
     {
-        const float v = window[j];
-        const float* c = coeffs + j * F;
-        for (int p = 0; p < F; ++p)
-            acc[p] += v * c[p];
+        even[k] = splat (window[0]) * load (coeffs + 4 * k);
+        odd[k] = Vec4 {};
     }
-    for (int p = 0; p < F; ++p)
-        out[p] = acc[p];
+    int j = 1;
+    for (; j + 1 < taps; j += 2)
+    {
+        const Vec4 a = splat (window[j]), b = splat (window[j + 1]);
+        const float* c = coeffs + j * F;
+        for (int k = 0; k < V; ++k)
+        {
+            odd[k] += a * load (c + 4 * k);
+            even[k] += b * load (c + F + 4 * k);
+        }
+    }
+    for (; j < taps; ++j)
+    {
+        const Vec4 a = splat (window[j]);
+        for (int k = 0; k < V; ++k)
+            odd[k] += a * load (coeffs + j * F + 4 * k);
+    }
+    for (int k = 0; k < V; ++k)
+        store (out + 4 * k, even[k] + odd[k]);
 }
 
 template <int F>
 inline float decimateWindow (const float* rows, const float* coeffs, int taps) noexcept
 {
-    float acc[F];
-    for (int q = 0; q < F; ++q)
-        acc[q] = rows[q] * coeffs[q];
-    for (int j = 1; j < taps; ++j)
+    constexpr int V = F / 4;
+    Vec4 even[V], odd[V];
+    for (int k = 0; k < V; ++k)
+    {
+        even[k] = load (rows + 4 * k) * load (coeffs + 4 * k);
+        odd[k] = Vec4 {};
+    }
+    int j = 1;
+    for (; j + 1 < taps; j += 2)
     {
         const float* v = rows + j * F;
         const float* c = coeffs + j * F;
-        for (int q = 0; q < F; ++q)
-            acc[q] += v[q] * c[q];
+        for (int k = 0; k < V; ++k)
+        {
+            odd[k] += load (v + 4 * k) * load (c + 4 * k);
+            even[k] += load (v + F + 4 * k) * load (c + F + 4 * k);
+        }
     }
-    float sum = 0.0f;
-    for (int q = 0; q < F; ++q)
-        sum += acc[q];
-    return sum;
+    for (; j < taps; ++j)
+        for (int k = 0; k < V; ++k)
+            odd[k] += load (rows + j * F + 4 * k) * load (coeffs + j * F + 4 * k);
+    Vec4 total = even[0] + odd[0];
+    for (int k = 1; k < V; ++k)
+        total += even[k] + odd[k];
+    return (total[0] + total[1]) + (total[2] + total[3]);
 }
 } // namespace
 
