@@ -37,6 +37,12 @@ target_compile_definitions(SkorvathPlugin PUBLIC
 
 target_link_libraries(SkorvathPlugin PRIVATE skorvath)
 
+# The library is built with default visibility; inside a loadable bundle its symbols
+# stay private, so that a host or another plug-in with the same code cannot bind to them.
+foreach(kind VST3 LV2)
+    target_link_options(SkorvathPlugin_${kind} PRIVATE "LINKER:--exclude-libs,libskorvath.a")
+endforeach()
+
 # Where the built bundles end up, for the tests that load them and for installing.
 get_target_property(SKORVATH_VST3_BUNDLE SkorvathPlugin_VST3 JUCE_PLUGIN_ARTEFACT_FILE)
 get_target_property(SKORVATH_LV2_BUNDLE SkorvathPlugin_LV2 JUCE_PLUGIN_ARTEFACT_FILE)

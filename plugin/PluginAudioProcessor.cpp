@@ -15,8 +15,12 @@ juce::AudioProcessor::BusesProperties PluginAudioProcessor::makeBuses()
 }
 
 //==============================================================================
-PluginAudioProcessor::PluginAudioProcessorParameter::PluginAudioProcessorParameter (BasePlugin& owner, bool isLogic)
-    : plugin (owner), hostIsLogic (isLogic)
+PluginAudioProcessor::PluginAudioProcessorParameter::PluginAudioProcessorParameter (BasePlugin& owner, int parameterId,
+                                                                                    bool isLogic)
+    : juce::AudioProcessorParameterWithID (juce::ParameterID ("p" + juce::String (parameterId).paddedLeft ('0', 6)),
+                                           owner.getParameterNameForHost (parameterId)),
+      plugin (owner),
+      hostIsLogic (isLogic)
 {
 }
 
@@ -92,7 +96,7 @@ void PluginAudioProcessor::setUpPlugin()
         if (parameter == nullptr)
             continue;
 
-        auto hostParameter = std::make_unique<PluginAudioProcessorParameter> (*plugin, hostIsLogic);
+        auto hostParameter = std::make_unique<PluginAudioProcessorParameter> (*plugin, parameter->getId(), hostIsLogic);
         const int position = manager.getGroupIndex (parameter->getId());
 
         if (position < 0)

@@ -13,11 +13,13 @@ class PluginAudioProcessor : public juce::AudioProcessor
 {
 public:
     // One host parameter per used host slot; its index in the processor's flat
-    // parameter list is the slot it addresses.
-    class PluginAudioProcessorParameter : public juce::AudioProcessorParameter
+    // parameter list is the slot it addresses. Its string id ("p" and the parameter's
+    // id in six digits) keeps formats that name parameters by text (LV2) unambiguous
+    // and in id order.
+    class PluginAudioProcessorParameter : public juce::AudioProcessorParameterWithID
     {
     public:
-        PluginAudioProcessorParameter (BasePlugin& plugin, bool hostIsLogic);
+        PluginAudioProcessorParameter (BasePlugin& plugin, int parameterId, bool hostIsLogic);
 
         float getValue() const override;
         void setValue (float newValue) override;

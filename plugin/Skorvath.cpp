@@ -1,5 +1,6 @@
 #include "plugin/Skorvath.h"
 
+#include "dsp/SkorvathCore.h"
 #include "plugin/SkorvathParameterManager.h"
 #include "resources/DefaultState.h"
 #include "resources/SkorvathResources.h"
@@ -38,7 +39,15 @@ BasePlugin* Skorvath::create()
 
 int Skorvath::getLatencySamples()
 {
+    if (auto* productCore = dynamic_cast<SkorvathCore*> (getCore()))
+        return productCore->getLatencySamples();
+
     return 0;
+}
+
+BasePluginCore* Skorvath::createEffectCore()
+{
+    return new SkorvathCore (parameterManager.get(), sampleRateContext);
 }
 
 int Skorvath::getAAXPluginIDForMainBusConfig (const juce::AudioChannelSet& mainInput,

@@ -36,6 +36,7 @@ public:
     juce::String getBypassPresetName() const override { return "- Bypass -"; }
     bool acceptsHostParameter (int slot, Parameter* parameter, bool notify) override;
     juce::String getPresetFileExtension() const override { return ".skprs2"; }
+    BasePluginCore* createEffectCore() override;
     const char* getDefaultStateData() const override;
     int getDefaultStateSize() const override;
 
