@@ -36,7 +36,7 @@ bool containsAnyTag (const juce::StringArray& held, const juce::StringArray& wan
 bool containsAllTags (const juce::StringArray& held, const juce::StringArray& wanted)
 {
     for (const auto& tag : wanted)
-        if (! held.contains (tag))
+        if (!held.contains (tag))
             return false;
 
     return true;
@@ -58,7 +58,7 @@ juce::StringArray subtractTags (const juce::StringArray& tags, const juce::Strin
     juce::StringArray result;
 
     for (const auto& tag : tags)
-        if (! known.contains (tag))
+        if (!known.contains (tag))
             result.addIfNotAlreadyThere (tag);
 
     return result;
@@ -66,7 +66,7 @@ juce::StringArray subtractTags (const juce::StringArray& tags, const juce::Strin
 
 bool isStorableTag (const juce::String& tag)
 {
-    return tag.isNotEmpty() && ! tag.containsAnyOf ("|:");
+    return tag.isNotEmpty() && !tag.containsAnyOf ("|:");
 }
 
 //==============================================================================
@@ -80,7 +80,7 @@ void removeListedTags (juce::StringArray& groupTags, const juce::StringArray& li
     juce::StringArray kept;
 
     for (const auto& tag : groupTags)
-        if (! list.contains (tag))
+        if (!list.contains (tag))
             kept.addIfNotAlreadyThere (tag);
 
     groupTags = kept;
@@ -170,7 +170,7 @@ bool FilterDesign::removeGroup (const juce::String& groupName)
 {
     const auto index = indexOfGroup (groupName);
 
-    if (index < 0 || ! groups.getReference (index).tags.isEmpty())
+    if (index < 0 || !groups.getReference (index).tags.isEmpty())
         return false;
 
     groups.remove (index);
@@ -306,7 +306,7 @@ FilterDesign FilterDesign::fromValueTree (const juce::ValueTree& tree)
 {
     FilterDesign design;
 
-    if (! tree.hasType ("Filter"))
+    if (!tree.hasType ("Filter"))
         return design;
 
     design.name = tree.getProperty ("name").toString();

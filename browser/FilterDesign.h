@@ -38,7 +38,9 @@ struct TagGroup
 
     TagGroup() = default;
     TagGroup (const juce::String& groupName, const juce::StringArray& groupTags, int groupMode)
-        : mode (groupMode), name (groupName), tags (groupTags)
+        : mode (groupMode)
+        , name (groupName)
+        , tags (groupTags)
     {
     }
 
@@ -80,7 +82,7 @@ struct FilterDesign
 
     /** Same groups in the same order with equal modes and tags; names are not compared. */
     bool operator== (const FilterDesign& other) const;
-    bool operator!= (const FilterDesign& other) const { return ! operator== (other); }
+    bool operator!= (const FilterDesign& other) const { return !operator== (other); }
 
     static FilterDesign fromValueTree (const juce::ValueTree& tree);
     juce::ValueTree toValueTree() const;

@@ -13,10 +13,10 @@ bool replaceThroughTemporary (const juce::File& target, WriteFunction&& write)
     {
         juce::FileOutputStream out (temporary.getFile());
 
-        if (! out.openedOk())
+        if (!out.openedOk())
             return false;
 
-        if (! write (out))
+        if (!write (out))
             return false;
 
         out.flush();

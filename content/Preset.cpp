@@ -55,8 +55,8 @@ void Preset::clearParameters()
 
 void Preset::addParameter (int id, const juce::String& text)
 {
-    parameters.add ({ id, text });
-    indices.addRange ({ id, id + 1 });
+    parameters.add ({id, text});
+    indices.addRange ({id, id + 1});
 }
 
 const Preset::ParameterValue* Preset::getParameterValue (int index) const
@@ -76,7 +76,7 @@ bool Preset::readXml (const juce::XmlElement* element, const ParameterNames& nam
     clearParameters();
     parsed = element != nullptr && element->getTagName().equalsIgnoreCase (presetTag.toString());
 
-    if (! parsed)
+    if (!parsed)
         return false;
 
     name = element->getStringAttribute ("name");
@@ -149,7 +149,7 @@ std::unique_ptr<juce::XmlElement> Preset::createXml (const ParameterNames& names
     if (hasRating)
         element->setAttribute ("rating", rating);
 
-    if (! info.tags.isEmpty())
+    if (!info.tags.isEmpty())
         element->setAttribute ("tags", info.tags.joinIntoString ("|"));
 
     auto* list = element->createNewChildElement ("Parameters");
@@ -219,6 +219,12 @@ bool Preset::saveToFile (const juce::File& file, const ParameterNames& names) co
     return replaceFileWithText (file, toXmlString (names));
 }
 
-void Preset::readExtraData (const juce::XmlElement&) {}
-void Preset::writeExtraData (juce::XmlElement&) const {}
-void Preset::afterLoad (const ParameterNames&) {}
+void Preset::readExtraData (const juce::XmlElement&)
+{
+}
+void Preset::writeExtraData (juce::XmlElement&) const
+{
+}
+void Preset::afterLoad (const ParameterNames&)
+{
+}

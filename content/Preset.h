@@ -14,7 +14,7 @@ struct ContentInfo
         return tags == other.tags && author == other.author && description == other.description;
     }
 
-    bool operator!= (const ContentInfo& other) const { return ! operator== (other); }
+    bool operator!= (const ContentInfo& other) const { return !operator== (other); }
 };
 
 /** What a preset needs of a parameter set: parameter ids by name and names by id. Presets
@@ -34,11 +34,13 @@ public:
 };
 
 /** Adapts any object with getParameterId (name) and getParameterName (id). */
-template <typename Manager>
-class ParameterNamesOf final : public ParameterNames
+template <typename Manager> class ParameterNamesOf final : public ParameterNames
 {
 public:
-    explicit ParameterNamesOf (const Manager& managerToUse) : manager (managerToUse) {}
+    explicit ParameterNamesOf (const Manager& managerToUse)
+        : manager (managerToUse)
+    {
+    }
 
     int getParameterId (const juce::String& name) const override { return manager.getParameterId (name); }
     juce::String getParameterName (int id) const override { return manager.getParameterName (id); }
@@ -98,8 +100,7 @@ public:
     void addParameter (int id, const juce::String& text);
 
     /** Appends a parameter's id and value text; a null pointer is ignored. */
-    template <typename ParameterType>
-    void addParameter (const ParameterType* parameter)
+    template <typename ParameterType> void addParameter (const ParameterType* parameter)
     {
         if (parameter != nullptr)
             addParameter (parameter->getId(), parameter->getText());

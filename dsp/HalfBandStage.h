@@ -1,11 +1,15 @@
 #pragma once
 
+#include "dsp/Vec4.h"
+
 // The polyphase IIR half-band pair that runs the filters at twice the rate. Each is two
 // first-order all-pass branches; the two polyphase outputs alternate with a phase toggle.
-// Their state is never cleared, so a filter switched back on continues smoothly.
+// Their state is never cleared, so a filter switched back on continues smoothly. T is a
+// float, or a Vec4 carrying the channels in lanes.
+template <typename T>
 struct HalfBandBranch
 {
-    float x0 = 0, x1 = 0, x2 = 0, y0 = 0, y1 = 0, y2 = 0;
+    T x0 {}, x1 {}, x2 {}, y0 {}, y1 {}, y2 {};
 
     void shift() noexcept
     {
@@ -14,7 +18,7 @@ struct HalfBandBranch
         y2 = y1;
         y1 = y0;
     }
-    void feed (float x, float a) noexcept
+    void feed (T x, float a) noexcept
     {
         x0 = x;
         y0 = a * (x - y2) + x2;
@@ -25,30 +29,32 @@ inline constexpr float halfBandCoefficient0 = 0.138025f;
 inline constexpr float halfBandCoefficient1 = 0.58468324f;
 
 // Called twice with each input sample; returns the two 2x samples in turn.
-class HalfBandInterpolator
+template <typename T>
+class HalfBandInterpolatorOf
 {
 public:
-    float process (float x) noexcept
+    T process (T x) noexcept
     {
         b0.shift();
         b1.shift();
         b0.feed (x, halfBandCoefficient0);
         b1.feed (x, halfBandCoefficient1);
-        const float y = phase == 0 ? b0.y0 : b1.y0;
+        const T y = phase == 0 ? b0.y0 : b1.y0;
         phase ^= 1;
         return y;
     }
 
 private:
-    HalfBandBranch b0, b1;
+    HalfBandBranch<T> b0, b1;
     int phase = 0;
 };
 
 // Called with each 2x sample; the result of every second call is the base-rate output.
-class HalfBandDecimator
+template <typename T>
+class HalfBandDecimatorOf
 {
 public:
-    float process (float h) noexcept
+    T process (T h) noexcept
     {
         b0.shift();
         b1.shift();
@@ -61,6 +67,9 @@ public:
     }
 
 private:
-    HalfBandBranch b0, b1;
+    HalfBandBranch<T> b0, b1;
     int phase = 0;
 };
+
+using HalfBandInterpolator = HalfBandInterpolatorOf<float>;
+using HalfBandDecimator = HalfBandDecimatorOf<float>;

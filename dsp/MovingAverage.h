@@ -32,18 +32,11 @@ public:
         const int w = 2 * halfWidth;
         ring1[index] = value;
         ring1[index + mirror] = value;
-        const float* r1 = ring1 + index + 64 - halfWidth;
-        float s1 = 0.0f;
-        for (int i = 0; i < w; ++i)
-            s1 += r1[i];
-        const float m1 = s1 * scale;
+        const float m1 = sum (ring1 + index + 64 - halfWidth, w) * scale;
 
         ring2[index] = m1;
         ring2[index + mirror] = m1;
-        const float* r2 = ring2 + index + 64 - halfWidth;
-        float s2 = 0.0f;
-        for (int i = 0; i < w; ++i)
-            s2 += r2[i];
+        const float s2 = sum (ring2 + index + 64 - halfWidth, w);
 
         index = index == mirror ? 0 : index + 1;
         return s2;
@@ -53,6 +46,24 @@ public:
     float scale = 0.5f;
 
 private:
+    // Four interleaved partial sums: the window is short and a single running
+    // accumulator would wait on every addition.
+    static float sum (const float* v, int count) noexcept
+    {
+        float a = 0.0f, b = 0.0f, c = 0.0f, d = 0.0f;
+        int i = 0;
+        for (; i + 3 < count; i += 4)
+        {
+            a += v[i];
+            b += v[i + 1];
+            c += v[i + 2];
+            d += v[i + 3];
+        }
+        for (; i < count; ++i)
+            a += v[i];
+        return (a + b) + (c + d);
+    }
+
     float ring1[ringSize] {}, ring2[ringSize] {};
     int index = 0;
 };

@@ -1,6 +1,7 @@
 #include "dsp/Shaper.h"
 
 #include <cmath>
+#include <type_traits>
 
 Shaper::Shaper()
 {
@@ -96,6 +97,22 @@ void Shaper::run (float* x, int count, float t, float s, float sigma) noexcept
             x[i] = y - offset;
         }
     }
+    else if constexpr (Fn == tanhCurve)
+    {
+        // Without branches: noise would make every comparison a coin toss.
+        const float negT = -t;
+        for (int i = 0; i < count; ++i)
+        {
+            const float v = x[i];
+            const bool above = v > t, below = v < negT;
+            const float e = above ? (v - t) * s : (below ? (v + t) * s : 0.0f);
+            const float edge = above ? t : negT;
+            const float bent = tableTanh (e) / s + edge;
+            P = above ? e : (below ? P : 0.0f);
+            N = below ? e : (above ? N : 0.0f);
+            x[i] = above || below ? bent : v;
+        }
+    }
     else
     {
         for (int i = 0; i < count; ++i)
@@ -164,13 +181,22 @@ void Shaper::processBlockWith (int channel, int quality, float* samples, int num
     }
 
     auto& bank = banks[(size_t) bankIndex (quality, channel)];
-    const int F = bank.getFactor();
-    float sub[16];
-    for (int i = 0; i < numSamples; ++i)
+    const auto oversampled = [&] (auto factor)
     {
-        bank.interpolate (samples[i], sub);
-        run<Fn> (sub, F, threshold[i], shapeGain[i], shape[i]);
-        samples[i] = bank.decimate (sub);
+        constexpr int F = decltype (factor)::value;
+        float sub[F];
+        for (int i = 0; i < numSamples; ++i)
+        {
+            bank.interpolateFixed<F> (samples[i], sub);
+            run<Fn> (sub, F, threshold[i], shapeGain[i], shape[i]);
+            samples[i] = bank.decimateFixed<F> (sub);
+        }
+    };
+    switch (bank.getFactor())
+    {
+        case 4: oversampled (std::integral_constant<int, 4>()); break;
+        case 8: oversampled (std::integral_constant<int, 8>()); break;
+        default: oversampled (std::integral_constant<int, 16>()); break;
     }
 }
 

@@ -29,11 +29,9 @@ public:
     // tanh from the table, for -10 <= e < 10 in steps of 1/6400; clamped outside.
     float tableTanh (float e) const noexcept
     {
-        const double index = ((double) e + 10.0) * 6400.0;
-        if (! (index > 0.0)) // also NaN
-            return tanhTable[0];
-        if (index >= (double) (tanhTableSize - 1))
-            return tanhTable[tanhTableSize - 1];
+        double index = ((double) e + 10.0) * 6400.0;
+        index = index > 0.0 ? index : 0.0; // also NaN
+        index = index < (double) (tanhTableSize - 1) ? index : (double) (tanhTableSize - 1);
         return tanhTable[(std::size_t) (int) index];
     }
 

@@ -15,14 +15,17 @@ void StateVariableFilter::prepare()
     warp = (float) (4.0 * context.sampleRate);
     offsetDecay = (float) (1.0 - 0.001 * context.rateFactor);
     g = kd = n = 0;
-    for (auto& lane : lanes)
-    {
-        lane.s1 = lane.s2 = lane.lastRaw = lane.offset = 0;
-    }
+    lastCutoff = lastQ = -1.0f;
+    s1 = s2 = lastRaw = offset = Vec4 {};
 }
 
 void StateVariableFilter::updateCoefficients (float cutoffHz, float q) noexcept
 {
+    // Settled smoothers repeat their values; the coefficients would come out the same.
+    if (cutoffHz == lastCutoff && q == lastQ)
+        return;
+    lastCutoff = cutoffHz;
+    lastQ = q;
     const double f = std::fmin ((double) cutoffHz, context.sampleRate - 1.0);
     const double omega = cutoffHz < 1e-05f ? 6.283185e-05 : 2.0 * 3.14159265358979323846 * f;
     const double T = period;

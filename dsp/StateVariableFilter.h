@@ -3,9 +3,10 @@
 #include "dsp/HalfBandStage.h"
 #include "dsp/SampleRateContext.h"
 
-// Trapezoidal state-variable filter run at 2x, one or two lanes, with a pre-warped cutoff
-// recomputed for every input sample so that sweeps stay smooth. A change of mode starts
-// from the previous output and glides to the new response.
+// Trapezoidal state-variable filter run at 2x, with a pre-warped cutoff recomputed for
+// every input sample so that sweeps stay smooth. The channels run in the lanes of a Vec4
+// (left in lane 0, right in lane 1). A change of mode starts from the previous output and
+// glides to the new response.
 class StateVariableFilter
 {
 public:
@@ -27,18 +28,17 @@ public:
 
     void updateCoefficients (float cutoffHz, float q) noexcept;
 
-    // One 2x sample of one lane, with the mode-change compensation.
-    float step (int lane, float x) noexcept
+    // One 2x sample of every lane, with the mode-change compensation.
+    Vec4 step (Vec4 x) noexcept
     {
-        Lane& s = lanes[lane];
-        const float hp = (x - (kd + g) * s.s1 - s.s2) * n;
-        const float gh = g * hp;
-        const float bp = s.s1 + gh;
-        s.s1 = bp + gh;
-        const float gb = g * bp;
-        const float lp = s.s2 + gb;
-        s.s2 = lp + gb;
-        float y;
+        const Vec4 hp = (x - (kd + g) * s1 - s2) * n;
+        const Vec4 gh = g * hp;
+        const Vec4 bp = s1 + gh;
+        s1 = bp + gh;
+        const Vec4 gb = g * bp;
+        const Vec4 lp = s2 + gb;
+        s2 = lp + gb;
+        Vec4 y;
         switch (mode)
         {
             case bandPass: y = bp; break;
@@ -46,14 +46,14 @@ public:
             case bandReject: y = x - kd * bp; break;
             default: y = lp; break;
         }
-        if (mode != s.previousMode)
+        if (mode != previousMode)
         {
-            s.previousMode = mode;
-            s.offset = y - s.lastRaw;
+            previousMode = mode;
+            offset = y - lastRaw;
         }
-        s.lastRaw = y;
-        const float result = y - s.offset;
-        s.offset *= offsetDecay;
+        lastRaw = y;
+        const Vec4 result = y - offset;
+        offset *= offsetDecay;
         return result;
     }
 
@@ -62,21 +62,16 @@ public:
     float getNormaliser() const noexcept { return n; }
 
 private:
-    struct Lane
-    {
-        float s1 = 0, s2 = 0, lastRaw = 0, offset = 0;
-        int previousMode = lowPass;
-    };
-
     const SampleRateContext& context;
-    int mode = lowPass;
+    int mode = lowPass, previousMode = lowPass;
     float period = 0, warp = 0;
     float g = 0, kd = 0, n = 0;
+    float lastCutoff = -1.0f, lastQ = -1.0f;
     float offsetDecay = 0;
-    Lane lanes[2];
+    Vec4 s1 {}, s2 {}, lastRaw {}, offset {};
 };
 
-// One filter of the core: the state-variable filter with its 2x stages per channel.
+// One filter of the core: the state-variable filter between its 2x stages.
 class OversampledFilter
 {
 public:
@@ -88,25 +83,26 @@ public:
     float processMono (float x, float cutoffHz, float q) noexcept
     {
         svf.updateCoefficients (cutoffHz, q);
-        return run (0, x);
+        return run (Vec4 { x, 0.0f, 0.0f, 0.0f })[0];
     }
 
     void processStereo (float& l, float& r, float cutoffHz, float q) noexcept
     {
         svf.updateCoefficients (cutoffHz, q);
-        l = run (0, l);
-        r = run (1, r);
+        const Vec4 y = run (Vec4 { l, r, 0.0f, 0.0f });
+        l = y[0];
+        r = y[1];
     }
 
     StateVariableFilter svf;
 
 private:
-    float run (int lane, float x) noexcept
+    Vec4 run (Vec4 x) noexcept
     {
-        decimators[lane].process (svf.step (lane, interpolators[lane].process (x)));
-        return decimators[lane].process (svf.step (lane, interpolators[lane].process (x)));
+        down.process (svf.step (up.process (x)));
+        return down.process (svf.step (up.process (x)));
     }
 
-    HalfBandInterpolator interpolators[2];
-    HalfBandDecimator decimators[2];
+    HalfBandInterpolatorOf<Vec4> up;
+    HalfBandDecimatorOf<Vec4> down;
 };

@@ -35,14 +35,3 @@ void VelquorEffectCore::setMeterLevels (float left, float right) noexcept
     meterLeft.exchange (clamp01 (left));
     meterRight.exchange (clamp01 (right));
 }
-
-double VelquorEffectCore::getMeterPosition (double level) const noexcept
-{
-    const double x = level * 100.0 + 200.0;
-    // Compare before converting: NaN and huge levels must never reach the int conversion.
-    if (! (x > 0.0))
-        return std::isnan (x) ? 0.0 : meterTable[0];
-    if (x >= (double) (meterTableSize - 1))
-        return meterTable[meterTableSize - 1];
-    return meterTable[(size_t) (int) x];
-}

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstddef>
 
 // Base of an audio effect's DSP core: in-place stereo or mono blocks, host tempo and two
 // level meters that the editor reads without a lock.
@@ -39,7 +40,16 @@ public:
     float getMeterLevelRight() const noexcept { return meterRight.load (std::memory_order_relaxed); }
 
     // Meter position (0..1) of a sample level; 0 dBFS sits at 0.8, -24 dB and below at 0.
-    double getMeterPosition (double level) const noexcept;
+    double getMeterPosition (double level) const noexcept
+    {
+        const double x = level * 100.0 + 200.0;
+        // Compare before converting: NaN and huge levels must never reach the int conversion.
+        if (! (x > 0.0))
+            return x != x ? 0.0 : meterTable[0];
+        if (x >= (double) (meterTableSize - 1))
+            return meterTable[meterTableSize - 1];
+        return meterTable[(std::size_t) (int) x];
+    }
 
     const SampleRateContext& getSampleRateContext() const noexcept { return *sampleRateContext; }
 

@@ -61,6 +61,7 @@ BasePlugin::~BasePlugin()
         slot = nullptr;
 
     editor.reset();
+    releaseContentTypes();
     parameterManager.reset();
 }
 
@@ -130,19 +131,8 @@ void BasePlugin::deleteEditor()
 }
 
 //==============================================================================
-// Hooks that the state document, the content types and the MIDI CC map fill in.
-// Until then: no content type is set up, no state is stored or read, no
-// controller is mapped.
-void BasePlugin::initialiseContentTypes() {}
-void BasePlugin::applyDefaultState() {}
-void BasePlugin::applySettingsFile() {}
-void BasePlugin::takeLoadedPresetSnapshot (int) {}
-void BasePlugin::initialiseMidiCcMap() {}
-void BasePlugin::loadDumpFile() {}
-void BasePlugin::saveDumpFile() {}
-void BasePlugin::getStateChunk (juce::MemoryBlock& destination) { destination.reset(); }
-void BasePlugin::setStateChunk (const void*, int) { ++chunksRead; }
-void BasePlugin::handleMidiController (const juce::MidiMessage&) {}
+// The content types, the state document and the MIDI CC map hooks live in
+// BasePluginPresets.cpp and BasePluginState.cpp.
 
 bool BasePlugin::isHostDumpMode()
 {

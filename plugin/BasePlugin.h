@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <functional>
 #include <map>
@@ -11,6 +12,10 @@
 #include "dsp/SampleRateContext.h"
 #include "parameters/Parameter.h"
 #include "plugin/SoftwareDesignation.h"
+#include "content/Preset.h"
+#include "content/PresetChangeDetector.h"
+#include "plugin/ContentType.h"
+#include "plugin/MidiCcMap.h"
 
 class BasePluginCore;
 class BasePluginEditor;
@@ -184,6 +189,59 @@ public:
     std::function<void (int contentType)> contentChangedCallback;
     juce::ChangeBroadcaster hostSlotChanges;
 
+    //==============================================================================
+    // Content types and the preset hand-over (plugin/BasePluginPresets.cpp)
+    void registerContentType (const juce::SparseSet<int>& ranges, int baseId, int contentType,
+                              const juce::String& version);
+    juce::SparseSet<int> getContentTypeRanges (int contentType) const;
+    void setCurrentItemInfo (const ContentInfo& info, int contentType);
+    ContentInfo getCurrentItemInfo (int contentType) const;
+
+    virtual void capturePreset (Preset* preset, int contentType);
+    virtual void applyPreset (const Preset* preset, int contentType, bool takeSnapshot);
+    void loadPreset (const Preset* preset, int contentType, bool takeSnapshot);
+    virtual void setCurrentPresetName (const juce::String& name, int contentType);
+    virtual juce::String getCurrentPresetName (int contentType) const;
+    virtual void beginPresetChange (int contentType);
+    virtual void endPresetChange (int contentType);
+
+    std::unique_ptr<juce::XmlElement> createPresetXml (int contentType);
+    /** False, changing nothing, when the element is missing or holds no preset. */
+    bool loadPresetXml (const juce::XmlElement* element, int contentType);
+
+    /** Only for the message thread; other threads use copyLoadedPresetSnapshot. */
+    virtual Preset* getLoadedPresetSnapshot (int contentType);
+    bool copyLoadedPresetSnapshot (int contentType, Preset& destination) const;
+    virtual void revertToLoadedPreset (int contentType);
+    virtual int getContentTypeOfParameter (int id) const;
+    void revertParameterToLoadedPreset (int id);
+    virtual int getContentTypeBaseId (int contentType) const;
+    virtual juce::File getUserContentFolder (int contentType) const;
+    virtual juce::File getContentSettingsFolder (int contentType) const;
+    virtual PresetChangeDetector* getPresetChangeDetector (int contentType) const;
+
+    //==============================================================================
+    // The plug-in state document and the settings files (plugin/BasePluginState.cpp)
+    std::unique_ptr<juce::XmlElement> createStateRoot (const juce::String& tag) const;
+    bool isStateXmlFor (const juce::XmlElement* element, const juce::String& tag) const;
+    virtual bool isPluginStateXml (const juce::XmlElement* element) const;
+    virtual bool isUserSettingsXml (const juce::XmlElement* element) const;
+    virtual void loadStateXml (const juce::XmlElement* element);
+    virtual std::unique_ptr<juce::XmlElement> createStateXml (bool forDefaultState);
+    virtual std::unique_ptr<juce::XmlElement> createParametersStateXml();
+    virtual void applyParametersStateXml (const juce::XmlElement* element);
+    virtual juce::File getSettingsFile() const;
+    juce::File getDumpFile() const;
+    virtual const char* getDefaultStateData() const { return nullptr; }
+    virtual int getDefaultStateSize() const { return 0; }
+    virtual void defaultStateLoaded() {}
+    virtual void settingsLoaded() {}
+    /** False when the settings file could not be written. */
+    bool saveCurrentStateAsDefault();
+    void restoreFactoryDefaultState();
+
+    MidiCcMap midiCcMap { parameterManager.get() };
+
 protected:
     void applyQualityRule();
     void tellHostParameterChanged (Parameter* parameter);
@@ -217,6 +275,20 @@ private:
     EnumParameter* offlineQuality = nullptr;
 
     std::unique_ptr<juce::FileLogger> developerLogger;
+
+    // Content types, the preset hand-over and the state document
+    void releaseContentTypes();
+    std::unique_ptr<juce::XmlElement> getKeptEditorState() const;
+
+    std::array<ContentType, ContentType::maxTypes> contentTypes;
+    std::array<ContentInfo, ContentType::maxTypes> currentItemInfos;
+    Preset loadedPresetSnapshot;
+    std::unique_ptr<PresetChangeDetector> presetChangeDetector;
+    mutable juce::CriticalSection contentLock; // the item infos and the snapshot, any thread
+    // The editor's element of the last state read, written back unchanged, so
+    // nothing of it is lost; the host may set or ask for the state on any thread.
+    mutable juce::CriticalSection editorStateLock;
+    std::unique_ptr<juce::XmlElement> keptEditorState;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BasePlugin)
 };

@@ -2,6 +2,7 @@
 
 #include "dsp/SkorvathCore.h"
 #include "plugin/SkorvathParameterManager.h"
+#include "resources/DefaultState.h"
 #include "resources/SkorvathResources.h"
 
 namespace
@@ -72,4 +73,14 @@ int Skorvath::getAAXPluginIDForMainBusConfig (const juce::AudioChannelSet& mainI
 bool Skorvath::acceptsHostParameter (int, Parameter*, bool)
 {
     return true;
+}
+
+const char* Skorvath::getDefaultStateData() const
+{
+    return DefaultState::getData();
+}
+
+int Skorvath::getDefaultStateSize() const
+{
+    return DefaultState::getSize();
 }

@@ -37,6 +37,8 @@ public:
     bool acceptsHostParameter (int slot, Parameter* parameter, bool notify) override;
     juce::String getPresetFileExtension() const override { return ".skprs2"; }
     BasePluginCore* createEffectCore() override;
+    const char* getDefaultStateData() const override;
+    int getDefaultStateSize() const override;
 
     SkorvathParameterManager* getProductParameters() const noexcept { return productParameters; }
 

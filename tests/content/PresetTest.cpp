@@ -24,7 +24,7 @@ public:
         return it != names.end() ? it->second : juce::String();
     }
 
-    std::map<int, juce::String> names { { 0, "Dynamics" }, { 1, "Preamp" }, { 21, "Output Volume" } };
+    std::map<int, juce::String> names{{0, "Dynamics"}, {1, "Preamp"}, {21, "Output Volume"}};
 };
 
 struct TempFolder
@@ -55,7 +55,7 @@ Preset makeFullPreset()
     preset.version = "2.0";
     preset.info.author = "Tester";
     preset.info.description = "A long description that makes the attribute list wrap over lines";
-    preset.info.tags = { "Bass", "Dirty", "Lo-Fi" };
+    preset.info.tags = {"Bass", "Dirty", "Lo-Fi"};
     preset.rating = 4;
     preset.hasRating = true;
     preset.addParameter (1, "7.5");
@@ -79,22 +79,22 @@ TEST (PresetFile, RoundTripKeepsHeaderTagsAndValuesWithoutName)
     const auto raw = bytes.toString();
 
     EXPECT_TRUE (raw.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n")) << raw;
-    EXPECT_NE ((uint8_t) bytes[0], 0xef) << "no byte-order mark";
+    EXPECT_NE ((uint8_t)bytes[0], 0xef) << "no byte-order mark";
     EXPECT_EQ (raw.replace ("\r\n", "").indexOfChar ('\n'), -1) << "every line end is CRLF";
     EXPECT_EQ (raw.replace ("\r\n", "").indexOfChar ('\r'), -1);
     EXPECT_TRUE (raw.contains ("\r\n ")) << "long attribute lists wrap";
 
     const auto xml = juce::parseXML (raw);
     ASSERT_NE (xml, nullptr);
-    EXPECT_EQ (attributeNames (*xml),
-               juce::StringArray ({ "application", "category", "version", "author", "desc", "rating", "tags" }));
+    EXPECT_EQ (attributeNames (*xml), juce::StringArray ({"application", "category", "version", "author",
+                                                          "desc", "rating", "tags"}));
     EXPECT_EQ (xml->getStringAttribute ("tags"), "Bass|Dirty|Lo-Fi");
     ASSERT_EQ (xml->getNumChildElements(), 1);
     const auto* list = xml->getChildByName ("Parameters");
     ASSERT_NE (list, nullptr);
     ASSERT_EQ (list->getNumChildElements(), 3);
     EXPECT_EQ (list->getChildElement (0)->getTagName(), "param");
-    EXPECT_EQ (attributeNames (*list->getChildElement (0)), juce::StringArray ({ "name", "value" }));
+    EXPECT_EQ (attributeNames (*list->getChildElement (0)), juce::StringArray ({"name", "value"}));
     EXPECT_EQ (list->getChildElement (0)->getStringAttribute ("name"), "Preamp") << "capture order kept";
 
     Preset loaded (file, names, false);
@@ -180,32 +180,79 @@ struct ReadCase
 
 TEST (PresetRead, Table)
 {
-    const std::vector<ReadCase> cases {
-        { "plain", R"(<Preset author="A" tags="X|Y"><Parameters><param name="Dynamics" value="10"/></Parameters></Preset>)",
-          true, 3, false, { "X", "Y" }, "A", { { 0, "10" } } },
-        { "root in capitals", R"(<PRESET author="A"><PARAMETERS><param name="Preamp" value="2"/></PARAMETERS></PRESET>)",
-          true, 3, false, {}, "A", { { 1, "2" } } },
-        { "attribute names are exact", R"(<Preset Author="A" Tags="X"/>)", true, 3, false, {}, "", {} },
-        { "rating 5", R"(<Preset rating="5"/>)", true, 5, true, {}, "", {} },
-        { "rating 0", R"(<Preset rating="0"/>)", true, 3, false, {}, "", {} },
-        { "rating 6", R"(<Preset rating="6"/>)", true, 3, false, {}, "", {} },
-        { "rating text", R"(<Preset rating="good"/>)", true, 3, false, {}, "", {} },
-        { "rating 4.7", R"(<Preset rating="4.7"/>)", true, 4, true, {}, "", {} },
-        { "older grouped tags", R"(<Preset tags="Drums:Kick|Snare;Mood:Dark"/>)", true, 3, false,
-          { "Kick", "Snare", "Dark" }, "", {} },
-        { "older param form", R"(<Preset><param name="Dynamics" value="1"/><param name="Preamp" value="2"/></Preset>)",
-          true, 3, false, {}, "", { { 0, "1" }, { 1, "2" } } },
-        { "unknown names dropped, duplicates kept",
-          R"(<Preset><Parameters><param name="Nope" value="1"/><param name="Preamp" value="2"/><param name="Preamp" value="3"/></Parameters></Preset>)",
-          true, 3, false, {}, "", { { 1, "2" }, { 1, "3" } } },
-        { "entries of any tag, names exact",
-          R"(<Preset><Parameters><value name="Output Volume" value="-1"/><param name="preamp" value="2"/></Parameters></Preset>)",
-          true, 3, false, {}, "", { { 21, "-1" } } },
-        { "Parameters hides older entries",
-          R"(<Preset><param name="Dynamics" value="1"/><Parameters/></Preset>)", true, 3, false, {}, "", {} },
-        { "foreign root", R"(<Patch author="A"><param name="Dynamics" value="1"/></Patch>)", false, 3, false, {}, "", {} },
-        { "not XML", "this is no preset", false, 3, false, {}, "", {} },
-        { "empty", "", false, 3, false, {}, "", {} },
+    const std::vector<ReadCase> cases{
+        {"plain",
+         R"(<Preset author="A" tags="X|Y"><Parameters><param name="Dynamics" value="10"/></Parameters></Preset>)",
+         true,
+         3,
+         false,
+         {"X", "Y"},
+         "A",
+         {{0, "10"}}},
+        {"root in capitals",
+         R"(<PRESET author="A"><PARAMETERS><param name="Preamp" value="2"/></PARAMETERS></PRESET>)",
+         true,
+         3,
+         false,
+         {},
+         "A",
+         {{1, "2"}}},
+        {"attribute names are exact", R"(<Preset Author="A" Tags="X"/>)", true, 3, false, {}, "", {}},
+        {"rating 5", R"(<Preset rating="5"/>)", true, 5, true, {}, "", {}},
+        {"rating 0", R"(<Preset rating="0"/>)", true, 3, false, {}, "", {}},
+        {"rating 6", R"(<Preset rating="6"/>)", true, 3, false, {}, "", {}},
+        {"rating text", R"(<Preset rating="good"/>)", true, 3, false, {}, "", {}},
+        {"rating 4.7", R"(<Preset rating="4.7"/>)", true, 4, true, {}, "", {}},
+        {"older grouped tags",
+         R"(<Preset tags="Drums:Kick|Snare;Mood:Dark"/>)",
+         true,
+         3,
+         false,
+         {"Kick", "Snare", "Dark"},
+         "",
+         {}},
+        {"older param form",
+         R"(<Preset><param name="Dynamics" value="1"/><param name="Preamp" value="2"/></Preset>)",
+         true,
+         3,
+         false,
+         {},
+         "",
+         {{0, "1"}, {1, "2"}}},
+        {"unknown names dropped, duplicates kept",
+         R"(<Preset><Parameters><param name="Nope" value="1"/><param name="Preamp" value="2"/><param name="Preamp" value="3"/></Parameters></Preset>)",
+         true,
+         3,
+         false,
+         {},
+         "",
+         {{1, "2"}, {1, "3"}}},
+        {"entries of any tag, names exact",
+         R"(<Preset><Parameters><value name="Output Volume" value="-1"/><param name="preamp" value="2"/></Parameters></Preset>)",
+         true,
+         3,
+         false,
+         {},
+         "",
+         {{21, "-1"}}},
+        {"Parameters hides older entries",
+         R"(<Preset><param name="Dynamics" value="1"/><Parameters/></Preset>)",
+         true,
+         3,
+         false,
+         {},
+         "",
+         {}},
+        {"foreign root",
+         R"(<Patch author="A"><param name="Dynamics" value="1"/></Patch>)",
+         false,
+         3,
+         false,
+         {},
+         "",
+         {}},
+        {"not XML", "this is no preset", false, 3, false, {}, "", {}},
+        {"empty", "", false, 3, false, {}, "", {}},
     };
 
     FakeNames names;
@@ -220,12 +267,12 @@ TEST (PresetRead, Table)
         EXPECT_EQ (preset.hasRating, c.hasRating);
         EXPECT_EQ (preset.info.tags, c.tags);
         EXPECT_EQ (preset.info.author, c.author);
-        ASSERT_EQ (preset.getNumParameters(), (int) c.values.size());
+        ASSERT_EQ (preset.getNumParameters(), (int)c.values.size());
 
         for (int i = 0; i < preset.getNumParameters(); ++i)
         {
-            EXPECT_EQ (preset.getParameterValue (i)->id, c.values[(size_t) i].first);
-            EXPECT_EQ (preset.getParameterValue (i)->text, c.values[(size_t) i].second);
+            EXPECT_EQ (preset.getParameterValue (i)->id, c.values[(size_t)i].first);
+            EXPECT_EQ (preset.getParameterValue (i)->text, c.values[(size_t)i].second);
         }
     }
 }
@@ -272,7 +319,8 @@ TEST (PresetRead, MissingAndBrokenFilesFailButTakeTheFileName)
 TEST (PresetRead, StreamsAreReadWhole)
 {
     FakeNames names;
-    const juce::String text (R"(<Preset author="S"><Parameters><param name="Dynamics" value="3"/></Parameters></Preset>)");
+    const juce::String text (
+        R"(<Preset author="S"><Parameters><param name="Dynamics" value="3"/></Parameters></Preset>)");
     juce::MemoryInputStream stream (text.toRawUTF8(), text.getNumBytesAsUTF8(), false);
     Preset preset (stream, names, false, "Entry");
     EXPECT_TRUE (preset.wasParsed());
@@ -304,13 +352,14 @@ public:
 TEST (PresetRead, HeaderOnlyGivesHeaderAndNoValuesNorHooks)
 {
     FakeNames names;
-    const auto text = juce::String (R"(<Preset author="H" rating="2" tags="A|B"><Parameters><param name="Dynamics" value="1"/></Parameters><ExtraData><x/></ExtraData></Preset>)");
+    const auto text = juce::String (
+        R"(<Preset author="H" rating="2" tags="A|B"><Parameters><param name="Dynamics" value="1"/></Parameters><ExtraData><x/></ExtraData></Preset>)");
 
     HookedPreset header;
     EXPECT_TRUE (header.loadFromText (text, names, true));
     EXPECT_EQ (header.info.author, "H");
     EXPECT_EQ (header.rating, 2);
-    EXPECT_EQ (header.info.tags, juce::StringArray ({ "A", "B" }));
+    EXPECT_EQ (header.info.tags, juce::StringArray ({"A", "B"}));
     EXPECT_EQ (header.getNumParameters(), 0);
     EXPECT_EQ (header.extraSeen, -1);
     EXPECT_EQ (header.afterLoadCalls, 0);
@@ -393,8 +442,8 @@ TEST (PresetFile, FailedWriteKeepsTheOldFileAndLeavesNoTemporary)
     ASSERT_TRUE (other.saveToFile (good, names));
     EXPECT_TRUE (good.loadFileAsString().contains ("Second"));
 
-    EXPECT_EQ (temp.folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories
-                                                    | juce::File::ignoreHiddenFiles),
+    EXPECT_EQ (temp.folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories |
+                                                  juce::File::ignoreHiddenFiles),
                2);
     EXPECT_EQ (temp.folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 2)
         << "no temporary file left behind";

@@ -1,0 +1,230 @@
+#include "content/DirectoryContent.h"
+
+namespace
+{
+bool isSafeItemName (const juce::String& name)
+{
+    if (name.isEmpty() || name == "." || name == ".." || name.startsWithChar ('~'))
+        return false;
+
+    if (name.containsAnyOf ("\\/:*?\"<>|"))
+        return false;
+
+    for (auto p = name.getCharPointer(); !p.isEmpty(); ++p)
+        if (*p < 0x20 || *p == 0x7f)
+            return false;
+
+    return true;
+}
+} // namespace
+
+DirectoryContent::DirectoryContent (ContentPlugin& pluginToUse, const juce::String& sourceName, int index,
+                                    const juce::File& itemFolder, const juce::String& itemExtension)
+    : ContentSource (pluginToUse, sourceName, index, false, true, true)
+    , folder (itemFolder)
+    , extension (itemExtension)
+{
+}
+
+juce::File DirectoryContent::getSafeItemFile (const juce::File& folder, const juce::String& name,
+                                              const juce::String& extension)
+{
+    if (folder == juce::File() || !isSafeItemName (name))
+        return {};
+
+    const auto file = folder.getChildFile (name + extension);
+    return file.getParentDirectory() == folder ? file : juce::File();
+}
+
+juce::File DirectoryContent::getItemFile (const juce::String& itemName) const
+{
+    const auto file = getSafeItemFile (folder, itemName, extension);
+
+    if (file == juce::File() || file.exists())
+        return file;
+
+    // a listed file may carry the extension in another letter case
+    for (const auto& candidate : folder.findChildFiles (juce::File::findFiles, false, "*"))
+        if (candidate.getFileNameWithoutExtension() == itemName &&
+            candidate.getFileExtension().equalsIgnoreCase (extension))
+            return candidate;
+
+    return file;
+}
+
+juce::File DirectoryContent::getExistingItemFile (const juce::String& itemName) const
+{
+    if (auto* item = findItemPreferringExact (itemName))
+        return getItemFile (item->name);
+
+    return getItemFile (itemName);
+}
+
+//==============================================================================
+void DirectoryContent::scanItems (bool force)
+{
+    if (force)
+        scanned = false;
+    else if (scanned)
+        return;
+
+    items.clear();
+
+    // the extension matches in any letter case, whatever the file system's case rules
+    auto files = folder.findChildFiles (juce::File::findFiles, false, "*");
+    files.removeIf ([this] (const juce::File& file)
+                    { return !file.getFileName().endsWithIgnoreCase (extension); });
+
+    // directory order differs between systems; the list does not
+    std::sort (files.begin(), files.end(),
+               [] (const juce::File& a, const juce::File& b)
+               {
+                   const auto byNature = a.getFileName().compareNatural (b.getFileName(), false);
+                   return byNature != 0 ? byNature < 0 : a.getFileName().compare (b.getFileName()) < 0;
+               });
+
+    for (const auto& file : files)
+    {
+        // only files whose names the source can address again are listed
+        if (getItemFile (file.getFileNameWithoutExtension()) == file)
+            items.add (new ContentItem (createItem (file)));
+    }
+
+    scanned = true;
+}
+
+bool DirectoryContent::loadItemInternal (const ContentItem& item)
+{
+    const auto file = getItemFile (item.name);
+    return file.existsAsFile() && loadFromFile (file);
+}
+
+bool DirectoryContent::loadStateText (const juce::String& text)
+{
+    return loadFromText (text);
+}
+
+bool DirectoryContent::setItemTagsInternal (const juce::String& itemName, const juce::StringArray& tags)
+{
+    const auto file = getExistingItemFile (itemName);
+    return file.existsAsFile() && setTagsInFile (file, tags);
+}
+
+bool DirectoryContent::setItemAuthorInternal (const juce::String& itemName, const juce::String& author)
+{
+    const auto file = getExistingItemFile (itemName);
+    return file.existsAsFile() && setAuthorInFile (file, author);
+}
+
+bool DirectoryContent::setItemDescriptionInternal (const juce::String& itemName, const juce::String& text)
+{
+    const auto file = getExistingItemFile (itemName);
+    return file.existsAsFile() && setDescriptionInFile (file, text);
+}
+
+bool DirectoryContent::renameItemInternal (const juce::String& oldName, const juce::String& newName)
+{
+    if (oldName == newName)
+        return false;
+
+    const auto oldFile = getItemFile (oldName);
+    const auto newFile = getItemFile (newName);
+
+    if (!oldFile.existsAsFile() || newFile == juce::File())
+        return false;
+
+    // where names differing in case are different files, the other one is another item
+    if (newFile.exists() && newFile != oldFile)
+        return false;
+
+    return oldFile.moveFileTo (newFile);
+}
+
+bool DirectoryContent::removeItemInternal (const ContentItem& item)
+{
+    const auto file = getItemFile (item.name);
+
+    if (file == juce::File())
+        return false;
+
+    file.deleteFile();
+    return !file.exists();
+}
+
+bool DirectoryContent::saveNewItem (const juce::String& itemName)
+{
+    const auto file = getItemFile (itemName);
+
+    if (file == juce::File() || file.exists() || !saveCurrentToFile (file))
+        return false;
+
+    items.add (new ContentItem (createItem (file)));
+    return true;
+}
+
+bool DirectoryContent::overwriteItem (const juce::String& itemName)
+{
+    auto* existing = findItemPreferringExact (itemName);
+    const auto oldFile = getExistingItemFile (itemName);
+    const auto newFile = getItemFile (itemName);
+
+    if (!oldFile.existsAsFile() || newFile == juce::File())
+        return false;
+
+    // a change of letter case must not replace another item's file
+    if (newFile != oldFile && newFile.exists())
+        return false;
+
+    if (!saveCurrentToFile (newFile))
+        return false;
+
+    if (newFile != oldFile)
+        oldFile.deleteFile();
+
+    if (existing != nullptr)
+        *existing = createItem (newFile);
+
+    return true;
+}
+
+bool DirectoryContent::importFileInternal (const juce::File& file, const juce::String& itemName)
+{
+    const auto target = getItemFile (itemName);
+
+    if (!file.existsAsFile() || target == juce::File() || target.exists() || findItem (itemName) != nullptr)
+        return false;
+
+    auto item = importFileTo (file, target);
+
+    if (item == nullptr)
+        return false;
+
+    items.add (new ContentItem (*item));
+    return true;
+}
+
+juce::File DirectoryContent::exportItem (const juce::String& itemName, const juce::File& targetRoot)
+{
+    const auto source = getExistingItemFile (itemName);
+
+    if (!source.existsAsFile() || targetRoot == juce::File())
+        return {};
+
+    const auto dir = targetRoot.getChildFile (name);
+
+    if (!dir.isDirectory() && !dir.createDirectory())
+        return {};
+
+    const auto target = getSafeItemFile (dir, source.getFileNameWithoutExtension(), extension);
+
+    if (target == juce::File() || !source.copyFileTo (target))
+        return {};
+
+    return target;
+}
+
+juce::String DirectoryContent::readItemText (const juce::String& itemName)
+{
+    const auto file = getExistingItemFile (itemName);
+    return file.existsAsFile() ? file.loadFileAsString() : juce::String();
+}
