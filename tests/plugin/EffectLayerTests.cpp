@@ -43,57 +43,106 @@ protected:
 struct Event
 {
     int position;
-    bool controller; // otherwise a note
+    int value; // controller 20's value, or -1 for a note
 };
+
+struct CoreRun
+{
+    int numSamples;
+    int dynamics; // the controller value "Dynamics" showed when the run started
+    bool operator== (const CoreRun& other) const { return numSamples == other.numSamples && dynamics == other.dynamics; }
+};
+
+std::ostream& operator<< (std::ostream& os, const CoreRun& run)
+{
+    return os << "(" << run.numSamples << ", " << run.dynamics << ")";
+}
 
 struct RunCase
 {
     const char* name;
     int blockSize;
     std::vector<Event> events;
-    std::vector<int> runs;           // first block
-    std::vector<int> runsNextBlock;  // an empty block of the same size after it
+    std::vector<CoreRun> runs;          // the block itself
+    std::vector<CoreRun> runsNextBlock; // an empty block of the same size after it
 };
 } // namespace
 
-TEST_F (EffectLayer, RunLengthsPerBlock)
+TEST_F (EffectLayer, RunLengthsAndControllerValuesPerBlock)
 {
+    auto* dynamics = plugin->parameterManager->getParameterByName ("Dynamics");
+    plugin->midiCcMap.assign (dynamics, 20);
+
     const RunCase cases[] = {
-        { "no MIDI", 512, {}, { 512 }, { 512 } },
-        { "controller at 0", 256, { { 0, true } }, { 256 }, { 256 } },
-        { "controllers at 0, 100, 100", 256, { { 0, true }, { 100, true }, { 100, true } }, { 100, 156 }, { 256 } },
-        { "note at 10", 256, { { 10, false } }, { 10, 246 }, { 256 } },
-        { "event past the end", 256, { { 300, true } }, { 256 }, { 44, 212 } },
-        { "event exactly at the end", 256, { { 256, true } }, { 256 }, { 256 } },
-        { "negative position", 256, { { -5, true }, { 50, true } }, { 50, 206 }, { 256 } },
+        { "no MIDI", 512, {}, { { 512, 0 } }, { { 512, 0 } } },
+        { "controller at 0", 256, { { 0, 64 } }, { { 256, 64 } }, { { 256, 64 } } },
+        { "controllers at 0, 100, 100", 256, { { 0, 10 }, { 100, 20 }, { 100, 30 } },
+          { { 100, 10 }, { 156, 30 } }, { { 256, 30 } } },
+        { "note at 10", 256, { { 10, -1 } }, { { 10, 0 }, { 246, 0 } }, { { 256, 0 } } },
+        { "event past the end", 256, { { 300, 90 } }, { { 256, 0 } }, { { 44, 0 }, { 212, 90 } } },
+        { "event exactly at the end", 256, { { 256, 90 } }, { { 256, 0 } }, { { 256, 90 } } },
+        { "negative position", 256, { { -5, 40 }, { 50, 50 } }, { { 50, 40 }, { 206, 50 } }, { { 256, 50 } } },
+        { "controller at the last sample", 128, { { 127, 127 } }, { { 127, 0 }, { 1, 127 } }, { { 128, 127 } } },
+    };
+
+    auto runsOf = [this] {
+        std::vector<CoreRun> result;
+
+        for (const auto& run : runs())
+            result.push_back ({ run.numSamples, juce::roundToInt (run.dynamics * 127.0f) });
+
+        return result;
     };
 
     for (const auto& c : cases)
     {
+        dynamics->setNormalisedValue (0.0f, true);
         plugin->calls.clear();
         juce::MidiBuffer midi;
 
         for (const auto& e : c.events)
-            midi.addEvent (e.controller ? juce::MidiMessage::controllerEvent (1, 20, 64)
+            midi.addEvent (e.value >= 0 ? juce::MidiMessage::controllerEvent (1, 20, e.value)
                                         : juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100),
                            e.position);
 
         processBlock (c.blockSize, midi);
-        std::vector<int> first;
-
-        for (const auto& run : runs())
-            first.push_back (run.numSamples);
+        const auto first = runsOf();
 
         plugin->calls.clear();
         processBlock (c.blockSize, {});
-        std::vector<int> second;
-
-        for (const auto& run : runs())
-            second.push_back (run.numSamples);
+        const auto second = runsOf();
 
         EXPECT_EQ (first, c.runs) << c.name;
         EXPECT_EQ (second, c.runsNextBlock) << c.name;
     }
+}
+
+TEST_F (EffectLayer, ControllersApplyWithoutACore)
+{
+    class Coreless : public TestSkorvath
+    {
+    public:
+        using TestSkorvath::TestSkorvath;
+        BasePluginCore* createEffectCore() override { return nullptr; }
+    };
+
+    TempTree t;
+    Coreless* p = nullptr;
+    auto proc = makeProcessor (p, t.root);
+    auto* dynamics = p->parameterManager->getParameterByName ("Dynamics");
+    p->midiCcMap.assign (dynamics, 20);
+    proc->prepareToPlay (44100.0, 64);
+
+    juce::AudioBuffer<float> buffer (2, 64);
+    for (int i = 0; i < 64; ++i)
+        buffer.setSample (0, i, 0.25f);
+
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::controllerEvent (1, 20, 64), 10);
+    proc->processBlock (buffer, midi);
+
+    EXPECT_FLOAT_EQ (dynamics->getNormalisedValue(), 64.0f / 127.0f);
+    EXPECT_EQ (buffer.getSample (0, 63), 0.25f) << "no core leaves the audio untouched";
 }
 
 TEST_F (EffectLayer, LockAndDenormalsAroundCoreCalls)

@@ -107,34 +107,38 @@ TEST_F (HostSlots, SlotsFollowIdsInGroups)
     }
 }
 
+struct DefaultCase
+{
+    int slot;
+    const char* text;
+    float defaultValue;
+};
+
+void expectDefaults (PluginAudioProcessor& processor, BasePlugin& plugin, const std::vector<DefaultCase>& cases)
+{
+    for (const auto& c : cases)
+    {
+        auto& p = *processor.getParameters()[c.slot];
+        EXPECT_EQ (p.getText (p.getValue(), 0), c.text) << c.slot;
+        EXPECT_EQ (plugin.getHostParameterText (c.slot), c.text) << c.slot;
+        EXPECT_NEAR (p.getDefaultValue(), c.defaultValue, 1e-6f) << c.slot;
+        EXPECT_NEAR (p.getValue(), c.defaultValue, 1e-6f) << c.slot;
+    }
+}
+
 TEST_F (HostSlots, NamesTextsAndDefaults)
 {
     EXPECT_EQ (hostParameter (0).getName (4), "Dyna");
     EXPECT_EQ (hostParameter (0).getName (0), juce::String());
 
-    struct Case
-    {
-        int slot;
-        const char* text;
-        float defaultValue;
-    };
-
-    const Case cases[] = {
-        { 0, "0%", 1.0f },
-        { 5, "20000Hz", 1.0f },
-        { 17, "All POST", 3.0f / 8.0f },
-        { 19, "0/100% (Dry/Wet)", 1.0f },
-        { 20, "-8.9dB", 0.3f },
-        { 18, "Off", 0.0f },
-    };
-
-    for (const auto& c : cases)
-    {
-        auto& p = hostParameter (c.slot);
-        EXPECT_EQ (p.getText (p.getValue(), 0), c.text) << c.slot;
-        EXPECT_EQ (plugin->getHostParameterText (c.slot), c.text) << c.slot;
-        EXPECT_NEAR (p.getDefaultValue(), c.defaultValue, 1e-6f) << c.slot;
-    }
+    // The host's defaults are the values after the embedded default state.
+    expectDefaults (*processor, *plugin,
+                    { { 0, "28%", 0.716f },
+                      { 5, "388Hz", 0.208f },
+                      { 17, "SIDE / PRE / POST", 6.0f / 8.0f },
+                      { 19, "0/100% (Dry/Wet)", 1.0f },
+                      { 20, "-3.2dB", 0.416f },
+                      { 18, "Off", 0.0f } });
 
     // Beyond the used slots everything is empty.
     EXPECT_EQ (plugin->getHostParameterName (21), juce::String());
@@ -144,11 +148,27 @@ TEST_F (HostSlots, NamesTextsAndDefaults)
     EXPECT_FALSE (plugin->isHostParameterMeta (21));
 }
 
+TEST (HostSlotsFromDefinitions, DefinitionDefaultsAndTexts)
+{
+    TempTree tree;
+    DefinitionDefaultsSkorvath* plugin = nullptr;
+    auto processor = makeProcessor (plugin, tree.root);
+
+    expectDefaults (*processor, *plugin,
+                    { { 0, "0%", 1.0f },
+                      { 5, "20000Hz", 1.0f },
+                      { 17, "All POST", 3.0f / 8.0f },
+                      { 19, "0/100% (Dry/Wet)", 1.0f },
+                      { 20, "-8.9dB", 0.3f },
+                      { 18, "Off", 0.0f } });
+}
+
 TEST_F (HostSlots, TextOfTheAskedValueAndTextToValue)
 {
     auto& dynamics = hostParameter (0);
+    const float before = dynamics.getValue();
     EXPECT_EQ (dynamics.getText (0.25f, 0), "75%");
-    EXPECT_EQ (dynamics.getValue(), 1.0f) << "rendering never moves the parameter";
+    EXPECT_EQ (dynamics.getValue(), before) << "rendering never moves the parameter";
     EXPECT_EQ (dynamics.getText (0.25f, 2), "75");
 
     auto& routing = hostParameter (17);
@@ -156,7 +176,7 @@ TEST_F (HostSlots, TextOfTheAskedValueAndTextToValue)
     EXPECT_FLOAT_EQ (routing.getValueForText ("SIDE / PRE / POST"), 6.0f / 8.0f);
     EXPECT_FLOAT_EQ (hostParameter (18).getValueForText ("On"), 1.0f);
     EXPECT_FLOAT_EQ (dynamics.getValueForText ("0.25"), 0.25f);
-    EXPECT_EQ (routing.getValue(), 3.0f / 8.0f);
+    EXPECT_EQ (routing.getValue(), 6.0f / 8.0f);
 }
 
 TEST_F (HostSlots, HostWritesAreNotEchoed)

@@ -74,6 +74,15 @@ public:
     juce::String branch;
 };
 
+// The product without its embedded default state: it starts from the definitions.
+class DefinitionDefaultsSkorvath : public TestSkorvath
+{
+public:
+    using TestSkorvath::TestSkorvath;
+    const char* getDefaultStateData() const override { return nullptr; }
+    int getDefaultStateSize() const override { return 0; }
+};
+
 // One call the recording core saw.
 struct CoreCall
 {

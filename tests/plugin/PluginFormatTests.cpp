@@ -142,8 +142,9 @@ TEST (PluginFormats, Vst3BundleLoadsWithTheProductParameters)
     expectProductParameters (*instance);
 
     const auto parameters = productParameters (*instance);
+    // A fresh instance starts from the embedded default state.
     const std::pair<int, const char*> texts[] = {
-        { 0, "0%" }, { 5, "20000Hz" }, { 17, "All POST" }, { 19, "0/100% (Dry/Wet)" }, { 20, "-8.9dB" },
+        { 0, "28%" }, { 5, "388Hz" }, { 17, "SIDE / PRE / POST" }, { 19, "0/100% (Dry/Wet)" }, { 20, "-3.2dB" },
     };
 
     for (const auto& [index, text] : texts)
