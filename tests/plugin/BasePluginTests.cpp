@@ -362,6 +362,8 @@ TEST (PluginAudioProcessor, EditorWindowKeepsTheSameComponent)
 
 TEST (PluginAudioProcessor, FactoryBuildsTheProduct)
 {
+    TempTree tree;
+    ScopedUserFolders folders (tree.root);
     std::unique_ptr<juce::AudioProcessor> processor (createPluginFilter());
     ASSERT_NE (processor, nullptr);
     EXPECT_EQ (processor->getName(), "Skorvath 2");

@@ -9,27 +9,6 @@ using namespace plugintest;
 
 namespace
 {
-// Points JUCE's user folders (config and home) into the test's tree for its lifetime.
-struct ScopedUserFolders
-{
-    explicit ScopedUserFolders (const juce::File& root)
-        : oldHome (juce::SystemStats::getEnvironmentVariable ("HOME", {})),
-          oldConfig (juce::SystemStats::getEnvironmentVariable ("XDG_CONFIG_HOME", {}))
-    {
-        root.getChildFile ("home").createDirectory();
-        setenv ("HOME", root.getChildFile ("home").getFullPathName().toRawUTF8(), 1);
-        setenv ("XDG_CONFIG_HOME", root.getChildFile ("home/.config").getFullPathName().toRawUTF8(), 1);
-    }
-
-    ~ScopedUserFolders()
-    {
-        setenv ("HOME", oldHome.toRawUTF8(), 1);
-        setenv ("XDG_CONFIG_HOME", oldConfig.toRawUTF8(), 1);
-    }
-
-    juce::String oldHome, oldConfig;
-};
-
 std::unique_ptr<TestSkorvath> startPlugin (const juce::File& base, const juce::String& branch = "master")
 {
     auto plugin = std::make_unique<TestSkorvath> (base, branch);

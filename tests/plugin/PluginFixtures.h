@@ -48,6 +48,28 @@ struct TempTree
     juce::File root;
 };
 
+// Points the user's home (and so JUCE's user folders, which follow HOME) into the
+// test's tree for its lifetime.
+struct ScopedUserFolders
+{
+    explicit ScopedUserFolders (const juce::File& root)
+        : oldHome (juce::SystemStats::getEnvironmentVariable ("HOME", {})),
+          oldConfig (juce::SystemStats::getEnvironmentVariable ("XDG_CONFIG_HOME", {}))
+    {
+        root.getChildFile ("home").createDirectory();
+        setenv ("HOME", root.getChildFile ("home").getFullPathName().toRawUTF8(), 1);
+        setenv ("XDG_CONFIG_HOME", root.getChildFile ("home/.config").getFullPathName().toRawUTF8(), 1);
+    }
+
+    ~ScopedUserFolders()
+    {
+        setenv ("HOME", oldHome.toRawUTF8(), 1);
+        setenv ("XDG_CONFIG_HOME", oldConfig.toRawUTF8(), 1);
+    }
+
+    juce::String oldHome, oldConfig;
+};
+
 // The product with its base folders inside a test folder and a branch of the test's
 // choice.
 class TestSkorvath : public Skorvath

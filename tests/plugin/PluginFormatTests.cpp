@@ -5,6 +5,12 @@
 
 #if defined(SKORVATH_TEST_VST3_BUNDLE) && defined(SKORVATH_TEST_LV2_BUNDLE)
 
+namespace juce
+{
+// JUCE's single-step dispatcher; the modal loop around it is compiled out here.
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
+
 namespace
 {
 const char* const hostNames[] = { "Dynamics",
@@ -130,6 +136,104 @@ void expectItProcesses (juce::AudioPluginInstance& instance)
 
     instance.releaseResources();
 }
+
+// The user's folders in a test folder, holding a settings file that maps controller
+// 20 to "Dynamics", so the bundle starts with that assignment.
+struct MappedSettings
+{
+    MappedSettings()
+        : root (juce::File::getSpecialLocation (juce::File::tempDirectory)
+                    .getChildFile ("skorvath-plugin-tests")
+                    .getNonexistentChildFile ("formats", "", false)),
+          oldHome (juce::SystemStats::getEnvironmentVariable ("HOME", {}))
+    {
+        // JUCE's user data folder is ~/.config, whatever XDG_CONFIG_HOME says.
+        const auto userData = root.getChildFile (".config/Kelvra Group/Skorvath 2");
+        userData.createDirectory();
+        userData.getChildFile ("Skorvath 2.ini")
+            .replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                              "<PluginState application=\"Skorvath 2\">\n"
+                              "  <MidiControlMap name=\"Skorvath 2\">\n"
+                              "    <assign CC=\"20\" param=\"Dynamics\"/>\n"
+                              "  </MidiControlMap>\n"
+                              "</PluginState>\n");
+        setenv ("HOME", root.getFullPathName().toRawUTF8(), 1);
+    }
+
+    ~MappedSettings()
+    {
+        setenv ("HOME", oldHome.toRawUTF8(), 1);
+        root.deleteRecursively (false);
+    }
+
+    juce::File root;
+    juce::String oldHome;
+};
+
+// "Dynamics" as the plug-in's own state document of a hosted VST3 holds it; JUCE's
+// VST3 hosting does not pass changes made inside processing back to its parameters.
+float dynamicsInVst3State (juce::AudioPluginInstance& instance)
+{
+    juce::MemoryBlock outer;
+    instance.getStateInformation (outer);
+    const auto wrapper = juce::AudioProcessor::getXmlFromBinary (outer.getData(), (int) outer.getSize());
+
+    if (wrapper == nullptr || wrapper->getChildByName ("IComponent") == nullptr)
+        return -1.0f;
+
+    juce::MemoryBlock component;
+    component.fromBase64Encoding (wrapper->getChildByName ("IComponent")->getAllSubText());
+    const auto state = juce::AudioProcessor::getXmlFromBinary (component.getData(), (int) component.getSize());
+
+    if (state == nullptr)
+        return -1.0f;
+
+    if (auto* parametersState = state->getChildByName ("ParametersState"))
+        if (auto* preset = parametersState->getChildByName ("Preset"))
+            if (auto* parameters = preset->getChildByName ("Parameters"))
+                if (auto* dynamics = parameters->getChildByAttribute ("name", "Dynamics"))
+                    return (float) dynamics->getDoubleAttribute ("value", -1.0);
+
+    return -1.0f;
+}
+
+void expectControllerMovesDynamics (juce::AudioPluginInstance& instance, bool readState)
+{
+    auto* dynamics = productParameters (instance)[0];
+    ASSERT_EQ (dynamics->getName (100), "Dynamics");
+    ASSERT_LT (dynamics->getValue(), 0.9f);
+
+    instance.enableAllBuses();
+    instance.prepareToPlay (44100.0, 256);
+
+    juce::AudioBuffer<float> buffer (juce::jmax (instance.getTotalNumInputChannels(), instance.getTotalNumOutputChannels()), 256);
+    buffer.clear();
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::controllerEvent (1, 20, 127), 10);
+    instance.processBlock (buffer, midi);
+
+    if (readState)
+    {
+        EXPECT_NEAR (dynamicsInVst3State (instance), 1.0f, 1e-4f);
+        instance.releaseResources();
+        return;
+    }
+
+    // The host hears of the change through the format's own channel, on its thread.
+    for (int i = 0; i < 50 && std::abs (dynamics->getValue() - 1.0f) > 1e-4f; ++i)
+    {
+        while (juce::dispatchNextMessageOnSystemQueue (true))
+        {
+        }
+
+        juce::Thread::sleep (10);
+        juce::MidiBuffer none;
+        instance.processBlock (buffer, none);
+    }
+
+    EXPECT_NEAR (dynamics->getValue(), 1.0f, 1e-4f);
+    instance.releaseResources();
+}
 } // namespace
 
 TEST (PluginFormats, Vst3BundleLoadsWithTheProductParameters)
@@ -170,6 +274,27 @@ TEST (PluginFormats, Lv2BundleLoadsWithTheProductParameters)
     EXPECT_EQ (instance->getName(), "Skorvath 2");
     expectProductParameters (*instance);
     expectItProcesses (*instance);
+}
+
+TEST (PluginFormats, MappedControllerMovesDynamicsThroughBothFormats)
+{
+    MappedSettings settings;
+    juce::String error;
+
+    {
+        auto vst3 = loadVst3 (error);
+        ASSERT_NE (vst3, nullptr) << error;
+        SCOPED_TRACE ("VST3");
+        expectControllerMovesDynamics (*vst3, true);
+    }
+
+    {
+        juce::LV2PluginFormat format;
+        auto lv2 = loadLv2 (format, error);
+        ASSERT_NE (lv2, nullptr) << error;
+        SCOPED_TRACE ("LV2");
+        expectControllerMovesDynamics (*lv2, false);
+    }
 }
 
 TEST (PluginFormats, StandaloneStartsAndQuitsHeadless)
