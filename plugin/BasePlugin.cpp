@@ -687,3 +687,25 @@ void BasePlugin::parameterGestureEnded (Parameter* parameter)
     if (auto* hostParameter = getHostParameterAt (getHostSlotOfParameter (parameter->getId())))
         hostParameter->endChangeGesture();
 }
+
+//==============================================================================
+void BasePlugin::notifyContentChanged (int contentType)
+{
+    contentChangeNotificator.raise (contentType);
+}
+
+void BasePlugin::ContentChangeNotificator::raise (int contentType)
+{
+    if (contentType < 0 || contentType >= numTypes)
+        return;
+
+    flags[contentType].exchange (1);
+    triggerAsyncUpdate();
+}
+
+void BasePlugin::ContentChangeNotificator::handleAsyncUpdate()
+{
+    for (int type = 0; type < numTypes; ++type)
+        if (flags[type].exchange (0) == 1 && plugin.contentChangedCallback)
+            plugin.contentChangedCallback (type);
+}

@@ -189,6 +189,29 @@ public:
     std::function<void (int contentType)> contentChangedCallback;
     juce::ChangeBroadcaster hostSlotChanges;
 
+    // Tells the content-changed callback, later and once on the message thread, that
+    // an item of this content type was loaded. Any thread; types outside 0..15 are
+    // ignored.
+    void notifyContentChanged (int contentType);
+
+    // One flag per content type; the message thread hands each raised flag to the
+    // plug-in's content-changed callback.
+    class ContentChangeNotificator : public juce::AsyncUpdater
+    {
+    public:
+        static constexpr int numTypes = 16;
+
+        explicit ContentChangeNotificator (BasePlugin& owner) : plugin (owner) {}
+        ~ContentChangeNotificator() override { cancelPendingUpdate(); }
+
+        void raise (int contentType);
+        void handleAsyncUpdate() override;
+
+    private:
+        BasePlugin& plugin;
+        std::atomic<int> flags[numTypes] {};
+    };
+
     //==============================================================================
     // Content types and the preset hand-over (plugin/BasePluginPresets.cpp)
     void registerContentType (const juce::SparseSet<int>& ranges, int baseId, int contentType,
@@ -275,6 +298,7 @@ private:
     EnumParameter* offlineQuality = nullptr;
 
     std::unique_ptr<juce::FileLogger> developerLogger;
+    ContentChangeNotificator contentChangeNotificator { *this };
 
     // Content types, the preset hand-over and the state document
     void releaseContentTypes();

@@ -44,7 +44,7 @@ void MidiEventBuffer::addEvents (const juce::MidiBuffer& midi)
     restartReading();
 }
 
-bool MidiEventBuffer::nextEventAt (juce::MidiMessage& out, int position)
+bool MidiEventBuffer::nextEventAt (juce::MidiMessageMetadata& out, int position)
 {
     if (! hasMore)
         return false;
@@ -57,14 +57,13 @@ bool MidiEventBuffer::nextEventAt (juce::MidiMessage& out, int position)
             return false;
         }
 
-        const auto metadata = *iterator;
+        peekedEvent = *iterator;
         ++iterator;
-        peekedMessage = metadata.getMessage();
-        peekedPosition = metadata.samplePosition;
+        peekedPosition = peekedEvent.samplePosition;
 
         if (peekedPosition == position)
         {
-            out = peekedMessage;
+            out = peekedEvent;
             return true;
         }
 
@@ -75,7 +74,7 @@ bool MidiEventBuffer::nextEventAt (juce::MidiMessage& out, int position)
     if (position == peekedPosition)
     {
         peeked = false;
-        out = peekedMessage;
+        out = peekedEvent;
         return true;
     }
 
@@ -209,19 +208,20 @@ void VelquorEffect::processCore (BlockInfo& block)
         midiEvents.addEvents (*block.midi);
 
     pending = 0;
-    juce::MidiMessage message;
+    juce::MidiMessageMetadata event;
 
     for (int i = 0; i < numSamples; ++i)
     {
-        if (midiEvents.nextEventAt (message, i))
+        if (midiEvents.nextEventAt (event, i))
         {
             processPendingSamples (block.bypassed);
 
             do
             {
-                if (message.isController())
-                    handleMidiController (message);
-            } while (midiEvents.nextEventAt (message, i));
+                // A controller message is three bytes, so the message needs no storage.
+                if (event.numBytes == 3 && (event.data[0] & 0xf0) == 0xb0)
+                    handleMidiController (event.getMessage());
+            } while (midiEvents.nextEventAt (event, i));
         }
 
         ++pending;

@@ -18,8 +18,9 @@ public:
     void reserve (size_t numBytes);
     void reset();
     void addEvents (const juce::MidiBuffer& midi);
-    // True when the next event sits at position; then out holds it.
-    bool nextEventAt (juce::MidiMessage& out, int position);
+    // True when the next event sits at position; then out holds it. The event's
+    // bytes stay in the buffer until endBlock, so nothing is copied.
+    bool nextEventAt (juce::MidiMessageMetadata& out, int position);
     void endBlock (int numSamples);
 
 private:
@@ -32,7 +33,7 @@ private:
     bool hasMore = false;
     bool peeked = false;
     int peekedPosition = -1;
-    juce::MidiMessage peekedMessage;
+    juce::MidiMessageMetadata peekedEvent;
 };
 
 // The framework's layer for audio effects: owns the DSP core, decides the accepted bus

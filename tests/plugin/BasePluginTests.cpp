@@ -369,3 +369,50 @@ TEST (PluginAudioProcessor, FactoryBuildsTheProduct)
     EXPECT_EQ (processor->getName(), "Skorvath 2");
     EXPECT_EQ (processor->getParameters().size(), 21);
 }
+
+namespace juce
+{
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
+
+TEST (BasePluginContentChanges, EachRaisedTypeReachesTheCallbackOnce)
+{
+    TempTree tree;
+    TestSkorvath plugin (tree.root);
+    std::vector<int> told;
+    plugin.contentChangedCallback = [&] (int type) { told.push_back (type); };
+
+    // Raised from another thread, out of order, one of them twice.
+    std::thread loader ([&] {
+        plugin.notifyContentChanged (3);
+        plugin.notifyContentChanged (0);
+        plugin.notifyContentChanged (3);
+        plugin.notifyContentChanged (16);
+        plugin.notifyContentChanged (-1);
+    });
+    loader.join();
+    EXPECT_TRUE (told.empty()) << "delivered later, on the message thread";
+
+    while (juce::dispatchNextMessageOnSystemQueue (true))
+    {
+    }
+
+    EXPECT_EQ (told, (std::vector<int> { 0, 3 }));
+
+    // Without a callback the flags are simply taken.
+    plugin.contentChangedCallback = nullptr;
+    plugin.notifyContentChanged (5);
+
+    while (juce::dispatchNextMessageOnSystemQueue (true))
+    {
+    }
+
+    plugin.contentChangedCallback = [&] (int type) { told.push_back (type); };
+    plugin.notifyContentChanged (7);
+
+    while (juce::dispatchNextMessageOnSystemQueue (true))
+    {
+    }
+
+    EXPECT_EQ (told, (std::vector<int> { 0, 3, 7 }));
+}

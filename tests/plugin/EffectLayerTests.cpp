@@ -308,7 +308,7 @@ TEST (MidiEventBufferTest, CarriesLateEventsAndKeepsOrder)
     first.addEvent (juce::MidiMessage::controllerEvent (1, 2, 2), 10);
     events.addEvents (first);
 
-    juce::MidiMessage out;
+    juce::MidiMessageMetadata out;
     std::vector<int> firstBlock;
     for (int i = 0; i < 256; ++i)
         while (events.nextEventAt (out, i))
@@ -327,7 +327,7 @@ TEST (MidiEventBufferTest, CarriesLateEventsAndKeepsOrder)
     std::vector<std::pair<int, int>> seen;
     for (int i = 0; i < 256; ++i)
         while (events.nextEventAt (out, i))
-            seen.push_back ({ i, out.getControllerNumber() });
+            seen.push_back ({ i, out.getMessage().getControllerNumber() });
 
     const std::vector<std::pair<int, int>> expected { { 20, 3 }, { 44, 1 }, { 50, 4 } };
     EXPECT_EQ (seen, expected);
@@ -335,4 +335,130 @@ TEST (MidiEventBufferTest, CarriesLateEventsAndKeepsOrder)
     events.endBlock (256);
     events.addEvents ({});
     EXPECT_FALSE (events.nextEventAt (out, 0));
+}
+
+namespace
+{
+// A play head that counts the questions and answers with a fixed position.
+struct CountingPlayHead : juce::AudioPlayHead
+{
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        ++asked;
+
+        if (! answers)
+            return {};
+
+        PositionInfo info;
+        if (bpm > 0.0)
+            info.setBpm (bpm);
+        info.setIsPlaying (playing);
+        info.setPpqPosition (8.5);
+        return info;
+    }
+
+    mutable int asked = 0;
+    bool answers = true;
+    double bpm = 0.0;
+    bool playing = false;
+};
+
+struct TempoCore : RecordingCore
+{
+    using RecordingCore::RecordingCore;
+    void setTempo (double beatsPerMinute) override { tempi.push_back (beatsPerMinute); }
+    void setPlayPosition (double ppq) override { positions.push_back (ppq); }
+    std::vector<double> tempi, positions;
+};
+
+class TempoSkorvath : public TestSkorvath
+{
+public:
+    TempoSkorvath (const juce::File& base, bool wants) : TestSkorvath (base), wantsTempo (wants) {}
+    bool wantsHostTempo() const override { return wantsTempo; }
+    void tempoChanged (float newTempo, float oldTempo) override { changes.push_back ({ newTempo, oldTempo }); }
+    BasePluginCore* createEffectCore() override { return core = new TempoCore (*this, calls); }
+
+    bool wantsTempo;
+    std::vector<std::pair<float, float>> changes;
+    std::vector<CoreCall> calls;
+    TempoCore* core = nullptr;
+};
+} // namespace
+
+TEST (EffectLayerTempo, ThisProductNeverAsksThePlayHead)
+{
+    TempTree tree;
+    TempoSkorvath* plugin = nullptr;
+    auto processor = makeProcessor (plugin, tree.root, false);
+    CountingPlayHead head;
+    processor->setPlayHead (&head);
+    processor->prepareToPlay (44100.0, 64);
+
+    juce::AudioBuffer<float> buffer (2, 64);
+    buffer.clear();
+    juce::MidiBuffer midi;
+    processor->processBlock (buffer, midi);
+
+    EXPECT_EQ (head.asked, 0);
+    EXPECT_TRUE (plugin->core->tempi.empty());
+}
+
+TEST (EffectLayerTempo, ProductsThatAskGetTempoAndPosition)
+{
+    TempTree tree;
+    TempoSkorvath* plugin = nullptr;
+    auto processor = makeProcessor (plugin, tree.root, true);
+    CountingPlayHead head;
+    processor->setPlayHead (&head);
+    processor->prepareToPlay (44100.0, 64);
+
+    juce::AudioBuffer<float> buffer (2, 64);
+    buffer.clear();
+    juce::MidiBuffer midi;
+
+    processor->processBlock (buffer, midi); // no tempo from the host: 120
+    head.bpm = 90.0;
+    head.playing = true;
+    processor->processBlock (buffer, midi);
+    head.answers = false;
+    processor->processBlock (buffer, midi); // nothing when the play head fails
+
+    EXPECT_EQ (head.asked, 3);
+    EXPECT_EQ (plugin->core->tempi, (std::vector<double> { 120.0, 90.0 }));
+    EXPECT_EQ (plugin->core->positions, (std::vector<double> { 8.5 }));
+    ASSERT_EQ (plugin->changes.size(), 1u);
+    EXPECT_EQ (plugin->changes[0], std::make_pair (90.0f, 120.0f));
+    EXPECT_EQ (plugin->getTempo(), 90.0f);
+}
+
+TEST (EffectLayerCore, CreatedWithoutTheLockAndReplacedNewFirst)
+{
+    class Replacing : public TestSkorvath
+    {
+    public:
+        using TestSkorvath::TestSkorvath;
+        BasePluginCore* createEffectCore() override
+        {
+            lockHeldAtCreation.push_back (isLockHeldElsewhere (pluginLock));
+            coreBeforeCreation.push_back (getCore());
+            return new RecordingCore (*this, calls);
+        }
+
+        std::vector<bool> lockHeldAtCreation;
+        std::vector<BasePluginCore*> coreBeforeCreation;
+        std::vector<CoreCall> calls;
+    };
+
+    TempTree tree;
+    Replacing* plugin = nullptr;
+    auto processor = makeProcessor (plugin, tree.root);
+    auto* first = plugin->getCore();
+
+    plugin->createCore();
+    EXPECT_NE (plugin->getCore(), nullptr);
+    EXPECT_EQ (plugin->lockHeldAtCreation, (std::vector<bool> { false, false }));
+    ASSERT_EQ (plugin->coreBeforeCreation.size(), 2u);
+    EXPECT_EQ (plugin->coreBeforeCreation[0], nullptr);
+    EXPECT_EQ (plugin->coreBeforeCreation[1], first);
 }
