@@ -14,9 +14,13 @@ BasePluginEditor::~BasePluginEditor()
     stopTimer();
 }
 
-void BasePluginEditor::initSkin() {}
+void BasePluginEditor::initSkin()
+{
+}
 
-void BasePluginEditor::loadPendingSkinNow() {}
+void BasePluginEditor::loadPendingSkinNow()
+{
+}
 
 void BasePluginEditor::paint (juce::Graphics& g)
 {

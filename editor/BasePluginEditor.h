@@ -8,8 +8,7 @@ class BasePlugin;
 
 // The plug-in's persistent editor component. It belongs to the plug-in object and
 // outlives every host window: each window only borrows it.
-class BasePluginEditor : public juce::Component,
-                         public juce::Timer
+class BasePluginEditor : public juce::Component, public juce::Timer
 {
 public:
     explicit BasePluginEditor (BasePlugin& plugin);

@@ -9,20 +9,23 @@
 #include "plugin/PluginAudioProcessor.h"
 
 #ifndef SKORVATH_DEVELOPER_KEY_DIGEST
- #define SKORVATH_DEVELOPER_KEY_DIGEST ""
+#define SKORVATH_DEVELOPER_KEY_DIGEST ""
 #endif
 
 namespace
 {
 const juce::String makerFolderName ("Kelvra Group");
 
-EnumParameter* asEnum (Parameter* p) { return dynamic_cast<EnumParameter*> (p); }
+EnumParameter* asEnum (Parameter* p)
+{
+    return dynamic_cast<EnumParameter*> (p);
+}
 } // namespace
 
 //==============================================================================
 BasePlugin::BasePlugin (ParameterManager* manager)
-    : parameterManager (manager),
-      pluginFile (juce::File::getSpecialLocation (juce::File::currentApplicationFile))
+    : parameterManager (manager)
+    , pluginFile (juce::File::getSpecialLocation (juce::File::currentApplicationFile))
 {
     sampleRateContext.update (44100.0);
 
@@ -35,8 +38,10 @@ BasePlugin::BasePlugin (ParameterManager* manager)
 
     if (processingQuality != nullptr)
     {
-        std::unique_ptr<Parameter> realtime (processingQuality->clone (realtimeQualityId, "Real-time Processing Quality"));
-        std::unique_ptr<Parameter> offlineCopy (processingQuality->clone (offlineQualityId, "Offline Processing Quality"));
+        std::unique_ptr<Parameter> realtime (
+            processingQuality->clone (realtimeQualityId, "Real-time Processing Quality"));
+        std::unique_ptr<Parameter> offlineCopy (
+            processingQuality->clone (offlineQualityId, "Offline Processing Quality"));
 
         auto* realtimeEnum = asEnum (realtime.get());
         auto* offlineEnum = asEnum (offlineCopy.get());
@@ -199,8 +204,12 @@ int BasePlugin::getAAXPluginIDForMainBusConfig (const juce::AudioChannelSet& mai
     return 0;
 }
 
-void BasePlugin::prepareCore (bool, bool) {}
-void BasePlugin::processCore (BlockInfo&) {}
+void BasePlugin::prepareCore (bool, bool)
+{
+}
+void BasePlugin::processCore (BlockInfo&)
+{
+}
 
 BasePluginEditor* BasePlugin::createEditor()
 {
@@ -261,7 +270,7 @@ juce::String BasePlugin::getBuildInfoText() const
     const auto fullVersion = getFullVersion();
     const auto version = (branch.contains ("release") && fullVersion.isNotEmpty()) ? fullVersion : branch;
 
-    return juce::StringArray { getPluginFormatName(), getPlatform(), version, getBuildDate(), getBuildId() }
+    return juce::StringArray{getPluginFormatName(), getPlatform(), version, getBuildDate(), getBuildId()}
         .joinIntoString (" | ");
 }
 
@@ -272,7 +281,7 @@ void BasePlugin::prepare (int maximumBlockSize, double sampleRate)
     blockSize = maximumBlockSize;
 
     const bool rateChanged = sampleRateContext.update (sampleRate);
-    const bool sampleRateChanged = rateChanged || ! preparedOnce;
+    const bool sampleRateChanged = rateChanged || !preparedOnce;
     preparedOnce = true;
 
     offline.exchange (owningProcessor != nullptr && owningProcessor->isNonRealtime() ? 1 : 0);
@@ -288,7 +297,7 @@ void BasePlugin::prepare (int maximumBlockSize, double sampleRate)
 
 void BasePlugin::process (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, bool bypassed)
 {
-    if (! bypassed && owningProcessor != nullptr)
+    if (!bypassed && owningProcessor != nullptr)
     {
         const int nowOffline = owningProcessor->isNonRealtime() ? 1 : 0;
 
@@ -301,10 +310,10 @@ void BasePlugin::process (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& mi
 
     blockInfo.buffer = &buffer;
     blockInfo.midi = &midi;
-    blockInfo.numInputChannels = owningProcessor != nullptr ? owningProcessor->getTotalNumInputChannels()
-                                                            : buffer.getNumChannels();
-    blockInfo.numOutputChannels = owningProcessor != nullptr ? owningProcessor->getTotalNumOutputChannels()
-                                                             : buffer.getNumChannels();
+    blockInfo.numInputChannels =
+        owningProcessor != nullptr ? owningProcessor->getTotalNumInputChannels() : buffer.getNumChannels();
+    blockInfo.numOutputChannels =
+        owningProcessor != nullptr ? owningProcessor->getTotalNumOutputChannels() : buffer.getNumChannels();
     blockInfo.playHead = owningProcessor != nullptr ? owningProcessor->getPlayHead() : nullptr;
     blockInfo.bypassed = bypassed;
 
@@ -364,7 +373,7 @@ bool BasePlugin::registerFolderAlias (const juce::String& alias, const juce::Fil
 
     folderAliases[alias] = folder;
 
-    if (create && ! folder.isDirectory())
+    if (create && !folder.isDirectory())
         folder.createDirectory();
 
     return true;
@@ -399,7 +408,7 @@ bool BasePlugin::isDeveloperMode() const
 
     const auto keyFile = getFolderByAlias ("UserData").getChildFile ("superpowers");
 
-    if (! keyFile.existsAsFile())
+    if (!keyFile.existsAsFile())
         return false;
 
     return keyFile.loadFileAsString() == expected;
@@ -408,7 +417,8 @@ bool BasePlugin::isDeveloperMode() const
 void BasePlugin::openDeveloperLog()
 {
     const auto productName = getProductName();
-    const auto welcome = productName + " (" + getBuildId() + " | " + getBuildDate() + " | " + getBranch() + ")\n";
+    const auto welcome =
+        productName + " (" + getBuildId() + " | " + getBuildDate() + " | " + getBranch() + ")\n";
 
     auto suffix = getBranch();
 
@@ -420,7 +430,8 @@ void BasePlugin::openDeveloperLog()
 
     const auto subFolder = makerFolderName + juce::File::getSeparatorString() + productName;
 
-    developerLogger.reset (juce::FileLogger::createDateStampedLogger (subFolder, productName + "Log_", suffix, welcome));
+    developerLogger.reset (
+        juce::FileLogger::createDateStampedLogger (subFolder, productName + "Log_", suffix, welcome));
 }
 
 //==============================================================================
@@ -434,7 +445,7 @@ juce::Array<juce::Range<int>> BasePlugin::getHostParameterRanges() const
         const int count = juce::jmax (0, getNumPresetParameters());
 
         if (count > 0)
-            ranges.add ({ 0, count });
+            ranges.add ({0, count});
     }
 
     return ranges;
@@ -451,7 +462,7 @@ void BasePlugin::fillHostSlots (const juce::Array<juce::Range<int>>& ranges)
         {
             auto* parameter = parameterManager->getParameterById (id);
 
-            if (parameter == nullptr || ! parameter->isAutomatable() || usedHostSlots >= maxHostSlots)
+            if (parameter == nullptr || !parameter->isAutomatable() || usedHostSlots >= maxHostSlots)
                 continue;
 
             const int slot = usedHostSlots++;
@@ -479,7 +490,7 @@ int BasePlugin::getHostSlotOfParameter (int id) const
 
 juce::String BasePlugin::getHostParameterName (int slot) const
 {
-    if (! slotIsUsed (slot))
+    if (!slotIsUsed (slot))
         return {};
 
     if (auto* parameter = getHostSlotParameter (slot))
@@ -490,7 +501,7 @@ juce::String BasePlugin::getHostParameterName (int slot) const
 
 juce::String BasePlugin::getHostParameterText (int slot) const
 {
-    if (! slotIsUsed (slot))
+    if (!slotIsUsed (slot))
         return {};
 
     if (auto* parameter = getHostSlotParameter (slot))
@@ -501,7 +512,7 @@ juce::String BasePlugin::getHostParameterText (int slot) const
 
 juce::String BasePlugin::getHostParameterTextForValue (int slot, float normalisedValue) const
 {
-    if (! slotIsUsed (slot))
+    if (!slotIsUsed (slot))
         return {};
 
     auto* parameter = getHostSlotParameter (slot);
@@ -517,7 +528,7 @@ juce::String BasePlugin::getHostParameterTextForValue (int slot, float normalise
 
 float BasePlugin::getHostParameterValueForText (int slot, const juce::String& text) const
 {
-    if (! slotIsUsed (slot))
+    if (!slotIsUsed (slot))
         return 0.0f;
 
     auto* parameter = getHostSlotParameter (slot);
@@ -532,7 +543,7 @@ float BasePlugin::getHostParameterValueForText (int slot, const juce::String& te
 
 float BasePlugin::getHostParameterValue (int slot) const
 {
-    if (! slotIsUsed (slot))
+    if (!slotIsUsed (slot))
         return 0.0f;
 
     if (auto* parameter = getHostSlotParameter (slot))
@@ -543,7 +554,7 @@ float BasePlugin::getHostParameterValue (int slot) const
 
 float BasePlugin::getHostParameterDefault (int slot) const
 {
-    if (! slotIsUsed (slot) || parameterManager == nullptr)
+    if (!slotIsUsed (slot) || parameterManager == nullptr)
         return 0.0f;
 
     if (auto* parameter = getHostSlotParameter (slot))
@@ -554,7 +565,7 @@ float BasePlugin::getHostParameterDefault (int slot) const
 
 bool BasePlugin::isHostParameterMeta (int slot) const
 {
-    if (! slotIsUsed (slot))
+    if (!slotIsUsed (slot))
         return false;
 
     if (auto* parameter = getHostSlotParameter (slot))
@@ -565,7 +576,7 @@ bool BasePlugin::isHostParameterMeta (int slot) const
 
 void BasePlugin::setHostParameterValue (int slot, float value)
 {
-    if (! slotIsUsed (slot))
+    if (!slotIsUsed (slot))
         return;
 
     storedHostValues[slot].exchange (value);
@@ -591,7 +602,7 @@ void BasePlugin::assignHostSlot (int slot, Parameter* parameter, bool notify)
     if (previousSlot >= 0 && previousSlot != slot)
         clearHostSlot (previousSlot);
 
-    if (! parameter->isAutomatable() || ! slotIsUsed (slot))
+    if (!parameter->isAutomatable() || !slotIsUsed (slot))
         return;
 
     auto* current = getHostSlotParameter (slot);
@@ -624,7 +635,7 @@ void BasePlugin::assignHostSlot (int slot, Parameter* parameter, bool notify)
 
 void BasePlugin::clearHostSlot (int slot)
 {
-    if (! slotIsUsed (slot))
+    if (!slotIsUsed (slot))
         return;
 
     Parameter* removed = nullptr;

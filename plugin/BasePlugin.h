@@ -27,8 +27,7 @@ class PluginAudioProcessor;
 // host parameter slots, the folders, the editor component and the plug-in lock; the
 // host processor forwards every host call to it, and every other part of the system
 // reaches the plug-in through its virtual operations.
-class BasePlugin : public Parameter::Listener,
-                   public SoftwareDesignation
+class BasePlugin : public Parameter::Listener, public SoftwareDesignation
 {
 public:
     static constexpr int maxHostSlots = 256;
@@ -181,7 +180,7 @@ public:
     // Public members read by the rest of the system
     std::unique_ptr<ParameterManager> parameterManager;
     std::unique_ptr<BasePluginEditor> editor;
-    std::atomic<int> prepared { 0 };
+    std::atomic<int> prepared{0};
     int blockSize = 0;
     SampleRateContext sampleRateContext;
     PluginAudioProcessor* owningProcessor = nullptr;
@@ -201,7 +200,10 @@ public:
     public:
         static constexpr int numTypes = 16;
 
-        explicit ContentChangeNotificator (BasePlugin& owner) : plugin (owner) {}
+        explicit ContentChangeNotificator (BasePlugin& owner)
+            : plugin (owner)
+        {
+        }
         ~ContentChangeNotificator() override { cancelPendingUpdate(); }
 
         void raise (int contentType);
@@ -209,7 +211,7 @@ public:
 
     private:
         BasePlugin& plugin;
-        std::atomic<int> flags[numTypes] {};
+        std::atomic<int> flags[numTypes]{};
     };
 
     //==============================================================================
@@ -263,14 +265,14 @@ public:
     bool saveCurrentStateAsDefault();
     void restoreFactoryDefaultState();
 
-    MidiCcMap midiCcMap { parameterManager.get() };
+    MidiCcMap midiCcMap{parameterManager.get()};
 
 protected:
     void applyQualityRule();
     void tellHostParameterChanged (Parameter* parameter);
 
     int chunksRead = 0;
-    std::atomic<int> offline { 0 };
+    std::atomic<int> offline{0};
     bool preparedOnce = false;
     BlockInfo blockInfo;
 
@@ -286,11 +288,11 @@ private:
 
     // Host slot table: the slot lock and the id map's lock are innermost locks.
     juce::CriticalSection slotLock;
-    Parameter* hostSlots[maxHostSlots] {};
+    Parameter* hostSlots[maxHostSlots]{};
     mutable juce::CriticalSection idMapLock;
     std::unordered_map<int, int> slotOfId;
-    std::atomic<float> storedHostValues[maxHostSlots] {};
-    std::atomic<int> hostWriting[maxHostSlots] {};
+    std::atomic<float> storedHostValues[maxHostSlots]{};
+    std::atomic<int> hostWriting[maxHostSlots]{};
     int usedHostSlots = 0;
 
     EnumParameter* processingQuality = nullptr;
@@ -298,7 +300,7 @@ private:
     EnumParameter* offlineQuality = nullptr;
 
     std::unique_ptr<juce::FileLogger> developerLogger;
-    ContentChangeNotificator contentChangeNotificator { *this };
+    ContentChangeNotificator contentChangeNotificator{*this};
 
     // Content types, the preset hand-over and the state document
     void releaseContentTypes();

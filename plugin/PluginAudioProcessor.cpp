@@ -15,12 +15,14 @@ juce::AudioProcessor::BusesProperties PluginAudioProcessor::makeBuses()
 }
 
 //==============================================================================
-PluginAudioProcessor::PluginAudioProcessorParameter::PluginAudioProcessorParameter (BasePlugin& owner, int parameterId,
+PluginAudioProcessor::PluginAudioProcessorParameter::PluginAudioProcessorParameter (BasePlugin& owner,
+                                                                                    int parameterId,
                                                                                     bool isLogic)
-    : juce::AudioProcessorParameterWithID (juce::ParameterID ("p" + juce::String (parameterId).paddedLeft ('0', 6)),
-                                           owner.getParameterNameForHost (parameterId)),
-      plugin (owner),
-      hostIsLogic (isLogic)
+    : juce::AudioProcessorParameterWithID (
+          juce::ParameterID ("p" + juce::String (parameterId).paddedLeft ('0', 6)),
+          owner.getParameterNameForHost (parameterId))
+    , plugin (owner)
+    , hostIsLogic (isLogic)
 {
 }
 
@@ -44,7 +46,8 @@ juce::String PluginAudioProcessor::PluginAudioProcessorParameter::getName (int m
     return plugin.getHostParameterName (getSlot()).substring (0, juce::jmax (0, maximumStringLength));
 }
 
-juce::String PluginAudioProcessor::PluginAudioProcessorParameter::getText (float value, int maximumStringLength) const
+juce::String PluginAudioProcessor::PluginAudioProcessorParameter::getText (float value,
+                                                                           int maximumStringLength) const
 {
     if (hostIsLogic)
         return juce::AudioProcessorParameter::getText (value, maximumStringLength);
@@ -72,8 +75,8 @@ PluginAudioProcessor::PluginAudioProcessor()
 }
 
 PluginAudioProcessor::PluginAudioProcessor (std::unique_ptr<BasePlugin> ownedPlugin)
-    : juce::AudioProcessor (makeBuses()),
-      plugin (std::move (ownedPlugin))
+    : juce::AudioProcessor (makeBuses())
+    , plugin (std::move (ownedPlugin))
 {
     jassert (plugin != nullptr);
     setUpPlugin();
@@ -96,7 +99,8 @@ void PluginAudioProcessor::setUpPlugin()
         if (parameter == nullptr)
             continue;
 
-        auto hostParameter = std::make_unique<PluginAudioProcessorParameter> (*plugin, parameter->getId(), hostIsLogic);
+        auto hostParameter =
+            std::make_unique<PluginAudioProcessorParameter> (*plugin, parameter->getId(), hostIsLogic);
         const int position = manager.getGroupIndex (parameter->getId());
 
         if (position < 0)
@@ -108,9 +112,8 @@ void PluginAudioProcessor::setUpPlugin()
         auto& group = groups[position];
 
         if (group == nullptr)
-            group = std::make_unique<juce::AudioProcessorParameterGroup> ("g" + juce::String (position),
-                                                                           manager.getGroup (position).name,
-                                                                           juce::String());
+            group = std::make_unique<juce::AudioProcessorParameterGroup> (
+                "g" + juce::String (position), manager.getGroup (position).name, juce::String());
         group->addChild (std::move (hostParameter));
     }
 
@@ -183,9 +186,10 @@ void PluginAudioProcessor::setStateInformation (const void* data, int sizeInByte
     plugin->setStateChunk (data, sizeInBytes);
 }
 
-juce::int32 PluginAudioProcessor::getAAXPluginIDForMainBusConfig (const juce::AudioChannelSet& mainInputLayout,
-                                                                  const juce::AudioChannelSet& mainOutputLayout,
-                                                                  bool idForAudioSuite) const
+juce::int32
+PluginAudioProcessor::getAAXPluginIDForMainBusConfig (const juce::AudioChannelSet& mainInputLayout,
+                                                      const juce::AudioChannelSet& mainOutputLayout,
+                                                      bool idForAudioSuite) const
 {
     return plugin->getAAXPluginIDForMainBusConfig (mainInputLayout, mainOutputLayout, idForAudioSuite);
 }
@@ -194,7 +198,8 @@ int PluginAudioProcessor::getDefaultAAXPluginID (const juce::AudioChannelSet& ma
                                                  const juce::AudioChannelSet& mainOutputLayout,
                                                  bool idForAudioSuite) const
 {
-    return juce::AudioProcessor::getAAXPluginIDForMainBusConfig (mainInputLayout, mainOutputLayout, idForAudioSuite);
+    return juce::AudioProcessor::getAAXPluginIDForMainBusConfig (mainInputLayout, mainOutputLayout,
+                                                                 idForAudioSuite);
 }
 
 bool PluginAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
@@ -203,8 +208,10 @@ bool PluginAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) c
 }
 
 //==============================================================================
-AudioProcessorEditorWrapper::AudioProcessorEditorWrapper (juce::AudioProcessor& owner, BasePluginEditor* pluginEditor)
-    : juce::AudioProcessorEditor (owner), editor (pluginEditor)
+AudioProcessorEditorWrapper::AudioProcessorEditorWrapper (juce::AudioProcessor& owner,
+                                                          BasePluginEditor* pluginEditor)
+    : juce::AudioProcessorEditor (owner)
+    , editor (pluginEditor)
 {
     if (editor != nullptr)
     {
@@ -234,7 +241,7 @@ void AudioProcessorEditorWrapper::childBoundsChanged (juce::Component*)
         return;
 
     const auto scale = editor->getSystemScaleFactor() > 0.0f ? editor->getSystemScaleFactor() : 1.0f;
-    setSize ((int) ((float) editor->getWidth() / scale), (int) ((float) editor->getHeight() / scale));
+    setSize ((int)((float)editor->getWidth() / scale), (int)((float)editor->getHeight() / scale));
 }
 
 //==============================================================================

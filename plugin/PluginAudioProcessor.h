@@ -70,8 +70,7 @@ public:
 
     // The dependency's own id for a layout, the framework's fallback.
     int getDefaultAAXPluginID (const juce::AudioChannelSet& mainInputLayout,
-                               const juce::AudioChannelSet& mainOutputLayout,
-                               bool idForAudioSuite) const;
+                               const juce::AudioChannelSet& mainOutputLayout, bool idForAudioSuite) const;
 
     BasePlugin& getPlugin() const noexcept { return *plugin; }
 

@@ -15,8 +15,8 @@ SkorvathParameterManager* makeProductParameters()
 
 constexpr int fourCC (char a, char b, char c, char d)
 {
-    return (int) (((juce::uint32) (juce::uint8) a << 24) | ((juce::uint32) (juce::uint8) b << 16)
-                  | ((juce::uint32) (juce::uint8) c << 8) | (juce::uint32) (juce::uint8) d);
+    return (int)(((juce::uint32) (juce::uint8)a << 24) | ((juce::uint32) (juce::uint8)b << 16) |
+                 ((juce::uint32) (juce::uint8)c << 8) | (juce::uint32) (juce::uint8)d);
 }
 } // namespace
 
@@ -26,7 +26,8 @@ Skorvath::Skorvath()
 }
 
 Skorvath::Skorvath (SkorvathParameterManager* manager)
-    : VelquorEffect (manager), productParameters (manager)
+    : VelquorEffect (manager)
+    , productParameters (manager)
 {
 }
 

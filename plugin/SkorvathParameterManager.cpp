@@ -18,7 +18,7 @@ juce::String dec1 (double x)
 
 juce::String percent (double x)
 {
-    return juce::String ((int) x) + "%";
+    return juce::String ((int)x) + "%";
 }
 
 juce::String decibelsOfGain (double gain)
@@ -55,54 +55,54 @@ ParameterFormatter* SkorvathParameterManager::getFormatter (int id)
 
 juce::String SkorvathParameterManager::formatValue (const Parameter& parameter)
 {
-    const double n = (double) parameter.getNormalisedValue();
+    const double n = (double)parameter.getNormalisedValue();
 
     switch (parameter.getId())
     {
-        case 0:
-            return percent (100.0 - nearest (n * 100.0));
+    case 0:
+        return percent (100.0 - nearest (n * 100.0));
 
-        case 1:
-        {
-            const double x = n * 48.0;
-            return (x > 0.0 ? "+" : "") + dec1 (x) + "dB";
-        }
+    case 1:
+    {
+        const double x = n * 48.0;
+        return (x > 0.0 ? "+" : "") + dec1 (x) + "dB";
+    }
 
-        case 2:
-        {
-            const double x = 48.0 - n * 48.0;
-            return (x > 0.0 ? "-" : "") + dec1 (x) + "dB";
-        }
+    case 2:
+    {
+        const double x = 48.0 - n * 48.0;
+        return (x > 0.0 ? "-" : "") + dec1 (x) + "dB";
+    }
 
-        case 3:
-        case 6:
-        case 10:
-        case 14:
-            return percent (nearest (n * 100.0));
+    case 3:
+    case 6:
+    case 10:
+    case 14:
+        return percent (nearest (n * 100.0));
 
-        case 5:
-        case 9:
-        case 13:
-        {
-            const double f = std::exp (n * 4.414549827575684) * 244.71910095214844 - 224.71910095214844;
-            return juce::String ((int) nearest (f)) + "Hz";
-        }
+    case 5:
+    case 9:
+    case 13:
+    {
+        const double f = std::exp (n * 4.414549827575684) * 244.71910095214844 - 224.71910095214844;
+        return juce::String ((int)nearest (f)) + "Hz";
+    }
 
-        case 7:
-        case 11:
-        case 15:
-            return decibelsOfGain ((std::exp (n * 6.916626453399658) - 1.0) * 0.003968606237322092);
+    case 7:
+    case 11:
+    case 15:
+        return decibelsOfGain ((std::exp (n * 6.916626453399658) - 1.0) * 0.003968606237322092);
 
-        case 19:
-        {
-            const int t = (int) std::floor ((float) n * 100.0f + 0.5f);
-            return juce::String (100 - t) + "/" + juce::String (t) + "% (Dry/Wet)";
-        }
+    case 19:
+    {
+        const int t = (int)std::floor ((float)n * 100.0f + 0.5f);
+        return juce::String (100 - t) + "/" + juce::String (t) + "% (Dry/Wet)";
+    }
 
-        case 20:
-            return decibelsOfGain (4.0 * n * n);
+    case 20:
+        return decibelsOfGain (4.0 * n * n);
 
-        default:
-            return {};
+    default:
+        return {};
     }
 }

@@ -4,8 +4,7 @@
 
 // The product's parameter set: the embedded definition document plus the user-facing
 // texts of the continuous controls (percent, decibels, hertz, dry/wet).
-class SkorvathParameterManager : public ParameterManager,
-                                 public ParameterFormatter
+class SkorvathParameterManager : public ParameterManager, public ParameterFormatter
 {
 public:
     SkorvathParameterManager (const char* text, int size);

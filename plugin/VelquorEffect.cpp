@@ -23,7 +23,7 @@ void MidiEventBuffer::restartReading()
     iterator = readBuffer->cbegin();
     peeked = false;
     peekedPosition = -1;
-    hasMore = ! readBuffer->isEmpty();
+    hasMore = !readBuffer->isEmpty();
 }
 
 void MidiEventBuffer::reset()
@@ -46,10 +46,10 @@ void MidiEventBuffer::addEvents (const juce::MidiBuffer& midi)
 
 bool MidiEventBuffer::nextEventAt (juce::MidiMessageMetadata& out, int position)
 {
-    if (! hasMore)
+    if (!hasMore)
         return false;
 
-    if (! peeked)
+    if (!peeked)
     {
         if (iterator == readBuffer->cend())
         {
@@ -120,9 +120,9 @@ void VelquorEffect::parameterValueChanged (Parameter* parameter)
 bool VelquorEffect::isBusesLayoutSupported (const juce::AudioProcessor::BusesLayout& layouts) const
 {
     const auto input = layouts.inputBuses.isEmpty() ? juce::AudioChannelSet::disabled()
-                                                     : layouts.inputBuses.getReference (0);
+                                                    : layouts.inputBuses.getReference (0);
     const auto output = layouts.outputBuses.isEmpty() ? juce::AudioChannelSet::disabled()
-                                                       : layouts.outputBuses.getReference (0);
+                                                      : layouts.outputBuses.getReference (0);
     const int ins = input.size();
     const int outs = output.size();
 
@@ -175,7 +175,7 @@ void VelquorEffect::processCore (BlockInfo& block)
         if (const auto position = block.playHead->getPosition())
         {
             const double bpm = position->getBpm().orFallback (120.0);
-            const float newTempo = (float) bpm;
+            const float newTempo = (float)bpm;
             const float oldTempo = tempo.exchange (newTempo);
 
             if (newTempo != oldTempo || std::isnan (newTempo) || std::isnan (oldTempo))
@@ -195,14 +195,14 @@ void VelquorEffect::processCore (BlockInfo& block)
     stereoInput = block.numInputChannels == 2;
     stereoOutput = block.numOutputChannels == 2;
 
-    if (! buffer.hasBeenCleared())
+    if (!buffer.hasBeenCleared())
         for (int channel = block.numInputChannels; channel < block.numOutputChannels; ++channel)
             if (channel < buffer.getNumChannels())
                 buffer.clear (channel, 0, numSamples);
 
     channels[0] = buffer.getNumChannels() > 0 ? buffer.getWritePointer (0) : nullptr;
-    channels[1] = (stereoInput || stereoOutput) && buffer.getNumChannels() > 1 ? buffer.getWritePointer (1)
-                                                                                : nullptr;
+    channels[1] =
+        (stereoInput || stereoOutput) && buffer.getNumChannels() > 1 ? buffer.getWritePointer (1) : nullptr;
 
     if (block.midi != nullptr)
         midiEvents.addEvents (*block.midi);

@@ -67,11 +67,11 @@ public:
 
 private:
     int pending = 0;
-    float* channels[2] {};
+    float* channels[2]{};
     bool stereoInput = true;
     bool stereoOutput = true;
     MidiEventBuffer midiEvents;
     std::unique_ptr<BasePluginCore> core;
     VelquorEffectCore* effectCore = nullptr;
-    std::atomic<float> tempo { 120.0f };
+    std::atomic<float> tempo{120.0f};
 };

@@ -52,8 +52,8 @@ public:
     {
         Step step;
         step.name = name;
-        step.qualityCopiesExist = parameterManager->getParameterById (100009) != nullptr
-                               && parameterManager->getParameterById (100010) != nullptr;
+        step.qualityCopiesExist = parameterManager->getParameterById (100009) != nullptr &&
+                                  parameterManager->getParameterById (100010) != nullptr;
 
         // Listening shows as a change reaching this object.
         const int before = changesSeen;
@@ -138,7 +138,7 @@ TEST (BasePluginStartUp, QualityCopiesMirrorProcessingQuality)
 
     EXPECT_EQ (manager.getNumParameters(), 9 + 22 + 2);
 
-    for (int id : { 100009, 100010 })
+    for (int id : {100009, 100010})
     {
         auto* copy = dynamic_cast<EnumParameter*> (manager.getParameterById (id));
         ASSERT_NE (copy, nullptr);
@@ -244,15 +244,19 @@ TEST (BasePluginIdentity, BuildInfoVersionPart)
     };
 
     const Case cases[] = {
-        { "release/2.3", "2.3.2", "2.3.2" },
-        { "release/2.3", "", "release/2.3" },
-        { "master", "2.3.2", "master" },
+        {"release/2.3", "2.3.2", "2.3.2"},
+        {"release/2.3", "", "release/2.3"},
+        {"master", "2.3.2", "master"},
     };
 
     class Branded : public TestSkorvath
     {
     public:
-        Branded (const juce::File& base, const Case& c) : TestSkorvath (base, c.branch), full (c.fullVersion) {}
+        Branded (const juce::File& base, const Case& c)
+            : TestSkorvath (base, c.branch)
+            , full (c.fullVersion)
+        {
+        }
         juce::String getFullVersion() const override { return full; }
         juce::String full;
     };
@@ -284,10 +288,9 @@ TEST (BasePluginIdentity, AAXIdsPerLayout)
     };
 
     const Case cases[] = {
-        { mono, mono, false, "jcaa" },     { mono, mono, true, "jyaa" },
-        { stereo, stereo, false, "jcab" }, { stereo, stereo, true, "jyab" },
-        { mono, stereo, false, "jcac" },   { mono, stereo, true, "jyac" },
-        { stereo, mono, false, nullptr },  { stereo, mono, true, nullptr },
+        {mono, mono, false, "jcaa"},    {mono, mono, true, "jyaa"},    {stereo, stereo, false, "jcab"},
+        {stereo, stereo, true, "jyab"}, {mono, stereo, false, "jcac"}, {mono, stereo, true, "jyac"},
+        {stereo, mono, false, nullptr}, {stereo, mono, true, nullptr},
     };
 
     for (const auto& c : cases)
@@ -356,7 +359,7 @@ TEST (PluginAudioProcessor, EditorWindowKeepsTheSameComponent)
         EXPECT_EQ (plugin->editor.get(), component);
         EXPECT_FALSE (component->isVisible());
         EXPECT_EQ (component->getParentComponent(), nullptr);
-        EXPECT_EQ ((int) component->getProperties()["marker"], 42);
+        EXPECT_EQ ((int)component->getProperties()["marker"], 42);
     }
 }
 
@@ -383,13 +386,15 @@ TEST (BasePluginContentChanges, EachRaisedTypeReachesTheCallbackOnce)
     plugin.contentChangedCallback = [&] (int type) { told.push_back (type); };
 
     // Raised from another thread, out of order, one of them twice.
-    std::thread loader ([&] {
-        plugin.notifyContentChanged (3);
-        plugin.notifyContentChanged (0);
-        plugin.notifyContentChanged (3);
-        plugin.notifyContentChanged (16);
-        plugin.notifyContentChanged (-1);
-    });
+    std::thread loader (
+        [&]
+        {
+            plugin.notifyContentChanged (3);
+            plugin.notifyContentChanged (0);
+            plugin.notifyContentChanged (3);
+            plugin.notifyContentChanged (16);
+            plugin.notifyContentChanged (-1);
+        });
     loader.join();
     EXPECT_TRUE (told.empty()) << "delivered later, on the message thread";
 
@@ -397,7 +402,7 @@ TEST (BasePluginContentChanges, EachRaisedTypeReachesTheCallbackOnce)
     {
     }
 
-    EXPECT_EQ (told, (std::vector<int> { 0, 3 }));
+    EXPECT_EQ (told, (std::vector<int>{0, 3}));
 
     // Without a callback the flags are simply taken.
     plugin.contentChangedCallback = nullptr;
@@ -414,5 +419,5 @@ TEST (BasePluginContentChanges, EachRaisedTypeReachesTheCallbackOnce)
     {
     }
 
-    EXPECT_EQ (told, (std::vector<int> { 0, 3, 7 }));
+    EXPECT_EQ (told, (std::vector<int>{0, 3, 7}));
 }

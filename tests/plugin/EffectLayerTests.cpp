@@ -50,7 +50,10 @@ struct CoreRun
 {
     int numSamples;
     int dynamics; // the controller value "Dynamics" showed when the run started
-    bool operator== (const CoreRun& other) const { return numSamples == other.numSamples && dynamics == other.dynamics; }
+    bool operator== (const CoreRun& other) const
+    {
+        return numSamples == other.numSamples && dynamics == other.dynamics;
+    }
 };
 
 std::ostream& operator<< (std::ostream& os, const CoreRun& run)
@@ -74,22 +77,26 @@ TEST_F (EffectLayer, RunLengthsAndControllerValuesPerBlock)
     plugin->midiCcMap.assign (dynamics, 20);
 
     const RunCase cases[] = {
-        { "no MIDI", 512, {}, { { 512, 0 } }, { { 512, 0 } } },
-        { "controller at 0", 256, { { 0, 64 } }, { { 256, 64 } }, { { 256, 64 } } },
-        { "controllers at 0, 100, 100", 256, { { 0, 10 }, { 100, 20 }, { 100, 30 } },
-          { { 100, 10 }, { 156, 30 } }, { { 256, 30 } } },
-        { "note at 10", 256, { { 10, -1 } }, { { 10, 0 }, { 246, 0 } }, { { 256, 0 } } },
-        { "event past the end", 256, { { 300, 90 } }, { { 256, 0 } }, { { 44, 0 }, { 212, 90 } } },
-        { "event exactly at the end", 256, { { 256, 90 } }, { { 256, 0 } }, { { 256, 90 } } },
-        { "negative position", 256, { { -5, 40 }, { 50, 50 } }, { { 50, 40 }, { 206, 50 } }, { { 256, 50 } } },
-        { "controller at the last sample", 128, { { 127, 127 } }, { { 127, 0 }, { 1, 127 } }, { { 128, 127 } } },
+        {"no MIDI", 512, {}, {{512, 0}}, {{512, 0}}},
+        {"controller at 0", 256, {{0, 64}}, {{256, 64}}, {{256, 64}}},
+        {"controllers at 0, 100, 100",
+         256,
+         {{0, 10}, {100, 20}, {100, 30}},
+         {{100, 10}, {156, 30}},
+         {{256, 30}}},
+        {"note at 10", 256, {{10, -1}}, {{10, 0}, {246, 0}}, {{256, 0}}},
+        {"event past the end", 256, {{300, 90}}, {{256, 0}}, {{44, 0}, {212, 90}}},
+        {"event exactly at the end", 256, {{256, 90}}, {{256, 0}}, {{256, 90}}},
+        {"negative position", 256, {{-5, 40}, {50, 50}}, {{50, 40}, {206, 50}}, {{256, 50}}},
+        {"controller at the last sample", 128, {{127, 127}}, {{127, 0}, {1, 127}}, {{128, 127}}},
     };
 
-    auto runsOf = [this] {
+    auto runsOf = [this]
+    {
         std::vector<CoreRun> result;
 
         for (const auto& run : runs())
-            result.push_back ({ run.numSamples, juce::roundToInt (run.dynamics * 127.0f) });
+            result.push_back ({run.numSamples, juce::roundToInt (run.dynamics * 127.0f)});
 
         return result;
     };
@@ -102,7 +109,7 @@ TEST_F (EffectLayer, RunLengthsAndControllerValuesPerBlock)
 
         for (const auto& e : c.events)
             midi.addEvent (e.value >= 0 ? juce::MidiMessage::controllerEvent (1, 20, e.value)
-                                        : juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100),
+                                        : juce::MidiMessage::noteOn (1, 60, (juce::uint8)100),
                            e.position);
 
         processBlock (c.blockSize, midi);
@@ -148,7 +155,7 @@ TEST_F (EffectLayer, ControllersApplyWithoutACore)
 TEST_F (EffectLayer, LockAndDenormalsAroundCoreCalls)
 {
     juce::MidiBuffer midi;
-    midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 32);
+    midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8)100), 32);
     processBlock (128, midi);
 
     const auto blockRuns = runs();
@@ -165,7 +172,8 @@ TEST_F (EffectLayer, LockAndDenormalsAroundCoreCalls)
 
     // Parameter changes reach the core under the lock, from any thread.
     plugin->calls.clear();
-    std::thread writer ([&] { plugin->parameterManager->getParameterByName ("Preamp")->setNormalisedValue (0.3f, true); });
+    std::thread writer (
+        [&] { plugin->parameterManager->getParameterByName ("Preamp")->setNormalisedValue (0.3f, true); });
     writer.join();
     ASSERT_EQ (plugin->calls.size(), 1u);
     EXPECT_EQ (plugin->calls[0].kind, CoreCall::parameter);
@@ -181,7 +189,8 @@ TEST_F (EffectLayer, LockAndDenormalsAroundCoreCalls)
 
 TEST_F (EffectLayer, MonoInputFeedsBothSidesOfAStereoOutput)
 {
-    ASSERT_TRUE (processor->setBusesLayout ({ { juce::AudioChannelSet::mono() }, { juce::AudioChannelSet::stereo() } }));
+    ASSERT_TRUE (
+        processor->setBusesLayout ({{juce::AudioChannelSet::mono()}, {juce::AudioChannelSet::stereo()}}));
     processor->prepareToPlay (44100.0, 64);
     plugin->calls.clear();
 
@@ -202,7 +211,8 @@ TEST_F (EffectLayer, MonoInputFeedsBothSidesOfAStereoOutput)
 
 TEST_F (EffectLayer, MonoLayoutRunsMonoProcessing)
 {
-    ASSERT_TRUE (processor->setBusesLayout ({ { juce::AudioChannelSet::mono() }, { juce::AudioChannelSet::mono() } }));
+    ASSERT_TRUE (
+        processor->setBusesLayout ({{juce::AudioChannelSet::mono()}, {juce::AudioChannelSet::mono()}}));
     processor->prepareToPlay (44100.0, 64);
     plugin->calls.clear();
 
@@ -222,7 +232,10 @@ TEST_F (EffectLayer, FirstPrepareCountsAsRateChange)
     struct Probe : RecordingCore
     {
         using RecordingCore::RecordingCore;
-        void prepare (bool rateChanged, bool blockChanged) override { seen.push_back ({ rateChanged, blockChanged }); }
+        void prepare (bool rateChanged, bool blockChanged) override
+        {
+            seen.push_back ({rateChanged, blockChanged});
+        }
         std::vector<std::pair<bool, bool>> seen;
     };
 
@@ -243,7 +256,8 @@ TEST_F (EffectLayer, FirstPrepareCountsAsRateChange)
     proc->prepareToPlay (48000.0, 512);
     proc->prepareToPlay (48000.0, 256);
 
-    const std::vector<std::pair<bool, bool>> expected { { true, true }, { false, false }, { true, false }, { false, true } };
+    const std::vector<std::pair<bool, bool>> expected{
+        {true, true}, {false, false}, {true, false}, {false, true}};
     EXPECT_EQ (p->probe->seen, expected);
 }
 
@@ -260,17 +274,17 @@ TEST (EffectLayerBuses, LayoutTable)
     };
 
     const Case cases[] = {
-        { "mono to mono", Set::mono(), Set::mono(), true, true },
-        { "mono to mono without mono output", Set::mono(), Set::mono(), false, false },
-        { "stereo to stereo", Set::stereo(), Set::stereo(), true, true },
-        { "mono to stereo", Set::mono(), Set::stereo(), true, true },
-        { "mono to stereo without mono output", Set::mono(), Set::stereo(), false, true },
-        { "stereo to mono", Set::stereo(), Set::mono(), true, false },
-        { "no input", Set::disabled(), Set::stereo(), true, false },
-        { "no input, mono out", Set::disabled(), Set::mono(), true, false },
-        { "three channels in", Set::createLCR(), Set::stereo(), true, false },
-        { "three channels out", Set::stereo(), Set::createLCR(), true, false },
-        { "5.1", Set::create5point1(), Set::create5point1(), true, false },
+        {"mono to mono", Set::mono(), Set::mono(), true, true},
+        {"mono to mono without mono output", Set::mono(), Set::mono(), false, false},
+        {"stereo to stereo", Set::stereo(), Set::stereo(), true, true},
+        {"mono to stereo", Set::mono(), Set::stereo(), true, true},
+        {"mono to stereo without mono output", Set::mono(), Set::stereo(), false, true},
+        {"stereo to mono", Set::stereo(), Set::mono(), true, false},
+        {"no input", Set::disabled(), Set::stereo(), true, false},
+        {"no input, mono out", Set::disabled(), Set::mono(), true, false},
+        {"three channels in", Set::createLCR(), Set::stereo(), true, false},
+        {"three channels out", Set::stereo(), Set::createLCR(), true, false},
+        {"5.1", Set::create5point1(), Set::create5point1(), true, false},
     };
 
     class Layouts : public TestSkorvath
@@ -314,7 +328,7 @@ TEST (MidiEventBufferTest, CarriesLateEventsAndKeepsOrder)
         while (events.nextEventAt (out, i))
             firstBlock.push_back (i);
 
-    EXPECT_EQ (firstBlock, std::vector<int> { 10 });
+    EXPECT_EQ (firstBlock, std::vector<int>{10});
 
     events.endBlock (256);
 
@@ -327,9 +341,9 @@ TEST (MidiEventBufferTest, CarriesLateEventsAndKeepsOrder)
     std::vector<std::pair<int, int>> seen;
     for (int i = 0; i < 256; ++i)
         while (events.nextEventAt (out, i))
-            seen.push_back ({ i, out.getMessage().getControllerNumber() });
+            seen.push_back ({i, out.getMessage().getControllerNumber()});
 
-    const std::vector<std::pair<int, int>> expected { { 20, 3 }, { 44, 1 }, { 50, 4 } };
+    const std::vector<std::pair<int, int>> expected{{20, 3}, {44, 1}, {50, 4}};
     EXPECT_EQ (seen, expected);
 
     events.endBlock (256);
@@ -346,7 +360,7 @@ struct CountingPlayHead : juce::AudioPlayHead
     {
         ++asked;
 
-        if (! answers)
+        if (!answers)
             return {};
 
         PositionInfo info;
@@ -374,9 +388,13 @@ struct TempoCore : RecordingCore
 class TempoSkorvath : public TestSkorvath
 {
 public:
-    TempoSkorvath (const juce::File& base, bool wants) : TestSkorvath (base), wantsTempo (wants) {}
+    TempoSkorvath (const juce::File& base, bool wants)
+        : TestSkorvath (base)
+        , wantsTempo (wants)
+    {
+    }
     bool wantsHostTempo() const override { return wantsTempo; }
-    void tempoChanged (float newTempo, float oldTempo) override { changes.push_back ({ newTempo, oldTempo }); }
+    void tempoChanged (float newTempo, float oldTempo) override { changes.push_back ({newTempo, oldTempo}); }
     BasePluginCore* createEffectCore() override { return core = new TempoCore (*this, calls); }
 
     bool wantsTempo;
@@ -425,8 +443,8 @@ TEST (EffectLayerTempo, ProductsThatAskGetTempoAndPosition)
     processor->processBlock (buffer, midi); // nothing when the play head fails
 
     EXPECT_EQ (head.asked, 3);
-    EXPECT_EQ (plugin->core->tempi, (std::vector<double> { 120.0, 90.0 }));
-    EXPECT_EQ (plugin->core->positions, (std::vector<double> { 8.5 }));
+    EXPECT_EQ (plugin->core->tempi, (std::vector<double>{120.0, 90.0}));
+    EXPECT_EQ (plugin->core->positions, (std::vector<double>{8.5}));
     ASSERT_EQ (plugin->changes.size(), 1u);
     EXPECT_EQ (plugin->changes[0], std::make_pair (90.0f, 120.0f));
     EXPECT_EQ (plugin->getTempo(), 90.0f);
@@ -457,7 +475,7 @@ TEST (EffectLayerCore, CreatedWithoutTheLockAndReplacedNewFirst)
 
     plugin->createCore();
     EXPECT_NE (plugin->getCore(), nullptr);
-    EXPECT_EQ (plugin->lockHeldAtCreation, (std::vector<bool> { false, false }));
+    EXPECT_EQ (plugin->lockHeldAtCreation, (std::vector<bool>{false, false}));
     ASSERT_EQ (plugin->coreBeforeCreation.size(), 2u);
     EXPECT_EQ (plugin->coreBeforeCreation[0], nullptr);
     EXPECT_EQ (plugin->coreBeforeCreation[1], first);

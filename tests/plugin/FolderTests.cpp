@@ -82,12 +82,15 @@ TEST (BasePluginFolders, PrivateTempFolderPerInstance)
     ASSERT_TRUE (a.isDirectory());
     ASSERT_TRUE (b.isDirectory());
     EXPECT_NE (a, b);
-    EXPECT_EQ (a.getParentDirectory(), juce::File::getSpecialLocation (juce::File::tempDirectory)
-                                           .getChildFile ("Kelvra Group/Skorvath 2"));
+    EXPECT_EQ (
+        a.getParentDirectory(),
+        juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("Kelvra Group/Skorvath 2"));
     EXPECT_EQ (a.getFileName().length(), 32);
     EXPECT_TRUE (a.getFileName().containsOnly ("0123456789abcdef"));
 
-    struct stat info {};
+    struct stat info
+    {
+    };
     ASSERT_EQ (::stat (a.getFullPathName().toRawUTF8(), &info), 0);
     EXPECT_EQ (info.st_mode & 0777, 0700u);
 
@@ -110,7 +113,9 @@ TEST (BasePluginFolders, PrivateTempFolderPerInstance)
 TEST (BasePluginDeveloperMode, KeyFileAndBranch)
 {
     const auto digest = BasePlugin::getDeveloperKeyDigest();
-    ASSERT_EQ (digest, juce::MD5 (juce::String ("Quick amber lynx vaults across nine dim ridges").toUTF8()).toHexString());
+    ASSERT_EQ (
+        digest,
+        juce::MD5 (juce::String ("Quick amber lynx vaults across nine dim ridges").toUTF8()).toHexString());
 
     struct Case
     {
@@ -121,11 +126,9 @@ TEST (BasePluginDeveloperMode, KeyFileAndBranch)
     };
 
     const Case cases[] = {
-        { "develop", false, {}, false },
-        { "develop", true, digest, true },
-        { "develop", true, digest + "\n", false },
-        { "develop", true, digest.toUpperCase(), false },
-        { "master", true, digest, false },
+        {"develop", false, {}, false},           {"develop", true, digest, true},
+        {"develop", true, digest + "\n", false}, {"develop", true, digest.toUpperCase(), false},
+        {"master", true, digest, false},
     };
 
     for (const auto& c : cases)
@@ -136,7 +139,9 @@ TEST (BasePluginDeveloperMode, KeyFileAndBranch)
         plugin->initialise();
 
         if (c.hasKey)
-            plugin->getFolderByAlias ("UserData").getChildFile ("superpowers").replaceWithText (c.keyText, false, false, "\n");
+            plugin->getFolderByAlias ("UserData")
+                .getChildFile ("superpowers")
+                .replaceWithText (c.keyText, false, false, "\n");
 
         EXPECT_EQ (plugin->isDeveloperMode(), c.expected) << c.branch << " / " << c.keyText;
     }
@@ -154,7 +159,7 @@ TEST (BasePluginDeveloperMode, MasterNeverReadsTheKeyFile)
     auto answer = std::async (std::launch::async, [&] { return plugin->isDeveloperMode(); });
     const bool finished = answer.wait_for (std::chrono::milliseconds (500)) == std::future_status::ready;
 
-    if (! finished)
+    if (!finished)
     {
         const int fd = ::open (key.getFullPathName().toRawUTF8(), O_WRONLY);
         ::close (fd);
@@ -174,14 +179,18 @@ TEST (BasePluginDeveloperMode, LogFileNamesAndWelcome)
     };
 
     const Case cases[] = {
-        { "feature/log", "2.3.2", ".feature-log.2.3.2.txt" },
-        { "develop", "", ".develop.txt" },
+        {"feature/log", "2.3.2", ".feature-log.2.3.2.txt"},
+        {"develop", "", ".develop.txt"},
     };
 
     class Versioned : public TestSkorvath
     {
     public:
-        Versioned (const juce::File& base, const Case& c) : TestSkorvath (base, c.branch), full (c.fullVersion) {}
+        Versioned (const juce::File& base, const Case& c)
+            : TestSkorvath (base, c.branch)
+            , full (c.fullVersion)
+        {
+        }
         juce::String getFullVersion() const override { return full; }
         juce::String full;
     };
@@ -202,10 +211,12 @@ TEST (BasePluginDeveloperMode, LogFileNamesAndWelcome)
         auto* logger = plugin.getDeveloperLogger();
         ASSERT_NE (logger, nullptr) << c.branch;
         const auto file = logger->getLogFile();
-        EXPECT_EQ (file.getParentDirectory(), tree.root.getChildFile ("home/.config/Kelvra Group/Skorvath 2"));
+        EXPECT_EQ (file.getParentDirectory(),
+                   tree.root.getChildFile ("home/.config/Kelvra Group/Skorvath 2"));
         EXPECT_TRUE (file.getFileName().startsWith ("Skorvath 2Log_")) << file.getFileName();
         EXPECT_TRUE (file.getFileName().endsWith (c.nameEnd)) << file.getFileName();
-        EXPECT_TRUE (file.loadFileAsString().contains ("Skorvath 2 (698C5A4 | 2023-02-06 | " + juce::String (c.branch) + ")"));
+        EXPECT_TRUE (file.loadFileAsString().contains ("Skorvath 2 (698C5A4 | 2023-02-06 | " +
+                                                       juce::String (c.branch) + ")"));
     }
 }
 

@@ -9,7 +9,7 @@ struct HostListener : juce::AudioProcessorListener
 {
     void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value) override
     {
-        changes.push_back ({ index, value });
+        changes.push_back ({index, value});
     }
 
     void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
@@ -20,12 +20,12 @@ struct HostListener : juce::AudioProcessorListener
 
     void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override
     {
-        gestures.push_back ({ index, true });
+        gestures.push_back ({index, true});
     }
 
     void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override
     {
-        gestures.push_back ({ index, false });
+        gestures.push_back ({index, false});
     }
 
     std::vector<std::pair<int, float>> changes;
@@ -52,27 +52,27 @@ protected:
     HostListener listener;
 };
 
-const char* const hostNames[] = { "Dynamics",
-                                  "Preamp",
-                                  "Threshold",
-                                  "Shape",
-                                  "Filter 1 Type",
-                                  "Filter 1 Cutoff",
-                                  "Filter 1 Reso/Bandwidth",
-                                  "Filter 1 Volume",
-                                  "Filter 2 Type",
-                                  "Filter 2 Cutoff",
-                                  "Filter 2 Reso/Bandwidth",
-                                  "Filter 2 Volume",
-                                  "Filter 3 Type",
-                                  "Filter 3 Cutoff",
-                                  "Filter 3 Reso/Bandwidth",
-                                  "Filter 3 Volume",
-                                  "Distortion Function",
-                                  "Signal Routing",
-                                  "Limiter",
-                                  "FX",
-                                  "Output Volume" };
+const char* const hostNames[] = {"Dynamics",
+                                 "Preamp",
+                                 "Threshold",
+                                 "Shape",
+                                 "Filter 1 Type",
+                                 "Filter 1 Cutoff",
+                                 "Filter 1 Reso/Bandwidth",
+                                 "Filter 1 Volume",
+                                 "Filter 2 Type",
+                                 "Filter 2 Cutoff",
+                                 "Filter 2 Reso/Bandwidth",
+                                 "Filter 2 Volume",
+                                 "Filter 3 Type",
+                                 "Filter 3 Cutoff",
+                                 "Filter 3 Reso/Bandwidth",
+                                 "Filter 3 Volume",
+                                 "Distortion Function",
+                                 "Signal Routing",
+                                 "Limiter",
+                                 "FX",
+                                 "Output Volume"};
 } // namespace
 
 TEST_F (HostSlots, SlotsFollowIdsInGroups)
@@ -95,8 +95,8 @@ TEST_F (HostSlots, SlotsFollowIdsInGroups)
     EXPECT_EQ (plugin->getHostSlotParameter (21), nullptr);
 
     const auto& groups = processor->getParameterTree().getSubgroups (false);
-    const char* groupNames[] = { "Shaper", "Filter 1", "Filter 2", "Filter 3", "Modifiers", "Master Section" };
-    const int groupSizes[] = { 4, 4, 4, 4, 2, 3 };
+    const char* groupNames[] = {"Shaper", "Filter 1", "Filter 2", "Filter 3", "Modifiers", "Master Section"};
+    const int groupSizes[] = {4, 4, 4, 4, 2, 3};
     ASSERT_EQ (groups.size(), 6);
 
     for (int i = 0; i < 6; ++i)
@@ -114,7 +114,8 @@ struct DefaultCase
     float defaultValue;
 };
 
-void expectDefaults (PluginAudioProcessor& processor, BasePlugin& plugin, const std::vector<DefaultCase>& cases)
+void expectDefaults (PluginAudioProcessor& processor, BasePlugin& plugin,
+                     const std::vector<DefaultCase>& cases)
 {
     for (const auto& c : cases)
     {
@@ -133,12 +134,12 @@ TEST_F (HostSlots, NamesTextsAndDefaults)
 
     // The host's defaults are the values after the embedded default state.
     expectDefaults (*processor, *plugin,
-                    { { 0, "28%", 0.716f },
-                      { 5, "388Hz", 0.208f },
-                      { 17, "SIDE / PRE / POST", 6.0f / 8.0f },
-                      { 19, "0/100% (Dry/Wet)", 1.0f },
-                      { 20, "-3.2dB", 0.416f },
-                      { 18, "Off", 0.0f } });
+                    {{0, "28%", 0.716f},
+                     {5, "388Hz", 0.208f},
+                     {17, "SIDE / PRE / POST", 6.0f / 8.0f},
+                     {19, "0/100% (Dry/Wet)", 1.0f},
+                     {20, "-3.2dB", 0.416f},
+                     {18, "Off", 0.0f}});
 
     // Beyond the used slots everything is empty.
     EXPECT_EQ (plugin->getHostParameterName (21), juce::String());
@@ -155,12 +156,12 @@ TEST (HostSlotsFromDefinitions, DefinitionDefaultsAndTexts)
     auto processor = makeProcessor (plugin, tree.root);
 
     expectDefaults (*processor, *plugin,
-                    { { 0, "0%", 1.0f },
-                      { 5, "20000Hz", 1.0f },
-                      { 17, "All POST", 3.0f / 8.0f },
-                      { 19, "0/100% (Dry/Wet)", 1.0f },
-                      { 20, "-8.9dB", 0.3f },
-                      { 18, "Off", 0.0f } });
+                    {{0, "0%", 1.0f},
+                     {5, "20000Hz", 1.0f},
+                     {17, "All POST", 3.0f / 8.0f},
+                     {19, "0/100% (Dry/Wet)", 1.0f},
+                     {20, "-8.9dB", 0.3f},
+                     {18, "Off", 0.0f}});
 }
 
 TEST_F (HostSlots, TextOfTheAskedValueAndTextToValue)
@@ -177,6 +178,13 @@ TEST_F (HostSlots, TextOfTheAskedValueAndTextToValue)
     EXPECT_FLOAT_EQ (hostParameter (18).getValueForText ("On"), 1.0f);
     EXPECT_FLOAT_EQ (dynamics.getValueForText ("0.25"), 0.25f);
     EXPECT_EQ (routing.getValue(), 6.0f / 8.0f);
+}
+
+TEST_F (HostSlots, LogicShowsTheValueItselfWithTwoDecimals)
+{
+    PluginAudioProcessor::PluginAudioProcessorParameter inLogic (*plugin, 0, true);
+    EXPECT_EQ (inLogic.getText (0.25f, 10), "0.25");
+    EXPECT_EQ (hostParameter (0).getText (0.25f, 10), "75%");
 }
 
 TEST_F (HostSlots, HostWritesAreNotEchoed)
@@ -207,8 +215,8 @@ TEST (HostLatency, LatencyParametersReannounceLatency)
         using TestSkorvath::TestSkorvath;
         int getLatencySamples() override
         {
-            return 10 * parameterManager->getParameterById (21)->getIntValue()
-                 + 100 * parameterManager->getParameterById (18)->getIntValue();
+            return 10 * parameterManager->getParameterById (21)->getIntValue() +
+                   100 * parameterManager->getParameterById (18)->getIntValue();
         }
     };
 
@@ -268,7 +276,17 @@ TEST_F (HostSlots, EmptySlotsAndReassignment)
     ASSERT_EQ (listener.changes.size(), 1u);
     EXPECT_EQ (listener.changes[0].first, 4);
 
+    struct Counter : juce::ChangeListener
+    {
+        void changeListenerCallback (juce::ChangeBroadcaster*) override { ++count; }
+        int count = 0;
+    } slotChanges;
+
+    plugin->hostSlotChanges.addChangeListener (&slotChanges);
     plugin->clearHostSlot (4);
+    plugin->hostSlotChanges.dispatchPendingMessages();
+    EXPECT_EQ (slotChanges.count, 1) << "clearing a slot is announced";
+    plugin->hostSlotChanges.removeChangeListener (&slotChanges);
     listener.changes.clear();
     threshold->setNormalisedValue (0.75f, true);
     EXPECT_TRUE (listener.changes.empty()) << "a parameter without a slot is never reported as slot 0";

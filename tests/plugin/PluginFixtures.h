@@ -22,12 +22,14 @@ namespace plugintest
 inline bool isLockHeldElsewhere (juce::CriticalSection& lock)
 {
     bool held = false;
-    std::thread probe ([&] {
-        if (lock.tryEnter())
-            lock.exit();
-        else
-            held = true;
-    });
+    std::thread probe (
+        [&]
+        {
+            if (lock.tryEnter())
+                lock.exit();
+            else
+                held = true;
+        });
     probe.join();
     return held;
 }
@@ -53,8 +55,8 @@ struct TempTree
 struct ScopedUserFolders
 {
     explicit ScopedUserFolders (const juce::File& root)
-        : oldHome (juce::SystemStats::getEnvironmentVariable ("HOME", {})),
-          oldConfig (juce::SystemStats::getEnvironmentVariable ("XDG_CONFIG_HOME", {}))
+        : oldHome (juce::SystemStats::getEnvironmentVariable ("HOME", {}))
+        , oldConfig (juce::SystemStats::getEnvironmentVariable ("XDG_CONFIG_HOME", {}))
     {
         root.getChildFile ("home").createDirectory();
         setenv ("HOME", root.getChildFile ("home").getFullPathName().toRawUTF8(), 1);
@@ -76,7 +78,8 @@ class TestSkorvath : public Skorvath
 {
 public:
     explicit TestSkorvath (const juce::File& base, juce::String branchName = "master")
-        : baseFolder (base), branch (std::move (branchName))
+        : baseFolder (base)
+        , branch (std::move (branchName))
     {
     }
 
@@ -131,7 +134,9 @@ class RecordingCore : public VelquorEffectCore
 {
 public:
     RecordingCore (BasePlugin& owner, std::vector<CoreCall>& log)
-        : VelquorEffectCore (owner.parameterManager.get(), owner.sampleRateContext), plugin (owner), calls (log)
+        : VelquorEffectCore (owner.parameterManager.get(), owner.sampleRateContext)
+        , plugin (owner)
+        , calls (log)
     {
     }
 
@@ -159,7 +164,7 @@ public:
 private:
     CoreCall& record (CoreCall::Kind kind, int numSamples)
     {
-        CoreCall call { kind };
+        CoreCall call{kind};
         call.numSamples = numSamples;
         call.lockHeld = checkLock && isLockHeldElsewhere (plugin.pluginLock);
         call.denormalsOff = juce::FloatVectorOperations::areDenormalsDisabled();

@@ -13,27 +13,27 @@ bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
 
 namespace
 {
-const char* const hostNames[] = { "Dynamics",
-                                  "Preamp",
-                                  "Threshold",
-                                  "Shape",
-                                  "Filter 1 Type",
-                                  "Filter 1 Cutoff",
-                                  "Filter 1 Reso/Bandwidth",
-                                  "Filter 1 Volume",
-                                  "Filter 2 Type",
-                                  "Filter 2 Cutoff",
-                                  "Filter 2 Reso/Bandwidth",
-                                  "Filter 2 Volume",
-                                  "Filter 3 Type",
-                                  "Filter 3 Cutoff",
-                                  "Filter 3 Reso/Bandwidth",
-                                  "Filter 3 Volume",
-                                  "Distortion Function",
-                                  "Signal Routing",
-                                  "Limiter",
-                                  "FX",
-                                  "Output Volume" };
+const char* const hostNames[] = {"Dynamics",
+                                 "Preamp",
+                                 "Threshold",
+                                 "Shape",
+                                 "Filter 1 Type",
+                                 "Filter 1 Cutoff",
+                                 "Filter 1 Reso/Bandwidth",
+                                 "Filter 1 Volume",
+                                 "Filter 2 Type",
+                                 "Filter 2 Cutoff",
+                                 "Filter 2 Reso/Bandwidth",
+                                 "Filter 2 Volume",
+                                 "Filter 3 Type",
+                                 "Filter 3 Cutoff",
+                                 "Filter 3 Reso/Bandwidth",
+                                 "Filter 3 Volume",
+                                 "Distortion Function",
+                                 "Signal Routing",
+                                 "Limiter",
+                                 "FX",
+                                 "Output Volume"};
 
 std::unique_ptr<juce::AudioPluginInstance> loadVst3 (juce::String& error)
 {
@@ -93,8 +93,8 @@ void expectProductParameters (juce::AudioPluginInstance& instance)
     for (auto* p : instance.getParameters())
         EXPECT_FALSE (p->getName (100).contains ("Quality")) << p->getName (100);
 
-    const char* groupNames[] = { "Shaper", "Filter 1", "Filter 2", "Filter 3", "Modifiers", "Master Section" };
-    const int groupSizes[] = { 4, 4, 4, 4, 2, 3 };
+    const char* groupNames[] = {"Shaper", "Filter 1", "Filter 2", "Filter 3", "Modifiers", "Master Section"};
+    const int groupSizes[] = {4, 4, 4, 4, 2, 3};
     const auto groups = instance.getParameterTree().getSubgroups (true);
     ASSERT_EQ (groups.size(), 6);
 
@@ -118,13 +118,14 @@ void expectItProcesses (juce::AudioPluginInstance& instance)
     instance.enableAllBuses();
     instance.prepareToPlay (44100.0, 512);
 
-    juce::AudioBuffer<float> buffer (juce::jmax (instance.getTotalNumInputChannels(), instance.getTotalNumOutputChannels()), 512);
+    juce::AudioBuffer<float> buffer (
+        juce::jmax (instance.getTotalNumInputChannels(), instance.getTotalNumOutputChannels()), 512);
 
     for (int block = 0; block < 8; ++block)
     {
         for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
             for (int i = 0; i < 512; ++i)
-                buffer.setSample (ch, i, 0.5f * std::sin (0.05f * (float) (block * 512 + i)));
+                buffer.setSample (ch, i, 0.5f * std::sin (0.05f * (float)(block * 512 + i)));
 
         juce::MidiBuffer midi;
         instance.processBlock (buffer, midi);
@@ -144,8 +145,8 @@ struct MappedSettings
     MappedSettings()
         : root (juce::File::getSpecialLocation (juce::File::tempDirectory)
                     .getChildFile ("skorvath-plugin-tests")
-                    .getNonexistentChildFile ("formats", "", false)),
-          oldHome (juce::SystemStats::getEnvironmentVariable ("HOME", {}))
+                    .getNonexistentChildFile ("formats", "", false))
+        , oldHome (juce::SystemStats::getEnvironmentVariable ("HOME", {}))
     {
         // JUCE's user data folder is ~/.config, whatever XDG_CONFIG_HOME says.
         const auto userData = root.getChildFile (".config/Kelvra Group/Skorvath 2");
@@ -176,14 +177,14 @@ float dynamicsInVst3State (juce::AudioPluginInstance& instance)
 {
     juce::MemoryBlock outer;
     instance.getStateInformation (outer);
-    const auto wrapper = juce::AudioProcessor::getXmlFromBinary (outer.getData(), (int) outer.getSize());
+    const auto wrapper = juce::AudioProcessor::getXmlFromBinary (outer.getData(), (int)outer.getSize());
 
     if (wrapper == nullptr || wrapper->getChildByName ("IComponent") == nullptr)
         return -1.0f;
 
     juce::MemoryBlock component;
     component.fromBase64Encoding (wrapper->getChildByName ("IComponent")->getAllSubText());
-    const auto state = juce::AudioProcessor::getXmlFromBinary (component.getData(), (int) component.getSize());
+    const auto state = juce::AudioProcessor::getXmlFromBinary (component.getData(), (int)component.getSize());
 
     if (state == nullptr)
         return -1.0f;
@@ -192,7 +193,7 @@ float dynamicsInVst3State (juce::AudioPluginInstance& instance)
         if (auto* preset = parametersState->getChildByName ("Preset"))
             if (auto* parameters = preset->getChildByName ("Parameters"))
                 if (auto* dynamics = parameters->getChildByAttribute ("name", "Dynamics"))
-                    return (float) dynamics->getDoubleAttribute ("value", -1.0);
+                    return (float)dynamics->getDoubleAttribute ("value", -1.0);
 
     return -1.0f;
 }
@@ -206,7 +207,8 @@ void expectControllerMovesDynamics (juce::AudioPluginInstance& instance, bool re
     instance.enableAllBuses();
     instance.prepareToPlay (44100.0, 256);
 
-    juce::AudioBuffer<float> buffer (juce::jmax (instance.getTotalNumInputChannels(), instance.getTotalNumOutputChannels()), 256);
+    juce::AudioBuffer<float> buffer (
+        juce::jmax (instance.getTotalNumInputChannels(), instance.getTotalNumOutputChannels()), 256);
     buffer.clear();
     juce::MidiBuffer midi;
     midi.addEvent (juce::MidiMessage::controllerEvent (1, 20, 127), 10);
@@ -248,7 +250,7 @@ TEST (PluginFormats, Vst3BundleLoadsWithTheProductParameters)
     const auto parameters = productParameters (*instance);
     // A fresh instance starts from the embedded default state.
     const std::pair<int, const char*> texts[] = {
-        { 0, "28%" }, { 5, "388Hz" }, { 17, "SIDE / PRE / POST" }, { 19, "0/100% (Dry/Wet)" }, { 20, "-3.2dB" },
+        {0, "28%"}, {5, "388Hz"}, {17, "SIDE / PRE / POST"}, {19, "0/100% (Dry/Wet)"}, {20, "-3.2dB"},
     };
 
     for (const auto& [index, text] : texts)
@@ -262,7 +264,8 @@ TEST (PluginFormats, Vst3BundleLoadsWithTheProductParameters)
 
 TEST (PluginFormats, Lv2BundleLoadsWithTheProductParameters)
 {
-    const auto manifest = juce::File (SKORVATH_TEST_LV2_BUNDLE).getChildFile ("manifest.ttl").loadFileAsString();
+    const auto manifest =
+        juce::File (SKORVATH_TEST_LV2_BUNDLE).getChildFile ("manifest.ttl").loadFileAsString();
     EXPECT_TRUE (manifest.contains ("<" SKORVATH_TEST_LV2_URI ">"));
     EXPECT_TRUE (juce::String (SKORVATH_TEST_LV2_URI).contains (".invalid/"));
 
@@ -302,7 +305,7 @@ TEST (PluginFormats, StandaloneStartsAndQuitsHeadless)
     const auto app = juce::File (SKORVATH_TEST_STANDALONE);
     ASSERT_TRUE (app.existsAsFile());
 
-    if (! juce::File ("/usr/bin/xvfb-run").existsAsFile())
+    if (!juce::File ("/usr/bin/xvfb-run").existsAsFile())
         GTEST_SKIP() << "xvfb-run is not installed";
 
     // Its own home, so the application's settings and data stay in the test's folder.
@@ -312,15 +315,16 @@ TEST (PluginFormats, StandaloneStartsAndQuitsHeadless)
     home.createDirectory();
 
     // Start, let it run, then ask it to quit the way a terminal break does.
-    const juce::String script = "HOME='" + home.getFullPathName() + "' XDG_CONFIG_HOME='"
-                              + home.getChildFile (".config").getFullPathName() + "' '" + app.getFullPathName()
-                              + "' & pid=$!; sleep 2; kill -0 $pid || exit 90; kill -INT $pid; wait $pid";
+    const juce::String script = "HOME='" + home.getFullPathName() + "' XDG_CONFIG_HOME='" +
+                                home.getChildFile (".config").getFullPathName() + "' '" +
+                                app.getFullPathName() +
+                                "' & pid=$!; sleep 2; kill -0 $pid || exit 90; kill -INT $pid; wait $pid";
 
     juce::ChildProcess child;
-    ASSERT_TRUE (child.start (juce::StringArray { "/usr/bin/xvfb-run", "-a", "/bin/sh", "-c", script }));
+    ASSERT_TRUE (child.start (juce::StringArray{"/usr/bin/xvfb-run", "-a", "/bin/sh", "-c", script}));
     const bool finished = child.waitForProcessToFinish (60000);
 
-    if (! finished)
+    if (!finished)
         child.kill();
 
     const auto output = child.readAllProcessOutput();
