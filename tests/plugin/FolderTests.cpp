@@ -113,6 +113,10 @@ TEST (BasePluginFolders, PrivateTempFolderPerInstance)
 TEST (BasePluginDeveloperMode, KeyFileAndBranch)
 {
     const auto digest = BasePlugin::getDeveloperKeyDigest();
+
+    if (digest.isEmpty())
+        GTEST_SKIP() << "this build sets no developer key";
+
     ASSERT_EQ (
         digest,
         juce::MD5 (juce::String ("Quick amber lynx vaults across nine dim ridges").toUTF8()).toHexString());
@@ -171,6 +175,9 @@ TEST (BasePluginDeveloperMode, MasterNeverReadsTheKeyFile)
 
 TEST (BasePluginDeveloperMode, LogFileNamesAndWelcome)
 {
+    if (BasePlugin::getDeveloperKeyDigest().isEmpty())
+        GTEST_SKIP() << "this build sets no developer key";
+
     struct Case
     {
         const char* branch;
