@@ -155,3 +155,33 @@ TEST (FilterMapping, CutoffAndVolumeCurves)
     EXPECT_NEAR (SkorvathCore::filterVolumeForValue (1.0f), 4.0f, 0.01f);
 }
 } // namespace
+
+namespace
+{
+TEST (HalfBandPair, BaseRateFormGivesTheSameNumbersAsTheTwiceRateForm)
+{
+    // Reference: the 2x-rate stages of HalfBandStage.h around the same filter.
+    SampleRateContext ctx;
+    StateVariableFilter reference (ctx);
+    OversampledFilter fast (ctx);
+    reference.prepare();
+    fast.prepare();
+    reference.setMode (StateVariableFilter::bandPass);
+    fast.setMode (StateVariableFilter::bandPass);
+    HalfBandInterpolatorOf<Vec4> up;
+    HalfBandDecimatorOf<Vec4> down;
+    const auto in = noise (5000, 0.8f, 81);
+    for (size_t i = 0; i < in.size(); ++i)
+    {
+        const float cutoff = 200.0f + (float) i;
+        reference.updateCoefficients (cutoff, 3.0f);
+        const Vec4 x { in[i], -in[i], 0.0f, 0.0f };
+        down.process (reference.step (up.process (x)));
+        const Vec4 want = down.process (reference.step (up.process (x)));
+        float l = in[i], r = -in[i];
+        fast.processStereo (l, r, cutoff, 3.0f);
+        ASSERT_TRUE (sameBits (l, want[0])) << i;
+        ASSERT_TRUE (sameBits (r, want[1])) << i;
+    }
+}
+} // namespace
