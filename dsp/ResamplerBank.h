@@ -112,10 +112,12 @@ public:
     {
         float* newest = shapedRings.data() + (std::size_t) decimationIndex * (std::size_t) F;
         float* mirror = shapedRings.data() + (std::size_t) (decimationIndex + taps) * (std::size_t) F;
-        for (int q = 0; q < F; ++q)
+        // Whole-vector copies: the window below reads these rows back as vectors.
+        for (int q = 0; q < F; q += 4)
         {
-            newest[q] = in[q];
-            mirror[q] = in[q];
+            const Vec4 v = loadVec4 (in + q);
+            storeVec4 (newest + q, v);
+            storeVec4 (mirror + q, v);
         }
         const float sum = resampling::decimateWindow<F> (newest, decimationTaps.data(), taps);
         decimationIndex = decimationIndex + 1 == taps ? 0 : decimationIndex + 1;

@@ -99,9 +99,28 @@ void Shaper::run (float* x, int count, float t, float s, float sigma) noexcept
     }
     else if constexpr (Fn == tanhCurve)
     {
-        // Without branches: noise would make every comparison a coin toss.
+        // Without branches: noise would make every comparison a coin toss. Four values at
+        // a time where the run allows; the lanes do exactly the scalar arithmetic.
         const float negT = -t;
-        for (int i = 0; i < count; ++i)
+        int i = 0;
+        typedef int Mask4 __attribute__ ((vector_size (16)));
+        const Vec4 tv = splatVec4 (t), negTv = splatVec4 (negT), sv = splatVec4 (s);
+        for (; i + 3 < count; i += 4)
+        {
+            const Vec4 v = loadVec4 (x + i);
+            const Mask4 above = v > tv, below = v < negTv;
+            const Vec4 e = above ? (v - tv) * sv : (below ? (v + tv) * sv : Vec4 {});
+            const Vec4 edge = above ? tv : negTv;
+            const Vec4 th { tableTanh (e[0]), tableTanh (e[1]), tableTanh (e[2]), tableTanh (e[3]) };
+            const Vec4 bent = th / sv + edge;
+            storeVec4 (x + i, (above | below) ? bent : v);
+            for (int k = 0; k < 4; ++k)
+            {
+                P = above[k] ? e[k] : (below[k] ? P : 0.0f);
+                N = below[k] ? e[k] : (above[k] ? N : 0.0f);
+            }
+        }
+        for (; i < count; ++i)
         {
             const float v = x[i];
             const bool above = v > t, below = v < negT;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/ResamplerBank.h"
+#include "dsp/Vec4.h"
 
 #include <vector>
 

@@ -1,3 +1,4 @@
+#include "CoreHarness.h"
 #include "dsp/Shaper.h"
 
 #include <gtest/gtest.h>
@@ -186,6 +187,34 @@ TEST (Resampler, ChainDelayMatchesTheReportedQualityLatency)
                 bestValue = y, best = i;
         }
         EXPECT_NEAR (best, expected[quality], 1) << quality;
+    }
+}
+} // namespace
+
+namespace
+{
+TEST (ShapingFunctions, RunsOfValuesMatchValueByValue)
+{
+    // The shaper handles a run of sub-samples at once; it must match one value at a time.
+    for (int function = 0; function < Shaper::numFunctions; ++function)
+    {
+        Shaper a, b;
+        float run[16], single[16];
+        for (int i = 0; i < 16; ++i)
+            run[i] = single[i] = std::sin ((float) i * 0.9f) * 2.5f;
+        a.applyFunction (function, run, 16, 0.6f, 3.0f, 0.2f);
+        for (int i = 0; i < 16; ++i)
+        {
+            b.applyFunction (function, single + i, 1, 0.6f, 3.0f, 0.2f);
+            if (function == Shaper::crossover)
+                continue; // its inside value repeats within a run, by design
+            EXPECT_TRUE (sameBits (run[i], single[i])) << function << " at " << i;
+        }
+        if (function != Shaper::crossover)
+        {
+            EXPECT_EQ (a.positiveExcursion, b.positiveExcursion) << function;
+            EXPECT_EQ (a.negativeExcursion, b.negativeExcursion) << function;
+        }
     }
 }
 } // namespace
