@@ -1,5 +1,6 @@
 #include "dsp/Shaper.h"
 
+#include <algorithm>
 #include <cmath>
 #include <type_traits>
 
@@ -8,6 +9,8 @@ Shaper::Shaper()
     tanhTable.resize (tanhTableSize);
     for (int i = 0; i < tanhTableSize; ++i)
         tanhTable[(size_t) i] = std::tanh ((float) ((i - 64000) / 6400.0));
+
+    scratch.assign ((size_t) (scratchSamples * 16), 0.0f);
 
     banks.reserve (6);
     for (int f : { 16, 8, 4 })
@@ -203,12 +206,18 @@ void Shaper::processBlockWith (int channel, int quality, float* samples, int num
     const auto oversampled = [&] (auto factor)
     {
         constexpr int F = decltype (factor)::value;
-        float sub[F];
-        for (int i = 0; i < numSamples; ++i)
+        // Stage by stage over a run of samples: every sample's windows are independent
+        // of the others', so the processor can overlap them.
+        float* sub = scratch.data();
+        for (int start = 0; start < numSamples; start += scratchSamples)
         {
-            bank.interpolateFixed<F> (samples[i], sub);
-            run<Fn> (sub, F, threshold[i], shapeGain[i], shape[i]);
-            samples[i] = bank.decimateFixed<F> (sub);
+            const int count = std::min (scratchSamples, numSamples - start);
+            for (int i = 0; i < count; ++i)
+                bank.interpolateFixed<F> (samples[start + i], sub + i * F);
+            for (int i = 0; i < count; ++i)
+                run<Fn> (sub + i * F, F, threshold[start + i], shapeGain[start + i], shape[start + i]);
+            for (int i = 0; i < count; ++i)
+                samples[start + i] = bank.decimateFixed<F> (sub + i * F);
         }
     };
     switch (bank.getFactor())

@@ -62,6 +62,9 @@ private:
     static int bankIndex (int quality, int channel) noexcept;
 
     std::vector<float> tanhTable;
+    // Sub-samples of a run of input samples at the highest factor.
+    static constexpr int scratchSamples = 256;
+    std::vector<float> scratch;
     // 16x left, 16x right, 8x left, 8x right, 4x left, 4x right
     std::vector<ResamplerBank> banks;
 };
