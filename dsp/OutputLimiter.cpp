@@ -57,7 +57,9 @@ float OutputLimiter::gainFor (float level) noexcept
     envelope -= (envelope - x) * (x > envelope ? attackCoefficient : releaseCoefficient);
 
     const float m2 = average.push (envelope);
-    const double reduction = std::pow (10.0, (double) ((slope - 1.0f) * (m2 * average.scale)) / 20.0);
+    // 10^(y / 20) as an exponential, which is cheaper than pow for the same value.
+    constexpr double ln10Over20 = 2.302585092994045684 / 20.0;
+    const double reduction = std::exp ((double) ((slope - 1.0f) * (m2 * average.scale)) * ln10Over20);
     float gain = outputGain.current * (float) reduction;
     if (makeUpEnabled)
     {
