@@ -15,10 +15,10 @@ public:
 
     void setRate (double sampleRate) noexcept
     {
-        int a = (int) (10.0 * 44100.0 / sampleRate);
+        int a = (int)(10.0 * 44100.0 / sampleRate);
         a = std::clamp (a, 1, 64);
         halfWidth = a;
-        scale = 1.0f / (float) (2 * a);
+        scale = 1.0f / (float)(2 * a);
     }
 
     void clear() noexcept
@@ -52,7 +52,7 @@ private:
     // running accumulator would wait on every addition.
     static float sum (const float* v, int count) noexcept
     {
-        Vec4 acc {};
+        Vec4 acc{};
         int i = 0;
         for (; i + 3 < count; i += 4)
             acc += loadVec4 (v + i);
@@ -62,6 +62,6 @@ private:
         return ((acc[0] + acc[1]) + (acc[2] + acc[3])) + tail;
     }
 
-    float ring1[ringSize] {}, ring2[ringSize] {};
+    float ring1[ringSize]{}, ring2[ringSize]{};
     int index = 0;
 };

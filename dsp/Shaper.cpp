@@ -8,12 +8,12 @@ Shaper::Shaper()
 {
     tanhTable.resize (tanhTableSize);
     for (int i = 0; i < tanhTableSize; ++i)
-        tanhTable[(size_t) i] = std::tanh ((float) ((i - 64000) / 6400.0));
+        tanhTable[(size_t)i] = std::tanh ((float)((i - 64000) / 6400.0));
 
-    scratch.assign ((size_t) (scratchSamples * 16), 0.0f);
+    scratch.assign ((size_t)(scratchSamples * 16), 0.0f);
 
     banks.reserve (6);
-    for (int f : { 16, 8, 4 })
+    for (int f : {16, 8, 4})
         for (int c = 0; c < 2; ++c)
             banks.emplace_back (f, f == 16 ? 32 : 16);
 }
@@ -34,12 +34,11 @@ void Shaper::clearHistories (int quality)
 {
     if (quality < 1 || quality > 3)
         return;
-    banks[(size_t) bankIndex (quality, 0)].clear();
-    banks[(size_t) bankIndex (quality, 1)].clear();
+    banks[(size_t)bankIndex (quality, 0)].clear();
+    banks[(size_t)bankIndex (quality, 1)].clear();
 }
 
-template <int Fn>
-void Shaper::run (float* x, int count, float t, float s, float sigma) noexcept
+template <int Fn> void Shaper::run (float* x, int count, float t, float s, float sigma) noexcept
 {
     float P = positiveExcursion, N = negativeExcursion;
 
@@ -112,9 +111,9 @@ void Shaper::run (float* x, int count, float t, float s, float sigma) noexcept
         {
             const Vec4 v = loadVec4 (x + i);
             const Mask4 above = v > tv, below = v < negTv;
-            const Vec4 e = above ? (v - tv) * sv : (below ? (v + tv) * sv : Vec4 {});
+            const Vec4 e = above ? (v - tv) * sv : (below ? (v + tv) * sv : Vec4{});
             const Vec4 edge = above ? tv : negTv;
-            const Vec4 th { tableTanh (e[0]), tableTanh (e[1]), tableTanh (e[2]), tableTanh (e[3]) };
+            const Vec4 th{tableTanh (e[0]), tableTanh (e[1]), tableTanh (e[2]), tableTanh (e[3])};
             const Vec4 bent = th / sv + edge;
             storeVec4 (x + i, (above | below) ? bent : v);
             for (int k = 0; k < 4; ++k)
@@ -169,7 +168,7 @@ void Shaper::run (float* x, int count, float t, float s, float sigma) noexcept
                 P = N = 0.0f;
             }
             if constexpr (Fn == atanCurve)
-                y = (float) ((double) y * 0.6366);
+                y = (float)((double)y * 0.6366);
             x[i] = y;
         }
     }
@@ -182,18 +181,30 @@ void Shaper::applyFunction (int function, float* values, int count, float t, flo
 {
     switch (function)
     {
-        case atanCurve: run<atanCurve> (values, count, t, s, sigma); break;
-        case hardClip: run<hardClip> (values, count, t, s, sigma); break;
-        case crossover: run<crossover> (values, count, t, s, sigma); break;
-        case asymmetricTanh: run<asymmetricTanh> (values, count, t, s, sigma); break;
-        case mixedTanhClip: run<mixedTanhClip> (values, count, t, s, sigma); break;
-        default: run<tanhCurve> (values, count, t, s, sigma); break;
+    case atanCurve:
+        run<atanCurve> (values, count, t, s, sigma);
+        break;
+    case hardClip:
+        run<hardClip> (values, count, t, s, sigma);
+        break;
+    case crossover:
+        run<crossover> (values, count, t, s, sigma);
+        break;
+    case asymmetricTanh:
+        run<asymmetricTanh> (values, count, t, s, sigma);
+        break;
+    case mixedTanhClip:
+        run<mixedTanhClip> (values, count, t, s, sigma);
+        break;
+    default:
+        run<tanhCurve> (values, count, t, s, sigma);
+        break;
     }
 }
 
 template <int Fn>
-void Shaper::processBlockWith (int channel, int quality, float* samples, int numSamples, const float* threshold,
-                               const float* shapeGain, const float* shape) noexcept
+void Shaper::processBlockWith (int channel, int quality, float* samples, int numSamples,
+                               const float* threshold, const float* shapeGain, const float* shape) noexcept
 {
     if (quality <= 0)
     {
@@ -202,7 +213,7 @@ void Shaper::processBlockWith (int channel, int quality, float* samples, int num
         return;
     }
 
-    auto& bank = banks[(size_t) bankIndex (quality, channel)];
+    auto& bank = banks[(size_t)bankIndex (quality, channel)];
     const auto oversampled = [&] (auto factor)
     {
         constexpr int F = decltype (factor)::value;
@@ -222,9 +233,15 @@ void Shaper::processBlockWith (int channel, int quality, float* samples, int num
     };
     switch (bank.getFactor())
     {
-        case 4: oversampled (std::integral_constant<int, 4>()); break;
-        case 8: oversampled (std::integral_constant<int, 8>()); break;
-        default: oversampled (std::integral_constant<int, 16>()); break;
+    case 4:
+        oversampled (std::integral_constant<int, 4>());
+        break;
+    case 8:
+        oversampled (std::integral_constant<int, 8>());
+        break;
+    default:
+        oversampled (std::integral_constant<int, 16>());
+        break;
     }
 }
 
@@ -233,11 +250,23 @@ void Shaper::processBlock (int channel, int quality, int function, float* sample
 {
     switch (function)
     {
-        case atanCurve: processBlockWith<atanCurve> (channel, quality, samples, numSamples, threshold, shapeGain, shape); break;
-        case hardClip: processBlockWith<hardClip> (channel, quality, samples, numSamples, threshold, shapeGain, shape); break;
-        case crossover: processBlockWith<crossover> (channel, quality, samples, numSamples, threshold, shapeGain, shape); break;
-        case asymmetricTanh: processBlockWith<asymmetricTanh> (channel, quality, samples, numSamples, threshold, shapeGain, shape); break;
-        case mixedTanhClip: processBlockWith<mixedTanhClip> (channel, quality, samples, numSamples, threshold, shapeGain, shape); break;
-        default: processBlockWith<tanhCurve> (channel, quality, samples, numSamples, threshold, shapeGain, shape); break;
+    case atanCurve:
+        processBlockWith<atanCurve> (channel, quality, samples, numSamples, threshold, shapeGain, shape);
+        break;
+    case hardClip:
+        processBlockWith<hardClip> (channel, quality, samples, numSamples, threshold, shapeGain, shape);
+        break;
+    case crossover:
+        processBlockWith<crossover> (channel, quality, samples, numSamples, threshold, shapeGain, shape);
+        break;
+    case asymmetricTanh:
+        processBlockWith<asymmetricTanh> (channel, quality, samples, numSamples, threshold, shapeGain, shape);
+        break;
+    case mixedTanhClip:
+        processBlockWith<mixedTanhClip> (channel, quality, samples, numSamples, threshold, shapeGain, shape);
+        break;
+    default:
+        processBlockWith<tanhCurve> (channel, quality, samples, numSamples, threshold, shapeGain, shape);
+        break;
     }
 }

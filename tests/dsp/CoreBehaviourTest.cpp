@@ -41,11 +41,11 @@ TEST (CoreFlow, RoutingsWithFiltersOffSumVolumeScaledCopies)
 {
     const float v = SkorvathCore::filterVolumeForValue (0.8f);
     const RoutingCase cases[] = {
-        { 0, 3 * v },     // all PRE: the shaper gets three copies
-        { 3, 3 * v },     // all POST: three copies of the shaped signal
-        { 4, 2 * v + v }, // 1-SIDE / 2-PRE: two copies through the shaper, one beside
-        { 7, v + 2 * v }, // 2-SIDE / 1-PRE
-        { 9, 3 * v },     // out of range: keeps the previous routing (all POST)
+        {0, 3 * v},     // all PRE: the shaper gets three copies
+        {3, 3 * v},     // all POST: three copies of the shaped signal
+        {4, 2 * v + v}, // 1-SIDE / 2-PRE: two copies through the shaper, one beside
+        {7, v + 2 * v}, // 2-SIDE / 1-PRE
+        {9, 3 * v},     // out of range: keeps the previous routing (all POST)
     };
     for (const auto& c : cases)
     {
@@ -76,7 +76,7 @@ TEST (CoreFlow, SilenceAfterTheInputStopsIsExactlyZero)
     for (size_t i = 0; i < l.size(); ++i)
         if (l[i] != 0.0f || r[i] != 0.0f)
             lastNonZero = i;
-    EXPECT_NEAR ((double) lastNonZero, (double) (loud + 27720), 300.0);
+    EXPECT_NEAR ((double)lastNonZero, (double)(loud + 27720), 300.0);
     EXPECT_FALSE (h.core.getDetector().active[0]);
 
     // the first louder sample starts processing again
@@ -122,9 +122,9 @@ TEST (FunctionFade, OutHoldInTiming)
             firstZero = firstZero ? firstZero : i;
             lastZero = i;
         }
-    EXPECT_NEAR ((double) firstZero, 2205.0, 2.0);
+    EXPECT_NEAR ((double)firstZero, 2205.0, 2.0);
     // the silence lasts about 5 ms; the switch waits for the next block start
-    EXPECT_NEAR ((double) (lastZero - firstZero), 221.0, 64.0 + 2.0);
+    EXPECT_NEAR ((double)(lastZero - firstZero), 221.0, 64.0 + 2.0);
     EXPECT_EQ (h.core.getCurrentFunction(), 2);
     EXPECT_NEAR (out[lastZero + 2205] / level, 1.0f, 0.01f);
     EXPECT_FALSE (h.core.getFade().active);
@@ -235,7 +235,7 @@ TEST (StaleAudio, ChangingTheQualityDoesNotReplayOldMaterial)
 TEST (Robustness, NonFiniteInputIsTreatedAsSilence)
 {
     CoreHarness a, b;
-    for (auto* h : { &a, &b })
+    for (auto* h : {&a, &b})
     {
         h->setChoice (4, 1, 5);
         h->setChoice (8, 3, 5);
@@ -263,7 +263,7 @@ TEST (Robustness, NonFiniteInputIsTreatedAsSilence)
 TEST (Robustness, OversizedBlockRunsInPiecesOfThePreparedSize)
 {
     CoreHarness a, b;
-    for (auto* h : { &a, &b })
+    for (auto* h : {&a, &b})
     {
         h->setChoice (4, 2, 5);
         h->setChoice (17, 5, 9);
@@ -272,7 +272,7 @@ TEST (Robustness, OversizedBlockRunsInPiecesOfThePreparedSize)
     }
     auto l = noise (5000, 0.5f, 51), r = noise (5000, 0.5f, 52);
     auto l2 = l, r2 = r;
-    a.core.processStereo (l.data(), r.data(), l.data(), r.data(), (int) l.size(), false);
+    a.core.processStereo (l.data(), r.data(), l.data(), r.data(), (int)l.size(), false);
     b.run (l2, r2, 256);
     EXPECT_EQ (l, l2);
     EXPECT_EQ (r, r2);
@@ -308,7 +308,7 @@ TEST_P (EveryRate, NoiseBurstsAndLongBlocksStayFinite)
         ASSERT_TRUE (std::isfinite (r[i])) << i;
     }
     std::vector<float> m = noise (4000, 1.0f, 63);
-    h.core.processMono (m.data(), (int) m.size(), false);
+    h.core.processMono (m.data(), (int)m.size(), false);
     for (float x : m)
         ASSERT_TRUE (std::isfinite (x));
 }
@@ -324,7 +324,7 @@ TEST (Levels, ClipLevelsAreNeverNegativeAndMetersFallWhileBypassed)
     h.setChoice (16, 3, 6);
     h.setFloat (2, 0.9f); // threshold gain about 0.57
     h.prepare();
-    const float t = (float) std::pow (10.0, -48.0 * 0.1 / 20.0);
+    const float t = (float)std::pow (10.0, -48.0 * 0.1 / 20.0);
     std::vector<float> l (8192, 1.2f * t), r (8192, -1.2f * t);
     h.run (l, r, 512);
     EXPECT_GE (h.core.getPositiveClipLevel(), 0.0f);

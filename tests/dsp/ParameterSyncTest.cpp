@@ -28,15 +28,15 @@ struct RecordingCore : BasePluginCore
 
 TEST (ParameterSync, EveryParameterInOrderOfAdditionWhenNoRangesAreGiven)
 {
-    ParameterManager manager (definitions, (int) std::strlen (definitions));
+    ParameterManager manager (definitions, (int)std::strlen (definitions));
     manager.loadDefinitions();
     RecordingCore core (&manager);
     core.syncAllParameters();
-    ASSERT_EQ ((int) core.seen.size(), manager.getNumParameters() + 2);
+    ASSERT_EQ ((int)core.seen.size(), manager.getNumParameters() + 2);
     EXPECT_EQ (core.seen.front(), -100);
     EXPECT_EQ (core.seen.back(), -200);
     for (int i = 0; i < manager.getNumParameters(); ++i)
-        EXPECT_EQ (core.seen[(size_t) i + 1], manager.getParameterAt (i)->getId());
+        EXPECT_EQ (core.seen[(size_t)i + 1], manager.getParameterAt (i)->getId());
     // the framework's own parameters come first, then the document's in its order
     EXPECT_EQ (core.seen[1], 100000);
     EXPECT_EQ (core.seen[core.seen.size() - 2], 19);
@@ -44,18 +44,18 @@ TEST (ParameterSync, EveryParameterInOrderOfAdditionWhenNoRangesAreGiven)
 
 TEST (ParameterSync, RangesWalkIdsAndSkipMissingOnes)
 {
-    ParameterManager manager (definitions, (int) std::strlen (definitions));
+    ParameterManager manager (definitions, (int)std::strlen (definitions));
     manager.loadDefinitions();
     RecordingCore core (&manager);
-    core.ranges.add ({ 18, 22 });
-    core.ranges.add ({ 0, 2 });
+    core.ranges.add ({18, 22});
+    core.ranges.add ({0, 2});
     core.syncAllParameters();
-    EXPECT_EQ (core.seen, (std::vector<int> { -100, 19, 20, 0, -200 }));
+    EXPECT_EQ (core.seen, (std::vector<int>{-100, 19, 20, 0, -200}));
 }
 
 TEST (ParameterSync, ProductCoreTakesTheValuesFromTheManager)
 {
-    ParameterManager manager (definitions, (int) std::strlen (definitions));
+    ParameterManager manager (definitions, (int)std::strlen (definitions));
     manager.loadDefinitions();
     SampleRateContext context;
     SkorvathCore core (&manager, context);
