@@ -203,8 +203,8 @@ bool PluginAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) c
 }
 
 //==============================================================================
-AudioProcessorEditorWrapper::AudioProcessorEditorWrapper (juce::AudioProcessor& processor, BasePluginEditor* pluginEditor)
-    : juce::AudioProcessorEditor (processor), editor (pluginEditor)
+AudioProcessorEditorWrapper::AudioProcessorEditorWrapper (juce::AudioProcessor& owner, BasePluginEditor* pluginEditor)
+    : juce::AudioProcessorEditor (owner), editor (pluginEditor)
 {
     if (editor != nullptr)
     {

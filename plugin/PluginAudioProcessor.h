@@ -88,7 +88,7 @@ private:
 class AudioProcessorEditorWrapper : public juce::AudioProcessorEditor
 {
 public:
-    AudioProcessorEditorWrapper (juce::AudioProcessor& processor, BasePluginEditor* editor);
+    AudioProcessorEditorWrapper (juce::AudioProcessor& owner, BasePluginEditor* editor);
     ~AudioProcessorEditorWrapper() override;
 
     void paint (juce::Graphics& g) override;

@@ -35,8 +35,8 @@ juce::String decibelsOfGain (double gain)
 }
 } // namespace
 
-SkorvathParameterManager::SkorvathParameterManager (const char* definitionText, int size)
-    : ParameterManager (definitionText, size)
+SkorvathParameterManager::SkorvathParameterManager (const char* text, int size)
+    : ParameterManager (text, size)
 {
 }
 

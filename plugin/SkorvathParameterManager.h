@@ -8,7 +8,7 @@ class SkorvathParameterManager : public ParameterManager,
                                  public ParameterFormatter
 {
 public:
-    SkorvathParameterManager (const char* definitionText, int size);
+    SkorvathParameterManager (const char* text, int size);
 
     ParameterFormatter* getFormatter (int id) override;
     juce::String formatValue (const Parameter& parameter) override;

@@ -260,9 +260,12 @@ TEST (MidiEventBufferTest, CarriesLateEventsAndKeepsOrder)
     events.addEvents (first);
 
     juce::MidiMessage out;
+    std::vector<int> firstBlock;
     for (int i = 0; i < 256; ++i)
-        if (events.nextEventAt (out, i))
-            EXPECT_EQ (i, 10);
+        while (events.nextEventAt (out, i))
+            firstBlock.push_back (i);
+
+    EXPECT_EQ (firstBlock, std::vector<int> { 10 });
 
     events.endBlock (256);
 
