@@ -10,7 +10,7 @@ namespace
 // One second of stereo audio at 48 kHz in host blocks of 512, all three filters running.
 void processOneSecond (benchmark::State& state)
 {
-    const int quality = (int) state.range (0);
+    const int quality = (int)state.range (0);
     const bool limiter = state.range (1) != 0;
     const double rate = 48000.0;
     const int block = 512;
@@ -25,8 +25,8 @@ void processOneSecond (benchmark::State& state)
     set (3, 0.3f);
     for (int f = 0; f < 3; ++f)
     {
-        set (4 + 4 * f, (float) (f + 1) / 4.0f, f + 1);
-        set (5 + 4 * f, 0.3f + 0.2f * (float) f);
+        set (4 + 4 * f, (float)(f + 1) / 4.0f, f + 1);
+        set (5 + 4 * f, 0.3f + 0.2f * (float)f);
         set (6 + 4 * f, 0.4f);
         set (7 + 4 * f, 0.8f);
     }
@@ -35,20 +35,20 @@ void processOneSecond (benchmark::State& state)
     set (18, limiter ? 1.0f : 0.0f, limiter ? 1 : 0, limiter);
     set (19, 1.0f);
     set (20, 0.5f);
-    set (21, (float) quality / 3.0f, quality);
+    set (21, (float)quality / 3.0f, quality);
     core.setMaximumBlockSize (block);
     core.prepare (true, true);
 
-    const int total = (int) rate;
-    std::vector<float> sourceL ((size_t) total), sourceR ((size_t) total);
+    const int total = (int)rate;
+    std::vector<float> sourceL ((size_t)total), sourceR ((size_t)total);
     std::mt19937 rng (7);
     std::uniform_real_distribution<float> d (-0.5f, 0.5f);
     for (int i = 0; i < total; ++i)
     {
-        sourceL[(size_t) i] = d (rng);
-        sourceR[(size_t) i] = d (rng);
+        sourceL[(size_t)i] = d (rng);
+        sourceR[(size_t)i] = d (rng);
     }
-    std::vector<float> l ((size_t) block), r ((size_t) block);
+    std::vector<float> l ((size_t)block), r ((size_t)block);
 
     for (auto _ : state)
     {
@@ -63,14 +63,15 @@ void processOneSecond (benchmark::State& state)
         benchmark::ClobberMemory();
     }
     // 1 s of audio per iteration: the real-time factor is 1 / (seconds per iteration).
-    state.counters["realtime_x"] = benchmark::Counter ((double) state.iterations(), benchmark::Counter::kIsRate);
+    state.counters["realtime_x"] =
+        benchmark::Counter ((double)state.iterations(), benchmark::Counter::kIsRate);
 }
 
 } // namespace
 
 BENCHMARK (processOneSecond)
-    ->ArgsProduct ({ { 0, 1, 2, 3 }, { 0, 1 } })
-    ->ArgNames ({ "quality", "limiter" })
+    ->ArgsProduct ({{0, 1, 2, 3}, {0, 1}})
+    ->ArgNames ({"quality", "limiter"})
     ->Unit (benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

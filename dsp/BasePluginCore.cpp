@@ -8,7 +8,7 @@ void BasePluginCore::syncAllParameters()
     if (parameterManager != nullptr)
     {
         const auto ranges = getParameterIdRanges();
-        if (! ranges.isEmpty())
+        if (!ranges.isEmpty())
         {
             for (const auto& range : ranges)
                 for (int id = range.getStart(); id < range.getEnd(); ++id)

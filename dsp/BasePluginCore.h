@@ -13,7 +13,10 @@ public:
     using IdRanges = juce::Array<juce::Range<int>>;
 
     // The manager is not owned; it may be null for a core driven directly (tests).
-    explicit BasePluginCore (ParameterManager* manager) noexcept : parameterManager (manager) {}
+    explicit BasePluginCore (ParameterManager* manager) noexcept
+        : parameterManager (manager)
+    {
+    }
     virtual ~BasePluginCore() = default;
 
     // sampleRateChanged is true on the first prepare and whenever the rate differs from

@@ -6,10 +6,9 @@
 // first-order all-pass branches; the two polyphase outputs alternate with a phase toggle.
 // Their state is never cleared, so a filter switched back on continues smoothly. T is a
 // float, or a Vec4 carrying the channels in lanes.
-template <typename T>
-struct HalfBandBranch
+template <typename T> struct HalfBandBranch
 {
-    T x0 {}, x1 {}, x2 {}, y0 {}, y1 {}, y2 {};
+    T x0{}, x1{}, x2{}, y0{}, y1{}, y2{};
 
     void shift() noexcept
     {
@@ -29,8 +28,7 @@ inline constexpr float halfBandCoefficient0 = 0.138025f;
 inline constexpr float halfBandCoefficient1 = 0.58468324f;
 
 // Called twice with each input sample; returns the two 2x samples in turn.
-template <typename T>
-class HalfBandInterpolatorOf
+template <typename T> class HalfBandInterpolatorOf
 {
 public:
     T process (T x) noexcept
@@ -50,8 +48,7 @@ private:
 };
 
 // Called with each 2x sample; the result of every second call is the base-rate output.
-template <typename T>
-class HalfBandDecimatorOf
+template <typename T> class HalfBandDecimatorOf
 {
 public:
     T process (T h) noexcept

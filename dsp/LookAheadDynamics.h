@@ -35,22 +35,22 @@ public:
     {
         const float level = std::min (std::max (std::fabs (xL), std::fabs (xR)), 1.0f);
         const float gain = gainFor (level);
-        lineL[(size_t) position] = xL;
-        lineL[(size_t) (position + ringLength)] = xL;
-        lineR[(size_t) position] = xR;
-        lineR[(size_t) (position + ringLength)] = xR;
+        lineL[(size_t)position] = xL;
+        lineL[(size_t)(position + ringLength)] = xL;
+        lineR[(size_t)position] = xR;
+        lineR[(size_t)(position + ringLength)] = xR;
         const int read = position + ringLength - lookAhead;
-        yL = lineL[(size_t) read] * gain;
-        yR = lineR[(size_t) read] * gain;
+        yL = lineL[(size_t)read] * gain;
+        yR = lineR[(size_t)read] * gain;
         position = position + 1 == ringLength ? 0 : position + 1;
     }
 
     float processMono (float x) noexcept
     {
         const float gain = gainFor (std::min (std::fabs (x), 1.0f));
-        lineL[(size_t) position] = x;
-        lineL[(size_t) (position + ringLength)] = x;
-        const float y = lineL[(size_t) (position + ringLength - lookAhead)] * gain;
+        lineL[(size_t)position] = x;
+        lineL[(size_t)(position + ringLength)] = x;
+        const float y = lineL[(size_t)(position + ringLength - lookAhead)] * gain;
         position = position + 1 == ringLength ? 0 : position + 1;
         return y;
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/Vec4.h"
+
 #include <algorithm>
 
 // Two cascaded centred moving averages over mirrored rings of 257 values, shared by the
@@ -13,10 +15,10 @@ public:
 
     void setRate (double sampleRate) noexcept
     {
-        int a = (int) (10.0 * 44100.0 / sampleRate);
+        int a = (int)(10.0 * 44100.0 / sampleRate);
         a = std::clamp (a, 1, 64);
         halfWidth = a;
-        scale = 1.0f / (float) (2 * a);
+        scale = 1.0f / (float)(2 * a);
     }
 
     void clear() noexcept
@@ -46,24 +48,20 @@ public:
     float scale = 0.5f;
 
 private:
-    // Four interleaved partial sums: the window is short and a single running
-    // accumulator would wait on every addition.
+    // Four interleaved partial sums in one vector: the window is short and a single
+    // running accumulator would wait on every addition.
     static float sum (const float* v, int count) noexcept
     {
-        float a = 0.0f, b = 0.0f, c = 0.0f, d = 0.0f;
+        Vec4 acc{};
         int i = 0;
         for (; i + 3 < count; i += 4)
-        {
-            a += v[i];
-            b += v[i + 1];
-            c += v[i + 2];
-            d += v[i + 3];
-        }
+            acc += loadVec4 (v + i);
+        float tail = 0.0f;
         for (; i < count; ++i)
-            a += v[i];
-        return (a + b) + (c + d);
+            tail += v[i];
+        return ((acc[0] + acc[1]) + (acc[2] + acc[3])) + tail;
     }
 
-    float ring1[ringSize] {}, ring2[ringSize] {};
+    float ring1[ringSize]{}, ring2[ringSize]{};
     int index = 0;
 };

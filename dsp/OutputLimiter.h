@@ -28,24 +28,24 @@ public:
 
     void processStereo (float inL, float inR, float& outL, float& outR) noexcept
     {
-        lineL[(size_t) position] = inL;
-        lineL[(size_t) (position + ringLength)] = inL;
-        lineR[(size_t) position] = inR;
-        lineR[(size_t) (position + ringLength)] = inR;
+        lineL[(size_t)position] = inL;
+        lineL[(size_t)(position + ringLength)] = inL;
+        lineR[(size_t)position] = inR;
+        lineR[(size_t)(position + ringLength)] = inR;
         // The louder side is measured, so a one-sided signal is held like a centred one.
         const float gain = gainFor (std::max (std::fabs (inL), std::fabs (inR)));
         const int read = position + ringLength - lookAhead;
-        outL = lineL[(size_t) read] * gain;
-        outR = lineR[(size_t) read] * gain;
+        outL = lineL[(size_t)read] * gain;
+        outR = lineR[(size_t)read] * gain;
         position = position + 1 == ringLength ? 0 : position + 1;
     }
 
     float processMono (float x) noexcept
     {
-        lineL[(size_t) position] = x;
-        lineL[(size_t) (position + ringLength)] = x;
+        lineL[(size_t)position] = x;
+        lineL[(size_t)(position + ringLength)] = x;
         const float gain = gainFor (std::fabs (x));
-        const float y = lineL[(size_t) (position + ringLength - lookAhead)] * gain;
+        const float y = lineL[(size_t)(position + ringLength - lookAhead)] * gain;
         position = position + 1 == ringLength ? 0 : position + 1;
         return y;
     }

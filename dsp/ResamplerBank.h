@@ -19,7 +19,7 @@ inline void interpolateWindow (const float* window, const float* coeffs, int tap
     for (int k = 0; k < V; ++k)
     {
         even[k] = splatVec4 (window[0]) * loadVec4 (coeffs + 4 * k);
-        odd[k] = Vec4 {};
+        odd[k] = Vec4{};
     }
     int j = 1;
     for (; j + 1 < taps; j += 2)
@@ -42,15 +42,14 @@ inline void interpolateWindow (const float* window, const float* coeffs, int tap
         storeVec4 (out + 4 * k, even[k] + odd[k]);
 }
 
-template <int F>
-inline float decimateWindow (const float* rows, const float* coeffs, int taps) noexcept
+template <int F> inline float decimateWindow (const float* rows, const float* coeffs, int taps) noexcept
 {
     constexpr int V = F / 4;
     Vec4 even[V], odd[V];
     for (int k = 0; k < V; ++k)
     {
         even[k] = loadVec4 (rows + 4 * k) * loadVec4 (coeffs + 4 * k);
-        odd[k] = Vec4 {};
+        odd[k] = Vec4{};
     }
     int j = 1;
     for (; j + 1 < taps; j += 2)
@@ -86,7 +85,10 @@ public:
 
     // The designed prototype (factor * taps values) and the polyphase table.
     const std::vector<float>& getPrototype() const noexcept { return prototype; }
-    float getTableValue (int phase, int tap) const noexcept { return table[(std::size_t) (phase * taps + tap)]; }
+    float getTableValue (int phase, int tap) const noexcept
+    {
+        return table[(std::size_t) (phase * taps + tap)];
+    }
 
     void clear();
 
@@ -96,8 +98,7 @@ public:
     float decimate (const float* subSamples) noexcept;
 
     // The same with the factor known at compile time (it must equal getFactor()).
-    template <int F>
-    void interpolateFixed (float x, float* out) noexcept
+    template <int F> void interpolateFixed (float x, float* out) noexcept
     {
         float* ring = inputRing.data();
         ring[writeIndex] = x;
@@ -107,15 +108,16 @@ public:
         writeIndex = writeIndex + 1 == taps ? 0 : writeIndex + 1;
     }
 
-    template <int F>
-    float decimateFixed (const float* in) noexcept
+    template <int F> float decimateFixed (const float* in) noexcept
     {
-        float* newest = shapedRings.data() + (std::size_t) decimationIndex * (std::size_t) F;
-        float* mirror = shapedRings.data() + (std::size_t) (decimationIndex + taps) * (std::size_t) F;
-        for (int q = 0; q < F; ++q)
+        float* newest = shapedRings.data() + (std::size_t)decimationIndex * (std::size_t)F;
+        float* mirror = shapedRings.data() + (std::size_t) (decimationIndex + taps) * (std::size_t)F;
+        // Whole-vector copies: the window below reads these rows back as vectors.
+        for (int q = 0; q < F; q += 4)
         {
-            newest[q] = in[q];
-            mirror[q] = in[q];
+            const Vec4 v = loadVec4 (in + q);
+            storeVec4 (newest + q, v);
+            storeVec4 (mirror + q, v);
         }
         const float sum = resampling::decimateWindow<F> (newest, decimationTaps.data(), taps);
         decimationIndex = decimationIndex + 1 == taps ? 0 : decimationIndex + 1;

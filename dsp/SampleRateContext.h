@@ -25,7 +25,7 @@ public:
     double rateFactorOverG = 0.0;
     float rateFactorF = 0.0f;
     float rateFactorOverGF = 0.0f;
-    double inverseRatio = 0.0; // 44100 / fs
+    double inverseRatio = 0.0;  // 44100 / fs
     double growth = 0.0;        // 2^(44100 / fs) - 1
     double growthRounded = 0.0; // growth rounded to float and back
     double g = 0.0;

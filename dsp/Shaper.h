@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/ResamplerBank.h"
+#include "dsp/Vec4.h"
 
 #include <vector>
 
@@ -29,10 +30,10 @@ public:
     // tanh from the table, for -10 <= e < 10 in steps of 1/6400; clamped outside.
     float tableTanh (float e) const noexcept
     {
-        double index = ((double) e + 10.0) * 6400.0;
+        double index = ((double)e + 10.0) * 6400.0;
         index = index > 0.0 ? index : 0.0; // also NaN
-        index = index < (double) (tanhTableSize - 1) ? index : (double) (tanhTableSize - 1);
-        return tanhTable[(std::size_t) (int) index];
+        index = index < (double)(tanhTableSize - 1) ? index : (double)(tanhTableSize - 1);
+        return tanhTable[(std::size_t) (int)index];
     }
 
     // Runs one function over `count` values in place with the threshold gain t, the shape
@@ -52,8 +53,7 @@ public:
     float positiveExcursion = 0, negativeExcursion = 0;
 
 private:
-    template <int Fn>
-    void run (float* x, int count, float t, float s, float sigma) noexcept;
+    template <int Fn> void run (float* x, int count, float t, float s, float sigma) noexcept;
     template <int Fn>
     void processBlockWith (int channel, int quality, float* samples, int numSamples, const float* threshold,
                            const float* shapeGain, const float* shape) noexcept;
@@ -61,6 +61,9 @@ private:
     static int bankIndex (int quality, int channel) noexcept;
 
     std::vector<float> tanhTable;
+    // Sub-samples of a run of input samples at the highest factor.
+    static constexpr int scratchSamples = 256;
+    std::vector<float> scratch;
     // 16x left, 16x right, 8x left, 8x right, 4x left, 4x right
     std::vector<ResamplerBank> banks;
 };

@@ -12,15 +12,15 @@ constexpr float limiterCeiling = 0.8912509f; // -1 dB
 
 // Routing table: places of filters 1, 2, 3.
 constexpr int routingPlaces[9][3] = {
-    { SkorvathCore::Pre, SkorvathCore::Pre, SkorvathCore::Pre },    // All PRE
-    { SkorvathCore::Pre, SkorvathCore::Pre, SkorvathCore::Post },   // 2-PRE / 1-POST
-    { SkorvathCore::Pre, SkorvathCore::Post, SkorvathCore::Post },  // 1-PRE / 2-POST
-    { SkorvathCore::Post, SkorvathCore::Post, SkorvathCore::Post }, // All POST
-    { SkorvathCore::Side, SkorvathCore::Pre, SkorvathCore::Pre },   // 1-SIDE / 2-PRE
-    { SkorvathCore::Side, SkorvathCore::Post, SkorvathCore::Post }, // 1-SIDE / 2-POST
-    { SkorvathCore::Side, SkorvathCore::Pre, SkorvathCore::Post },  // SIDE / PRE / POST
-    { SkorvathCore::Side, SkorvathCore::Pre, SkorvathCore::Side },  // 2-SIDE / 1-PRE
-    { SkorvathCore::Side, SkorvathCore::Side, SkorvathCore::Post }, // 2-SIDE / 1-POST
+    {SkorvathCore::Pre, SkorvathCore::Pre, SkorvathCore::Pre},    // All PRE
+    {SkorvathCore::Pre, SkorvathCore::Pre, SkorvathCore::Post},   // 2-PRE / 1-POST
+    {SkorvathCore::Pre, SkorvathCore::Post, SkorvathCore::Post},  // 1-PRE / 2-POST
+    {SkorvathCore::Post, SkorvathCore::Post, SkorvathCore::Post}, // All POST
+    {SkorvathCore::Side, SkorvathCore::Pre, SkorvathCore::Pre},   // 1-SIDE / 2-PRE
+    {SkorvathCore::Side, SkorvathCore::Post, SkorvathCore::Post}, // 1-SIDE / 2-POST
+    {SkorvathCore::Side, SkorvathCore::Pre, SkorvathCore::Post},  // SIDE / PRE / POST
+    {SkorvathCore::Side, SkorvathCore::Pre, SkorvathCore::Side},  // 2-SIDE / 1-PRE
+    {SkorvathCore::Side, SkorvathCore::Side, SkorvathCore::Post}, // 2-SIDE / 1-POST
 };
 } // namespace
 
@@ -28,10 +28,11 @@ SkorvathCore::SkorvathCore (ParameterManager* manager, const SampleRateContext& 
     : VelquorEffectCore (manager, context)
     , dynamics (context)
     , limiter (context, true)
-    , filters { OversampledFilter (context), OversampledFilter (context), OversampledFilter (context) }
+    , filters{OversampledFilter (context), OversampledFilter (context), OversampledFilter (context)}
 {
     fade.setRate (context.sampleRate);
-    smootherA.coefficient = smootherB.coefficient = smootherC.coefficient = (float) (0.002 * context.rateFactor);
+    smootherA.coefficient = smootherB.coefficient = smootherC.coefficient =
+        (float)(0.002 * context.rateFactor);
     dynamics.setTimes (0.1f, 100.0f);
     dynamics.setThreshold (dynamicsThreshold);
     dynamics.setMakeUpEnabled (true);
@@ -43,7 +44,7 @@ SkorvathCore::SkorvathCore (ParameterManager* manager, const SampleRateContext& 
 //==============================================================================
 float SkorvathCore::cutoffForValue (float v) noexcept
 {
-    return (float) (std::exp (4.41455 * v) * 244.7191 - 224.7191);
+    return (float)(std::exp (4.41455 * v) * 244.7191 - 224.7191);
 }
 
 float SkorvathCore::filterQFor (int type, float r) noexcept
@@ -56,14 +57,17 @@ float SkorvathCore::filterQFor (int type, float r) noexcept
 
 float SkorvathCore::filterVolumeForValue (float v) noexcept
 {
-    return (float) ((std::exp (6.9166265 * v) - 1.0) * 0.0039686062);
+    return (float)((std::exp (6.9166265 * v) - 1.0) * 0.0039686062);
 }
 
-float SkorvathCore::dynamicsThresholdForValue (float v) noexcept { return -40.0f * (1.0f - v); }
+float SkorvathCore::dynamicsThresholdForValue (float v) noexcept
+{
+    return -40.0f * (1.0f - v);
+}
 
 int SkorvathCore::qualityLatencyFor (int q) noexcept
 {
-    static constexpr int latencies[] = { 0, 17, 17, 33 };
+    static constexpr int latencies[] = {0, 17, 17, 33};
     return q >= 0 && q <= 3 ? latencies[q] : 0;
 }
 
@@ -78,82 +82,93 @@ void SkorvathCore::setParameter (int id, float v, int t, bool b)
 {
     if (id < 0 || id >= numParameters)
         return;
-    normalisedValues[(size_t) id] = v;
+    normalisedValues[(size_t)id] = v;
 
     if (id >= filter1TypeId && id < filter1TypeId + 4 * numFilters)
     {
         const int f = (id - filter1TypeId) / 4;
         switch ((id - filter1TypeId) % 4)
         {
-            case 0:
-                if (t < 0 || t > 4)
-                    return;
-                filterType[(size_t) f] = t;
-                if (t != 0)
-                    filters[f].setMode (t);
-                qTarget[(size_t) f] = filterQFor (t, resonance[(size_t) f]);
-                break;
-            case 1: cutoffTarget[(size_t) f] = cutoffForValue (v); break;
-            case 2:
-                resonance[(size_t) f] = v;
-                qTarget[(size_t) f] = filterQFor (filterType[(size_t) f], v);
-                break;
-            default: volumeTarget[(size_t) f] = filterVolumeForValue (v); break;
+        case 0:
+            if (t < 0 || t > 4)
+                return;
+            filterType[(size_t)f] = t;
+            if (t != 0)
+                filters[f].setMode (t);
+            qTarget[(size_t)f] = filterQFor (t, resonance[(size_t)f]);
+            break;
+        case 1:
+            cutoffTarget[(size_t)f] = cutoffForValue (v);
+            break;
+        case 2:
+            resonance[(size_t)f] = v;
+            qTarget[(size_t)f] = filterQFor (filterType[(size_t)f], v);
+            break;
+        default:
+            volumeTarget[(size_t)f] = filterVolumeForValue (v);
+            break;
         }
         return;
     }
 
     switch (id)
     {
-        case dynamicsId:
-            dynamicsThreshold = dynamicsThresholdForValue (v);
-            dynamics.setThreshold (dynamicsThreshold);
-            break;
-        case preampId: preampTarget = (float) std::pow (10.0, 48.0 * v / 20.0); break;
-        case thresholdId: thresholdGainTarget = (float) std::pow (10.0, -48.0 * (1.0 - v) / 20.0); break;
-        case shapeId:
-            shapeGainTarget = 40.0f * v * v * v + 1.0f;
-            shapeTarget = v;
-            break;
-        case distortionFunctionId:
-            if (t < 0 || t >= Shaper::numFunctions)
-                return;
-            pendingFunction = t;
-            startFunctionFade();
-            break;
-        case signalRoutingId:
-            if (t >= 0 && t <= 8)
-                for (int f = 0; f < numFilters; ++f)
-                    place[(size_t) f] = routingPlaces[t][f];
-            break;
-        case limiterId:
-            // Switched on, it must not replay what it held when it was switched off.
-            if (b && ! limiterOn.load())
-                limiter.clear();
-            limiterOn.exchange (b);
-            updateTotalLatency();
-            break;
-        case fxId: dryWetTarget = v; break;
-        case outputVolumeId:
-            outputGainTarget = 4.0f * v * v;
-            limiter.setOutputGainTarget (4.0f * v * v * limiterCeiling);
-            break;
-        case processingQualityId:
-            if (t < 0 || t > 3)
-                return;
-            if (t != quality)
-                shaper.clearHistories (t); // the new banks would replay old material
-            quality = t;
-            qualityLatency.exchange (qualityLatencyFor (t));
-            updateTotalLatency();
-            break;
-        default: break;
+    case dynamicsId:
+        dynamicsThreshold = dynamicsThresholdForValue (v);
+        dynamics.setThreshold (dynamicsThreshold);
+        break;
+    case preampId:
+        preampTarget = (float)std::pow (10.0, 48.0 * v / 20.0);
+        break;
+    case thresholdId:
+        thresholdGainTarget = (float)std::pow (10.0, -48.0 * (1.0 - v) / 20.0);
+        break;
+    case shapeId:
+        shapeGainTarget = 40.0f * v * v * v + 1.0f;
+        shapeTarget = v;
+        break;
+    case distortionFunctionId:
+        if (t < 0 || t >= Shaper::numFunctions)
+            return;
+        pendingFunction = t;
+        startFunctionFade();
+        break;
+    case signalRoutingId:
+        if (t >= 0 && t <= 8)
+            for (int f = 0; f < numFilters; ++f)
+                place[(size_t)f] = routingPlaces[t][f];
+        break;
+    case limiterId:
+        // Switched on, it must not replay what it held when it was switched off.
+        if (b && !limiterOn.load())
+            limiter.clear();
+        limiterOn.exchange (b);
+        updateTotalLatency();
+        break;
+    case fxId:
+        dryWetTarget = v;
+        break;
+    case outputVolumeId:
+        outputGainTarget = 4.0f * v * v;
+        limiter.setOutputGainTarget (4.0f * v * v * limiterCeiling);
+        break;
+    case processingQualityId:
+        if (t < 0 || t > 3)
+            return;
+        if (t != quality)
+            shaper.clearHistories (t); // the new banks would replay old material
+        quality = t;
+        qualityLatency.exchange (qualityLatencyFor (t));
+        updateTotalLatency();
+        break;
+    default:
+        break;
     }
 }
 
 void SkorvathCore::startFunctionFade() noexcept
 {
-    if (! detector.active[0] && ! detector.active[1])
+    if (!detector.active[0] && !detector.active[1])
     {
         // Nothing sounds, so there is nothing to fade.
         currentFunction = pendingFunction;
@@ -164,7 +179,7 @@ void SkorvathCore::startFunctionFade() noexcept
         return;
     }
     fade.setRate (getSampleRateContext().sampleRate);
-    if (! fade.active)
+    if (!fade.active)
         fade.gain = 1.0f; // otherwise fade out from where the running fade stands
     fade.active = true;
     fade.state = FunctionSwitchFade::fadingOut;
@@ -172,8 +187,8 @@ void SkorvathCore::startFunctionFade() noexcept
 
 void SkorvathCore::updateTotalLatency() noexcept
 {
-    totalLatency.exchange (qualityLatency.load() + dynamicsLatency.load()
-                           + (limiterOn.load() ? limiterLatency.load() : 0));
+    totalLatency.exchange (qualityLatency.load() + dynamicsLatency.load() +
+                           (limiterOn.load() ? limiterLatency.load() : 0));
 }
 
 int SkorvathCore::getLatencySamples() const noexcept
@@ -186,9 +201,9 @@ void SkorvathCore::loadSmootherTargets() noexcept
 {
     for (int f = 0; f < numFilters; ++f)
     {
-        smootherA.target[(size_t) f] = volumeTarget[(size_t) f];
-        smootherB.target[(size_t) f] = cutoffTarget[(size_t) f];
-        smootherC.target[(size_t) f] = qTarget[(size_t) f];
+        smootherA.target[(size_t)f] = volumeTarget[(size_t)f];
+        smootherB.target[(size_t)f] = cutoffTarget[(size_t)f];
+        smootherC.target[(size_t)f] = qTarget[(size_t)f];
     }
     smootherA.target[3] = thresholdGainTarget;
     smootherB.target[3] = shapeGainTarget;
@@ -200,13 +215,13 @@ void SkorvathCore::allocateLines (int length)
     lineLength = length;
     for (int c = 0; c < 2; ++c)
     {
-        dryLine[c].assign ((size_t) (2 * length), 0.0f);
-        sideLine[c].assign ((size_t) (2 * length), 0.0f);
-        inputCopy[c].assign ((size_t) length, 0.0f);
-        shaperBuffer[c].assign ((size_t) length, 0.0f);
+        dryLine[c].assign ((size_t)(2 * length), 0.0f);
+        sideLine[c].assign ((size_t)(2 * length), 0.0f);
+        inputCopy[c].assign ((size_t)length, 0.0f);
+        shaperBuffer[c].assign ((size_t)length, 0.0f);
     }
     for (auto& a : perSample)
-        a.assign ((size_t) length, 0.0f);
+        a.assign ((size_t)length, 0.0f);
 }
 
 void SkorvathCore::clearLinesAndBuffers() noexcept
@@ -233,7 +248,6 @@ int SkorvathCore::chunkLimit() const noexcept
 void SkorvathCore::prepare (bool sampleRateChanged, bool blockSizeChanged)
 {
     const auto& ctx = getSampleRateContext();
-    const float k = (float) ctx.rateFactor;
 
     // Start from the parameters' values rather than gliding up from zero.
     loadSmootherTargets();
@@ -241,16 +255,16 @@ void SkorvathCore::prepare (bool sampleRateChanged, bool blockSizeChanged)
     if (sampleRateChanged)
     {
         detector.decay = 1.0 - 0.0004 * ctx.rateFactor;
-        smootherA.coefficient = smootherB.coefficient = smootherC.coefficient = (float) (0.002 * ctx.rateFactor);
+        smootherA.coefficient = smootherB.coefficient = smootherC.coefficient =
+            (float)(0.002 * ctx.rateFactor);
         smootherA.snap();
         smootherB.snap();
         smootherC.snap();
         for (auto& f : filters)
             f.prepare();
-        scalarCoefficient = (float) (0.002 * ctx.rateFactor);
-        meterDecay = (float) (1.0 - 0.0001 * ctx.rateFactor);
+        scalarCoefficient = (float)(0.002 * ctx.rateFactor);
+        meterDecay = (float)(1.0 - 0.0001 * ctx.rateFactor);
     }
-    (void) k;
 
     if (sampleRateChanged || blockSizeChanged)
     {
@@ -283,9 +297,9 @@ void SkorvathCore::prepare (bool sampleRateChanged, bool blockSizeChanged)
     shaper.clearHistories();
     for (int i = 0; i < 4; ++i)
     {
-        std::fill (perSample[i].begin(), perSample[i].end(), smootherA.current[(size_t) i]);
-        std::fill (perSample[4 + i].begin(), perSample[4 + i].end(), smootherB.current[(size_t) i]);
-        std::fill (perSample[8 + i].begin(), perSample[8 + i].end(), smootherC.current[(size_t) i]);
+        std::fill (perSample[i].begin(), perSample[i].end(), smootherA.current[(size_t)i]);
+        std::fill (perSample[4 + i].begin(), perSample[4 + i].end(), smootherB.current[(size_t)i]);
+        std::fill (perSample[8 + i].begin(), perSample[8 + i].end(), smootherC.current[(size_t)i]);
     }
     lastBlockBypassed = false;
 }
@@ -391,14 +405,14 @@ void SkorvathCore::processChunk (const float* inL, const float* inR, float* outL
     bool anyPre = false, anyPost = false;
     for (int f = 0; f < numFilters; ++f)
     {
-        anyPre |= place[(size_t) f] == Pre;
-        anyPost |= place[(size_t) f] == Post;
+        anyPre |= place[(size_t)f] == Pre;
+        anyPost |= place[(size_t)f] == Post;
     }
 
-    float* dry[2] = { dryLine[0].data(), dryLine[1].data() };
-    float* side[2] = { sideLine[0].data(), sideLine[1].data() };
-    float* copy[2] = { inputCopy[0].data(), inputCopy[1].data() };
-    float* shaped[2] = { shaperBuffer[0].data(), shaperBuffer[1].data() };
+    float* dry[2] = {dryLine[0].data(), dryLine[1].data()};
+    float* side[2] = {sideLine[0].data(), sideLine[1].data()};
+    float* copy[2] = {inputCopy[0].data(), inputCopy[1].data()};
+    float* shaped[2] = {shaperBuffer[0].data(), shaperBuffer[1].data()};
     float* arrays[12];
     for (int a = 0; a < 12; ++a)
         arrays[a] = perSample[a].data();
@@ -411,9 +425,9 @@ void SkorvathCore::processChunk (const float* inL, const float* inR, float* outL
         smootherC.step();
         for (int k = 0; k < 4; ++k)
         {
-            arrays[k][i] = smootherA.current[(size_t) k];
-            arrays[4 + k][i] = smootherB.current[(size_t) k];
-            arrays[8 + k][i] = smootherC.current[(size_t) k];
+            arrays[k][i] = smootherA.current[(size_t)k];
+            arrays[4 + k][i] = smootherB.current[(size_t)k];
+            arrays[8 + k][i] = smootherC.current[(size_t)k];
         }
         preampGain -= (preampGain - preampTarget) * scalarCoefficient;
 
@@ -430,7 +444,7 @@ void SkorvathCore::processChunk (const float* inL, const float* inR, float* outL
         }
 
         const bool anyActive = Stereo ? (detector.active[0] || detector.active[1]) : detector.active[0];
-        if (! anyActive)
+        if (!anyActive)
         {
             shaped[0][i] = 0.0f;
             side[0][position] = side[0][position + L] = 0.0f;
@@ -452,18 +466,20 @@ void SkorvathCore::processChunk (const float* inL, const float* inR, float* outL
             float sideL = 0.0f, sideR = 0.0f;
             for (int f = 0; f < numFilters; ++f)
             {
-                if (place[(size_t) f] == Post)
+                if (place[(size_t)f] == Post)
                     continue;
                 float yL = dL, yR = dR;
-                if (filterType[(size_t) f] != 0)
+                if (filterType[(size_t)f] != 0)
                 {
                     if constexpr (Stereo)
-                        filters[f].processStereo (yL, yR, smootherB.current[(size_t) f], smootherC.current[(size_t) f]);
+                        filters[f].processStereo (yL, yR, smootherB.current[(size_t)f],
+                                                  smootherC.current[(size_t)f]);
                     else
-                        yL = filters[f].processMono (yL, smootherB.current[(size_t) f], smootherC.current[(size_t) f]);
+                        yL = filters[f].processMono (yL, smootherB.current[(size_t)f],
+                                                     smootherC.current[(size_t)f]);
                 }
-                const float vol = smootherA.current[(size_t) f];
-                if (place[(size_t) f] == Pre)
+                const float vol = smootherA.current[(size_t)f];
+                if (place[(size_t)f] == Pre)
                 {
                     preL += yL * vol;
                     preR += yR * vol;
@@ -508,10 +524,10 @@ void SkorvathCore::processChunk (const float* inL, const float* inR, float* outL
                 postL = postR = 0.0f;
                 for (int f = 0; f < numFilters; ++f)
                 {
-                    if (place[(size_t) f] != Post)
+                    if (place[(size_t)f] != Post)
                         continue;
                     float fL = sL, fR = sR;
-                    if (filterType[(size_t) f] != 0)
+                    if (filterType[(size_t)f] != 0)
                     {
                         if constexpr (Stereo)
                             filters[f].processStereo (fL, fR, arrays[4 + f][i], arrays[8 + f][i]);
@@ -558,9 +574,9 @@ void SkorvathCore::processChunk (const float* inL, const float* inR, float* outL
 
         smoothedPositive -= (smoothedPositive - P) * clipCoefficient;
         smoothedNegative -= (smoothedNegative - N) * clipCoefficient;
-        peak[0] = std::max ((float) getMeterPosition (yL), peak[0]) * meterDecay;
+        peak[0] = std::max ((float)getMeterPosition (yL), peak[0]) * meterDecay;
         if constexpr (Stereo)
-            peak[1] = std::max ((float) getMeterPosition (yR), peak[1]) * meterDecay;
+            peak[1] = std::max ((float)getMeterPosition (yR), peak[1]) * meterDecay;
 
         detector.trigger (0, copy[0][i]);
         detector.update (0);

@@ -14,13 +14,13 @@
 // Four one-pole smoothed values moved together once per sample.
 struct ParameterSmoother
 {
-    std::array<float, 4> current {}, target {};
+    std::array<float, 4> current{}, target{};
     float coefficient = 0.002f;
 
     void step() noexcept
     {
         for (int i = 0; i < 4; ++i)
-            current[(size_t) i] -= (current[(size_t) i] - target[(size_t) i]) * coefficient;
+            current[(size_t)i] -= (current[(size_t)i] - target[(size_t)i]) * coefficient;
     }
     void snap() noexcept { current = target; }
 };
@@ -48,13 +48,13 @@ struct FunctionSwitchFade
 
     void setRate (double sampleRate) noexcept
     {
-        step = (float) (1.0 / (100.0 * sampleRate / 1000.0));
-        holdCount = (int) (10.0f * (float) (sampleRate / 1000.0)) + 1;
+        step = (float)(1.0 / (100.0 * sampleRate / 1000.0));
+        holdCount = (int)(10.0f * (float)(sampleRate / 1000.0)) + 1;
     }
 
     void advance() noexcept
     {
-        if (! active)
+        if (!active)
             return;
         if (state == fadingOut)
         {
@@ -93,8 +93,8 @@ struct SignalDetector
     static constexpr float triggerLevel = 1.52587e-05f;
     static constexpr double releaseLevel = 1.5258699932019226e-05;
 
-    bool active[2] { false, false };
-    double envelope[2] { 0.0, 0.0 };
+    bool active[2]{false, false};
+    double envelope[2]{0.0, 0.0};
     double decay = 1.0 - 0.0004;
 
     void trigger (int channel, float x) noexcept
@@ -184,7 +184,8 @@ private:
     template <bool Stereo>
     void processBypassedChunk (const float* inL, const float* inR, float* outL, float* outR, int n) noexcept;
     template <bool Stereo>
-    void process (const float* inL, const float* inR, float* outL, float* outR, int n, bool bypassed) noexcept;
+    void process (const float* inL, const float* inR, float* outL, float* outR, int n,
+                  bool bypassed) noexcept;
 
     void publishLevels (bool stereo) noexcept;
     void leaveBypass() noexcept;
@@ -198,17 +199,18 @@ private:
     static float sanitise (float x) noexcept { return std::isfinite (x) ? x : 0.0f; }
 
     // Parameter targets.
-    std::array<float, numParameters> normalisedValues {};
-    float dynamicsThreshold = 0, preampTarget = 0, thresholdGainTarget = 0, shapeGainTarget = 0, shapeTarget = 0;
-    std::array<int, numFilters> filterType {};
-    std::array<float, numFilters> cutoffTarget {}, resonance {}, qTarget {}, volumeTarget {};
-    std::array<int, numFilters> place { Post, Post, Post };
+    std::array<float, numParameters> normalisedValues{};
+    float dynamicsThreshold = 0, preampTarget = 0, thresholdGainTarget = 0, shapeGainTarget = 0,
+          shapeTarget = 0;
+    std::array<int, numFilters> filterType{};
+    std::array<float, numFilters> cutoffTarget{}, resonance{}, qTarget{}, volumeTarget{};
+    std::array<int, numFilters> place{Post, Post, Post};
     float dryWetTarget = 0, outputGainTarget = 0;
-    std::atomic<bool> limiterOn { false };
+    std::atomic<bool> limiterOn{false};
     int quality = 1;
     int currentFunction = 0, pendingFunction = 0;
 
-    std::atomic<int> qualityLatency { 0 }, dynamicsLatency { 0 }, limiterLatency { 0 }, totalLatency { 0 };
+    std::atomic<int> qualityLatency{0}, dynamicsLatency{0}, limiterLatency{0}, totalLatency{0};
 
     // A: volumes 1-3 and threshold gain; B: cutoffs 1-3 and shape gain; C: Q 1-3 and shape.
     ParameterSmoother smootherA, smootherB, smootherC;
@@ -226,9 +228,9 @@ private:
     OversampledFilter filters[numFilters];
     Shaper shaper;
 
-    float peak[2] { 0.0f, 0.0f };
+    float peak[2]{0.0f, 0.0f};
     float meterDecay = 0;
     float smoothedPositive = 0, smoothedNegative = 0;
-    std::atomic<float> positiveClipLevel { 0.0f }, negativeClipLevel { 0.0f };
+    std::atomic<float> positiveClipLevel{0.0f}, negativeClipLevel{0.0f};
     bool lastBlockBypassed = false;
 };

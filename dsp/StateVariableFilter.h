@@ -41,10 +41,18 @@ public:
         Vec4 y;
         switch (mode)
         {
-            case bandPass: y = bp; break;
-            case highPass: y = hp; break;
-            case bandReject: y = x - kd * bp; break;
-            default: y = lp; break;
+        case bandPass:
+            y = bp;
+            break;
+        case highPass:
+            y = hp;
+            break;
+        case bandReject:
+            y = x - kd * bp;
+            break;
+        default:
+            y = lp;
+            break;
         }
         if (mode != previousMode)
         {
@@ -68,14 +76,36 @@ private:
     float g = 0, kd = 0, n = 0;
     float lastCutoff = -1.0f, lastQ = -1.0f;
     float offsetDecay = 0;
-    Vec4 s1 {}, s2 {}, lastRaw {}, offset {};
+    Vec4 s1{}, s2{}, lastRaw{}, offset{};
+};
+
+// First-order all-pass (a + z^-1) / (1 + a z^-1) at the base rate.
+struct BaseRateAllPass
+{
+    Vec4 x1{}, y1{};
+    Vec4 process (Vec4 x, float a) noexcept
+    {
+        const Vec4 y = a * (x - y1) + x1;
+        x1 = x;
+        y1 = y;
+        return y;
+    }
 };
 
 // One filter of the core: the state-variable filter between its 2x stages.
+//
+// The half-band interpolator is fed the same sample twice and each of its branches only
+// looks two calls back, so its two calls amount to the two branch all-passes run once at
+// the base rate; the decimator likewise runs each branch once per input sample, on the
+// first (a1 branch) and second (a0 branch) 2x sample. Written that way the stages do half
+// the work and give the same numbers as the 2x-rate form of HalfBandStage.h.
 class OversampledFilter
 {
 public:
-    explicit OversampledFilter (const SampleRateContext& context) : svf (context) {}
+    explicit OversampledFilter (const SampleRateContext& context)
+        : svf (context)
+    {
+    }
 
     void prepare() { svf.prepare(); }
     void setMode (int m) noexcept { svf.setMode (m); }
@@ -83,13 +113,13 @@ public:
     float processMono (float x, float cutoffHz, float q) noexcept
     {
         svf.updateCoefficients (cutoffHz, q);
-        return run (Vec4 { x, 0.0f, 0.0f, 0.0f })[0];
+        return run (Vec4{x, 0.0f, 0.0f, 0.0f})[0];
     }
 
     void processStereo (float& l, float& r, float cutoffHz, float q) noexcept
     {
         svf.updateCoefficients (cutoffHz, q);
-        const Vec4 y = run (Vec4 { l, r, 0.0f, 0.0f });
+        const Vec4 y = run (Vec4{l, r, 0.0f, 0.0f});
         l = y[0];
         r = y[1];
     }
@@ -99,10 +129,11 @@ public:
 private:
     Vec4 run (Vec4 x) noexcept
     {
-        down.process (svf.step (up.process (x)));
-        return down.process (svf.step (up.process (x)));
+        const Vec4 first = svf.step (up0.process (x, halfBandCoefficient0));
+        const Vec4 second = svf.step (up1.process (x, halfBandCoefficient1));
+        return 0.5f *
+               (down0.process (second, halfBandCoefficient0) + down1.process (first, halfBandCoefficient1));
     }
 
-    HalfBandInterpolatorOf<Vec4> up;
-    HalfBandDecimatorOf<Vec4> down;
+    BaseRateAllPass up0, up1, down0, down1;
 };

@@ -15,7 +15,7 @@ VelquorEffectCore::VelquorEffectCore (ParameterManager* manager, const SampleRat
             const double x = 20.0 * std::log10 (v) / 30.0 + 0.8;
             entry = x < 0.0 ? 0.0 : (x > 1.0 ? 1.0 : x);
         }
-        meterTable[(size_t) i] = entry;
+        meterTable[(size_t)i] = entry;
     }
 }
 
@@ -23,8 +23,8 @@ void VelquorEffectCore::processBlock (float* const* channels, int numSamples, bo
                                       bool stereoOutput, bool bypassed)
 {
     if (stereoOutput)
-        processStereo (channels[0], stereoInput ? channels[1] : channels[0], channels[0], channels[1], numSamples,
-                       bypassed);
+        processStereo (channels[0], stereoInput ? channels[1] : channels[0], channels[0], channels[1],
+                       numSamples, bypassed);
     else
         processMono (channels[0], numSamples, bypassed);
 }

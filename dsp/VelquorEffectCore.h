@@ -44,11 +44,11 @@ public:
     {
         const double x = level * 100.0 + 200.0;
         // Compare before converting: NaN and huge levels must never reach the int conversion.
-        if (! (x > 0.0))
+        if (!(x > 0.0))
             return x != x ? 0.0 : meterTable[0];
-        if (x >= (double) (meterTableSize - 1))
+        if (x >= (double)(meterTableSize - 1))
             return meterTable[meterTableSize - 1];
-        return meterTable[(std::size_t) (int) x];
+        return meterTable[(std::size_t) (int)x];
     }
 
     const SampleRateContext& getSampleRateContext() const noexcept { return *sampleRateContext; }
@@ -58,6 +58,6 @@ protected:
     int maximumBlockSize = 0;
 
 private:
-    std::atomic<float> meterLeft { 0.0f }, meterRight { 0.0f };
-    std::array<double, meterTableSize> meterTable {};
+    std::atomic<float> meterLeft{0.0f}, meterRight{0.0f};
+    std::array<double, meterTableSize> meterTable{};
 };

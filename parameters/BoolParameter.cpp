@@ -33,7 +33,10 @@ Parameter* BoolParameter::clone (int newId, const juce::String& newName) const
     return new BoolParameter (*this, newId, newName);
 }
 
-juce::String BoolParameter::getText() const { return getBoolValue() ? "true" : "false"; }
+juce::String BoolParameter::getText() const
+{
+    return getBoolValue() ? "true" : "false";
+}
 
 void BoolParameter::store (bool newState, bool notify)
 {
@@ -52,11 +55,20 @@ void BoolParameter::setNormalisedValue (float newNormalised, bool notify)
     store (std::isfinite (newNormalised) && FloatParameter::clamp01 (newNormalised) >= 0.5f, notify);
 }
 
-void BoolParameter::setIntValue (int newValue, bool notify) { store (newValue != 0, notify); }
+void BoolParameter::setIntValue (int newValue, bool notify)
+{
+    store (newValue != 0, notify);
+}
 
-void BoolParameter::setBoolValue (bool newValue, bool notify) { store (newValue, notify); }
+void BoolParameter::setBoolValue (bool newValue, bool notify)
+{
+    store (newValue, notify);
+}
 
-void BoolParameter::setValueFrom (const Parameter& other, bool notify) { store (other.getBoolValue(), notify); }
+void BoolParameter::setValueFrom (const Parameter& other, bool notify)
+{
+    store (other.getBoolValue(), notify);
+}
 
 void BoolParameter::setFromBaseWords (const juce::String& text, bool notify)
 {
@@ -65,10 +77,13 @@ void BoolParameter::setFromBaseWords (const juce::String& text, bool notify)
     else if (text == "false" || text == "0" || text == "off" || text == "no")
         store (false, notify);
     else
-        setNormalisedValue ((float) NumberText::readDecimal (text), notify);
+        setNormalisedValue ((float)NumberText::readDecimal (text), notify);
 }
 
-void BoolParameter::setValueFromText (const juce::String& text, bool notify) { setFromBaseWords (text, notify); }
+void BoolParameter::setValueFromText (const juce::String& text, bool notify)
+{
+    setFromBaseWords (text, notify);
+}
 
 //==============================================================================
 LogicParameter::LogicParameter (int newId, const juce::String& newName, const juce::String& valueText)
@@ -87,7 +102,10 @@ Parameter* LogicParameter::clone (int newId, const juce::String& newName) const
     return new LogicParameter (*this, newId, newName);
 }
 
-juce::String LogicParameter::getText() const { return getBoolValue() ? "1" : "0"; }
+juce::String LogicParameter::getText() const
+{
+    return getBoolValue() ? "1" : "0";
+}
 
 void LogicParameter::setValueFromText (const juce::String& text, bool notify)
 {
@@ -115,7 +133,10 @@ Parameter* StateParameter::clone (int newId, const juce::String& newName) const
     return new StateParameter (*this, newId, newName);
 }
 
-juce::String StateParameter::getText() const { return getBoolValue() ? "On" : "Off"; }
+juce::String StateParameter::getText() const
+{
+    return getBoolValue() ? "On" : "Off";
+}
 
 void StateParameter::setValueFromText (const juce::String& text, bool notify)
 {
@@ -143,7 +164,10 @@ Parameter* AnswerParameter::clone (int newId, const juce::String& newName) const
     return new AnswerParameter (*this, newId, newName);
 }
 
-juce::String AnswerParameter::getText() const { return getBoolValue() ? "yes" : "no"; }
+juce::String AnswerParameter::getText() const
+{
+    return getBoolValue() ? "yes" : "no";
+}
 
 void AnswerParameter::setValueFromText (const juce::String& text, bool notify)
 {

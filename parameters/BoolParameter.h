@@ -35,7 +35,7 @@ protected:
     void store (bool newState, bool notify);
 
 private:
-    std::atomic<int> state { 0 };
+    std::atomic<int> state{0};
 };
 
 /** Shows "1" / "0". */

@@ -8,19 +8,22 @@
 namespace
 {
 // What a setter stores for a non-finite argument: never let NaN or infinity reach the DSP.
-bool isUsable (float x) noexcept { return std::isfinite (x); }
+bool isUsable (float x) noexcept
+{
+    return std::isfinite (x);
+}
 } // namespace
 
 float FloatParameter::clamp01 (float x) noexcept
 {
-    if (! (x >= 0.0f)) // also NaN
+    if (!(x >= 0.0f)) // also NaN
         return 0.0f;
     return x > 1.0f ? 1.0f : x;
 }
 
 float FloatParameter::clampRange (float x) const noexcept
 {
-    if (! (x >= minimum)) // also NaN
+    if (!(x >= minimum)) // also NaN
         return minimum;
     return x < maximum ? x : maximum;
 }
@@ -50,28 +53,34 @@ Parameter* FloatParameter::clone (int newId, const juce::String& newName) const
     return new FloatParameter (*this, newId, newName);
 }
 
-void FloatParameter::resetNormalisedFromValue() { normalised.store (clamp01 (toNormalised (value.load()))); }
+void FloatParameter::resetNormalisedFromValue()
+{
+    normalised.store (clamp01 (toNormalised (value.load())));
+}
 
 int FloatParameter::getIntValue() const
 {
-    const double v = std::trunc ((double) value.load());
-    return (int) juce::jlimit ((double) std::numeric_limits<int>::min(), (double) std::numeric_limits<int>::max(),
-                               v);
+    const double v = std::trunc ((double)value.load());
+    return (int)juce::jlimit ((double)std::numeric_limits<int>::min(),
+                              (double)std::numeric_limits<int>::max(), v);
 }
 
-juce::String FloatParameter::getText() const { return NumberText::general (value.load()); }
+juce::String FloatParameter::getText() const
+{
+    return NumberText::general (value.load());
+}
 
 float FloatParameter::fromNormalised (float n) const
 {
-    return (float) ((double) minimum + ((double) maximum - (double) minimum) * (double) n);
+    return (float)((double)minimum + ((double)maximum - (double)minimum) * (double)n);
 }
 
 float FloatParameter::toNormalised (float v) const
 {
-    const double span = (double) maximum - (double) minimum;
+    const double span = (double)maximum - (double)minimum;
     if (span == 0.0)
         return 0.0f;
-    return (float) (((double) v - (double) minimum) / span);
+    return (float)(((double)v - (double)minimum) / span);
 }
 
 void FloatParameter::store (float v, float n, bool notify)
@@ -95,7 +104,10 @@ void FloatParameter::setNormalisedValue (float newNormalised, bool notify)
     store (clampRange (fromNormalised (n)), n, notify);
 }
 
-void FloatParameter::setIntValue (int newValue, bool notify) { setValue ((float) newValue, notify); }
+void FloatParameter::setIntValue (int newValue, bool notify)
+{
+    setValue ((float)newValue, notify);
+}
 
 void FloatParameter::setBoolValue (bool newValue, bool notify)
 {
@@ -104,10 +116,13 @@ void FloatParameter::setBoolValue (bool newValue, bool notify)
 
 void FloatParameter::setValueFromText (const juce::String& text, bool notify)
 {
-    setValue ((float) NumberText::readDecimal (text), notify);
+    setValue ((float)NumberText::readDecimal (text), notify);
 }
 
-void FloatParameter::setValueFrom (const Parameter& other, bool notify) { setValue (other.getValue(), notify); }
+void FloatParameter::setValueFrom (const Parameter& other, bool notify)
+{
+    setValue (other.getValue(), notify);
+}
 
 //==============================================================================
 namespace CommonFloatParameters
@@ -115,7 +130,10 @@ namespace CommonFloatParameters
 namespace
 {
 // Keeps a plain value inside the part of a curve where its inverse is defined.
-double limit (float v, double low, double high) { return juce::jlimit (low, high, (double) v); }
+double limit (float v, double low, double high)
+{
+    return juce::jlimit (low, high, (double)v);
+}
 
 const double maxOutputDb = 20.0 * std::log10 (4.0);
 const double freqExponent = 3.46074;
@@ -151,7 +169,7 @@ float OutputVolume::toNormalised (float v) const
     if (getMinimum() == getMaximum())
         return 0.0f;
     const double dB = limit (v, -320.0, maxOutputDb);
-    return clamp01 ((float) std::sqrt (std::pow (10.0, dB / 20.0) * 0.25));
+    return clamp01 ((float)std::sqrt (std::pow (10.0, dB / 20.0) * 0.25));
 }
 
 AttDec1To500::AttDec1To500 (int newId, const juce::String& newName, float min, float max, float initialValue)
@@ -172,14 +190,17 @@ Parameter* AttDec1To500::clone (int newId, const juce::String& newName) const
     return new AttDec1To500 (*this, newId, newName);
 }
 
-float AttDec1To500::fromNormalised (float n) const { return (float) (1.0 + (1.0 - std::exp (b * n)) * a); }
+float AttDec1To500::fromNormalised (float n) const
+{
+    return (float)(1.0 + (1.0 - std::exp (b * n)) * a);
+}
 
 float AttDec1To500::toNormalised (float v) const
 {
     if (getMinimum() == getMaximum())
         return 0.0f;
     const double x = limit (v, 1.0, 500.0);
-    return clamp01 ((float) (std::log (1.0 + (1.0 - x) / a) / b));
+    return clamp01 ((float)(std::log (1.0 + (1.0 - x) / a) / b));
 }
 
 Freq2To22kHz::Freq2To22kHz (int newId, const juce::String& newName, float min, float max, float initialValue)
@@ -200,7 +221,7 @@ Parameter* Freq2To22kHz::clone (int newId, const juce::String& newName) const
 
 float Freq2To22kHz::fromNormalised (float n) const
 {
-    return (float) std::pow ((double) n, freqExponent) * 21998.0f + 2.0f;
+    return (float)std::pow ((double)n, freqExponent) * 21998.0f + 2.0f;
 }
 
 float Freq2To22kHz::toNormalised (float v) const
@@ -208,6 +229,6 @@ float Freq2To22kHz::toNormalised (float v) const
     if (getMinimum() == getMaximum())
         return 0.0f;
     const double hz = limit (v, 2.0, 22000.0);
-    return clamp01 ((float) std::pow ((hz - 2.0) / 21998.0, freqInverseExponent));
+    return clamp01 ((float)std::pow ((hz - 2.0) / 21998.0, freqInverseExponent));
 }
 } // namespace CommonFloatParameters

@@ -40,13 +40,16 @@ Parameter* IntParameter::clone (int newId, const juce::String& newName) const
 float IntParameter::getNormalisedValue() const
 {
     // Spans are 64-bit, so the full int range does not overflow.
-    const auto span = (juce::int64) maximum - (juce::int64) minimum;
+    const auto span = (juce::int64)maximum - (juce::int64)minimum;
     if (span <= 0)
         return 0.0f;
-    return (float) ((juce::int64) value.load() - (juce::int64) minimum) / (float) span;
+    return (float)((juce::int64)value.load() - (juce::int64)minimum) / (float)span;
 }
 
-juce::String IntParameter::getText() const { return juce::String (value.load()); }
+juce::String IntParameter::getText() const
+{
+    return juce::String (value.load());
+}
 
 int IntParameter::clamp (juce::int64 x) const noexcept
 {
@@ -54,7 +57,7 @@ int IntParameter::clamp (juce::int64 x) const noexcept
         return minimum;
     if (x > maximum)
         return maximum;
-    return (int) x;
+    return (int)x;
 }
 
 void IntParameter::store (int newValue, bool notify)
@@ -65,35 +68,44 @@ void IntParameter::store (int newValue, bool notify)
 
 void IntParameter::setValue (float newValue, bool notify)
 {
-    if (! std::isfinite (newValue))
+    if (!std::isfinite (newValue))
     {
         store (minimum, notify);
         return;
     }
     // Limit before truncating: a float far outside the int range has no int.
-    const double limited = juce::jlimit ((double) minimum, (double) maximum, (double) newValue);
-    store (clamp ((juce::int64) std::trunc (limited)), notify);
+    const double limited = juce::jlimit ((double)minimum, (double)maximum, (double)newValue);
+    store (clamp ((juce::int64)std::trunc (limited)), notify);
 }
 
 void IntParameter::setNormalisedValue (float newNormalised, bool notify)
 {
     const float n = FloatParameter::clamp01 (newNormalised);
-    const auto span = (juce::int64) maximum - (juce::int64) minimum;
-    const float scaled = n * (float) span;
-    const double position = (double) minimum + std::floor ((double) scaled + 0.5);
-    store (clamp ((juce::int64) juce::jlimit ((double) minimum, (double) maximum, position)), notify);
+    const auto span = (juce::int64)maximum - (juce::int64)minimum;
+    const float scaled = n * (float)span;
+    const double position = (double)minimum + std::floor ((double)scaled + 0.5);
+    store (clamp ((juce::int64)juce::jlimit ((double)minimum, (double)maximum, position)), notify);
 }
 
-void IntParameter::setIntValue (int newValue, bool notify) { store (clamp (newValue), notify); }
+void IntParameter::setIntValue (int newValue, bool notify)
+{
+    store (clamp (newValue), notify);
+}
 
-void IntParameter::setBoolValue (bool newValue, bool notify) { store (newValue ? maximum : minimum, notify); }
+void IntParameter::setBoolValue (bool newValue, bool notify)
+{
+    store (newValue ? maximum : minimum, notify);
+}
 
 void IntParameter::setValueFromText (const juce::String& text, bool notify)
 {
     store (clamp (NumberText::readInteger (text)), notify);
 }
 
-void IntParameter::setValueFrom (const Parameter& other, bool notify) { store (clamp (other.getIntValue()), notify); }
+void IntParameter::setValueFrom (const Parameter& other, bool notify)
+{
+    store (clamp (other.getIntValue()), notify);
+}
 
 void IntParameter::setMinimum (int newMinimum)
 {
@@ -164,7 +176,10 @@ void EnumParameter::setItems (const juce::String& newItemsText)
     setMaximum (items.size() - 1);
 }
 
-juce::String EnumParameter::getText() const { return items[getIntValue()]; }
+juce::String EnumParameter::getText() const
+{
+    return items[getIntValue()];
+}
 
 void EnumParameter::setValueFromText (const juce::String& text, bool notify)
 {
@@ -172,7 +187,7 @@ void EnumParameter::setValueFromText (const juce::String& text, bool notify)
     if (position >= 0)
         setIntValue (position, notify);
     else
-        setNormalisedValue ((float) NumberText::readDecimal (text), notify);
+        setNormalisedValue ((float)NumberText::readDecimal (text), notify);
 }
 
 //==============================================================================
@@ -191,7 +206,10 @@ Parameter* NoteParameter::clone (int newId, const juce::String& newName) const
     return new NoteParameter (*this, newId, newName);
 }
 
-juce::String NoteParameter::getText() const { return NoteNames::toText (getIntValue()); }
+juce::String NoteParameter::getText() const
+{
+    return NoteNames::toText (getIntValue());
+}
 
 void NoteParameter::setValueFromText (const juce::String& text, bool notify)
 {
@@ -199,7 +217,7 @@ void NoteParameter::setValueFromText (const juce::String& text, bool notify)
     if (note != -1)
         setIntValue (note, notify);
     else
-        setNormalisedValue ((float) NumberText::readDecimal (text), notify);
+        setNormalisedValue ((float)NumberText::readDecimal (text), notify);
 }
 
 //==============================================================================
@@ -208,7 +226,10 @@ namespace NoteNames
 namespace
 {
 // Like C's %: the pitch class takes the sign of the note.
-int pitchClass (int note) { return note % 12; }
+int pitchClass (int note)
+{
+    return note % 12;
+}
 } // namespace
 
 juce::String toText (int note)
@@ -216,13 +237,13 @@ juce::String toText (int note)
     if (note < 0 || note > 127)
         return {};
     static const char accidentals[] = "-#-#--#-#-#-";
-    return getLetter (note) + juce::String::charToString ((juce::juce_wchar) accidentals[pitchClass (note)])
-           + getOctaveText (note);
+    return getLetter (note) + juce::String::charToString ((juce::juce_wchar)accidentals[pitchClass (note)]) +
+           getOctaveText (note);
 }
 
 juce::String getLetter (int note)
 {
-    static const char* const letters[] = { "C", "C", "D", "D", "E", "F", "F", "G", "G", "A", "A", "B" };
+    static const char* const letters[] = {"C", "C", "D", "D", "E", "F", "F", "G", "G", "A", "A", "B"};
     const int pc = pitchClass (note);
     return pc < 0 ? juce::String() : juce::String (letters[pc]);
 }
@@ -235,7 +256,10 @@ juce::String getOctaveText (int note)
     return octave == 10 ? "H" : "";
 }
 
-int getOctave (int note) { return note / 12; }
+int getOctave (int note)
+{
+    return note / 12;
+}
 
 bool isNatural (int note)
 {
@@ -252,7 +276,7 @@ bool isSharp (int note)
 
 int getLetterIndex (int note)
 {
-    static const int indices[] = { 0, 0, 1, 1, 2, 3, 3, 4, 4, 5, 5, 6 };
+    static const int indices[] = {0, 0, 1, 1, 2, 3, 3, 4, 4, 5, 5, 6};
     const int pc = pitchClass (note);
     return pc < 0 ? 0 : indices[pc];
 }
@@ -273,19 +297,34 @@ int fromText (const juce::String& text)
     int pc;
     switch (letter)
     {
-    case 'C': pc = sharp ? 1 : 0; break;
-    case 'D': pc = sharp ? 3 : 2; break;
-    case 'E': pc = 4; break;
-    case 'F': pc = sharp ? 6 : 5; break;
-    case 'G': pc = sharp ? 8 : 7; break;
-    case 'A': pc = sharp ? 10 : 9; break;
-    case 'B': pc = 11; break;
-    default: return -1;
+    case 'C':
+        pc = sharp ? 1 : 0;
+        break;
+    case 'D':
+        pc = sharp ? 3 : 2;
+        break;
+    case 'E':
+        pc = 4;
+        break;
+    case 'F':
+        pc = sharp ? 6 : 5;
+        break;
+    case 'G':
+        pc = sharp ? 8 : 7;
+        break;
+    case 'A':
+        pc = sharp ? 10 : 9;
+        break;
+    case 'B':
+        pc = 11;
+        break;
+    default:
+        return -1;
     }
 
     int offset;
     if (octave >= '0' && octave <= '9')
-        offset = (int) (octave - '0') * 12;
+        offset = (int)(octave - '0') * 12;
     else if (octave == 'H')
         offset = 120;
     else

@@ -12,7 +12,7 @@ public:
 
     Parameter* clone (int newId, const juce::String& newName) const override;
 
-    float getValue() const override { return (float) value.load(); }
+    float getValue() const override { return (float)value.load(); }
     float getNormalisedValue() const override;
     int getIntValue() const override { return value.load(); }
     bool getBoolValue() const override { return value.load() != minimum; }
@@ -41,14 +41,15 @@ protected:
 private:
     int minimum = 0;
     int maximum = 0;
-    std::atomic<int> value { 0 };
+    std::atomic<int> value{0};
 };
 
 /** An integer that names each step with an item of a ";"-separated list. */
 class EnumParameter : public IntParameter
 {
 public:
-    EnumParameter (int id, const juce::String& name, const juce::String& items, const juce::String& valueText);
+    EnumParameter (int id, const juce::String& name, const juce::String& items,
+                   const juce::String& valueText);
 
     Parameter* clone (int newId, const juce::String& newName) const override;
     juce::String getText() const override;

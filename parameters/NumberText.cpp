@@ -20,10 +20,13 @@ juce::String fromChars (double value, std::chars_format format, int precision)
     auto result = std::to_chars (buffer, buffer + sizeof (buffer), value, format, precision);
     if (result.ec != std::errc())
         return {};
-    return juce::String (buffer, (size_t) (result.ptr - buffer));
+    return juce::String (buffer, (size_t)(result.ptr - buffer));
 }
 
-bool isDigit (juce::juce_wchar c) noexcept { return c >= '0' && c <= '9'; }
+bool isDigit (juce::juce_wchar c) noexcept
+{
+    return c >= '0' && c <= '9';
+}
 
 // Skips blanks the way the C library does (space, tab, line ends, vertical tab, form feed).
 juce::String::CharPointerType skipBlanks (juce::String::CharPointerType p)
@@ -60,7 +63,7 @@ double readDecimal (const juce::String& text)
     int mantissaDigits = 0;
     while (isDigit (*p))
     {
-        number += (char) *p++;
+        number += (char)*p++;
         ++mantissaDigits;
     }
     if (*p == '.')
@@ -70,7 +73,7 @@ double readDecimal (const juce::String& text)
         std::string fraction;
         while (isDigit (*afterPoint))
         {
-            fraction += (char) *afterPoint++;
+            fraction += (char)*afterPoint++;
             ++fractionDigits;
         }
         if (mantissaDigits + fractionDigits > 0)
@@ -89,11 +92,11 @@ double readDecimal (const juce::String& text)
         auto q = p + 1;
         std::string exponent = "e";
         if (*q == '+' || *q == '-')
-            exponent += (char) *q++;
+            exponent += (char)*q++;
         if (isDigit (*q))
         {
             while (isDigit (*q))
-                exponent += (char) *q++;
+                exponent += (char)*q++;
             number += exponent;
         }
     }
@@ -129,7 +132,7 @@ juce::int64 readInteger (const juce::String& text)
     while (isDigit (*p))
     {
         const auto digit = (juce::uint64) (*p++ - '0');
-        if (magnitude > ((juce::uint64) limit - digit) / 10)
+        if (magnitude > ((juce::uint64)limit - digit) / 10)
             saturated = true;
         else
             magnitude = magnitude * 10 + digit;
@@ -137,13 +140,13 @@ juce::int64 readInteger (const juce::String& text)
 
     if (saturated)
         return negative ? std::numeric_limits<juce::int64>::min() : limit;
-    return negative ? -(juce::int64) magnitude : (juce::int64) magnitude;
+    return negative ? -(juce::int64)magnitude : (juce::int64)magnitude;
 }
 
 int readInt (const juce::String& text)
 {
     const auto v = readInteger (text);
-    return (int) juce::jlimit ((juce::int64) std::numeric_limits<int>::min(),
-                               (juce::int64) std::numeric_limits<int>::max(), v);
+    return (int)juce::jlimit ((juce::int64)std::numeric_limits<int>::min(),
+                              (juce::int64)std::numeric_limits<int>::max(), v);
 }
 } // namespace NumberText

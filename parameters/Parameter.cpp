@@ -6,37 +6,40 @@
 
 namespace
 {
-const char* const displayFormatNames[] = { "",
-                                           "integer",
-                                           "decimal_nosign.1",
-                                           "decimal_nosign.2",
-                                           "decimal",
-                                           "decimal.1",
-                                           "decimal.2",
-                                           "decimal.3",
-                                           "decimal.1-inf",
-                                           "decimalKilo.1",
-                                           "decimalKilo.2",
-                                           "decimalOrKilo",
-                                           "decimalOrKilo.1",
-                                           "decimalOrKilo.2",
-                                           "significantPlaces.2",
-                                           "significantPlaces.3",
-                                           "significantPlaces.4",
-                                           "crossfade",
-                                           "nanosMillis",
-                                           "nanosMillisShort" };
+const char* const displayFormatNames[] = {"",
+                                          "integer",
+                                          "decimal_nosign.1",
+                                          "decimal_nosign.2",
+                                          "decimal",
+                                          "decimal.1",
+                                          "decimal.2",
+                                          "decimal.3",
+                                          "decimal.1-inf",
+                                          "decimalKilo.1",
+                                          "decimalKilo.2",
+                                          "decimalOrKilo",
+                                          "decimalOrKilo.1",
+                                          "decimalOrKilo.2",
+                                          "significantPlaces.2",
+                                          "significantPlaces.3",
+                                          "significantPlaces.4",
+                                          "crossfade",
+                                          "nanosMillis",
+                                          "nanosMillisShort"};
 
 static_assert (sizeof (displayFormatNames) / sizeof (displayFormatNames[0]) == Parameter::numDisplayFormats);
 
-juce::String intText (juce::int64 i) { return juce::String (i); }
+juce::String intText (juce::int64 i)
+{
+    return juce::String (i);
+}
 
 // The decimal integer of x truncated toward zero, for any magnitude.
 juce::String truncatedText (double x)
 {
     const double t = std::trunc (x);
     if (std::abs (t) < 9.0e18)
-        return intText ((juce::int64) t);
+        return intText ((juce::int64)t);
     return NumberText::fixed (t, 0);
 }
 
@@ -48,7 +51,10 @@ juce::String signedText (float v, const juce::String& digits)
 }
 
 // Thousands with the given decimals: the integer value's tens are kept, so 12345 is 12.34.
-float thousands (int i) { return (float) (i / 10) * 0.01f; }
+float thousands (int i)
+{
+    return (float)(i / 10) * 0.01f;
+}
 
 juce::String thousandsText (float x, int decimals)
 {
@@ -92,7 +98,7 @@ juce::String significantPlaces (float v, int p)
 
 juce::String timeText (float value, bool shortForm)
 {
-    double t = (double) value * 1e10; // tenths of nanoseconds
+    double t = (double)value * 1e10; // tenths of nanoseconds
     int step;
     if (t < 10000.0)
     {
@@ -124,9 +130,9 @@ juce::String timeText (float value, bool shortForm)
     else
         number = NumberText::fixed (t, 2);
 
-    static const juce::String longSuffixes[] = { " nano ", " micro ", " milli ", " " };
-    static const juce::String shortSuffixes[] = { " n", juce::String (" ") + juce::String::charToString (0xb5),
-                                                  " m", " " };
+    static const juce::String longSuffixes[] = {" nano ", " micro ", " milli ", " "};
+    static const juce::String shortSuffixes[] = {" n", juce::String (" ") + juce::String::charToString (0xb5),
+                                                 " m", " "};
     return number + (shortForm ? shortSuffixes[step] : longSuffixes[step]);
 }
 } // namespace
@@ -148,7 +154,11 @@ int Parameter::getDisplayFormatCode (const juce::String& formatName)
 
 Parameter::Parameter() = default;
 
-Parameter::Parameter (int newId, const juce::String& newName) : name (newName), id (newId) {}
+Parameter::Parameter (int newId, const juce::String& newName)
+    : name (newName)
+    , id (newId)
+{
+}
 
 Parameter::Parameter (const Parameter& other, int newId, const juce::String& newName)
     : name (newName)
@@ -162,7 +172,10 @@ Parameter::Parameter (const Parameter& other, int newId, const juce::String& new
 {
 }
 
-Parameter::~Parameter() { cancelPendingUpdate(); }
+Parameter::~Parameter()
+{
+    cancelPendingUpdate();
+}
 
 Parameter& Parameter::operator= (const Parameter& other)
 {
@@ -186,7 +199,10 @@ void Parameter::addListener (Listener* listener)
         syncListeners.addIfNotAlreadyThere (listener);
 }
 
-void Parameter::removeListener (Listener* listener) { syncListeners.removeFirstMatchingValue (listener); }
+void Parameter::removeListener (Listener* listener)
+{
+    syncListeners.removeFirstMatchingValue (listener);
+}
 
 void Parameter::addAsyncListener (Listener* listener)
 {
@@ -194,7 +210,10 @@ void Parameter::addAsyncListener (Listener* listener)
         asyncListeners.addIfNotAlreadyThere (listener);
 }
 
-void Parameter::removeAsyncListener (Listener* listener) { asyncListeners.removeFirstMatchingValue (listener); }
+void Parameter::removeAsyncListener (Listener* listener)
+{
+    asyncListeners.removeFirstMatchingValue (listener);
+}
 
 void Parameter::callList (juce::Array<Listener*>& list, Parameter* parameter, Event event)
 {
@@ -257,7 +276,10 @@ void Parameter::handleAsyncUpdate()
         callList (asyncListeners, this, Event::gestureEnded);
 }
 
-juce::String Parameter::getTextWithUnit() const { return getText() + unit; }
+juce::String Parameter::getTextWithUnit() const
+{
+    return getText() + unit;
+}
 
 juce::String Parameter::getDisplayText() const
 {
@@ -312,7 +334,7 @@ juce::String Parameter::getDisplayText() const
         return significantPlaces (v, 4) + unit;
     case formatCrossfade:
     {
-        const auto q = (juce::int64) std::trunc (getNormalisedValue() * 100.0f);
+        const auto q = (juce::int64)std::trunc (getNormalisedValue() * 100.0f);
         return intText (100 - q) + "/" + intText (q) + unit;
     }
     case formatNanosMillis:

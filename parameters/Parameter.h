@@ -145,8 +145,8 @@ private:
     int displayFormat = 0;
     juce::Array<Listener*> syncListeners;
     juce::Array<Listener*> asyncListeners;
-    std::atomic<int> inGesture { 0 };
-    std::atomic<int> valueChangedPending { 0 };
-    std::atomic<int> gestureBeganPending { 0 };
-    std::atomic<int> gestureEndedPending { 0 };
+    std::atomic<int> inGesture{0};
+    std::atomic<int> valueChangedPending{0};
+    std::atomic<int> gestureBeganPending{0};
+    std::atomic<int> gestureEndedPending{0};
 };

@@ -33,9 +33,15 @@ ParameterManager::~ParameterManager()
 }
 
 //==============================================================================
-juce::String ParameterManager::formatValue (const Parameter& parameter) { return parameter.getTextWithUnit(); }
+juce::String ParameterManager::formatValue (const Parameter& parameter)
+{
+    return parameter.getTextWithUnit();
+}
 
-bool ParameterManager::isExcludedFromPresets (int) { return false; }
+bool ParameterManager::isExcludedFromPresets (int)
+{
+    return false;
+}
 
 bool ParameterManager::isMidiLearnable (const Parameter& parameter)
 {
@@ -45,19 +51,24 @@ bool ParameterManager::isMidiLearnable (const Parameter& parameter)
 bool ParameterManager::showsValue (const Parameter& parameter)
 {
     const int id = parameter.getId();
-    return id != CommonParameterId::presetPrevious && id != CommonParameterId::presetNext
-           && id != CommonParameterId::presetSave;
+    return id != CommonParameterId::presetPrevious && id != CommonParameterId::presetNext &&
+           id != CommonParameterId::presetSave;
 }
 
-FloatParameter* ParameterManager::createFloatParameter (int id, const juce::String& name, float min, float max,
-                                                        float value)
+FloatParameter* ParameterManager::createFloatParameter (int id, const juce::String& name, float min,
+                                                        float max, float value)
 {
     return new FloatParameter (id, name, min, max, value);
 }
 
-ParameterFormatter* ParameterManager::getFormatter (int) { return nullptr; }
+ParameterFormatter* ParameterManager::getFormatter (int)
+{
+    return nullptr;
+}
 
-void ParameterManager::definitionsLoaded() {}
+void ParameterManager::definitionsLoaded()
+{
+}
 
 //==============================================================================
 bool ParameterManager::addParameter (Parameter* parameter)
@@ -88,7 +99,10 @@ void ParameterManager::storeDefaultValues()
         defaults.set (parameter->getId(), parameter->getNormalisedValue());
 }
 
-float ParameterManager::getDefaultValue (int id) const { return defaults.contains (id) ? defaults[id] : 0.0f; }
+float ParameterManager::getDefaultValue (int id) const
+{
+    return defaults.contains (id) ? defaults[id] : 0.0f;
+}
 
 //==============================================================================
 int ParameterManager::getNumParameters() const
@@ -97,7 +111,10 @@ int ParameterManager::getNumParameters() const
     return parameters.size();
 }
 
-Parameter* ParameterManager::getParameterAt (int position) const { return parameters[position]; }
+Parameter* ParameterManager::getParameterAt (int position) const
+{
+    return parameters[position];
+}
 
 Parameter* ParameterManager::getParameterById (int id) const
 {
@@ -159,7 +176,7 @@ ParameterManager::Group ParameterManager::getGroup (int position) const
 {
     if (juce::isPositiveAndBelow (position, groups.size()))
         return groups[position];
-    return { {}, { 0, 0 } };
+    return {{}, {0, 0}};
 }
 
 void ParameterManager::addGroup (const Group& group)
@@ -204,7 +221,7 @@ void ParameterManager::applyPresetValues (const Preset& preset, const IdRanges& 
                 break;
             if (range.getEnd() > id)
             {
-                if (! isExcludedFromPresets (id))
+                if (!isExcludedFromPresets (id))
                     setParameterValueFromText (id, value->text);
                 break;
             }
@@ -259,7 +276,7 @@ void ParameterManager::addListenerToRanges (const IdRanges& idRanges, Parameter:
 //==============================================================================
 void ParameterManager::createCommonParameters()
 {
-    addGroup ({ "Common parameters", { CommonParameterId::first, CommonParameterId::end } });
+    addGroup ({"Common parameters", {CommonParameterId::first, CommonParameterId::end}});
 
     addParameter (new StringParameter (CommonParameterId::presetName, "Preset Name", "---"));
     addParameter (new BoolParameter (CommonParameterId::settings, "Settings", false));
@@ -285,7 +302,7 @@ void ParameterManager::loadDefinitions()
 void ParameterManager::readDefinitions (const juce::XmlElement& root)
 {
     application = root.getStringAttribute ("application");
-    if (! root.hasTagName ("PluginParameters"))
+    if (!root.hasTagName ("PluginParameters"))
         return;
 
     for (auto* child : root.getChildIterator())
@@ -305,10 +322,10 @@ void ParameterManager::readDefinitions (const juce::XmlElement& root)
                 }
 
             // An id at the very top of the int range still has an end one past it.
-            const auto end = any ? (int) juce::jmin ((juce::int64) highest + 1,
-                                                     (juce::int64) std::numeric_limits<int>::max())
-                                 : std::numeric_limits<int>::max();
-            addGroup ({ child->getStringAttribute ("name"), { any ? lowest : end, end } });
+            const auto end =
+                any ? (int)juce::jmin ((juce::int64)highest + 1, (juce::int64)std::numeric_limits<int>::max())
+                    : std::numeric_limits<int>::max();
+            addGroup ({child->getStringAttribute ("name"), {any ? lowest : end, end}});
         }
         else if (child->hasTagName ("param"))
         {
@@ -330,14 +347,14 @@ bool readFlag (const juce::XmlElement& element, const char* attribute)
 
 float readFloatAttribute (const juce::XmlElement& element, const char* attribute, float fallback)
 {
-    if (! element.hasAttribute (attribute))
+    if (!element.hasAttribute (attribute))
         return fallback;
-    return (float) NumberText::readDecimal (element.getStringAttribute (attribute));
+    return (float)NumberText::readDecimal (element.getStringAttribute (attribute));
 }
 
 int readIntAttribute (const juce::XmlElement& element, const char* attribute, int fallback)
 {
-    if (! element.hasAttribute (attribute))
+    if (!element.hasAttribute (attribute))
         return fallback;
     return NumberText::readInt (element.getStringAttribute (attribute));
 }
@@ -359,7 +376,7 @@ Parameter* ParameterManager::createParameter (const juce::XmlElement& element)
     {
         const float min = readFloatAttribute (element, "min", 0.0f);
         const float max = readFloatAttribute (element, "max", 1.0f);
-        const float value = (float) NumberText::readDecimal (valueText);
+        const float value = (float)NumberText::readDecimal (valueText);
         const auto subtype = element.getStringAttribute ("subtype");
 
         if (subtype.isEmpty())
@@ -376,7 +393,7 @@ Parameter* ParameterManager::createParameter (const juce::XmlElement& element)
         const int min = readIntAttribute (element, "min", std::numeric_limits<int>::min());
         const int max = readIntAttribute (element, "max", std::numeric_limits<int>::max());
         const int value = valueText.equalsIgnoreCase ("random")
-                              ? (int) (juce::uint32) (juce::uint64) juce::Time::currentTimeMillis()
+                              ? (int)(juce::uint32) (juce::uint64)juce::Time::currentTimeMillis()
                               : NumberText::readInt (valueText);
         parameter = new IntParameter (id, name, min, max, value);
     }

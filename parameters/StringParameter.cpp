@@ -28,11 +28,20 @@ juce::String StringParameter::getText() const
     return text;
 }
 
-float StringParameter::getValue() const { return (float) NumberText::readDecimal (getText()); }
+float StringParameter::getValue() const
+{
+    return (float)NumberText::readDecimal (getText());
+}
 
-float StringParameter::getNormalisedValue() const { return FloatParameter::clamp01 (getValue()); }
+float StringParameter::getNormalisedValue() const
+{
+    return FloatParameter::clamp01 (getValue());
+}
 
-int StringParameter::getIntValue() const { return NumberText::readInt (getText()); }
+int StringParameter::getIntValue() const
+{
+    return NumberText::readInt (getText());
+}
 
 bool StringParameter::getBoolValue() const
 {
@@ -69,10 +78,22 @@ void StringParameter::setNormalisedValue (float newNormalised, bool notify)
         store (NumberText::general (newNormalised), notify);
 }
 
-void StringParameter::setIntValue (int newValue, bool notify) { store (juce::String (newValue), notify); }
+void StringParameter::setIntValue (int newValue, bool notify)
+{
+    store (juce::String (newValue), notify);
+}
 
-void StringParameter::setBoolValue (bool newValue, bool notify) { store (newValue ? "true" : "false", notify); }
+void StringParameter::setBoolValue (bool newValue, bool notify)
+{
+    store (newValue ? "true" : "false", notify);
+}
 
-void StringParameter::setValueFromText (const juce::String& newText, bool notify) { store (newText, notify); }
+void StringParameter::setValueFromText (const juce::String& newText, bool notify)
+{
+    store (newText, notify);
+}
 
-void StringParameter::setValueFrom (const Parameter& other, bool notify) { store (other.getText(), notify); }
+void StringParameter::setValueFrom (const Parameter& other, bool notify)
+{
+    store (other.getText(), notify);
+}

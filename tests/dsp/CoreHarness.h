@@ -13,7 +13,7 @@
 struct CoreHarness
 {
     SampleRateContext context;
-    SkorvathCore core { nullptr, context };
+    SkorvathCore core{nullptr, context};
     bool prepared = false;
 
     CoreHarness()
@@ -37,13 +37,16 @@ struct CoreHarness
         setChoice (21, 1, 4);
     }
 
-    void setFloat (int id, float v) { core.setParameter (id, v, (int) std::lround (v), v >= 0.5f); }
-    void setChoice (int id, int t, int count) { core.setParameter (id, (float) t / (float) (count - 1), t, t != 0); }
+    void setFloat (int id, float v) { core.setParameter (id, v, (int)std::lround (v), v >= 0.5f); }
+    void setChoice (int id, int t, int count)
+    {
+        core.setParameter (id, (float)t / (float)(count - 1), t, t != 0);
+    }
     void setBool (int id, bool b) { core.setParameter (id, b ? 1.0f : 0.0f, b ? 1 : 0, b); }
 
     void prepare (double rate = 44100.0, int blockSize = 512)
     {
-        const bool rateChanged = context.update (rate) || ! prepared;
+        const bool rateChanged = context.update (rate) || !prepared;
         const bool sizeChanged = blockSize != core.getMaximumBlockSize();
         core.setMaximumBlockSize (blockSize);
         core.prepare (rateChanged, sizeChanged);
@@ -53,9 +56,9 @@ struct CoreHarness
     // Runs a stereo signal through in blocks of the given size (in place, like a host).
     void run (std::vector<float>& l, std::vector<float>& r, int blockSize, bool bypassed = false)
     {
-        for (size_t i = 0; i < l.size(); i += (size_t) blockSize)
+        for (size_t i = 0; i < l.size(); i += (size_t)blockSize)
         {
-            const int n = (int) std::min ((size_t) blockSize, l.size() - i);
+            const int n = (int)std::min ((size_t)blockSize, l.size() - i);
             core.processStereo (l.data() + i, r.data() + i, l.data() + i, r.data() + i, n, bypassed);
         }
     }
@@ -75,7 +78,7 @@ inline std::vector<float> sine (size_t n, double freq, double rate, float amplit
 {
     std::vector<float> v (n);
     for (size_t i = 0; i < n; ++i)
-        v[i] = amplitude * (float) std::sin (2.0 * 3.14159265358979323846 * freq * (double) i / rate);
+        v[i] = amplitude * (float)std::sin (2.0 * 3.14159265358979323846 * freq * (double)i / rate);
     return v;
 }
 

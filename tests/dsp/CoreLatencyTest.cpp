@@ -7,8 +7,8 @@ namespace
 struct LatencyCase
 {
     double rate;
-    int lookAhead;                // dynamics and limiter look-ahead
-    int byQuality[4];             // limiter off
+    int lookAhead;    // dynamics and limiter look-ahead
+    int byQuality[4]; // limiter off
 };
 
 class CoreLatency : public ::testing::TestWithParam<LatencyCase>
@@ -31,9 +31,9 @@ TEST_P (CoreLatency, SumOfQualityDynamicsAndLimiter)
 }
 
 INSTANTIATE_TEST_SUITE_P (Rates, CoreLatency,
-                          ::testing::Values (LatencyCase { 44100.0, 146, { 146, 163, 163, 179 } },
-                                             LatencyCase { 48000.0, 159, { 159, 176, 176, 192 } },
-                                             LatencyCase { 96000.0, 318, { 318, 335, 335, 351 } }));
+                          ::testing::Values (LatencyCase{44100.0, 146, {146, 163, 163, 179}},
+                                             LatencyCase{48000.0, 159, {159, 176, 176, 192}},
+                                             LatencyCase{96000.0, 318, {318, 335, 335, 351}}));
 
 TEST (CoreLatency, FollowsTheRateOnPrepare)
 {
@@ -77,21 +77,21 @@ TEST_P (CoreNull, DryOutputIsTheInputDelayedByTheLatency)
     auto l = inL, r = inR;
     // blocks of irregular length, as the effect layer makes them at MIDI events
     size_t i = 0;
-    const int lengths[] = { 1, 255, 256, 17, 100, 256, 3 };
+    const int lengths[] = {1, 255, 256, 17, 100, 256, 3};
     for (int k = 0; i < n; ++k)
     {
-        const int len = (int) std::min ((size_t) lengths[k % 7], n - i);
+        const int len = (int)std::min ((size_t)lengths[k % 7], n - i);
         h.core.processStereo (l.data() + i, r.data() + i, l.data() + i, r.data() + i, len, false);
-        i += (size_t) len;
+        i += (size_t)len;
     }
 
-    const size_t latency = (size_t) h.core.getLatencySamples();
+    const size_t latency = (size_t)h.core.getLatencySamples();
     size_t mismatches = 0;
     for (size_t s = 0; s < n; ++s)
     {
         const float wantL = s >= latency ? inL[s - latency] : 0.0f;
         const float wantR = s >= latency ? inR[s - latency] : 0.0f;
-        if (! sameBits (l[s], wantL) || ! sameBits (r[s], wantR))
+        if (!sameBits (l[s], wantL) || !sameBits (r[s], wantR))
             ++mismatches;
     }
     EXPECT_EQ (mismatches, 0u) << "latency " << latency;
@@ -102,7 +102,7 @@ std::vector<NullCase> allQualitiesAndRoutings()
     std::vector<NullCase> v;
     for (int q = 0; q < 4; ++q)
         for (int r = 0; r < 9; ++r)
-            v.push_back ({ q, r });
+            v.push_back ({q, r});
     return v;
 }
 
@@ -119,8 +119,8 @@ TEST (CoreNull, MonoDryOutputIsTheInputDelayed)
     const auto in = noise (3000, 0.5f, 3);
     auto x = in;
     for (size_t i = 0; i < x.size(); i += 128)
-        h.core.processMono (x.data() + i, (int) std::min<size_t> (128, x.size() - i), false);
-    const size_t latency = (size_t) h.core.getLatencySamples();
+        h.core.processMono (x.data() + i, (int)std::min<size_t> (128, x.size() - i), false);
+    const size_t latency = (size_t)h.core.getLatencySamples();
     for (size_t s = latency; s < x.size(); ++s)
         ASSERT_TRUE (sameBits (x[s], in[s - latency])) << s;
 }
@@ -140,7 +140,7 @@ TEST_P (CoreBypass, BypassedBlockIsTheInputDelayedByTheLatency)
     auto inL = noise (n, 0.9f, 4), inR = noise (n, 0.9f, 5);
     auto l = inL, r = inR;
     h.run (l, r, 512, true);
-    const size_t latency = (size_t) h.core.getLatencySamples();
+    const size_t latency = (size_t)h.core.getLatencySamples();
     EXPECT_EQ (latency, GetParam() ? 176u + 159u : 176u);
     for (size_t s = 0; s < n; ++s)
     {
@@ -163,8 +163,9 @@ TEST (CoreBypass, SwitchingBypassKeepsTheDryTiming)
     auto inL = noise (n, 0.5f, 6), inR = noise (n, 0.5f, 7);
     auto l = inL, r = inR;
     for (size_t i = 0; i < n; i += 256)
-        h.core.processStereo (l.data() + i, r.data() + i, l.data() + i, r.data() + i, 256, (i / 256) % 3 == 1);
-    const size_t latency = (size_t) h.core.getLatencySamples();
+        h.core.processStereo (l.data() + i, r.data() + i, l.data() + i, r.data() + i, 256,
+                              (i / 256) % 3 == 1);
+    const size_t latency = (size_t)h.core.getLatencySamples();
     for (size_t s = latency; s < n; ++s)
         ASSERT_TRUE (sameBits (l[s], inL[s - latency])) << s;
 }

@@ -6,7 +6,10 @@
 
 namespace
 {
-float db (float x) { return 20.0f * std::log10 (x); }
+float db (float x)
+{
+    return 20.0f * std::log10 (x);
+}
 
 TEST (Dynamics, AtZeroDbThresholdQuietSignalsPassDelayed)
 {
@@ -21,13 +24,13 @@ TEST (Dynamics, AtZeroDbThresholdQuietSignalsPassDelayed)
     for (size_t i = 0; i < in.size(); ++i)
     {
         const float y = dyn.processMono (in[i]);
-        ASSERT_EQ (y, i >= (size_t) D ? in[i - (size_t) D] : 0.0f) << i;
+        ASSERT_EQ (y, i >= (size_t)D ? in[i - (size_t)D] : 0.0f) << i;
     }
 }
 
 TEST (Dynamics, FullScaleAtMinus40DbWithAndWithoutMakeUp)
 {
-    for (bool makeUp : { false, true })
+    for (bool makeUp : {false, true})
     {
         SampleRateContext ctx;
         LookAheadDynamics dyn (ctx);
@@ -69,13 +72,13 @@ TEST (Dynamics, LevelsBeyondFullScaleMeasureAsFullScaleAndSilenceAsMinus320)
 
 TEST (Dynamics, RingIsLongerThanTheLookAheadAtEveryRate)
 {
-    for (double rate : { 22050.0, 44100.0, 96000.0, 192000.0, 352800.0, 384000.0 })
+    for (double rate : {22050.0, 44100.0, 96000.0, 192000.0, 352800.0, 384000.0})
     {
         SampleRateContext ctx;
         ctx.update (rate);
         LookAheadDynamics dyn (ctx);
         dyn.prepare();
-        EXPECT_EQ (dyn.getLookAhead(), (int) (0.003319 * rate));
+        EXPECT_EQ (dyn.getLookAhead(), (int)(0.003319 * rate));
         EXPECT_GT (dyn.getRingLength(), dyn.getLookAhead()) << rate;
         OutputLimiter lim (ctx, true);
         lim.prepare (4096);
@@ -92,9 +95,9 @@ TEST (Limiter, SteadyLevels)
         float tolerance;
     };
     const Case cases[] = {
-        { 1.0f, 0.5f, 0.891f, 0.03f },                   // far above -12 dB: held at -1 dB
-        { 4.0f, 0.25f, 0.891f * 0.25f, 0.01f },          // and scaled by the output gain
-        { 0.001f, 0.5f, 0.001f * 0.8912509f * 3.981f, 0.0001f }, // far below: +11 dB in all
+        {1.0f, 0.5f, 0.891f, 0.03f},                           // far above -12 dB: held at -1 dB
+        {4.0f, 0.25f, 0.891f * 0.25f, 0.01f},                  // and scaled by the output gain
+        {0.001f, 0.5f, 0.001f * 0.8912509f * 3.981f, 0.0001f}, // far below: +11 dB in all
     };
     for (const auto& c : cases)
     {
@@ -119,7 +122,7 @@ TEST (Limiter, OneSidedSignalIsHeldLikeACentredOne)
 {
     SampleRateContext ctx;
     OutputLimiter centred (ctx, true), oneSided (ctx, true);
-    for (auto* l : { &centred, &oneSided })
+    for (auto* l : {&centred, &oneSided})
         l->prepare (512);
     float peakCentred = 0, peakOneSided = 0;
     for (int i = 0; i < 44100; ++i)
@@ -146,10 +149,10 @@ TEST (Limiter, LowLevelsPassDelayedByTheLookAhead)
     EXPECT_EQ (Lm, 146);
     std::vector<float> out (600);
     for (int i = 0; i < 600; ++i)
-        out[(size_t) i] = lim.processMono (i == 100 ? 1e-4f : 0.0f);
+        out[(size_t)i] = lim.processMono (i == 100 ? 1e-4f : 0.0f);
     int at = -1;
     for (int i = 0; i < 600; ++i)
-        if (out[(size_t) i] != 0.0f)
+        if (out[(size_t)i] != 0.0f)
             at = at < 0 ? i : at;
     EXPECT_EQ (at, 100 + Lm);
 }

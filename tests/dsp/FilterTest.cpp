@@ -13,7 +13,7 @@ float gainAt (int mode, double freq, float cutoff, float q, double rate = 44100.
     OversampledFilter f (ctx);
     f.setMode (mode);
     f.prepare();
-    const size_t n = (size_t) (rate * 0.5);
+    const size_t n = (size_t)(rate * 0.5);
     const auto in = sine (n, freq, rate, 0.5f);
     std::vector<float> out (n);
     for (size_t i = 0; i < n; ++i)
@@ -36,21 +36,21 @@ TEST (FilterResponse, AtAndAroundTheCutoff)
     const float lowQ = 0.488f, highQ = 97.0f * 0.5f * 0.5f * 0.5f * 0.5f + 0.488f; // r = 0 and r = 0.5
     const ResponseCase cases[] = {
         // at the cutoff every low-, band- and high-pass has the resonance gain Q + 0.1
-        { StateVariableFilter::lowPass, 1000.0, lowQ, lowQ + 0.1f, 0.02f },
-        { StateVariableFilter::bandPass, 1000.0, lowQ, lowQ + 0.1f, 0.02f },
-        { StateVariableFilter::highPass, 1000.0, lowQ, lowQ + 0.1f, 0.02f },
-        { StateVariableFilter::lowPass, 1000.0, highQ, highQ + 0.1f, 0.1f },
-        { StateVariableFilter::bandPass, 1000.0, highQ, highQ + 0.1f, 0.1f },
+        {StateVariableFilter::lowPass, 1000.0, lowQ, lowQ + 0.1f, 0.02f},
+        {StateVariableFilter::bandPass, 1000.0, lowQ, lowQ + 0.1f, 0.02f},
+        {StateVariableFilter::highPass, 1000.0, lowQ, lowQ + 0.1f, 0.02f},
+        {StateVariableFilter::lowPass, 1000.0, highQ, highQ + 0.1f, 0.1f},
+        {StateVariableFilter::bandPass, 1000.0, highQ, highQ + 0.1f, 0.1f},
         // a decade away: second-order slopes
-        { StateVariableFilter::lowPass, 100.0, lowQ, 1.0f, 0.02f },
-        { StateVariableFilter::lowPass, 10000.0, lowQ, 0.0103f, 0.004f },
-        { StateVariableFilter::highPass, 10000.0, lowQ, 1.0f, 0.03f },
-        { StateVariableFilter::highPass, 100.0, lowQ, 0.0102f, 0.003f },
-        { StateVariableFilter::bandPass, 100.0, lowQ, 0.0996f, 0.004f },
+        {StateVariableFilter::lowPass, 100.0, lowQ, 1.0f, 0.02f},
+        {StateVariableFilter::lowPass, 10000.0, lowQ, 0.0103f, 0.004f},
+        {StateVariableFilter::highPass, 10000.0, lowQ, 1.0f, 0.03f},
+        {StateVariableFilter::highPass, 100.0, lowQ, 0.0102f, 0.003f},
+        {StateVariableFilter::bandPass, 100.0, lowQ, 0.0996f, 0.004f},
         // band-reject: a notch at the cutoff, flat far away
-        { StateVariableFilter::bandReject, 1000.0, 2.0f, 0.0f, 0.01f },
-        { StateVariableFilter::bandReject, 100.0, 2.0f, 1.0f, 0.01f },
-        { StateVariableFilter::bandReject, 10000.0, 2.0f, 1.0f, 0.03f },
+        {StateVariableFilter::bandReject, 1000.0, 2.0f, 0.0f, 0.01f},
+        {StateVariableFilter::bandReject, 100.0, 2.0f, 1.0f, 0.01f},
+        {StateVariableFilter::bandReject, 10000.0, 2.0f, 1.0f, 0.03f},
     };
     for (const auto& c : cases)
         EXPECT_NEAR (gainAt (c.mode, c.freq, cutoff, c.q), c.expected, c.tolerance)
@@ -102,7 +102,7 @@ TEST (FilterResponse, ModeChangeStartsFromTheLastOutputAndGlides)
 
 TEST (HalfBandPair, InterpolatorAndDecimatorFormAnAllPass)
 {
-    for (double freq : { 100.0, 1000.0, 5000.0, 10000.0, 15000.0 })
+    for (double freq : {100.0, 1000.0, 5000.0, 10000.0, 15000.0})
     {
         HalfBandInterpolator up;
         HalfBandDecimator down;
@@ -122,15 +122,16 @@ TEST (FilterMapping, QCurveIsTheSameForTypeAndResonanceChanges)
 {
     // Restoring a sound sets the resonance first and the type afterwards (or the other way
     // round); both orders must end on the same Q.
-    for (int type : { 1, 2, 3, 4 })
-        for (float r : { 0.0f, 0.3f, 0.75f, 1.0f })
+    for (int type : {1, 2, 3, 4})
+        for (float r : {0.0f, 0.3f, 0.75f, 1.0f})
         {
             CoreHarness a, b;
             a.setChoice (4, type, 5);
             a.setFloat (6, r);
             b.setFloat (6, r);
             b.setChoice (4, type, 5);
-            const float expected = type == 4 ? 50.0f * std::pow (1.0f - r, 4.0f) : 97.0f * std::pow (r, 4.0f) + 0.488f;
+            const float expected =
+                type == 4 ? 50.0f * std::pow (1.0f - r, 4.0f) : 97.0f * std::pow (r, 4.0f) + 0.488f;
             EXPECT_FLOAT_EQ (SkorvathCore::filterQFor (type, r), expected);
 
             // Both cores must produce identical audio.
@@ -153,5 +154,35 @@ TEST (FilterMapping, CutoffAndVolumeCurves)
     EXPECT_NEAR (SkorvathCore::filterVolumeForValue (0.0f), 0.0f, 1e-7f);
     EXPECT_NEAR (SkorvathCore::filterVolumeForValue (0.8f), 1.0f, 1e-3f);
     EXPECT_NEAR (SkorvathCore::filterVolumeForValue (1.0f), 4.0f, 0.01f);
+}
+} // namespace
+
+namespace
+{
+TEST (HalfBandPair, BaseRateFormGivesTheSameNumbersAsTheTwiceRateForm)
+{
+    // Reference: the 2x-rate stages of HalfBandStage.h around the same filter.
+    SampleRateContext ctx;
+    StateVariableFilter reference (ctx);
+    OversampledFilter fast (ctx);
+    reference.prepare();
+    fast.prepare();
+    reference.setMode (StateVariableFilter::bandPass);
+    fast.setMode (StateVariableFilter::bandPass);
+    HalfBandInterpolatorOf<Vec4> up;
+    HalfBandDecimatorOf<Vec4> down;
+    const auto in = noise (5000, 0.8f, 81);
+    for (size_t i = 0; i < in.size(); ++i)
+    {
+        const float cutoff = 200.0f + (float)i;
+        reference.updateCoefficients (cutoff, 3.0f);
+        const Vec4 x{in[i], -in[i], 0.0f, 0.0f};
+        down.process (reference.step (up.process (x)));
+        const Vec4 want = down.process (reference.step (up.process (x)));
+        float l = in[i], r = -in[i];
+        fast.processStereo (l, r, cutoff, 3.0f);
+        ASSERT_TRUE (sameBits (l, want[0])) << i;
+        ASSERT_TRUE (sameBits (r, want[1])) << i;
+    }
 }
 } // namespace

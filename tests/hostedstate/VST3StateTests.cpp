@@ -126,7 +126,7 @@ TEST_F (HostedFixture, AChunkWithValuesAndAControllerRestoresThemInANewInstance)
 
         auto* assign = state->getChildByName ("MidiControlMap")->createNewChildElement ("assign");
         assign->setAttribute ("CC", 21);
-        assign->setAttribute ("param", "Preamp");
+        assign->setAttribute ("param", "Dynamics");
         chunk = encode (*state);
     }
 
@@ -139,7 +139,7 @@ TEST_F (HostedFixture, AChunkWithValuesAndAControllerRestoresThemInANewInstance)
     EXPECT_EQ (valueIn (*state, "Dynamics"), "0.5");
     EXPECT_EQ (valueIn (*state, "Filter 1 Type"), "BR");
     EXPECT_EQ (state->getChildByName ("MidiControlMap")->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader()),
-               "<MidiControlMap name=\"Skorvath 2\"><assign CC=\"21\" param=\"Preamp\"/></MidiControlMap>");
+               "<MidiControlMap name=\"Skorvath 2\"><assign CC=\"21\" param=\"Dynamics\"/></MidiControlMap>");
 
     // the restored controller moves its parameter when the host sends it in a block
     second->enableAllBuses();
@@ -153,7 +153,7 @@ TEST_F (HostedFixture, AChunkWithValuesAndAControllerRestoresThemInANewInstance)
 
     state = pluginState (*second);
     ASSERT_NE (state, nullptr);
-    EXPECT_EQ (valueIn (*state, "Preamp"), "1");
+    EXPECT_EQ (valueIn (*state, "Dynamics"), "1");
 }
 
 TEST_F (HostedFixture, BadChunksChangeNothingAndCrashNothing)

@@ -19,13 +19,12 @@ struct TextCase
     bool expected;
 };
 
-template <typename Kind>
-void checkTexts (const char* kind, std::initializer_list<TextCase> cases)
+template <typename Kind> void checkTexts (const char* kind, std::initializer_list<TextCase> cases)
 {
     for (const auto& c : cases)
     {
         // From both states, so that a text that leaves the state alone cannot pass.
-        for (bool start : { false, true })
+        for (bool start : {false, true})
         {
             Kind p (1, "p", start ? "1" : "0");
             ASSERT_EQ (p.getBoolValue(), start);
@@ -38,25 +37,42 @@ void checkTexts (const char* kind, std::initializer_list<TextCase> cases)
 
 TEST (BoolKinds, TextsRead)
 {
-    checkTexts<BoolParameter> ("bool", { { "true", true },  { "1", true },    { "on", true },   { "yes", true },
-                                         { "false", false }, { "0", false },  { "off", false }, { "no", false },
-                                         { "Yes", false },  { "0.5", true },  { "0.49", false }, { "0.7", true },
-                                         { "On", false },   { "TRUE", false }, { "", false } });
-    checkTexts<LogicParameter> ("logic", { { "1", true }, { "0", false }, { "true", true }, { "off", false },
-                                           { "0.9", true }, { "x", false } });
-    checkTexts<StateParameter> ("state", { { "On", true }, { "ON", true }, { "on", true }, { "Off", false },
-                                           { "OFF", false }, { "yes", true }, { "no", false }, { "0.6", true } });
-    checkTexts<AnswerParameter> ("answer", { { "yes", true }, { "no", false }, { "Yes", false }, { "1", true },
-                                             { "off", false }, { "0.5", true } });
+    checkTexts<BoolParameter> ("bool", {{"true", true},
+                                        {"1", true},
+                                        {"on", true},
+                                        {"yes", true},
+                                        {"false", false},
+                                        {"0", false},
+                                        {"off", false},
+                                        {"no", false},
+                                        {"Yes", false},
+                                        {"0.5", true},
+                                        {"0.49", false},
+                                        {"0.7", true},
+                                        {"On", false},
+                                        {"TRUE", false},
+                                        {"", false}});
+    checkTexts<LogicParameter> (
+        "logic", {{"1", true}, {"0", false}, {"true", true}, {"off", false}, {"0.9", true}, {"x", false}});
+    checkTexts<StateParameter> ("state", {{"On", true},
+                                          {"ON", true},
+                                          {"on", true},
+                                          {"Off", false},
+                                          {"OFF", false},
+                                          {"yes", true},
+                                          {"no", false},
+                                          {"0.6", true}});
+    checkTexts<AnswerParameter> (
+        "answer", {{"yes", true}, {"no", false}, {"Yes", false}, {"1", true}, {"off", false}, {"0.5", true}});
 }
 
 TEST (BoolKinds, TextsWritten)
 {
     const std::tuple<std::unique_ptr<Parameter>, const char*, const char*> kinds[] = {
-        { std::make_unique<BoolParameter> (1, "b", false), "true", "false" },
-        { std::make_unique<LogicParameter> (2, "l", "0"), "1", "0" },
-        { std::make_unique<StateParameter> (3, "s", "Off"), "On", "Off" },
-        { std::make_unique<AnswerParameter> (4, "a", "no"), "yes", "no" },
+        {std::make_unique<BoolParameter> (1, "b", false), "true", "false"},
+        {std::make_unique<LogicParameter> (2, "l", "0"), "1", "0"},
+        {std::make_unique<StateParameter> (3, "s", "Off"), "On", "Off"},
+        {std::make_unique<AnswerParameter> (4, "a", "no"), "yes", "no"},
     };
     for (const auto& [p, onText, offText] : kinds)
     {
@@ -79,16 +95,16 @@ TEST (BoolKinds, NumericWritesAndReads)
     const float nan = std::numeric_limits<float>::quiet_NaN();
 
     const std::pair<std::function<void()>, bool> writes[] = {
-        { [&] { p.setValue (0.2f, false); }, true },
-        { [&] { p.setValue (0.0f, false); }, false },
-        { [&] { p.setValue (-3.0f, false); }, true },
-        { [&] { p.setValue (nan, false); }, false },
-        { [&] { p.setNormalisedValue (0.5f, false); }, true },
-        { [&] { p.setNormalisedValue (0.49f, false); }, false },
-        { [&] { p.setNormalisedValue (7.0f, false); }, true },
-        { [&] { p.setNormalisedValue (nan, false); }, false },
-        { [&] { p.setIntValue (-1, false); }, true },
-        { [&] { p.setIntValue (0, false); }, false },
+        {[&] { p.setValue (0.2f, false); }, true},
+        {[&] { p.setValue (0.0f, false); }, false},
+        {[&] { p.setValue (-3.0f, false); }, true},
+        {[&] { p.setValue (nan, false); }, false},
+        {[&] { p.setNormalisedValue (0.5f, false); }, true},
+        {[&] { p.setNormalisedValue (0.49f, false); }, false},
+        {[&] { p.setNormalisedValue (7.0f, false); }, true},
+        {[&] { p.setNormalisedValue (nan, false); }, false},
+        {[&] { p.setIntValue (-1, false); }, true},
+        {[&] { p.setIntValue (0, false); }, false},
     };
     for (const auto& [write, expected] : writes)
     {
@@ -150,15 +166,15 @@ TEST (StringParameter, WritesFormTexts)
     EXPECT_EQ (p.getText(), "---");
 
     const std::pair<std::function<void()>, const char*> writes[] = {
-        { [&] { p.setValue (0.5f, false); }, "0.5" },
-        { [&] { p.setValue (1500000.0f, false); }, "1.5e+06" },
-        { [&] { p.setNormalisedValue (2.5f, false); }, "2.5" }, // not clamped
-        { [&] { p.setIntValue (-42, false); }, "-42" },
-        { [&] { p.setBoolValue (true, false); }, "true" },
-        { [&] { p.setBoolValue (false, false); }, "false" },
-        { [&] { p.setValueFromText ("  Big Lead ", false); }, "  Big Lead " },
-        { [&] { p.setValue (std::numeric_limits<float>::quiet_NaN(), false); }, "  Big Lead " },
-        { [&] { p.setValueFrom (StateParameter (2, "s", "On"), false); }, "On" },
+        {[&] { p.setValue (0.5f, false); }, "0.5"},
+        {[&] { p.setValue (1500000.0f, false); }, "1.5e+06"},
+        {[&] { p.setNormalisedValue (2.5f, false); }, "2.5"}, // not clamped
+        {[&] { p.setIntValue (-42, false); }, "-42"},
+        {[&] { p.setBoolValue (true, false); }, "true"},
+        {[&] { p.setBoolValue (false, false); }, "false"},
+        {[&] { p.setValueFromText ("  Big Lead ", false); }, "  Big Lead "},
+        {[&] { p.setValue (std::numeric_limits<float>::quiet_NaN(), false); }, "  Big Lead "},
+        {[&] { p.setValueFrom (StateParameter (2, "s", "On"), false); }, "On"},
     };
     for (const auto& [write, expected] : writes)
     {
@@ -171,8 +187,8 @@ TEST (StringParameter, WritesFormTexts)
 TEST (StringParameter, ReadsNumbersFromTheText)
 {
     const std::tuple<const char*, float, int, float> cases[] = {
-        { "12abc", 12.0f, 12, 1.0f }, { "abc", 0.0f, 0, 0.0f },     { "  0.25", 0.25f, 0, 0.25f },
-        { "-3.5", -3.5f, -3, 0.0f },  { "5e-05", 5e-05f, 5, 5e-05f }, { "", 0.0f, 0, 0.0f },
+        {"12abc", 12.0f, 12, 1.0f}, {"abc", 0.0f, 0, 0.0f},       {"  0.25", 0.25f, 0, 0.25f},
+        {"-3.5", -3.5f, -3, 0.0f},  {"5e-05", 5e-05f, 5, 5e-05f}, {"", 0.0f, 0, 0.0f},
     };
     for (auto [text, value, integer, normalised] : cases)
     {
@@ -217,10 +233,10 @@ TEST (StringParameter, ListenerHearsEachRealChangeAndMayReadTheText)
     p.setValueFromText ("Init", true);
     p.setValueFromText ("Init", true);
     p.setValueFromText ("init", true); // exact comparison: a change
-    EXPECT_EQ (sync.seen, juce::StringArray ({ "Init", "init" }));
+    EXPECT_EQ (sync.seen, juce::StringArray ({"Init", "init"}));
 
     runMessageLoop();
-    EXPECT_EQ (async.seen, juce::StringArray ({ "init" }));
+    EXPECT_EQ (async.seen, juce::StringArray ({"init"}));
 }
 
 TEST (StringParameter, CloneKeepsTheText)

@@ -30,7 +30,10 @@ struct FormatCase
     const char* expected;
 };
 
-void PrintTo (const FormatCase& c, std::ostream* os) { *os << "code " << c.code << " value " << c.value; }
+void PrintTo (const FormatCase& c, std::ostream* os)
+{
+    *os << "code " << c.code << " value " << c.value;
+}
 
 class DisplayFormatTable : public ::testing::TestWithParam<FormatCase>
 {
@@ -53,45 +56,45 @@ INSTANTIATE_TEST_SUITE_P (
     WorkedExamples, DisplayFormatTable,
     ::testing::Values (
         // 1 integer, 2 and 3 fixed without sign
-        FormatCase { 1, 12.7f, "12" }, FormatCase { 1, -3.9f, "-3" }, FormatCase { 2, 0.25f, "0.2" },
-        FormatCase { 2, -1.25f, "-1.2" }, FormatCase { 3, 1.005f, "1.00" }, FormatCase { 3, 7.0f, "7.00" },
+        FormatCase{1, 12.7f, "12"}, FormatCase{1, -3.9f, "-3"}, FormatCase{2, 0.25f, "0.2"},
+        FormatCase{2, -1.25f, "-1.2"}, FormatCase{3, 1.005f, "1.00"}, FormatCase{3, 7.0f, "7.00"},
         // 4 signed integer: sign from the float, digits from the integer
-        FormatCase { 4, 0.0f, "0" }, FormatCase { 4, 0.4f, "+0" }, FormatCase { 4, 12.5f, "+12" },
-        FormatCase { 4, -2.5f, "-2" },
+        FormatCase{4, 0.0f, "0"}, FormatCase{4, 0.4f, "+0"}, FormatCase{4, 12.5f, "+12"},
+        FormatCase{4, -2.5f, "-2"},
         // 5 to 7 signed decimals
-        FormatCase { 5, 0.0f, "0" }, FormatCase { 5, 0.04f, "+0.0" }, FormatCase { 5, -1.25f, "-1.2" },
-        FormatCase { 5, 3.75f, "+3.8" }, FormatCase { 6, 1.5f, "+1.50" }, FormatCase { 6, -0.125f, "-0.12" },
-        FormatCase { 7, 2.0f, "+2.000" }, FormatCase { 7, -0.0625f, "-0.062" },
+        FormatCase{5, 0.0f, "0"}, FormatCase{5, 0.04f, "+0.0"}, FormatCase{5, -1.25f, "-1.2"},
+        FormatCase{5, 3.75f, "+3.8"}, FormatCase{6, 1.5f, "+1.50"}, FormatCase{6, -0.125f, "-0.12"},
+        FormatCase{7, 2.0f, "+2.000"}, FormatCase{7, -0.0625f, "-0.062"},
         // 8 truncated to one decimal
-        FormatCase { 8, -0.05f, "0" }, FormatCase { 8, 1.29f, "+1.2" }, FormatCase { 8, -6.08f, "-6.0" },
+        FormatCase{8, -0.05f, "0"}, FormatCase{8, 1.29f, "+1.2"}, FormatCase{8, -6.08f, "-6.0"},
         // 9 and 10 thousands without k
-        FormatCase { 9, 2500.0f, "2.5" }, FormatCase { 9, 3000.0f, "3" }, FormatCase { 9, 12345.0f, "12.3" },
-        FormatCase { 10, 12345.0f, "12.34" }, FormatCase { 10, 2000.0f, "2" },
+        FormatCase{9, 2500.0f, "2.5"}, FormatCase{9, 3000.0f, "3"}, FormatCase{9, 12345.0f, "12.3"},
+        FormatCase{10, 12345.0f, "12.34"}, FormatCase{10, 2000.0f, "2"},
         // 11 integer or thousands with k
-        FormatCase { 11, 1500.0f, "1.5k" }, FormatCase { 11, 999.9f, "999" }, FormatCase { 11, 20000.0f, "20k" },
-        FormatCase { 11, -0.5f, "0" },
+        FormatCase{11, 1500.0f, "1.5k"}, FormatCase{11, 999.9f, "999"}, FormatCase{11, 20000.0f, "20k"},
+        FormatCase{11, -0.5f, "0"},
         // 12 and 13
-        FormatCase { 12, 2000.0f, "2k" }, FormatCase { 12, 12345.0f, "12.3k" }, FormatCase { 12, 999.0f, "999" },
-        FormatCase { 13, 12345.0f, "12.34k" }, FormatCase { 13, 3000.0f, "3k" },
+        FormatCase{12, 2000.0f, "2k"}, FormatCase{12, 12345.0f, "12.3k"}, FormatCase{12, 999.0f, "999"},
+        FormatCase{13, 12345.0f, "12.34k"}, FormatCase{13, 3000.0f, "3k"},
         // 14 to 16 significant places
-        FormatCase { 15, 1.2345f, "1.23" }, FormatCase { 15, 12.345f, "12.3" }, FormatCase { 15, 123.45f, "123" },
-        FormatCase { 15, 1234.5f, "1.23k" }, FormatCase { 15, 12345.0f, "12.3k" }, FormatCase { 14, 1.2345f, "1.2" },
-        FormatCase { 14, 12.345f, "12" }, FormatCase { 14, 123.45f, "123" }, FormatCase { 14, 1234.5f, "1.2k" },
-        FormatCase { 14, 12345.0f, "12.3k" }, FormatCase { 16, 1.2345f, "1.234" }, FormatCase { 16, 123.45f, "123.4" },
-        FormatCase { 16, 1234.5f, "1234" }, FormatCase { 16, 12345.0f, "12.34k" },
+        FormatCase{15, 1.2345f, "1.23"}, FormatCase{15, 12.345f, "12.3"}, FormatCase{15, 123.45f, "123"},
+        FormatCase{15, 1234.5f, "1.23k"}, FormatCase{15, 12345.0f, "12.3k"}, FormatCase{14, 1.2345f, "1.2"},
+        FormatCase{14, 12.345f, "12"}, FormatCase{14, 123.45f, "123"}, FormatCase{14, 1234.5f, "1.2k"},
+        FormatCase{14, 12345.0f, "12.3k"}, FormatCase{16, 1.2345f, "1.234"}, FormatCase{16, 123.45f, "123.4"},
+        FormatCase{16, 1234.5f, "1234"}, FormatCase{16, 12345.0f, "12.34k"},
         // the k forms scale by the number of integer digits
-        FormatCase { 14, 123456.0f, "123k" }, FormatCase { 15, 123456.0f, "123k" },
-        FormatCase { 16, 123456.0f, "123.4k" }, FormatCase { 14, 1234567.0f, "1234k" },
-        FormatCase { 15, -12345.0f, "-12.3k" },
+        FormatCase{14, 123456.0f, "123k"}, FormatCase{15, 123456.0f, "123k"},
+        FormatCase{16, 123456.0f, "123.4k"}, FormatCase{14, 1234567.0f, "1234k"},
+        FormatCase{15, -12345.0f, "-12.3k"},
         // 18 and 19 times
-        FormatCase { 18, 0.0015f, "1.50 milli " }, FormatCase { 19, 0.0015f, "1.50 m" },
-        FormatCase { 18, 0.00002f, "20.0 micro " }, FormatCase { 19, 0.00002f, "20.0 \xc2\xb5" },
-        FormatCase { 18, 5.0e-8f, "50.0 nano " }, FormatCase { 19, 2.384185791015625e-7f, "238 n" },
-        FormatCase { 18, 2.5f, "2.50 " }, FormatCase { 19, 250.0f, "250 " },
+        FormatCase{18, 0.0015f, "1.50 milli "}, FormatCase{19, 0.0015f, "1.50 m"},
+        FormatCase{18, 0.00002f, "20.0 micro "}, FormatCase{19, 0.00002f, "20.0 \xc2\xb5"},
+        FormatCase{18, 5.0e-8f, "50.0 nano "}, FormatCase{19, 2.384185791015625e-7f, "238 n"},
+        FormatCase{18, 2.5f, "2.50 "}, FormatCase{19, 250.0f, "250 "},
         // at and above 1000 seconds the text stays in seconds
-        FormatCase { 18, 2000.0f, "2000 " }, FormatCase { 19, 5.0e6f, "5000000 " },
+        FormatCase{18, 2000.0f, "2000 "}, FormatCase{19, 5.0e6f, "5000000 "},
         // codes outside the table
-        FormatCase { 20, 1.0f, "" }, FormatCase { -1, 1.0f, "" }));
+        FormatCase{20, 1.0f, ""}, FormatCase{-1, 1.0f, ""}));
 
 TEST (DisplayFormat, MicroSignIsTheUnicodeCharacter)
 {
@@ -142,11 +145,12 @@ TEST (DisplayFormat, WorksForEveryKind)
 
 TEST (DisplayFormat, NamesSelectCodesExactly)
 {
-    const char* names[] = { "integer",           "decimal_nosign.1",    "decimal_nosign.2",    "decimal",
-                            "decimal.1",         "decimal.2",           "decimal.3",           "decimal.1-inf",
-                            "decimalKilo.1",     "decimalKilo.2",       "decimalOrKilo",       "decimalOrKilo.1",
-                            "decimalOrKilo.2",   "significantPlaces.2", "significantPlaces.3", "significantPlaces.4",
-                            "crossfade",         "nanosMillis",         "nanosMillisShort" };
+    const char* names[] = {
+        "integer",         "decimal_nosign.1",    "decimal_nosign.2",    "decimal",
+        "decimal.1",       "decimal.2",           "decimal.3",           "decimal.1-inf",
+        "decimalKilo.1",   "decimalKilo.2",       "decimalOrKilo",       "decimalOrKilo.1",
+        "decimalOrKilo.2", "significantPlaces.2", "significantPlaces.3", "significantPlaces.4",
+        "crossfade",       "nanosMillis",         "nanosMillisShort"};
     for (int code = 1; code <= 19; ++code)
     {
         EXPECT_EQ (Parameter::getDisplayFormatCode (names[code - 1]), code);

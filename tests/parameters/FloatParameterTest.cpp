@@ -41,20 +41,20 @@ TEST (FloatParameter, SettersClampAndKeepNormalisedInStep)
         float value, normalised;
     };
     const Case cases[] = {
-        { "value above", [] (FloatParameter& p) { p.setValue (1.5f, true); }, 1.0f, 1.0f },
-        { "value below", [] (FloatParameter& p) { p.setValue (-0.2f, true); }, 0.0f, 0.0f },
-        { "normalised", [] (FloatParameter& p) { p.setNormalisedValue (0.25f, true); }, 0.25f, 0.25f },
-        { "normalised above", [] (FloatParameter& p) { p.setNormalisedValue (3.0f, true); }, 1.0f, 1.0f },
-        { "int", [] (FloatParameter& p) { p.setIntValue (1, true); }, 1.0f, 1.0f },
-        { "bool true", [] (FloatParameter& p) { p.setBoolValue (true, true); }, 1.0f, 1.0f },
-        { "bool false", [] (FloatParameter& p) { p.setBoolValue (false, true); }, 0.0f, 0.0f },
-        { "text", [] (FloatParameter& p) { p.setValueFromText ("  0.75xyz", true); }, 0.75f, 0.75f },
-        { "text exponent", [] (FloatParameter& p) { p.setValueFromText ("5e-05", true); }, 5e-05f, 5e-05f },
-        { "unreadable text", [] (FloatParameter& p) { p.setValueFromText ("abc", true); }, 0.0f, 0.0f },
-        { "NaN value", [] (FloatParameter& p) { p.setValue (qnan, true); }, 0.0f, 0.0f },
-        { "infinite value", [] (FloatParameter& p) { p.setValue (inf, true); }, 0.0f, 0.0f },
-        { "NaN normalised", [] (FloatParameter& p) { p.setNormalisedValue (qnan, true); }, 0.0f, 0.0f },
-        { "infinite normalised", [] (FloatParameter& p) { p.setNormalisedValue (-inf, true); }, 0.0f, 0.0f },
+        {"value above", [] (FloatParameter& p) { p.setValue (1.5f, true); }, 1.0f, 1.0f},
+        {"value below", [] (FloatParameter& p) { p.setValue (-0.2f, true); }, 0.0f, 0.0f},
+        {"normalised", [] (FloatParameter& p) { p.setNormalisedValue (0.25f, true); }, 0.25f, 0.25f},
+        {"normalised above", [] (FloatParameter& p) { p.setNormalisedValue (3.0f, true); }, 1.0f, 1.0f},
+        {"int", [] (FloatParameter& p) { p.setIntValue (1, true); }, 1.0f, 1.0f},
+        {"bool true", [] (FloatParameter& p) { p.setBoolValue (true, true); }, 1.0f, 1.0f},
+        {"bool false", [] (FloatParameter& p) { p.setBoolValue (false, true); }, 0.0f, 0.0f},
+        {"text", [] (FloatParameter& p) { p.setValueFromText ("  0.75xyz", true); }, 0.75f, 0.75f},
+        {"text exponent", [] (FloatParameter& p) { p.setValueFromText ("5e-05", true); }, 5e-05f, 5e-05f},
+        {"unreadable text", [] (FloatParameter& p) { p.setValueFromText ("abc", true); }, 0.0f, 0.0f},
+        {"NaN value", [] (FloatParameter& p) { p.setValue (qnan, true); }, 0.0f, 0.0f},
+        {"infinite value", [] (FloatParameter& p) { p.setValue (inf, true); }, 0.0f, 0.0f},
+        {"NaN normalised", [] (FloatParameter& p) { p.setNormalisedValue (qnan, true); }, 0.0f, 0.0f},
+        {"infinite normalised", [] (FloatParameter& p) { p.setNormalisedValue (-inf, true); }, 0.0f, 0.0f},
     };
 
     for (const auto& c : cases)
@@ -72,7 +72,7 @@ TEST (FloatParameter, ReadsAsIntBoolTextAndVariant)
 {
     FloatParameter p (1, "p", -100.0f, 2.0e6f, -7.9f);
     EXPECT_EQ (p.getIntValue(), -7);
-    EXPECT_EQ ((double) p.getVarValue(), (double) -7.9f);
+    EXPECT_EQ ((double)p.getVarValue(), (double)-7.9f);
     EXPECT_TRUE (p.getVarValue().isDouble());
 
     FloatParameter unit (2, "u", 0.0f, 1.0f, 0.4999f);
@@ -80,9 +80,9 @@ TEST (FloatParameter, ReadsAsIntBoolTextAndVariant)
     unit.setValue (0.5f, false);
     EXPECT_TRUE (unit.getBoolValue());
 
-    const std::pair<float, const char*> texts[] = { { 0.8f, "0.8" }, { 0.3f, "0.3" }, { 1.0f, "1" },
-                                                    { 20000.0f, "20000" }, { 1500000.0f, "1.5e+06" },
-                                                    { 5e-05f, "5e-05" }, { -12.5f, "-12.5" } };
+    const std::pair<float, const char*> texts[] = {
+        {0.8f, "0.8"},           {0.3f, "0.3"},     {1.0f, "1"},      {20000.0f, "20000"},
+        {1500000.0f, "1.5e+06"}, {5e-05f, "5e-05"}, {-12.5f, "-12.5"}};
     for (auto [value, text] : texts)
     {
         p.setValue (value, false);
@@ -170,7 +170,7 @@ namespace
 struct CurveCase
 {
     const char* name;
-    std::function<FloatParameter* (float value)> make;
+    std::function<FloatParameter*(float value)> make;
     float minimum, maximum;
     // (normalised, plain) points on the curve
     std::vector<std::pair<float, float>> points;
@@ -180,14 +180,30 @@ struct CurveCase
 std::vector<CurveCase> curves()
 {
     return {
-        { "linear", [] (float v) { return new FloatParameter (1, "c", -10.0f, 30.0f, v); }, -10.0f, 30.0f,
-          { { 0.0f, -10.0f }, { 0.25f, 0.0f }, { 1.0f, 30.0f } }, 1e-5f },
-        { "OutputVolume", [] (float v) { return new OutputVolume (1, "c", -320.0f, 12.0412f, v); }, -320.0f, 12.0412f,
-          { { 0.0f, -320.0f }, { 0.5f, 0.0f }, { 0.25f, -12.0412f }, { 1.0f, 12.0412f } }, 1e-3f },
-        { "AttDec1To500", [] (float v) { return new AttDec1To500 (1, "c", 1.0f, 500.0f, v); }, 1.0f, 500.0f,
-          { { 0.0f, 1.0f }, { 0.5f, 20.0f }, { 1.0f, 500.0f } }, 1e-3f },
-        { "Freq2To22kHz", [] (float v) { return new Freq2To22kHz (1, "c", 2.0f, 22000.0f, v); }, 2.0f, 22000.0f,
-          { { 0.0f, 2.0f }, { 0.5f, 2000.0f }, { 1.0f, 22000.0f } }, 0.5f },
+        {"linear",
+         [] (float v) { return new FloatParameter (1, "c", -10.0f, 30.0f, v); },
+         -10.0f,
+         30.0f,
+         {{0.0f, -10.0f}, {0.25f, 0.0f}, {1.0f, 30.0f}},
+         1e-5f},
+        {"OutputVolume",
+         [] (float v) { return new OutputVolume (1, "c", -320.0f, 12.0412f, v); },
+         -320.0f,
+         12.0412f,
+         {{0.0f, -320.0f}, {0.5f, 0.0f}, {0.25f, -12.0412f}, {1.0f, 12.0412f}},
+         1e-3f},
+        {"AttDec1To500",
+         [] (float v) { return new AttDec1To500 (1, "c", 1.0f, 500.0f, v); },
+         1.0f,
+         500.0f,
+         {{0.0f, 1.0f}, {0.5f, 20.0f}, {1.0f, 500.0f}},
+         1e-3f},
+        {"Freq2To22kHz",
+         [] (float v) { return new Freq2To22kHz (1, "c", 2.0f, 22000.0f, v); },
+         2.0f,
+         22000.0f,
+         {{0.0f, 2.0f}, {0.5f, 2000.0f}, {1.0f, 22000.0f}},
+         0.5f},
     };
 }
 } // namespace
@@ -200,7 +216,8 @@ TEST (FloatCurves, EndsAndMiddleMapBothWays)
         std::unique_ptr<FloatParameter> p (c.make (c.minimum));
         for (auto [n, v] : c.points)
         {
-            EXPECT_NEAR (p->fromNormalised (n), v, c.tolerance * juce::jmax (1.0f, std::abs (v) * 1e-3f)) << n;
+            EXPECT_NEAR (p->fromNormalised (n), v, c.tolerance * juce::jmax (1.0f, std::abs (v) * 1e-3f))
+                << n;
             EXPECT_NEAR (p->toNormalised (v), n, 1e-4f) << v;
 
             p->setNormalisedValue (n, false);
@@ -234,11 +251,11 @@ TEST (FloatCurves, OutputVolumeBottomIsMinus320)
 
 TEST (FloatCurves, ValuesOutsideTheCurveNeverLeaveZeroToOne)
 {
-    const float outside[] = { -1.0e6f, -1000.0f, -1.0f, 0.0f, 1.0f, 1.0e4f, 1.0e6f, 1.0e30f };
+    const float outside[] = {-1.0e6f, -1000.0f, -1.0f, 0.0f, 1.0f, 1.0e4f, 1.0e6f, 1.0e30f};
     Freq2To22kHz freq (1, "f", 2.0f, 22000.0f, 1000.0f);
     AttDec1To500 att (2, "a", 1.0f, 500.0f, 20.0f);
     OutputVolume vol (3, "v", -320.0f, 12.0f, 0.0f);
-    for (auto* p : std::initializer_list<FloatParameter*> { &freq, &att, &vol })
+    for (auto* p : std::initializer_list<FloatParameter*>{&freq, &att, &vol})
         for (float v : outside)
         {
             const float n = p->toNormalised (v);

@@ -32,22 +32,26 @@ TEST (IntParameter, Writes)
     };
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const Case cases[] = {
-        { "value truncates", 0, 10, 0, [] (IntParameter& p) { p.setValue (3.9f, true); }, 3 },
-        { "negative truncates toward zero", -10, 10, 0, [] (IntParameter& p) { p.setValue (-3.9f, true); }, -3 },
-        { "value above", 0, 10, 0, [] (IntParameter& p) { p.setValue (1.0e20f, true); }, 10 },
-        { "value NaN", 2, 10, 5, [nan] (IntParameter& p) { p.setValue (nan, true); }, 2 },
-        { "normalised half rounds up", 0, 3, 0, [] (IntParameter& p) { p.setNormalisedValue (0.5f, true); }, 2 },
-        { "normalised 0.49", 0, 3, 0, [] (IntParameter& p) { p.setNormalisedValue (0.49f, true); }, 1 },
-        { "normalised above one", 0, 3, 0, [] (IntParameter& p) { p.setNormalisedValue (1.7f, true); }, 3 },
-        { "normalised NaN", 0, 3, 2, [nan] (IntParameter& p) { p.setNormalisedValue (nan, true); }, 0 },
-        { "normalised with offset", -4, 4, 0, [] (IntParameter& p) { p.setNormalisedValue (0.25f, true); }, -2 },
-        { "int clamps", 0, 10, 0, [] (IntParameter& p) { p.setIntValue (99, true); }, 10 },
-        { "bool true", -2, 7, 0, [] (IntParameter& p) { p.setBoolValue (true, true); }, 7 },
-        { "bool false", -2, 7, 0, [] (IntParameter& p) { p.setBoolValue (false, true); }, -2 },
-        { "text", 0, 100, 0, [] (IntParameter& p) { p.setValueFromText ("  42abc", true); }, 42 },
-        { "text signed", -100, 100, 0, [] (IntParameter& p) { p.setValueFromText ("-17", true); }, -17 },
-        { "text unreadable", -100, 100, 5, [] (IntParameter& p) { p.setValueFromText ("x1", true); }, 0 },
-        { "text huge", 0, 100, 0, [] (IntParameter& p) { p.setValueFromText ("99999999999999999999", true); }, 100 },
+        {"value truncates", 0, 10, 0, [] (IntParameter& p) { p.setValue (3.9f, true); }, 3},
+        {"negative truncates toward zero", -10, 10, 0, [] (IntParameter& p) { p.setValue (-3.9f, true); },
+         -3},
+        {"value above", 0, 10, 0, [] (IntParameter& p) { p.setValue (1.0e20f, true); }, 10},
+        {"value NaN", 2, 10, 5, [nan] (IntParameter& p) { p.setValue (nan, true); }, 2},
+        {"normalised half rounds up", 0, 3, 0, [] (IntParameter& p) { p.setNormalisedValue (0.5f, true); },
+         2},
+        {"normalised 0.49", 0, 3, 0, [] (IntParameter& p) { p.setNormalisedValue (0.49f, true); }, 1},
+        {"normalised above one", 0, 3, 0, [] (IntParameter& p) { p.setNormalisedValue (1.7f, true); }, 3},
+        {"normalised NaN", 0, 3, 2, [nan] (IntParameter& p) { p.setNormalisedValue (nan, true); }, 0},
+        {"normalised with offset", -4, 4, 0, [] (IntParameter& p) { p.setNormalisedValue (0.25f, true); },
+         -2},
+        {"int clamps", 0, 10, 0, [] (IntParameter& p) { p.setIntValue (99, true); }, 10},
+        {"bool true", -2, 7, 0, [] (IntParameter& p) { p.setBoolValue (true, true); }, 7},
+        {"bool false", -2, 7, 0, [] (IntParameter& p) { p.setBoolValue (false, true); }, -2},
+        {"text", 0, 100, 0, [] (IntParameter& p) { p.setValueFromText ("  42abc", true); }, 42},
+        {"text signed", -100, 100, 0, [] (IntParameter& p) { p.setValueFromText ("-17", true); }, -17},
+        {"text unreadable", -100, 100, 5, [] (IntParameter& p) { p.setValueFromText ("x1", true); }, 0},
+        {"text huge", 0, 100, 0, [] (IntParameter& p) { p.setValueFromText ("99999999999999999999", true); },
+         100},
     };
 
     for (const auto& c : cases)
@@ -69,7 +73,7 @@ TEST (IntParameter, Reads)
     EXPECT_EQ (p.getNormalisedValue(), 0.75f);
     EXPECT_EQ (p.getText(), "3");
     EXPECT_TRUE (p.getVarValue().isInt());
-    EXPECT_EQ ((int) p.getVarValue(), 3);
+    EXPECT_EQ ((int)p.getVarValue(), 3);
 
     IntParameter negative (2, "n", -20, 0, -12);
     EXPECT_EQ (negative.getText(), "-12");
@@ -89,7 +93,7 @@ TEST (IntParameter, FullIntRangeDoesNotOverflow)
     EXPECT_EQ (p.getNormalisedValue(), 0.0f);
 
     p.setNormalisedValue (0.5f, false);
-    EXPECT_NEAR ((double) p.getIntValue(), 0.0, 256.0);
+    EXPECT_NEAR ((double)p.getIntValue(), 0.0, 256.0);
 
     p.setBoolValue (true, false);
     EXPECT_EQ (p.getIntValue(), intMax);
@@ -155,9 +159,8 @@ TEST (EnumParameter, ItemNamesSelectExactlyAndOtherTextIsNormalised)
     EXPECT_EQ (filter.getMinimum(), 0);
     EXPECT_EQ (filter.getMaximum(), 4);
 
-    const std::pair<const char*, int> texts[] = { { "BR", 4 },  { "hp", 0 },   { "0.5", 2 },
-                                                  { "1", 4 },   { "Off", 0 },  { "0.3", 1 },
-                                                  { "LP", 1 },  { "junk", 0 }, { "", 0 } };
+    const std::pair<const char*, int> texts[] = {{"BR", 4},  {"hp", 0}, {"0.5", 2},  {"1", 4}, {"Off", 0},
+                                                 {"0.3", 1}, {"LP", 1}, {"junk", 0}, {"", 0}};
     for (auto [text, position] : texts)
     {
         filter.setValueFromText (text, false);
@@ -171,12 +174,12 @@ TEST (EnumParameter, ItemNamesSelectExactlyAndOtherTextIsNormalised)
 TEST (EnumParameter, ItemsSplitExactlyAtSemicolons)
 {
     const std::pair<const char*, juce::StringArray> lists[] = {
-        { "", {} },
-        { "A", { "A" } },
-        { "A;;B", { "A", "", "B" } },
-        { "A;", { "A", "" } },
-        { "TANH; Mixed TANH/Clip", { "TANH", " Mixed TANH/Clip" } },
-        { "\"a;b\"", { "\"a", "b\"" } },
+        {"", {}},
+        {"A", {"A"}},
+        {"A;;B", {"A", "", "B"}},
+        {"A;", {"A", ""}},
+        {"TANH; Mixed TANH/Clip", {"TANH", " Mixed TANH/Clip"}},
+        {"\"a;b\"", {"\"a", "b\""}},
     };
     for (const auto& [text, items] : lists)
         EXPECT_EQ (EnumParameter::splitItems (text), items) << text;
@@ -222,19 +225,18 @@ TEST (EnumParameter, CloneKeepsItems)
 //==============================================================================
 TEST (NoteNames, NumbersToNames)
 {
-    const std::pair<int, const char*> notes[] = { { 0, "C-0" },   { 1, "C#0" },   { 11, "B-0" }, { 60, "C-5" },
-                                                  { 61, "C#5" },  { 64, "E-5" },  { 66, "F#5" }, { 119, "B-9" },
-                                                  { 120, "C-H" }, { 127, "G-H" }, { 128, "" },   { -1, "" } };
+    const std::pair<int, const char*> notes[] = {{0, "C-0"},   {1, "C#0"},   {11, "B-0"}, {60, "C-5"},
+                                                 {61, "C#5"},  {64, "E-5"},  {66, "F#5"}, {119, "B-9"},
+                                                 {120, "C-H"}, {127, "G-H"}, {128, ""},   {-1, ""}};
     for (auto [note, name] : notes)
         EXPECT_EQ (NoteNames::toText (note), name) << note;
 }
 
 TEST (NoteNames, NamesToNumbers)
 {
-    const std::pair<const char*, int> names[] = { { "C#5", 61 }, { "C-5", 60 }, { "c-5", -1 }, { "C-10", -1 },
-                                                  { "E#4", 52 }, { "B#0", 11 }, { "G#H", 127 }, { "A-H", 127 },
-                                                  { "C-H", 120 }, { "C+5", -1 }, { "H-5", -1 }, { "C-X", -1 },
-                                                  { "", -1 } };
+    const std::pair<const char*, int> names[] = {
+        {"C#5", 61},  {"C-5", 60},  {"c-5", -1}, {"C-10", -1}, {"E#4", 52}, {"B#0", 11}, {"G#H", 127},
+        {"A-H", 127}, {"C-H", 120}, {"C+5", -1}, {"H-5", -1},  {"C-X", -1}, {"", -1}};
     for (auto [name, note] : names)
         EXPECT_EQ (NoteNames::fromText (name), note) << name;
 
@@ -245,14 +247,14 @@ TEST (NoteNames, NamesToNumbers)
 TEST (NoteNames, ClassesOfPitch)
 {
     // Over two octaves, so that pitch class 0 is checked at the octave's start too.
-    const bool naturals[] = { true, false, true, false, true, true, false, true, false, true, false, true };
-    const int letterIndex[] = { 0, 0, 1, 1, 2, 3, 3, 4, 4, 5, 5, 6 };
-    const char* letters[] = { "C", "C", "D", "D", "E", "F", "F", "G", "G", "A", "A", "B" };
+    const bool naturals[] = {true, false, true, false, true, true, false, true, false, true, false, true};
+    const int letterIndex[] = {0, 0, 1, 1, 2, 3, 3, 4, 4, 5, 5, 6};
+    const char* letters[] = {"C", "C", "D", "D", "E", "F", "F", "G", "G", "A", "A", "B"};
     for (int note = 0; note < 24; ++note)
     {
         const int pc = note % 12;
         EXPECT_EQ (NoteNames::isNatural (note), naturals[pc]) << note;
-        EXPECT_EQ (NoteNames::isSharp (note), ! naturals[pc]) << note;
+        EXPECT_EQ (NoteNames::isSharp (note), !naturals[pc]) << note;
         EXPECT_EQ (NoteNames::getLetterIndex (note), letterIndex[pc]) << note;
         EXPECT_EQ (NoteNames::getLetter (note), letters[pc]) << note;
     }
@@ -275,7 +277,7 @@ TEST (NoteParameter, TextBothWays)
     EXPECT_EQ (p.getText(), "C-5");
     EXPECT_EQ (p.getMaximum(), 127);
 
-    const std::pair<const char*, int> texts[] = { { "A-4", 57 }, { "1", 127 }, { "0.5", 64 }, { "c-5", 0 } };
+    const std::pair<const char*, int> texts[] = {{"A-4", 57}, {"1", 127}, {"0.5", 64}, {"c-5", 0}};
     for (auto [text, note] : texts)
     {
         p.setValueFromText (text, false);
@@ -286,4 +288,44 @@ TEST (NoteParameter, TextBothWays)
     std::unique_ptr<Parameter> copy (p.clone (3, "copy"));
     EXPECT_NE (dynamic_cast<NoteParameter*> (copy.get()), nullptr);
     EXPECT_EQ (copy->getText(), "C-0");
+}
+
+TEST (IntegerKinds, NormalisedRoundTripsAtTheEndsAndInside)
+{
+    struct Kind
+    {
+        const char* name;
+        std::function<IntParameter*()> make;
+        std::vector<int> values;
+    };
+    const Kind kinds[] = {
+        {"0..3", [] { return new IntParameter (1, "i", 0, 3, 0); }, {0, 1, 2, 3}},
+        {"-4..4", [] { return new IntParameter (1, "i", -4, 4, 0); }, {-4, -1, 0, 3, 4}},
+        {"0..1000", [] { return new IntParameter (1, "i", 0, 1000, 0); }, {0, 1, 499, 500, 999, 1000}},
+        {"full int", [] { return new IntParameter (1, "i", intMin, intMax, 0); }, {intMin, intMax}},
+        {"enum", [] { return new EnumParameter (1, "e", "Off;LP;BP;HP;BR", "Off"); }, {0, 1, 2, 3, 4}},
+        {"note", [] { return new NoteParameter (1, "n", "C-0"); }, {0, 1, 60, 126, 127}},
+    };
+
+    for (const auto& kind : kinds)
+    {
+        std::unique_ptr<IntParameter> source (kind.make()), target (kind.make());
+        for (int v : kind.values)
+        {
+            source->setIntValue (v, false);
+            const float n = source->getNormalisedValue();
+            EXPECT_GE (n, 0.0f);
+            EXPECT_LE (n, 1.0f);
+            target->setIntValue (v == source->getMinimum() ? source->getMaximum() : source->getMinimum(),
+                                 false);
+            target->setNormalisedValue (n, false);
+            EXPECT_EQ (target->getIntValue(), v) << kind.name;
+
+            // and through the text that presets store
+            target->setIntValue (v == source->getMinimum() ? source->getMaximum() : source->getMinimum(),
+                                 false);
+            target->setValueFromText (source->getText(), false);
+            EXPECT_EQ (target->getIntValue(), v) << kind.name << " '" << source->getText() << "'";
+        }
+    }
 }

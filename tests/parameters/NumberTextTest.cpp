@@ -11,9 +11,18 @@
 TEST (NumberText, GeneralNotationWithSixDigits)
 {
     const std::pair<double, const char*> cases[] = {
-        { 0.5, "0.5" },         { 1.0, "1" },          { (double) 0.3f, "0.3" }, { 20000.0, "20000" },
-        { 1500000.0, "1.5e+06" }, { 5e-05, "5e-05" },    { 0.0001, "0.0001" },     { -12.25, "-12.25" },
-        { 123456.0, "123456" }, { 1234567.0, "1.23457e+06" }, { 0.0, "0" },        { -0.0, "-0" },
+        {0.5, "0.5"},
+        {1.0, "1"},
+        {(double)0.3f, "0.3"},
+        {20000.0, "20000"},
+        {1500000.0, "1.5e+06"},
+        {5e-05, "5e-05"},
+        {0.0001, "0.0001"},
+        {-12.25, "-12.25"},
+        {123456.0, "123456"},
+        {1234567.0, "1.23457e+06"},
+        {0.0, "0"},
+        {-0.0, "-0"},
     };
     for (auto [value, text] : cases)
         EXPECT_EQ (NumberText::general (value), text) << value;
@@ -25,17 +34,32 @@ TEST (NumberText, FixedNotationRoundsTiesToEven)
     EXPECT_EQ (NumberText::fixed (0.125, 2), "0.12");
     EXPECT_EQ (NumberText::fixed (2.5, 0), "2");
     EXPECT_EQ (NumberText::fixed (1.0, 3), "1.000");
-    EXPECT_EQ (NumberText::fixed ((double) 1.005f, 2), "1.00");
+    EXPECT_EQ (NumberText::fixed ((double)1.005f, 2), "1.00");
 }
 
 TEST (NumberText, ReadsTheLongestLeadingDecimalNumber)
 {
     const std::pair<const char*, double> cases[] = {
-        { "5e-05", 5e-05 }, { "1.5e+06", 1.5e6 }, { "  -2.5dB", -2.5 }, { "+3", 3.0 }, { ".5", 0.5 },
-        { "5.", 5.0 },      { "7e", 7.0 },        { "7e+", 7.0 },       { "1E3x", 1000.0 }, { "abc", 0.0 },
-        { "", 0.0 },        { "-", 0.0 },         { ".", 0.0 },         { "inf", 0.0 }, { "nan", 0.0 },
-        { "0x10", 0.0 },    { "12,5", 12.0 },     { "\t\n 4", 4.0 },    { "1e999", std::numeric_limits<double>::max() },
-        { "1e-999", 0.0 },
+        {"5e-05", 5e-05},
+        {"1.5e+06", 1.5e6},
+        {"  -2.5dB", -2.5},
+        {"+3", 3.0},
+        {".5", 0.5},
+        {"5.", 5.0},
+        {"7e", 7.0},
+        {"7e+", 7.0},
+        {"1E3x", 1000.0},
+        {"abc", 0.0},
+        {"", 0.0},
+        {"-", 0.0},
+        {".", 0.0},
+        {"inf", 0.0},
+        {"nan", 0.0},
+        {"0x10", 0.0},
+        {"12,5", 12.0},
+        {"\t\n 4", 4.0},
+        {"1e999", std::numeric_limits<double>::max()},
+        {"1e-999", 0.0},
     };
     for (auto [text, value] : cases)
         EXPECT_EQ (NumberText::readDecimal (text), value) << text;
@@ -44,9 +68,15 @@ TEST (NumberText, ReadsTheLongestLeadingDecimalNumber)
 TEST (NumberText, ReadsTheLeadingInteger)
 {
     const std::pair<const char*, juce::int64> cases[] = {
-        { "42", 42 },  { " -17x", -17 }, { "+8", 8 }, { "3.9", 3 }, { "x1", 0 }, { "", 0 }, { "- 1", 0 },
-        { "99999999999999999999", std::numeric_limits<juce::int64>::max() },
-        { "-99999999999999999999", std::numeric_limits<juce::int64>::min() },
+        {"42", 42},
+        {" -17x", -17},
+        {"+8", 8},
+        {"3.9", 3},
+        {"x1", 0},
+        {"", 0},
+        {"- 1", 0},
+        {"99999999999999999999", std::numeric_limits<juce::int64>::max()},
+        {"-99999999999999999999", std::numeric_limits<juce::int64>::min()},
     };
     for (auto [text, value] : cases)
         EXPECT_EQ (NumberText::readInteger (text), value) << text;
@@ -60,8 +90,8 @@ TEST (NumberText, IndependentOfTheCLocale)
 {
     const auto folder = juce::File::createTempFile ("locales");
     ASSERT_TRUE (folder.createDirectory());
-    const auto command = "localedef -i de_DE -f UTF-8 '" + folder.getChildFile ("de_DE.UTF-8").getFullPathName()
-                         + "' >/dev/null 2>&1";
+    const auto command = "localedef -i de_DE -f UTF-8 '" +
+                         folder.getChildFile ("de_DE.UTF-8").getFullPathName() + "' >/dev/null 2>&1";
     if (std::system (command.toRawUTF8()) != 0)
     {
         folder.deleteRecursively();

@@ -14,7 +14,9 @@ namespace
 // A manager over a document of the test's own; the text must outlive the manager.
 struct Definitions
 {
-    explicit Definitions (const char* xml) : text (xml), manager (text.toRawUTF8(), (int) text.getNumBytesAsUTF8())
+    explicit Definitions (const char* xml)
+        : text (xml)
+        , manager (text.toRawUTF8(), (int)text.getNumBytesAsUTF8())
     {
         manager.loadDefinitions();
     }
@@ -25,16 +27,15 @@ struct Definitions
     ParameterManager manager;
 };
 
-template <typename Kind>
-Kind* as (Parameter* p)
+template <typename Kind> Kind* as (Parameter* p)
 {
     return dynamic_cast<Kind*> (p);
 }
 
 juce::String document (const juce::String& params)
 {
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PluginParameters application=\"Tester\">" + params
-           + "</PluginParameters>";
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PluginParameters application=\"Tester\">" + params +
+           "</PluginParameters>";
 }
 } // namespace
 
@@ -88,7 +89,7 @@ TEST (ParameterDefinitions, EveryTypeCreatesItsKind)
     ASSERT_NE (as<StringParameter> (d[6]), nullptr);
     EXPECT_EQ (d[6]->getText(), "hello world");
 
-    const std::pair<int, const char*> twoState[] = { { 7, "true" }, { 8, "On" }, { 9, "1" }, { 10, "yes" } };
+    const std::pair<int, const char*> twoState[] = {{7, "true"}, {8, "On"}, {9, "1"}, {10, "yes"}};
     for (auto [id, text] : twoState)
     {
         EXPECT_TRUE (d[id]->getBoolValue()) << id;
@@ -129,8 +130,8 @@ TEST (ParameterDefinitions, UnknownTypesAndSubtypesAndUnusableElementsCreateNoth
     Definitions d (xml.toRawUTF8());
     EXPECT_EQ (d.manager.getNumParameters(), 10);
     EXPECT_NE (d[7], nullptr);
-    for (const char* name : { "Linear", "Capital", "Double", "Empty type", "No index", "Minus one", "Lower subtype",
-                              "Other element" })
+    for (const char* name : {"Linear", "Capital", "Double", "Empty type", "No index", "Minus one",
+                             "Lower subtype", "Other element"})
         EXPECT_EQ (d.manager.getParameterByName (name), nullptr) << name;
 }
 
@@ -153,8 +154,8 @@ TEST (ParameterDefinitions, FlagsUnitFormatAndDefaults)
         const char* unit;
     };
     const Expect expected[] = {
-        { true, true, true, 5, " dB" }, { true, true, true, 0, "" },   { true, false, false, 0, "" },
-        { false, false, false, 17, "" }, { false, false, false, 19, "" }, { false, false, false, 0, "" },
+        {true, true, true, 5, " dB"},  {true, true, true, 0, ""},     {true, false, false, 0, ""},
+        {false, false, false, 17, ""}, {false, false, false, 19, ""}, {false, false, false, 0, ""},
     };
     for (int id = 0; id < 6; ++id)
     {
@@ -194,7 +195,7 @@ TEST (ParameterDefinitions, NumbersAndBounds)
     auto* text = as<IntParameter> (d[1]);
     ASSERT_NE (text, nullptr);
     EXPECT_EQ (text->getMinimum(), 10);
-    EXPECT_EQ (text->getMaximum(), 0); // "junk" reads as 0: bounds stay as given
+    EXPECT_EQ (text->getMaximum(), 0);  // "junk" reads as 0: bounds stay as given
     EXPECT_EQ (text->getIntValue(), 0); // not below the minimum but above the maximum
 
     auto* exp = as<FloatParameter> (d[2]);
@@ -226,11 +227,11 @@ TEST (ParameterDefinitions, RandomIntegerValueIsTakenFromTheClock)
         <param index="0" name="Seed" type="int" min="-2147483648" max="2147483647" value="RanDom"/>
         <param index="1" name="Small seed" type="int" min="0" max="9" value="random"/>
     )");
-    const auto before = (juce::int64) (juce::uint32) (juce::uint64) juce::Time::currentTimeMillis();
+    const auto before = (juce::int64) (juce::uint32) (juce::uint64)juce::Time::currentTimeMillis();
     Definitions d (xml.toRawUTF8());
-    const auto after = (juce::int64) (juce::uint32) (juce::uint64) juce::Time::currentTimeMillis();
+    const auto after = (juce::int64) (juce::uint32) (juce::uint64)juce::Time::currentTimeMillis();
 
-    const auto seed = (juce::int64) (juce::uint32) d[0]->getIntValue();
+    const auto seed = (juce::int64) (juce::uint32)d[0]->getIntValue();
     if (after >= before) // the low 32 bits did not wrap during the read
     {
         EXPECT_GE (seed, before);
@@ -267,9 +268,9 @@ TEST (ParameterDefinitions, GroupsTakeTheRangeOfWhatWasCreated)
     // Sorted by first id: Shaper [0, 2), Filter [3, 13), Common, and the two empty ones.
     ASSERT_EQ (d.manager.getNumGroups(), 5);
     const std::pair<const char*, juce::Range<int>> groups[] = {
-        { "Shaper", { 0, 2 } },
-        { "Filter", { 3, 13 } },
-        { "Common parameters", { 100000, 100009 } },
+        {"Shaper", {0, 2}},
+        {"Filter", {3, 13}},
+        {"Common parameters", {100000, 100009}},
     };
     for (int g = 0; g < 3; ++g)
     {
@@ -313,7 +314,10 @@ namespace
 class ProductManager : public ParameterManager, public ParameterFormatter
 {
 public:
-    ProductManager (const char* text, int size) : ParameterManager (text, size) {}
+    ProductManager (const char* text, int size)
+        : ParameterManager (text, size)
+    {
+    }
 
     FloatParameter* createFloatParameter (int id, const juce::String& name, float min, float max,
                                           float value) override
@@ -338,7 +342,7 @@ TEST (ParameterDefinitions, ProductHooksAreCalled)
         <param index="2" name="Curve" subtype="OutputVolume" min="-320" max="12"/>
         <param index="3" name="Steps" type="int" min="0" max="3"/>
     )");
-    ProductManager manager (xml.toRawUTF8(), (int) xml.getNumBytesAsUTF8());
+    ProductManager manager (xml.toRawUTF8(), (int)xml.getNumBytesAsUTF8());
     EXPECT_EQ (manager.loadedWith, -1);
     manager.loadDefinitions();
 
@@ -350,7 +354,7 @@ TEST (ParameterDefinitions, ProductHooksAreCalled)
 
     // A root of another name does not announce the end of reading.
     const juce::String foreign = "<Other/>";
-    ProductManager other (foreign.toRawUTF8(), (int) foreign.getNumBytesAsUTF8());
+    ProductManager other (foreign.toRawUTF8(), (int)foreign.getNumBytesAsUTF8());
     other.loadDefinitions();
     EXPECT_EQ (other.loadedWith, -1);
 }

@@ -17,10 +17,10 @@ namespace
 {
 struct ListenerFixture : public ::testing::Test
 {
-    FloatParameter parameter { 1, "Level", 0.0f, 1.0f, 0.0f };
+    FloatParameter parameter{1, "Level", 0.0f, 1.0f, 0.0f};
     CallLog log;
-    RecordingListener syncA { log, "A" }, syncB { log, "B" }, syncC { log, "C" };
-    RecordingListener async { log, "async" };
+    RecordingListener syncA{log, "A"}, syncB{log, "B"}, syncC{log, "C"};
+    RecordingListener async{log, "async"};
 };
 } // namespace
 
@@ -31,12 +31,12 @@ TEST_F (ListenerFixture, SynchronousListenersHearEachChangeAtOnceFromLastToFirst
     parameter.addListener (&syncC);
 
     parameter.setValue (0.5f, true);
-    EXPECT_EQ (log.events(), (Strings { "C:value", "B:value", "A:value" }));
+    EXPECT_EQ (log.events(), (Strings{"C:value", "B:value", "A:value"}));
 
     log.clear();
     parameter.beginChangeGesture();
     parameter.endChangeGesture();
-    EXPECT_EQ (log.events(), (Strings { "C:began", "B:began", "A:began", "C:ended", "B:ended", "A:ended" }));
+    EXPECT_EQ (log.events(), (Strings{"C:began", "B:began", "A:began", "C:ended", "B:ended", "A:ended"}));
 }
 
 TEST_F (ListenerFixture, WritingTheSameValueOrWithoutNotifyTellsNobody)
@@ -63,13 +63,13 @@ TEST_F (ListenerFixture, AsynchronousListenersHearABurstOnceOnTheMessageThread)
     parameter.addAsyncListener (&async);
 
     for (int i = 1; i <= 10; ++i)
-        parameter.setValue ((float) i * 0.05f, true);
+        parameter.setValue ((float)i * 0.05f, true);
 
     EXPECT_EQ (log.size(), 10u);
     log.clear();
 
     runMessageLoop();
-    ASSERT_EQ (log.events(), (Strings { "async:value" }));
+    ASSERT_EQ (log.events(), (Strings{"async:value"}));
     EXPECT_EQ (log.entries[0].thread, std::this_thread::get_id());
     EXPECT_EQ (log.entries[0].parameter, &parameter);
 }
@@ -86,7 +86,7 @@ TEST_F (ListenerFixture, AsynchronousDeliveryOrderIsValueBeganEnded)
     parameter.endChangeGesture();
 
     parameter.handleUpdateNowIfNeeded();
-    EXPECT_EQ (log.events(), (Strings { "async:value", "async:began", "async:ended" }));
+    EXPECT_EQ (log.events(), (Strings{"async:value", "async:began", "async:ended"}));
     EXPECT_FALSE (parameter.isInGesture());
 }
 
@@ -97,7 +97,7 @@ TEST_F (ListenerFixture, RepeatedGestureCallsTellNobody)
     EXPECT_EQ (log.size(), 0u);
     parameter.beginChangeGesture();
     parameter.beginChangeGesture();
-    EXPECT_EQ (log.events(), (Strings { "A:began" }));
+    EXPECT_EQ (log.events(), (Strings{"A:began"}));
     EXPECT_TRUE (parameter.isInGesture());
 }
 
@@ -110,11 +110,11 @@ TEST_F (ListenerFixture, SynchronousListenersRunOnTheWritingThread)
     const auto writerId = writer.get_id();
     writer.join();
 
-    ASSERT_EQ (log.events(), (Strings { "A:value" }));
+    ASSERT_EQ (log.events(), (Strings{"A:value"}));
     EXPECT_EQ (log.entries[0].thread, writerId);
 
     runMessageLoop();
-    ASSERT_EQ (log.events(), (Strings { "A:value", "async:value" }));
+    ASSERT_EQ (log.events(), (Strings{"A:value", "async:value"}));
     EXPECT_EQ (log.entries[1].thread, std::this_thread::get_id());
 }
 
@@ -126,7 +126,7 @@ TEST_F (ListenerFixture, ListenersAreNotAddedTwiceNorWhenNull)
     parameter.addAsyncListener (nullptr);
     parameter.removeListener (&syncB); // absent: nothing
     parameter.setValue (1.0f, true);
-    EXPECT_EQ (log.events(), (Strings { "A:value" }));
+    EXPECT_EQ (log.events(), (Strings{"A:value"}));
 }
 
 TEST_F (ListenerFixture, AListenerInBothListsIsToldOnEachPath)
@@ -135,7 +135,7 @@ TEST_F (ListenerFixture, AListenerInBothListsIsToldOnEachPath)
     parameter.addAsyncListener (&syncA);
     parameter.setValue (1.0f, true);
     parameter.handleUpdateNowIfNeeded();
-    EXPECT_EQ (log.events(), (Strings { "A:value", "A:value" }));
+    EXPECT_EQ (log.events(), (Strings{"A:value", "A:value"}));
 }
 
 TEST_F (ListenerFixture, RemovedAsyncListenerHearsNothing)
@@ -154,11 +154,14 @@ class SelfRemovingListener : public Parameter::Listener
 {
 public:
     SelfRemovingListener (CallLog& logToUse, Parameter::Listener* alsoRemove = nullptr)
-        : log (logToUse), other (alsoRemove) {}
+        : log (logToUse)
+        , other (alsoRemove)
+    {
+    }
 
     void parameterValueChanged (Parameter* p) override
     {
-        log.add ({ "self", "value", p, std::this_thread::get_id() });
+        log.add ({"self", "value", p, std::this_thread::get_id()});
         p->removeListener (this);
         if (other != nullptr)
             p->removeListener (other);
@@ -179,11 +182,11 @@ TEST_F (ListenerFixture, AListenerMayRemoveItselfDuringTheCall)
     parameter.addListener (&syncC);
 
     parameter.setValue (0.1f, true);
-    EXPECT_EQ (log.events(), (Strings { "C:value", "self:value", "B:value", "A:value" }));
+    EXPECT_EQ (log.events(), (Strings{"C:value", "self:value", "B:value", "A:value"}));
 
     log.clear();
     parameter.setValue (0.2f, true);
-    EXPECT_EQ (log.events(), (Strings { "C:value", "B:value", "A:value" }));
+    EXPECT_EQ (log.events(), (Strings{"C:value", "B:value", "A:value"}));
 }
 
 TEST_F (ListenerFixture, ListenersRemovedDuringTheCallAreSkipped)
@@ -195,10 +198,10 @@ TEST_F (ListenerFixture, ListenersRemovedDuringTheCallAreSkipped)
 
     parameter.setValue (0.1f, true);
     // A is gone before its turn; B, added before the remover, is still called.
-    EXPECT_EQ (log.events(), (Strings { "self:value", "B:value" }));
+    EXPECT_EQ (log.events(), (Strings{"self:value", "B:value"}));
     log.clear();
     parameter.setValue (0.2f, true);
-    EXPECT_EQ (log.events(), (Strings { "B:value" }));
+    EXPECT_EQ (log.events(), (Strings{"B:value"}));
 }
 
 TEST (ParameterLifetime, DestroyingAParameterWithAPendingDeliveryCancelsIt)

@@ -20,7 +20,8 @@ namespace
 struct CountedParameter : public IntParameter
 {
     CountedParameter (int newId, const juce::String& newName, int& liveCounter)
-        : IntParameter (newId, newName, 0, 100, 0), live (liveCounter)
+        : IntParameter (newId, newName, 0, 100, 0)
+        , live (liveCounter)
     {
         ++live;
     }
@@ -38,7 +39,7 @@ ParameterManager::IdRanges ranges (std::initializer_list<juce::Range<int>> list)
 
 struct ManagerFixture : public ::testing::Test
 {
-    ParameterManager manager { nullptr, 0 };
+    ParameterManager manager{nullptr, 0};
 
     // Parameters 0..9 as "P0".."P9" (0..100 integers) after the nine common ones.
     void addNumbered (int count = 10)
@@ -52,9 +53,9 @@ struct ManagerFixture : public ::testing::Test
 TEST_F (ManagerFixture, CommonParametersComeFirst)
 {
     const std::pair<int, const char*> common[] = {
-        { 100000, "Preset Name" },   { 100001, "Settings" },    { 100002, "About" },
-        { 100003, "Preset Previous" }, { 100004, "Preset Next" }, { 100005, "Preset Browse" },
-        { 100006, "Preset Init" },   { 100007, "Preset Reload" }, { 100008, "Preset Save" },
+        {100000, "Preset Name"},     {100001, "Settings"},      {100002, "About"},
+        {100003, "Preset Previous"}, {100004, "Preset Next"},   {100005, "Preset Browse"},
+        {100006, "Preset Init"},     {100007, "Preset Reload"}, {100008, "Preset Save"},
     };
     ASSERT_EQ (manager.getNumParameters(), 9);
     for (int i = 0; i < 9; ++i)
@@ -196,7 +197,7 @@ TEST_F (ManagerFixture, ListenersToAllAndToRanges)
 
     manager.addListenerToAll (&sync);
     manager.addAsyncListenerToAll (&async);
-    manager.addListenerToRanges (ranges ({ { 2, 4 }, { 8, 12 } }), &ranged, true);
+    manager.addListenerToRanges (ranges ({{2, 4}, {8, 12}}), &ranged, true);
 
     for (int id = 0; id < 10; ++id)
         manager.getParameterById (id)->setIntValue (50, true);
@@ -210,10 +211,10 @@ TEST_F (ManagerFixture, ListenersToAllAndToRanges)
         if (e.listener == "ranged")
             rangedIds.push_back (e.parameter->getId());
     }
-    rangedCalls = (int) rangedIds.size();
+    rangedCalls = (int)rangedIds.size();
     EXPECT_EQ (syncCalls, 11);
     EXPECT_EQ (rangedCalls, 4);
-    EXPECT_EQ (rangedIds, (std::vector<int> { 2, 3, 8, 9 }));
+    EXPECT_EQ (rangedIds, (std::vector<int>{2, 3, 8, 9}));
 
     log.clear();
     runMessageLoop();
@@ -228,11 +229,11 @@ TEST_F (ManagerFixture, ListenersToAllAndToRanges)
     EXPECT_EQ (log.size(), 0u);
 
     RecordingListener late (log, "late");
-    manager.addListenerToRanges (ranges ({ { 0, 1 } }), &late, false);
+    manager.addListenerToRanges (ranges ({{0, 1}}), &late, false);
     manager.getParameterById (0)->setIntValue (9, true);
     EXPECT_EQ (log.size(), 0u); // asynchronous
     manager.getParameterById (0)->handleUpdateNowIfNeeded();
-    EXPECT_EQ (log.events(), (std::vector<std::string> { "late:value" }));
+    EXPECT_EQ (log.events(), (std::vector<std::string>{"late:value"}));
 }
 
 //==============================================================================
@@ -243,10 +244,9 @@ TEST_F (ManagerFixture, FillPresetTakesExistingIdsOfTheRangesSortedById)
     preset.addParameter (99, "stale");
     preset.name = "Keep";
 
-    manager.fillPreset (preset, ranges ({ { 7, 9 }, { 2, 4 }, { 100000, 100001 }, { 40, 45 } }));
+    manager.fillPreset (preset, ranges ({{7, 9}, {2, 4}, {100000, 100001}, {40, 45}}));
     ASSERT_EQ (preset.getNumParameters(), 5);
-    const std::pair<int, const char*> expected[] = { { 2, "2" }, { 3, "3" }, { 7, "7" }, { 8, "8" },
-                                                     { 100000, "---" } };
+    const std::pair<int, const char*> expected[] = {{2, "2"}, {3, "3"}, {7, "7"}, {8, "8"}, {100000, "---"}};
     for (int i = 0; i < 5; ++i)
     {
         EXPECT_EQ (preset.getParameterValue (i)->id, expected[i].first);
@@ -270,7 +270,7 @@ TEST_F (ManagerFixture, ApplyPresetValuesOnlyInsideTheRanges)
     manager.applyPresetValues (preset, {});
     EXPECT_EQ (manager.getParameterText (5), "5");
 
-    manager.applyPresetValues (preset, ranges ({ { 0, 21 } }));
+    manager.applyPresetValues (preset, ranges ({{0, 21}}));
     EXPECT_EQ (manager.getParameterText (5), "77");
     EXPECT_EQ (manager.getParameterText (3), "0");
     EXPECT_EQ (manager.getParameterText (100000), "---");
@@ -284,7 +284,7 @@ TEST_F (ManagerFixture, ApplyPresetValuesWalksRangesInAscendingOrder)
     preset.addParameter (8, "80");
 
     // 2 lies in the second range, after one with a greater first id: skipped.
-    manager.applyPresetValues (preset, ranges ({ { 6, 10 }, { 0, 4 } }));
+    manager.applyPresetValues (preset, ranges ({{6, 10}, {0, 4}}));
     EXPECT_EQ (manager.getParameterText (8), "80");
     EXPECT_EQ (manager.getParameterText (2), "2");
 }
@@ -294,7 +294,10 @@ namespace
 class ExcludingManager : public ParameterManager
 {
 public:
-    ExcludingManager() : ParameterManager (nullptr, 0) {}
+    ExcludingManager()
+        : ParameterManager (nullptr, 0)
+    {
+    }
     bool isExcludedFromPresets (int id) override { return id == 4; }
 };
 } // namespace
@@ -311,7 +314,7 @@ TEST (ParameterManagerPresets, ExcludedIdsAreNotApplied)
     CallLog log;
     RecordingListener listener (log, "L");
     manager.addListenerToAll (&listener);
-    manager.applyPresetValues (preset, ranges ({ { 0, 10 } }));
+    manager.applyPresetValues (preset, ranges ({{0, 10}}));
     EXPECT_EQ (manager.getParameterText (4), "4");
     EXPECT_EQ (manager.getParameterText (6), "60");
     EXPECT_EQ (log.size(), 1u); // applied with notification
@@ -327,12 +330,12 @@ TEST_F (ManagerFixture, FillThenApplyRoundTripsTheValues)
     manager.addParameter (s);
 
     Preset preset;
-    manager.fillPreset (preset, ranges ({ { 0, 10 } }));
+    manager.fillPreset (preset, ranges ({{0, 10}}));
     f->setValue (0.9f, false);
     e->setIntValue (0, false);
     s->setBoolValue (false, false);
 
-    manager.applyPresetValues (preset, ranges ({ { 0, 10 } }));
+    manager.applyPresetValues (preset, ranges ({{0, 10}}));
     EXPECT_FLOAT_EQ (f->getValue(), 0.3f);
     EXPECT_EQ (e->getText(), " Mixed");
     EXPECT_TRUE (s->getBoolValue());
@@ -345,7 +348,7 @@ class CountingListener : public Parameter::Listener
 {
 public:
     void parameterValueChanged (Parameter*) override { calls.fetch_add (1); }
-    std::atomic<int> calls { 0 };
+    std::atomic<int> calls{0};
 };
 } // namespace
 
@@ -360,46 +363,72 @@ TEST_F (ManagerFixture, WritersAndReadersOnSeveralThreads)
 
     constexpr int writers = 4;
     constexpr int rounds = 2000;
-    std::atomic<bool> stop { false };
-    std::atomic<int> readsDone { 0 };
+    std::atomic<bool> stop{false};
+    std::atomic<int> readsDone{0};
 
     std::vector<std::thread> threads;
     for (int w = 0; w < writers; ++w)
-        threads.emplace_back ([&, w] {
-            for (int r = 0; r < rounds; ++r)
+        threads.emplace_back (
+            [&, w]
             {
-                const int id = (w + r) % 10;
-                manager.setParameterValueFromText (id, juce::String ((r % 100) + 1));
-                manager.setParameterValueFromText (CommonParameterId::presetName, "W" + juce::String (w));
-                manager.setParameterBoolValue (CommonParameterId::settings, (r & 1) != 0);
+                for (int r = 0; r < rounds; ++r)
+                {
+                    const int id = (w + r) % 10;
+                    manager.setParameterValueFromText (id, juce::String ((r % 100) + 1));
+                    manager.setParameterValueFromText (CommonParameterId::presetName, "W" + juce::String (w));
+                    manager.setParameterBoolValue (CommonParameterId::settings, (r & 1) != 0);
+                }
+            });
+
+    juce::StringArray addedNames;
+    for (int i = 0; i < 200; ++i)
+        addedNames.add ("Added " + juce::String (i));
+
+    std::thread adder (
+        [&]
+        {
+            for (int i = 0; i < 200; ++i)
+            {
+                manager.addParameter (new FloatParameter (1000 + i, addedNames[i], 0.0f, 1.0f, 0.5f));
+                std::this_thread::yield();
             }
         });
 
-    std::thread adder ([&] {
-        for (int i = 0; i < 200; ++i)
-            manager.addParameter (new FloatParameter (1000 + i, "Added " + juce::String (i), 0.0f, 1.0f, 0.5f));
-    });
-
-    std::thread reader ([&] {
-        while (! stop.load())
+    std::thread reader (
+        [&]
         {
-            for (int id = 0; id < 10; ++id)
+            while (!stop.load())
             {
-                auto* p = manager.getParameterById (id);
-                const int v = p->getIntValue();
-                EXPECT_GE (v, 0);
-                EXPECT_LE (v, 100);
-                EXPECT_EQ (manager.getParameterName (id), "P" + juce::String (id));
-                (void) manager.getParameterText (id);
+                for (int id = 0; id < 10; ++id)
+                {
+                    auto* p = manager.getParameterById (id);
+                    const int v = p->getIntValue();
+                    EXPECT_GE (v, 0);
+                    EXPECT_LE (v, 100);
+                    EXPECT_EQ (manager.getParameterName (id), "P" + juce::String (id));
+                    (void)manager.getParameterText (id);
+                }
+                const auto name = text->getText();
+                EXPECT_TRUE (name == "---" || name.startsWith ("W")) << name;
+                // Look up what the adder is adding right now.
+                for (int i = 0; i < 200; ++i)
+                {
+                    if (auto* added = manager.getParameterByName (addedNames[i]))
+                    {
+                        EXPECT_EQ (added->getId(), 1000 + i);
+                    }
+                }
+                for (int i = 0; i < 200; ++i)
+                {
+                    if (auto* added = manager.getParameterById (1000 + i))
+                    {
+                        EXPECT_EQ (added->getName(), addedNames[i]);
+                    }
+                }
+                (void)manager.getNumParameters();
+                readsDone.fetch_add (1);
             }
-            const auto name = text->getText();
-            EXPECT_TRUE (name == "---" || name.startsWith ("W")) << name;
-            (void) manager.getParameterById (1100);
-            (void) manager.getParameterByName ("Added 50");
-            (void) manager.getNumParameters();
-            readsDone.fetch_add (1);
-        }
-    });
+        });
 
     for (auto& t : threads)
         t.join();

@@ -53,11 +53,24 @@ struct CallLog
 class RecordingListener : public Parameter::Listener
 {
 public:
-    RecordingListener (CallLog& logToUse, std::string nameToUse) : log (logToUse), name (std::move (nameToUse)) {}
+    RecordingListener (CallLog& logToUse, std::string nameToUse)
+        : log (logToUse)
+        , name (std::move (nameToUse))
+    {
+    }
 
-    void parameterValueChanged (Parameter* p) override { log.add ({ name, "value", p, std::this_thread::get_id() }); }
-    void parameterGestureBegan (Parameter* p) override { log.add ({ name, "began", p, std::this_thread::get_id() }); }
-    void parameterGestureEnded (Parameter* p) override { log.add ({ name, "ended", p, std::this_thread::get_id() }); }
+    void parameterValueChanged (Parameter* p) override
+    {
+        log.add ({name, "value", p, std::this_thread::get_id()});
+    }
+    void parameterGestureBegan (Parameter* p) override
+    {
+        log.add ({name, "began", p, std::this_thread::get_id()});
+    }
+    void parameterGestureEnded (Parameter* p) override
+    {
+        log.add ({name, "ended", p, std::this_thread::get_id()});
+    }
 
 private:
     CallLog& log;
