@@ -6,6 +6,7 @@
 PresetChangeDetector::PresetChangeDetector (const ContentType& type, ParameterManager& parameterManager)
     : manager (parameterManager)
 {
+    manager.getUpdatePoller().attach (*this);
     nameParameter = dynamic_cast<StringParameter*> (manager.getParameterById (type.baseId));
     manager.addListenerToRanges (type.getIdRanges(), this, true);
 }
@@ -25,7 +26,7 @@ void PresetChangeDetector::parameterValueChanged (Parameter* parameter)
         return;
 
     if (pending.exchange (1) == 0)
-        triggerAsyncUpdate();
+        triggerFromAnyThread();
 }
 
 void PresetChangeDetector::handleAsyncUpdate()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "parameters/Parameter.h"
+#include "parameters/RealtimeAsyncUpdater.h"
 #include "plugin/ContentType.h"
 
 #include <juce_events/juce_events.h>
@@ -14,10 +15,10 @@ class StringParameter;
     changes after a preset of that type was applied.
 
     parameterValueChanged may run on any thread (host automation and MIDI on the
-    audio thread) and touches only the two flags and the trigger; the name is
-    changed on the message thread.
+    audio thread) and touches only the two flags and the trigger, which off the message
+    thread goes through the manager's poller; the name is changed on the message thread.
 */
-class PresetChangeDetector : public Parameter::Listener, public juce::AsyncUpdater
+class PresetChangeDetector : public Parameter::Listener, public RealtimeAsyncUpdater
 {
 public:
     PresetChangeDetector (const ContentType& type, ParameterManager& manager);

@@ -245,7 +245,7 @@ void Parameter::notifyValueChanged()
 {
     callList (syncListeners, this, Event::valueChanged);
     valueChangedPending.exchange (1);
-    triggerAsyncUpdate();
+    triggerFromAnyThread();
 }
 
 void Parameter::beginChangeGesture()
@@ -254,7 +254,7 @@ void Parameter::beginChangeGesture()
         return;
     callList (syncListeners, this, Event::gestureBegan);
     gestureBeganPending.exchange (1);
-    triggerAsyncUpdate();
+    triggerFromAnyThread();
 }
 
 void Parameter::endChangeGesture()
@@ -263,7 +263,7 @@ void Parameter::endChangeGesture()
         return;
     callList (syncListeners, this, Event::gestureEnded);
     gestureEndedPending.exchange (1);
-    triggerAsyncUpdate();
+    triggerFromAnyThread();
 }
 
 void Parameter::handleAsyncUpdate()

@@ -3,6 +3,8 @@
 #include <juce_core/juce_core.h>
 #include <juce_events/juce_events.h>
 
+#include "parameters/RealtimeAsyncUpdater.h"
+
 #include <atomic>
 
 class Parameter;
@@ -19,10 +21,12 @@ public:
 
     A write that really changes the value calls the synchronous listeners at once, on the
     writing thread (last registered first), then schedules one coalesced delivery to the
-    asynchronous listeners on the message thread. Listener lists are not locked: add and
-    remove listeners on the message thread, synchronous ones before other threads write.
+    asynchronous listeners on the message thread. A parameter attached to a poller (its
+    manager's) schedules from other threads without locking or allocating: the delivery
+    then follows the poller's next tick. Listener lists are not locked: add and remove
+    listeners on the message thread, synchronous ones before other threads write.
 */
-class Parameter : public juce::AsyncUpdater
+class Parameter : public RealtimeAsyncUpdater
 {
 public:
     /** Display-format codes, chosen by the definition attribute "format". */

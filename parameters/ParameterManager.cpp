@@ -88,6 +88,7 @@ bool ParameterManager::addParameter (Parameter* parameter)
     }
 
     parameters.add (parameter);
+    updatePoller.attach (*parameter);
     byId.set (parameter->getId(), parameter);
     byName.set (parameter->getName(), parameter);
     return true;

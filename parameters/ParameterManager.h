@@ -36,7 +36,8 @@ struct CommonParameterId
     synchronous listeners while the read lock is held, so this lock is always taken before
     the plug-in lock. Positions, groups and defaults are not locked: they only change while
     the plug-in is being set up. A manager is the name table presets are read and written
-    with.
+    with. Its parameters hand changes made off the message thread to their asynchronous
+    listeners through the manager's poller, so the audio thread never posts a message.
 */
 class ParameterManager : public ParameterNames
 {
@@ -104,12 +105,17 @@ public:
 
     const juce::String& getApplication() const noexcept { return application; }
 
+    /** Every parameter of the manager is attached to it; other parts of the plug-in that
+        are told of changes on the audio thread may attach their own updaters. */
+    RealtimeUpdatePoller& getUpdatePoller() noexcept { return updatePoller; }
+
 protected:
     void createCommonParameters();
     /** Appends a group and keeps the groups sorted. */
     void addGroup (const Group& group);
 
 private:
+    RealtimeUpdatePoller updatePoller; // first: it outlives the parameters
     juce::OwnedArray<Parameter> parameters;
     juce::String application;
     juce::HashMap<int, Parameter*> byId;

@@ -32,6 +32,7 @@ BasePlugin::BasePlugin (ParameterManager* manager)
     if (parameterManager == nullptr)
         return;
 
+    parameterManager->getUpdatePoller().attach (latencyAnnouncer);
     parameterManager->loadDefinitions();
 
     processingQuality = asEnum (parameterManager->getParameterByName ("Processing Quality"));
@@ -152,8 +153,7 @@ void BasePlugin::parameterValueChanged (Parameter* parameter)
 
     if (parameter == processingQuality || parameter->affectsLatency())
     {
-        if (owningProcessor != nullptr)
-            owningProcessor->setLatencySamples (getLatencySamples());
+        announceLatency();
     }
     else if (parameter->getId() == realtimeQualityId && processingQuality != nullptr)
     {
@@ -161,6 +161,23 @@ void BasePlugin::parameterValueChanged (Parameter* parameter)
     }
 
     tellHostParameterChanged (parameter);
+}
+
+void BasePlugin::announceLatency()
+{
+    if (owningProcessor == nullptr)
+        return;
+
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        owningProcessor->setLatencySamples (getLatencySamples());
+    else
+        latencyAnnouncer.triggerFromAnyThread();
+}
+
+void BasePlugin::LatencyAnnouncer::handleAsyncUpdate()
+{
+    if (plugin.owningProcessor != nullptr)
+        plugin.owningProcessor->setLatencySamples (plugin.getLatencySamples());
 }
 
 void BasePlugin::applyQualityRule()

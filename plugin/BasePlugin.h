@@ -302,6 +302,27 @@ private:
     std::unique_ptr<juce::FileLogger> developerLogger;
     ContentChangeNotificator contentChangeNotificator{*this};
 
+    // Tells the host the latency on the message thread when a change that moves it was
+    // made elsewhere: telling it from the audio thread would post a message there.
+    class LatencyAnnouncer : public RealtimeAsyncUpdater
+    {
+    public:
+        explicit LatencyAnnouncer (BasePlugin& owner)
+            : plugin (owner)
+        {
+        }
+        ~LatencyAnnouncer() override { cancelPendingUpdate(); }
+
+        void handleAsyncUpdate() override;
+
+    private:
+        BasePlugin& plugin;
+    };
+
+    void announceLatency();
+
+    LatencyAnnouncer latencyAnnouncer{*this};
+
     // Content types, the preset hand-over and the state document
     void releaseContentTypes();
     std::unique_ptr<juce::XmlElement> getKeptEditorState() const;
