@@ -1,0 +1,312 @@
+// What the host's audio thread runs through the plug-in must not touch the heap: this
+// program counts every heap call made by a thread while it is marked.
+
+#include "parameters/ParameterManager.h"
+#include "plugin/PluginAudioProcessor.h"
+#include "plugin/Skorvath.h"
+
+#include <gtest/gtest.h>
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_cryptography/juce_cryptography.h>
+
+#include <atomic>
+#include <cerrno>
+#include <functional>
+#include <thread>
+
+extern "C"
+{
+    void* __libc_malloc (size_t);
+    void* __libc_calloc (size_t, size_t);
+    void* __libc_realloc (void*, size_t);
+    void* __libc_memalign (size_t, size_t);
+    void __libc_free (void*);
+}
+
+namespace
+{
+thread_local bool countingHere = false;
+std::atomic<int> heapCalls{0};
+
+inline void noteHeapCall() noexcept
+{
+    if (countingHere)
+        heapCalls.fetch_add (1);
+}
+} // namespace
+
+// operator new and delete of the C++ library end here as well.
+extern "C" void* malloc (size_t size)
+{
+    noteHeapCall();
+    return __libc_malloc (size);
+}
+
+extern "C" void* calloc (size_t count, size_t size)
+{
+    noteHeapCall();
+    return __libc_calloc (count, size);
+}
+
+extern "C" void* realloc (void* block, size_t size)
+{
+    noteHeapCall();
+    return __libc_realloc (block, size);
+}
+
+extern "C" void free (void* block)
+{
+    if (block != nullptr)
+        noteHeapCall();
+    __libc_free (block);
+}
+
+extern "C" void* memalign (size_t alignment, size_t size)
+{
+    noteHeapCall();
+    return __libc_memalign (alignment, size);
+}
+
+extern "C" void* aligned_alloc (size_t alignment, size_t size)
+{
+    noteHeapCall();
+    return __libc_memalign (alignment, size);
+}
+
+extern "C" int posix_memalign (void** result, size_t alignment, size_t size)
+{
+    noteHeapCall();
+    *result = __libc_memalign (alignment, size);
+    return *result != nullptr ? 0 : ENOMEM;
+}
+
+namespace juce
+{
+// JUCE's own single-step dispatcher (the modal loop that wraps it is compiled out here).
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
+
+namespace
+{
+// Runs work on a thread of its own, standing in for the host's audio thread, and
+// returns how many heap calls it made.
+int heapCallsOnAnotherThread (const std::function<void()>& work)
+{
+    int counted = -1;
+    std::thread audio (
+        [&]
+        {
+            const int before = heapCalls.load();
+            countingHere = true;
+            work();
+            countingHere = false;
+            counted = heapCalls.load() - before;
+        });
+    audio.join();
+    return counted;
+}
+
+// Delivers every message already posted to the message thread (this thread).
+void dispatchPendingMessages()
+{
+    while (juce::dispatchNextMessageOnSystemQueue (true))
+    {
+    }
+}
+
+// Runs the message thread until done() holds or a generous limit passes.
+bool runMessageLoopUntil (const std::function<bool()>& done)
+{
+    const auto limit = juce::Time::getMillisecondCounter() + 5000;
+    while (!done())
+    {
+        if (juce::Time::getMillisecondCounter() > limit)
+            return false;
+        dispatchPendingMessages();
+        juce::Thread::sleep (1);
+    }
+    return true;
+}
+
+void runMessageLoopFor (int milliseconds)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32)milliseconds;
+    runMessageLoopUntil ([end] { return juce::Time::getMillisecondCounter() >= end; });
+}
+
+// The product with its base folders inside a private test folder.
+class FolderedSkorvath : public Skorvath
+{
+public:
+    explicit FolderedSkorvath (const juce::File& base)
+        : baseFolder (base)
+    {
+    }
+
+    juce::File getUserDataBaseFolder (const juce::String& name) const override
+    {
+        return baseFolder.getChildFile ("user").getChildFile (name);
+    }
+
+    juce::File getCommonDataBaseFolder (const juce::String& name) const override
+    {
+        return baseFolder.getChildFile ("shared").getChildFile (name);
+    }
+
+    juce::File baseFolder;
+};
+
+struct CountingListener : Parameter::Listener
+{
+    void parameterValueChanged (Parameter*) override
+    {
+        ++calls;
+        onMessageThread = onMessageThread && juce::MessageManager::existsAndIsCurrentThread();
+    }
+
+    int calls = 0;
+    bool onMessageThread = true;
+};
+
+struct AudioThread : ::testing::Test
+{
+    AudioThread()
+    {
+        base.createDirectory();
+        auto owned = std::make_unique<FolderedSkorvath> (base);
+        plugin = owned.get();
+        processor = std::make_unique<PluginAudioProcessor> (std::move (owned));
+        processor->prepareToPlay (44100.0, blockSize);
+
+        buffer.clear();
+        for (int i = 0; i < blockSize; ++i)
+            buffer.setSample (0, i, 0.5f * std::sin ((float)i * 0.05f));
+        buffer.copyFrom (1, 0, buffer, 0, 0, blockSize);
+    }
+
+    ~AudioThread() override
+    {
+        processor.reset();
+        base.deleteRecursively (false);
+    }
+
+    Parameter* parameter (const juce::String& name) const
+    {
+        return plugin->parameterManager->getParameterByName (name);
+    }
+
+    static constexpr int blockSize = 512;
+    const juce::File base{juce::File::getSpecialLocation (juce::File::tempDirectory)
+                              .getChildFile ("skorvath-realtime-tests")
+                              .getChildFile ("t-" + juce::Uuid().toString())};
+    FolderedSkorvath* plugin = nullptr;
+    std::unique_ptr<PluginAudioProcessor> processor;
+    juce::AudioBuffer<float> buffer{2, blockSize};
+    juce::MidiBuffer midi;
+};
+
+struct Controller
+{
+    int position, cc, value;
+};
+
+struct Case
+{
+    const char* name;
+    // On the message thread, before the block: names the parameter the block moves
+    // (empty when it moves none).
+    std::function<juce::String (AudioThread&)> setUp;
+    std::vector<Controller> controllers;
+    bool movesLatency;
+};
+} // namespace
+
+TEST_F (AudioThread, CountingSeesHeapCalls)
+{
+    // Without this the other tests could not fail.
+    EXPECT_GT (heapCallsOnAnotherThread ([] { juce::String text ("made on the heap: ", 123); }), 0);
+}
+
+TEST_F (AudioThread, BlocksTouchNoHeapAndLeaveTheNotificationsToTheMessageThread)
+{
+    const Case cases[] = {
+        {"an ordinary block", [] (AudioThread&) { return juce::String(); }, {}, false},
+        {"controllers moving a mapped parameter",
+         [] (AudioThread& t)
+         {
+             t.plugin->midiCcMap.assign (t.parameter ("Preamp"), 20);
+             return juce::String ("Preamp");
+         },
+         {{0, 20, 100}, {100, 20, 30}, {300, 20, 64}},
+         false},
+        {"a controller switching the limiter on",
+         [] (AudioThread& t)
+         {
+             t.plugin->midiCcMap.assign (t.parameter ("Limiter"), 21);
+             return juce::String ("Limiter");
+         },
+         {{10, 21, 127}},
+         true},
+        {"a controller learned inside the block",
+         [] (AudioThread& t)
+         {
+             t.plugin->midiCcMap.startLearn (t.parameter ("Shape"));
+             return juce::String ("Shape");
+         },
+         {{50, 22, 90}, {51, 22, 91}},
+         false},
+        {"the host switching to offline rendering",
+         [] (AudioThread& t)
+         {
+             t.parameter ("Offline Processing Quality")->setValueFromText ("Ultra", true);
+             t.processor->setNonRealtime (true);
+             return juce::String ("Processing Quality");
+         },
+         {},
+         true},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        midi.clear();
+        for (const auto& controller : c.controllers)
+            midi.addEvent (juce::MidiMessage::controllerEvent (1, controller.cc, controller.value),
+                           controller.position);
+
+        CountingListener listener;
+        const auto movedName = c.setUp (*this);
+        auto* moved = movedName.isEmpty() ? nullptr : parameter (movedName);
+        if (moved != nullptr)
+            moved->addAsyncListener (&listener);
+        runMessageLoopFor (2 * RealtimeUpdatePoller::intervalMs); // nothing left over
+        listener.calls = 0;
+
+        const float before = moved != nullptr ? moved->getNormalisedValue() : 0.0f;
+        const int announcedLatency = processor->getLatencySamples();
+
+        EXPECT_EQ (heapCallsOnAnotherThread ([&] { processor->processBlock (buffer, midi); }), 0);
+        const int latencyAfterBlock = processor->getLatencySamples();
+
+        if (moved == nullptr)
+            continue;
+
+        EXPECT_NE (moved->getNormalisedValue(), before) << "the block moved it";
+        EXPECT_FALSE (moved->isUpdatePending()) << "no message posted from the audio thread";
+
+        ASSERT_TRUE (runMessageLoopUntil ([&] { return listener.calls > 0; }));
+        runMessageLoopFor (4 * RealtimeUpdatePoller::intervalMs);
+        EXPECT_EQ (listener.calls, 1) << "a burst is heard once";
+        EXPECT_TRUE (listener.onMessageThread);
+        moved->removeAsyncListener (&listener);
+
+        if (c.movesLatency)
+        {
+            EXPECT_NE (plugin->getLatencySamples(), announcedLatency);
+            EXPECT_EQ (latencyAfterBlock, announcedLatency) << "not announced from the audio thread";
+            EXPECT_TRUE (runMessageLoopUntil (
+                [&] { return processor->getLatencySamples() == plugin->getLatencySamples(); }))
+                << "re-announced on the message thread";
+        }
+    }
+}
