@@ -10,7 +10,7 @@ void RealtimeAsyncUpdater::triggerFromAnyThread()
 {
     auto* current = poller.load();
 
-    if (current == nullptr || juce::MessageManager::existsAndIsCurrentThread())
+    if (current == nullptr || current->isMessageThread())
     {
         triggerAsyncUpdate();
         return;
@@ -21,11 +21,34 @@ void RealtimeAsyncUpdater::triggerFromAnyThread()
     current->requestPoll();
 }
 
+bool RealtimeAsyncUpdater::isMessageThread() const noexcept
+{
+    if (auto* current = poller.load())
+        return current->isMessageThread();
+
+    return juce::MessageManager::existsAndIsCurrentThread();
+}
+
 //==============================================================================
 RealtimeUpdatePoller::RealtimeUpdatePoller()
 {
+    noteMessageThread();
+
     if (juce::MessageManager::getInstanceWithoutCreating() != nullptr)
         startTimer (intervalMs);
+}
+
+void RealtimeUpdatePoller::noteMessageThread()
+{
+    // Never called on the audio thread: JUCE's test locks.
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        messageThread.store (juce::Thread::getCurrentThreadId());
+}
+
+void RealtimeUpdatePoller::timerCallback()
+{
+    noteMessageThread();
+    poll();
 }
 
 RealtimeUpdatePoller::~RealtimeUpdatePoller()
@@ -49,6 +72,8 @@ void RealtimeUpdatePoller::attach (RealtimeAsyncUpdater& updater)
 
     if (previous != nullptr)
         previous->detach (updater);
+
+    noteMessageThread();
 
     const juce::ScopedLock sl (lock);
     updaters.add (&updater);

@@ -28,6 +28,9 @@ public:
 
     RealtimeUpdatePoller* getPoller() const noexcept { return poller.load(); }
 
+    /** Whether the calling thread is the message thread; lock-free while attached. */
+    bool isMessageThread() const noexcept;
+
 private:
     friend class RealtimeUpdatePoller;
 
@@ -57,15 +60,24 @@ public:
     /** Any thread, lock-free: some updater has a deferred trigger. */
     void requestPoll() noexcept { requested.store (1); }
 
+    /** Any thread, lock-free (JUCE's own test locks a mutex): whether the calling thread is
+        the message thread as last seen here. */
+    bool isMessageThread() const noexcept
+    {
+        return juce::Thread::getCurrentThreadId() == messageThread.load();
+    }
+
     /** Message thread: triggers every deferred updater now. */
     void poll();
 
 private:
-    void timerCallback() override { poll(); }
+    void timerCallback() override;
+    void noteMessageThread();
 
     juce::CriticalSection lock; // the updater list; never taken by the audio thread
     juce::Array<RealtimeAsyncUpdater*> updaters;
     std::atomic<int> requested{0};
+    std::atomic<juce::Thread::ThreadID> messageThread{nullptr};
 
     JUCE_DECLARE_NON_COPYABLE (RealtimeUpdatePoller)
 };

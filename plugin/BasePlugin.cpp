@@ -64,7 +64,7 @@ BasePlugin::~BasePlugin()
     developerLogger.reset();
 
     for (auto& slot : hostSlots)
-        slot = nullptr;
+        slot.store (nullptr);
 
     editor.reset();
     releaseContentTypes();
@@ -168,7 +168,7 @@ void BasePlugin::announceLatency()
     if (owningProcessor == nullptr)
         return;
 
-    if (juce::MessageManager::existsAndIsCurrentThread())
+    if (latencyAnnouncer.isMessageThread())
         owningProcessor->setLatencySamples (getLatencySamples());
     else
         latencyAnnouncer.triggerFromAnyThread();
@@ -494,8 +494,7 @@ Parameter* BasePlugin::getHostSlotParameter (int slot) const
     if (slot < 0 || slot >= maxHostSlots)
         return nullptr;
 
-    const juce::ScopedLock sl (slotLock);
-    return hostSlots[slot];
+    return hostSlots[slot].load();
 }
 
 int BasePlugin::getHostSlotOfParameter (int id) const
@@ -635,7 +634,7 @@ void BasePlugin::assignHostSlot (int slot, Parameter* parameter, bool notify)
 
     {
         const juce::ScopedLock sl (slotLock);
-        hostSlots[slot] = parameter;
+        hostSlots[slot].exchange (parameter);
     }
 
     {
@@ -659,8 +658,7 @@ void BasePlugin::clearHostSlot (int slot)
 
     {
         const juce::ScopedLock sl (slotLock);
-        removed = hostSlots[slot];
-        hostSlots[slot] = nullptr;
+        removed = hostSlots[slot].exchange (nullptr);
     }
 
     if (removed == nullptr)
@@ -683,10 +681,22 @@ juce::AudioProcessorParameter* BasePlugin::getHostParameterAt (int slot) const
     return slot >= 0 && slot < hostParameters.size() ? hostParameters[slot] : nullptr;
 }
 
+int BasePlugin::findHostSlot (const Parameter* parameter) const noexcept
+{
+    const int used = juce::jmin (usedHostSlots, (int)maxHostSlots);
+
+    for (int slot = 0; slot < used; ++slot)
+        if (hostSlots[slot].load() == parameter)
+            return slot;
+
+    return -1;
+}
+
 void BasePlugin::tellHostParameterChanged (Parameter* parameter)
 {
-    // One look-up: a parameter that lost its slot meanwhile is not reported at all.
-    const int slot = getHostSlotOfParameter (parameter->getId());
+    // One look-up: a parameter that lost its slot meanwhile is not reported at all. The
+    // table is searched rather than the id map, whose lock the audio thread must not take.
+    const int slot = findHostSlot (parameter);
 
     if (slot < 0 || slot >= maxHostSlots)
         return;
@@ -703,7 +713,7 @@ void BasePlugin::parameterGestureBegan (Parameter* parameter)
     if (parameter == nullptr)
         return;
 
-    if (auto* hostParameter = getHostParameterAt (getHostSlotOfParameter (parameter->getId())))
+    if (auto* hostParameter = getHostParameterAt (findHostSlot (parameter)))
         hostParameter->beginChangeGesture();
 }
 
@@ -712,7 +722,7 @@ void BasePlugin::parameterGestureEnded (Parameter* parameter)
     if (parameter == nullptr)
         return;
 
-    if (auto* hostParameter = getHostParameterAt (getHostSlotOfParameter (parameter->getId())))
+    if (auto* hostParameter = getHostParameterAt (findHostSlot (parameter)))
         hostParameter->endChangeGesture();
 }
 

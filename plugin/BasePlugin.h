@@ -281,14 +281,18 @@ private:
     void openDeveloperLog();
     bool slotIsUsed (int slot) const { return slot >= 0 && slot < usedHostSlots; }
     juce::AudioProcessorParameter* getHostParameterAt (int slot) const;
+    // The slot holding the parameter, or -1; lock-free, for changes on the audio thread.
+    int findHostSlot (const Parameter* parameter) const noexcept;
 
     juce::File pluginFile;
     juce::File userDataFolder, sharedDataFolder, tempFolder;
     std::map<juce::String, juce::File> folderAliases;
 
-    // Host slot table: the slot lock and the id map's lock are innermost locks.
+    // Host slot table: the slot lock and the id map's lock are innermost locks. Writers
+    // of the table take the slot lock; its entries are atomic, so the audio thread reads
+    // them without it.
     juce::CriticalSection slotLock;
-    Parameter* hostSlots[maxHostSlots]{};
+    std::atomic<Parameter*> hostSlots[maxHostSlots]{};
     mutable juce::CriticalSection idMapLock;
     std::unordered_map<int, int> slotOfId;
     std::atomic<float> storedHostValues[maxHostSlots]{};

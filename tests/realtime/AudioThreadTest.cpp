@@ -1,5 +1,6 @@
-// What the host's audio thread runs through the plug-in must not touch the heap: this
-// program counts every heap call made by a thread while it is marked.
+// What the host's audio thread runs through the plug-in must not touch the heap nor wait
+// on any lock but the plug-in lock: this program counts the heap calls and the mutex
+// locks of a thread while it is marked.
 
 #include "parameters/ParameterManager.h"
 #include "plugin/PluginAudioProcessor.h"
@@ -11,7 +12,10 @@
 
 #include <atomic>
 #include <cerrno>
+#include <dlfcn.h>
+#include <pthread.h>
 #include <functional>
+#include <mutex>
 #include <thread>
 
 extern "C"
@@ -27,13 +31,39 @@ namespace
 {
 thread_local bool countingHere = false;
 std::atomic<int> heapCalls{0};
+std::atomic<int> foreignLocks{0};
+std::atomic<const void*> allowedLock{nullptr};
 
 inline void noteHeapCall() noexcept
 {
     if (countingHere)
         heapCalls.fetch_add (1);
 }
+
+using MutexFunction = int (*) (pthread_mutex_t*);
+// Looked up before any thread is counted.
+const MutexFunction realMutexLock = (MutexFunction)dlsym (RTLD_NEXT, "pthread_mutex_lock");
+const MutexFunction realMutexTryLock = (MutexFunction)dlsym (RTLD_NEXT, "pthread_mutex_trylock");
+
+inline void noteLock (const pthread_mutex_t* mutex) noexcept
+{
+    if (countingHere && mutex != allowedLock.load())
+        foreignLocks.fetch_add (1);
+}
 } // namespace
+
+// juce::CriticalSection and std::mutex both lock through here.
+extern "C" int pthread_mutex_lock (pthread_mutex_t* mutex)
+{
+    noteLock (mutex);
+    return realMutexLock (mutex);
+}
+
+extern "C" int pthread_mutex_trylock (pthread_mutex_t* mutex)
+{
+    noteLock (mutex);
+    return realMutexTryLock (mutex);
+}
 
 // operator new and delete of the C++ library end here as well.
 extern "C" void* malloc (size_t size)
@@ -88,22 +118,31 @@ bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
 
 namespace
 {
-// Runs work on a thread of its own, standing in for the host's audio thread, and
-// returns how many heap calls it made.
-int heapCallsOnAnotherThread (const std::function<void()>& work)
+struct Counts
 {
-    int counted = -1;
+    int heapCalls = -1;
+    int foreignLocks = -1; // locks other than the allowed one
+};
+
+// Runs work on a thread of its own, standing in for the host's audio thread, and
+// counts what it did.
+Counts countOnAnotherThread (const std::function<void()>& work, const void* allowed = nullptr)
+{
+    Counts counts;
+    allowedLock.store (allowed);
     std::thread audio (
         [&]
         {
-            const int before = heapCalls.load();
+            const int heapBefore = heapCalls.load();
+            const int locksBefore = foreignLocks.load();
             countingHere = true;
             work();
             countingHere = false;
-            counted = heapCalls.load() - before;
+            counts.heapCalls = heapCalls.load() - heapBefore;
+            counts.foreignLocks = foreignLocks.load() - locksBefore;
         });
     audio.join();
-    return counted;
+    return counts;
 }
 
 // Delivers every message already posted to the message thread (this thread).
@@ -218,19 +257,35 @@ struct Case
     std::function<juce::String (AudioThread&)> setUp;
     std::vector<Controller> controllers;
     bool movesLatency;
+    // The host hears of the change at once, through JUCE's parameter, which locks its own
+    // listener list: the one lock besides the plug-in lock this path takes.
+    bool toldToHost;
 };
 } // namespace
 
-TEST_F (AudioThread, CountingSeesHeapCalls)
+TEST_F (AudioThread, CountingSeesHeapCallsAndLocks)
 {
     // Without this the other tests could not fail.
-    EXPECT_GT (heapCallsOnAnotherThread ([] { juce::String text ("made on the heap: ", 123); }), 0);
+    EXPECT_GT (countOnAnotherThread ([] { juce::String text ("made on the heap: ", 123); }).heapCalls, 0);
+
+    juce::CriticalSection allowed, other;
+    std::mutex standard;
+    const auto counts = countOnAnotherThread (
+        [&]
+        {
+            const juce::ScopedLock a (allowed);
+            const juce::ScopedLock b (other);
+            const std::lock_guard<std::mutex> c (standard);
+        },
+        &allowed);
+    EXPECT_EQ (counts.foreignLocks, 2);
+    EXPECT_EQ (counts.heapCalls, 0);
 }
 
 TEST_F (AudioThread, BlocksTouchNoHeapAndLeaveTheNotificationsToTheMessageThread)
 {
     const Case cases[] = {
-        {"an ordinary block", [] (AudioThread&) { return juce::String(); }, {}, false},
+        {"an ordinary block", [] (AudioThread&) { return juce::String(); }, {}, false, false},
         {"controllers moving a mapped parameter",
          [] (AudioThread& t)
          {
@@ -238,7 +293,8 @@ TEST_F (AudioThread, BlocksTouchNoHeapAndLeaveTheNotificationsToTheMessageThread
              return juce::String ("Preamp");
          },
          {{0, 20, 100}, {100, 20, 30}, {300, 20, 64}},
-         false},
+         false,
+         true},
         {"a controller switching the limiter on",
          [] (AudioThread& t)
          {
@@ -246,6 +302,7 @@ TEST_F (AudioThread, BlocksTouchNoHeapAndLeaveTheNotificationsToTheMessageThread
              return juce::String ("Limiter");
          },
          {{10, 21, 127}},
+         true,
          true},
         {"a controller learned inside the block",
          [] (AudioThread& t)
@@ -254,7 +311,8 @@ TEST_F (AudioThread, BlocksTouchNoHeapAndLeaveTheNotificationsToTheMessageThread
              return juce::String ("Shape");
          },
          {{50, 22, 90}, {51, 22, 91}},
-         false},
+         false,
+         true},
         {"the host switching to offline rendering",
          [] (AudioThread& t)
          {
@@ -263,7 +321,17 @@ TEST_F (AudioThread, BlocksTouchNoHeapAndLeaveTheNotificationsToTheMessageThread
              return juce::String ("Processing Quality");
          },
          {},
-         true},
+         true,
+         false},
+        {"a controller moving the processing quality, which has no host slot",
+         [] (AudioThread& t)
+         {
+             t.plugin->midiCcMap.assign (t.parameter ("Processing Quality"), 23);
+             return juce::String ("Processing Quality");
+         },
+         {{0, 23, 0}},
+         true,
+         false},
     };
 
     for (const auto& c : cases)
@@ -285,7 +353,14 @@ TEST_F (AudioThread, BlocksTouchNoHeapAndLeaveTheNotificationsToTheMessageThread
         const float before = moved != nullptr ? moved->getNormalisedValue() : 0.0f;
         const int announcedLatency = processor->getLatencySamples();
 
-        EXPECT_EQ (heapCallsOnAnotherThread ([&] { processor->processBlock (buffer, midi); }), 0);
+        const auto counts =
+            countOnAnotherThread ([&] { processor->processBlock (buffer, midi); }, &plugin->pluginLock);
+        EXPECT_EQ (counts.heapCalls, 0);
+        plugin->midiCcMap.stopLearn (true);
+        if (!c.toldToHost)
+        {
+            EXPECT_EQ (counts.foreignLocks, 0);
+        }
         const int latencyAfterBlock = processor->getLatencySamples();
 
         if (moved == nullptr)
