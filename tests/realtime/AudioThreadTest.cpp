@@ -260,6 +260,9 @@ struct Case
     // The host hears of the change at once, through JUCE's parameter, which locks its own
     // listener list: the one lock besides the plug-in lock this path takes.
     bool toldToHost;
+    // On the audio thread, before the block: the host's automation (slot, value), if any.
+    int automatedSlot = -1;
+    float automatedValue = 0.0f;
 };
 } // namespace
 
@@ -332,6 +335,17 @@ TEST_F (AudioThread, BlocksTouchNoHeapAndLeaveTheNotificationsToTheMessageThread
          {{0, 23, 0}},
          true,
          false},
+        {"the host automating a parameter before the block",
+         [] (AudioThread& t)
+         {
+             EXPECT_EQ (t.plugin->getHostSlotOfParameter (t.parameter ("Threshold")->getId()), 2);
+             return juce::String ("Threshold");
+         },
+         {},
+         false,
+         false, // its own writes are not reported back to the host
+         2,
+         0.25f},
     };
 
     for (const auto& c : cases)
@@ -353,8 +367,14 @@ TEST_F (AudioThread, BlocksTouchNoHeapAndLeaveTheNotificationsToTheMessageThread
         const float before = moved != nullptr ? moved->getNormalisedValue() : 0.0f;
         const int announcedLatency = processor->getLatencySamples();
 
-        const auto counts =
-            countOnAnotherThread ([&] { processor->processBlock (buffer, midi); }, &plugin->pluginLock);
+        const auto counts = countOnAnotherThread (
+            [&]
+            {
+                if (c.automatedSlot >= 0)
+                    processor->getParameters()[c.automatedSlot]->setValue (c.automatedValue);
+                processor->processBlock (buffer, midi);
+            },
+            &plugin->pluginLock);
         EXPECT_EQ (counts.heapCalls, 0);
         plugin->midiCcMap.stopLearn (true);
         if (!c.toldToHost)
