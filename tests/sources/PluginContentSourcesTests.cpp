@@ -106,7 +106,8 @@ protected:
         ASSERT_TRUE (PackageWriter::pack (file, entries, juce::RSAKey (privateKey)).wasOk());
     }
 
-    // Every value of the preset text is what the plug-in now shows.
+    // Every value of the preset text is what the plug-in now holds: the file's text, read
+    // by a detached copy of the parameter, gives the live parameter's value.
     static void expectValuesOf (const Instance& instance, const juce::String& text, const juce::String& name)
     {
         Preset expected;
@@ -114,7 +115,14 @@ protected:
         ASSERT_EQ (expected.getNumParameters(), 21) << name;
 
         for (const auto& value : expected.parameters)
-            EXPECT_EQ (instance.text (value.id), value.text) << name << ", parameter " << value.id;
+        {
+            auto* live = instance.plugin->parameterManager->getParameterById (value.id);
+            ASSERT_NE (live, nullptr) << name << ", parameter " << value.id;
+            std::unique_ptr<Parameter> probe (live->clone (live->getId(), live->getName()));
+            probe->setValueFromText (value.text, false);
+            EXPECT_EQ (live->getText(), probe->getText())
+                << name << ", " << live->getName() << " = " << value.text;
+        }
 
         EXPECT_EQ (instance.plugin->getCurrentPresetName (0), name);
         EXPECT_EQ (instance.plugin->getCurrentItemInfo (0), expected.info) << name;
@@ -597,4 +605,41 @@ TEST_F (PluginSources, ASecondInstanceDoesNotUndoTheFirstsFavourites)
         EXPECT_TRUE (text.contains (firstName));
         EXPECT_TRUE (text.contains (secondName));
     }
+}
+
+TEST_F (PluginSources, TheBuiltFactoryPackageListsAndLoadsEveryPreset)
+{
+#ifndef SKORVATH_BUILT_FACTORY_PACKAGE
+    GTEST_SKIP() << "this build has no factory presets";
+#else
+    const juce::File built (SKORVATH_BUILT_FACTORY_PACKAGE);
+    ASSERT_TRUE (built.existsAsFile());
+    sharedPresets().createDirectory();
+    ASSERT_TRUE (built.copyFileTo (sharedPresets().getChildFile ("Presets.kelvrapkg")));
+
+    // Opened with the key built into the plug-in.
+    auto instance = Instance::start<TestSkorvath> (tree.root);
+    auto* factory = instance.factory();
+    ASSERT_NE (factory, nullptr);
+
+    const Package package (built);
+    ASSERT_TRUE (package.isValid());
+    juce::StringArray expected;
+    for (const auto& entryName : package.findEntries ("*.skprs2", false, 0))
+        if (!entryName.containsChar ('/'))
+            expected.add (entryName.upToLastOccurrenceOf (".", false, false));
+
+    EXPECT_EQ (factory->getItemNames(), expected);
+    EXPECT_TRUE (expected.contains (instance.plugin->getBypassPresetName()));
+
+    for (const auto& name : expected)
+    {
+        ASSERT_TRUE (instance.plugin->loadContentItem (name, 0)) << name;
+        expectValuesOf (instance, factory->readItemText (name), name);
+    }
+
+    EXPECT_FALSE (factory->saveItem (expected[0]));
+    EXPECT_FALSE (factory->renameItem (expected[0], "Other"));
+    EXPECT_FALSE (factory->removeItem (expected[0]));
+#endif
 }
