@@ -34,12 +34,12 @@ bool isCutShort (const void* data, int size)
 
 // The browser keeps each source's pins at Editor / Browsers / ContentBrowser {name} /
 // SourcesManager / Sources / ContentSource {name}.
-juce::XmlElement* firstChild (juce::XmlElement* parent, const juce::String& tag)
+juce::XmlElement* firstChild (const juce::XmlElement* parent, const juce::String& tag)
 {
     return parent != nullptr ? parent->getChildByName (tag) : nullptr;
 }
 
-juce::Array<juce::XmlElement*> childrenNamed (juce::XmlElement* parent, const juce::String& tag,
+juce::Array<juce::XmlElement*> childrenNamed (const juce::XmlElement* parent, const juce::String& tag,
                                                const juce::String& name)
 {
     juce::Array<juce::XmlElement*> found;
@@ -52,7 +52,7 @@ juce::Array<juce::XmlElement*> childrenNamed (juce::XmlElement* parent, const ju
     return found;
 }
 
-juce::XmlElement* sourcesListOf (juce::XmlElement* browser)
+juce::XmlElement* sourcesListOf (const juce::XmlElement* browser)
 {
     return firstChild (firstChild (browser, "SourcesManager"), "Sources");
 }
@@ -213,9 +213,7 @@ void BasePlugin::readSourceStates (const juce::XmlElement& editorState)
     if (sources.isEmpty())
         return;
 
-    auto* editor = const_cast<juce::XmlElement*> (&editorState);
-
-    for (auto* browser : childrenNamed (firstChild (editor, "Browsers"), "ContentBrowser",
+    for (auto* browser : childrenNamed (firstChild (&editorState, "Browsers"), "ContentBrowser",
                                         getContentTypeName (ContentType::presets)))
     {
         if (auto* list = sourcesListOf (browser))
