@@ -1,0 +1,77 @@
+#include "dsp/SkorvathCore.h"
+
+#include <benchmark/benchmark.h>
+
+#include <random>
+#include <vector>
+
+namespace
+{
+// One second of stereo audio at 48 kHz in host blocks of 512, all three filters running.
+void processOneSecond (benchmark::State& state)
+{
+    const int quality = (int)state.range (0);
+    const bool limiter = state.range (1) != 0;
+    const double rate = 48000.0;
+    const int block = 512;
+
+    SampleRateContext context;
+    context.update (rate);
+    SkorvathCore core (nullptr, context);
+    const auto set = [&] (int id, float v, int t = 0, bool b = false) { core.setParameter (id, v, t, b); };
+    set (0, 0.6f);
+    set (1, 0.4f);
+    set (2, 0.5f);
+    set (3, 0.3f);
+    for (int f = 0; f < 3; ++f)
+    {
+        set (4 + 4 * f, (float)(f + 1) / 4.0f, f + 1);
+        set (5 + 4 * f, 0.3f + 0.2f * (float)f);
+        set (6 + 4 * f, 0.4f);
+        set (7 + 4 * f, 0.8f);
+    }
+    set (16, 0.0f, 0);
+    set (17, 6.0f / 8.0f, 6); // SIDE / PRE / POST
+    set (18, limiter ? 1.0f : 0.0f, limiter ? 1 : 0, limiter);
+    set (19, 1.0f);
+    set (20, 0.5f);
+    set (21, (float)quality / 3.0f, quality);
+    core.setMaximumBlockSize (block);
+    core.prepare (true, true);
+
+    const int total = (int)rate;
+    std::vector<float> sourceL ((size_t)total), sourceR ((size_t)total);
+    std::mt19937 rng (7);
+    std::uniform_real_distribution<float> d (-0.5f, 0.5f);
+    for (int i = 0; i < total; ++i)
+    {
+        sourceL[(size_t)i] = d (rng);
+        sourceR[(size_t)i] = d (rng);
+    }
+    std::vector<float> l ((size_t)block), r ((size_t)block);
+
+    for (auto _ : state)
+    {
+        for (int i = 0; i < total; i += block)
+        {
+            const int n = std::min (block, total - i);
+            std::copy (sourceL.begin() + i, sourceL.begin() + i + n, l.begin());
+            std::copy (sourceR.begin() + i, sourceR.begin() + i + n, r.begin());
+            core.processStereo (l.data(), r.data(), l.data(), r.data(), n, false);
+        }
+        benchmark::DoNotOptimize (l.data());
+        benchmark::ClobberMemory();
+    }
+    // 1 s of audio per iteration: the real-time factor is 1 / (seconds per iteration).
+    state.counters["realtime_x"] =
+        benchmark::Counter ((double)state.iterations(), benchmark::Counter::kIsRate);
+}
+
+} // namespace
+
+BENCHMARK (processOneSecond)
+    ->ArgsProduct ({{0, 1, 2, 3}, {0, 1}})
+    ->ArgNames ({"quality", "limiter"})
+    ->Unit (benchmark::kMillisecond);
+
+BENCHMARK_MAIN();

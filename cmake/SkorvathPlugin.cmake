@@ -1,0 +1,62 @@
+# The plug-in formats: VST3, LV2 and the Standalone application, all around the one
+# `skorvath` library, which also holds the factory createPluginFilter().
+
+set(SKORVATH_LV2_URI "https://kelvra.invalid/plugins/skorvath2" CACHE STRING "URI of the LV2 plug-in")
+
+# The MD5 digest (hex) that the developer key file must hold. Release branches never
+# read the key file, whatever this holds.
+set(SKORVATH_DEVELOPER_KEY_DIGEST "c91403961b5027c8613e383a933a77d4" CACHE STRING
+    "Digest of the developer key")
+
+set_property(SOURCE "${CMAKE_CURRENT_SOURCE_DIR}/plugin/BasePlugin.cpp" APPEND PROPERTY
+    COMPILE_DEFINITIONS "SKORVATH_DEVELOPER_KEY_DIGEST=\"${SKORVATH_DEVELOPER_KEY_DIGEST}\"")
+
+juce_add_plugin(SkorvathPlugin
+    PRODUCT_NAME "Skorvath 2"
+    COMPANY_NAME "Kelvra Group"
+    COMPANY_WEBSITE "https://kelvra.invalid"
+    DESCRIPTION "Multiband Distortion Unit"
+    BUNDLE_ID "invalid.kelvra.skorvath2"
+    PLUGIN_MANUFACTURER_CODE kvrg
+    PLUGIN_CODE SK58
+    VERSION 2.3.2
+    FORMATS VST3 LV2 Standalone
+    NEEDS_MIDI_INPUT TRUE
+    NEEDS_MIDI_OUTPUT FALSE
+    IS_SYNTH FALSE
+    IS_MIDI_EFFECT FALSE
+    EDITOR_WANTS_KEYBOARD_FOCUS FALSE
+    VST3_CATEGORIES Fx Distortion
+    LV2URI "${SKORVATH_LV2_URI}"
+    COPY_PLUGIN_AFTER_BUILD FALSE)
+
+# This JUCE's plug-in client only sees the URI when it arrives as a definition;
+# without it the manifest falls back to the product name.
+target_compile_definitions(SkorvathPlugin PUBLIC
+    "JucePlugin_LV2URI=\"${SKORVATH_LV2_URI}\"")
+
+target_link_libraries(SkorvathPlugin PRIVATE skorvath)
+
+# The library is built with default visibility; inside a loadable bundle its symbols
+# stay private, so that a host or another plug-in with the same code cannot bind to them.
+foreach(kind VST3 LV2)
+    target_link_options(SkorvathPlugin_${kind} PRIVATE "LINKER:--exclude-libs,libskorvath.a")
+endforeach()
+
+# Where the built bundles end up, for the tests that load them and for installing.
+get_target_property(SKORVATH_VST3_BUNDLE SkorvathPlugin_VST3 JUCE_PLUGIN_ARTEFACT_FILE)
+get_target_property(SKORVATH_LV2_BUNDLE SkorvathPlugin_LV2 JUCE_PLUGIN_ARTEFACT_FILE)
+set(SKORVATH_STANDALONE_APP "$<TARGET_FILE:SkorvathPlugin_Standalone>")
+
+# Install: bundles into the usual per-format folders below the prefix (lib/vst3,
+# lib/lv2), the application into bin. For a per-user install give
+# -DSKORVATH_VST3_INSTALL_DIR=$HOME/.vst3 -DSKORVATH_LV2_INSTALL_DIR=$HOME/.lv2.
+include(GNUInstallDirs)
+set(SKORVATH_VST3_INSTALL_DIR "${CMAKE_INSTALL_LIBDIR}/vst3" CACHE STRING "Install folder of the VST3 bundle")
+set(SKORVATH_LV2_INSTALL_DIR "${CMAKE_INSTALL_LIBDIR}/lv2" CACHE STRING "Install folder of the LV2 bundle")
+
+install(DIRECTORY "${SKORVATH_VST3_BUNDLE}"
+    DESTINATION "${SKORVATH_VST3_INSTALL_DIR}" USE_SOURCE_PERMISSIONS COMPONENT plugin)
+install(DIRECTORY "${SKORVATH_LV2_BUNDLE}"
+    DESTINATION "${SKORVATH_LV2_INSTALL_DIR}" USE_SOURCE_PERMISSIONS COMPONENT plugin)
+install(TARGETS SkorvathPlugin_Standalone RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}" COMPONENT plugin)

@@ -1,0 +1,99 @@
+#include "dsp/LookAheadDynamics.h"
+
+#include <cmath>
+
+LookAheadDynamics::LookAheadDynamics (const SampleRateContext& ctx)
+    : context (ctx)
+{
+    lineL.assign (2000, 0.0f);
+    lineR.assign (2000, 0.0f);
+    levelTable.resize (tableSize);
+    gainTable.resize (tableSize);
+    for (int i = 0; i < tableSize; ++i)
+    {
+        levelTable[(size_t)i] = (float)(20.0 * (double)std::log10 ((float)i / 32767.0f));
+        gainTable[(size_t)i] = (float)std::pow (10.0, -((double)i / 32767.0) * 40.0 / 20.0);
+    }
+    levelTable[0] = -320.0f;
+    makeUpTarget = makeUp = makeUpGainFor (threshold);
+    prepare();
+}
+
+float LookAheadDynamics::makeUpGainFor (float t) noexcept
+{
+    const double T = t;
+    return (float)std::pow (10.0, (87.38462 * std::exp (67.96981 / (T - 7.620356e-08)) - 0.1 * T) / 20.0);
+}
+
+void LookAheadDynamics::setThreshold (float thresholdDb) noexcept
+{
+    threshold = thresholdDb;
+    makeUpTarget = makeUpGainFor (thresholdDb);
+}
+
+void LookAheadDynamics::setTimes (float attack, float release) noexcept
+{
+    attackMs = attack;
+    releaseMs = release;
+}
+
+void LookAheadDynamics::updateCoefficients() noexcept
+{
+    attackCoefficient = (float)std::exp (-1000.0 / ((double)attackMs * context.sampleRate));
+    releaseCoefficient = (float)std::exp (-1000.0 / ((double)releaseMs * context.sampleRate));
+}
+
+void LookAheadDynamics::prepare()
+{
+    lookAhead = (int)(lookAheadSeconds * context.sampleRate);
+    // The ring must always be longer than the look-ahead, or the delayed read leaves it.
+    const int wanted = std::max (1000, lookAhead + 1);
+    if (wanted != ringLength || (int)lineL.size() < 2 * wanted)
+    {
+        ringLength = wanted;
+        lineL.assign ((size_t)(2 * ringLength), 0.0f);
+        lineR.assign ((size_t)(2 * ringLength), 0.0f);
+    }
+    average.setRate (context.sampleRate);
+    smoothedThreshold = threshold;
+    thresholdCoefficient = (float)(0.001 * context.rateFactor);
+    updateCoefficients();
+    makeUp = makeUpTarget;
+    makeUpCoefficient = (float)(0.002 * context.rateFactor);
+    clear();
+}
+
+void LookAheadDynamics::clear() noexcept
+{
+    std::fill (lineL.begin(), lineL.end(), 0.0f);
+    std::fill (lineR.begin(), lineR.end(), 0.0f);
+    average.clear();
+    position = 0;
+    envelope = 0;
+}
+
+float LookAheadDynamics::gainFor (float level) noexcept
+{
+    smoothedThreshold -= (smoothedThreshold - threshold) * thresholdCoefficient;
+
+    const float scaled = level * 32767.0f;
+    const int levelIndex = scaled > 0.0f ? (scaled < 32767.0f ? (int)scaled : 32767) : 0;
+    float over = levelTable[(size_t)levelIndex] - smoothedThreshold;
+    if (over < 0.0f)
+        over = 0.0f;
+    envelope = over + (envelope - over) * (over <= envelope ? releaseCoefficient : attackCoefficient);
+
+    const float m2 = average.push (envelope);
+    const float amount = (slope - 1.0f) * (m2 * average.scale) * -819.2f;
+    int index = 0;
+    if (amount > 0.0f) // NaN stays at 0
+        index = amount >= 32767.0f ? 32767 : (int)amount;
+    float gain = gainTable[(size_t)index];
+
+    if (makeUpEnabled)
+    {
+        makeUp -= (makeUp - makeUpTarget) * makeUpCoefficient;
+        gain *= makeUp;
+    }
+    return gain;
+}

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "dsp/MovingAverage.h"
+#include "dsp/SampleRateContext.h"
+
+#include <cmath>
+#include <vector>
+
+// Look-ahead compressor, 10:1 above a threshold of 0 to -40 dB, with automatic make-up.
+// The audio is delayed by the look-ahead while the gain is taken from the undelayed input.
+class LookAheadDynamics
+{
+public:
+    static constexpr double lookAheadSeconds = 0.003319;
+    static constexpr int tableSize = 32768;
+
+    explicit LookAheadDynamics (const SampleRateContext& context);
+
+    void setThreshold (float thresholdDb) noexcept;
+    void setTimes (float attackMs, float releaseMs) noexcept;
+    void setMakeUpEnabled (bool on) noexcept { makeUpEnabled = on; }
+    void updateCoefficients() noexcept;
+
+    // New rate or block size: look-ahead, averaging and coefficients from the rate, and
+    // every line, ring and envelope cleared.
+    void prepare();
+    // Forgets the audio it holds (lines, rings, envelope) without touching the settings.
+    void clear() noexcept;
+
+    int getLookAhead() const noexcept { return lookAhead; }
+    float getMakeUpTarget() const noexcept { return makeUpTarget; }
+    static float makeUpGainFor (float thresholdDb) noexcept;
+
+    void processStereo (float xL, float xR, float& yL, float& yR) noexcept
+    {
+        const float level = std::min (std::max (std::fabs (xL), std::fabs (xR)), 1.0f);
+        const float gain = gainFor (level);
+        lineL[(size_t)position] = xL;
+        lineL[(size_t)(position + ringLength)] = xL;
+        lineR[(size_t)position] = xR;
+        lineR[(size_t)(position + ringLength)] = xR;
+        const int read = position + ringLength - lookAhead;
+        yL = lineL[(size_t)read] * gain;
+        yR = lineR[(size_t)read] * gain;
+        position = position + 1 == ringLength ? 0 : position + 1;
+    }
+
+    float processMono (float x) noexcept
+    {
+        const float gain = gainFor (std::min (std::fabs (x), 1.0f));
+        lineL[(size_t)position] = x;
+        lineL[(size_t)(position + ringLength)] = x;
+        const float y = lineL[(size_t)(position + ringLength - lookAhead)] * gain;
+        position = position + 1 == ringLength ? 0 : position + 1;
+        return y;
+    }
+
+    const std::vector<float>& getLevelTable() const noexcept { return levelTable; }
+    const std::vector<float>& getGainTable() const noexcept { return gainTable; }
+    int getRingLength() const noexcept { return ringLength; }
+
+private:
+    float gainFor (float level) noexcept;
+
+    const SampleRateContext& context;
+    const float slope = 0.1f;
+    float threshold = -40.0f, smoothedThreshold = -40.0f, thresholdCoefficient = 0;
+    float envelope = 0;
+    float attackMs = 1.0f, releaseMs = 50.0f;
+    float attackCoefficient = 0, releaseCoefficient = 0;
+    float makeUpTarget = 1, makeUp = 1, makeUpCoefficient = 0;
+    bool makeUpEnabled = false;
+    int lookAhead = 0, ringLength = 1000, position = 0;
+    std::vector<float> lineL, lineR;
+    CascadedAverage average;
+    std::vector<float> levelTable, gainTable;
+};

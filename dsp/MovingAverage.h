@@ -1,0 +1,67 @@
+#pragma once
+
+#include "dsp/Vec4.h"
+
+#include <algorithm>
+
+// Two cascaded centred moving averages over mirrored rings of 257 values, shared by the
+// dynamics and the limiter. The half-width a is int(10 * 44100 / fs) clamped to 1..64 so
+// the windows stay inside the rings at every rate.
+class CascadedAverage
+{
+public:
+    static constexpr int ringSize = 257;
+    static constexpr int mirror = 128;
+
+    void setRate (double sampleRate) noexcept
+    {
+        int a = (int)(10.0 * 44100.0 / sampleRate);
+        a = std::clamp (a, 1, 64);
+        halfWidth = a;
+        scale = 1.0f / (float)(2 * a);
+    }
+
+    void clear() noexcept
+    {
+        std::fill (ring1, ring1 + ringSize, 0.0f);
+        std::fill (ring2, ring2 + ringSize, 0.0f);
+        index = 0;
+    }
+
+    // Returns the second average before its final scaling.
+    float push (float value) noexcept
+    {
+        const int w = 2 * halfWidth;
+        ring1[index] = value;
+        ring1[index + mirror] = value;
+        const float m1 = sum (ring1 + index + 64 - halfWidth, w) * scale;
+
+        ring2[index] = m1;
+        ring2[index + mirror] = m1;
+        const float s2 = sum (ring2 + index + 64 - halfWidth, w);
+
+        index = index == mirror ? 0 : index + 1;
+        return s2;
+    }
+
+    int halfWidth = 1;
+    float scale = 0.5f;
+
+private:
+    // Four interleaved partial sums in one vector: the window is short and a single
+    // running accumulator would wait on every addition.
+    static float sum (const float* v, int count) noexcept
+    {
+        Vec4 acc{};
+        int i = 0;
+        for (; i + 3 < count; i += 4)
+            acc += loadVec4 (v + i);
+        float tail = 0.0f;
+        for (; i < count; ++i)
+            tail += v[i];
+        return ((acc[0] + acc[1]) + (acc[2] + acc[3])) + tail;
+    }
+
+    float ring1[ringSize]{}, ring2[ringSize]{};
+    int index = 0;
+};

@@ -1,0 +1,76 @@
+#include "dsp/OutputLimiter.h"
+
+OutputLimiter::OutputLimiter (const SampleRateContext& ctx, bool makeUp)
+    : context (ctx)
+    , makeUpEnabled (makeUp)
+{
+    outputGain.target = 1.0f;
+    thresholdDb.target = -12.0f;
+    makeUpDb.target = 12.0f;
+    prepare (2000);
+}
+
+void OutputLimiter::prepare (int maximumBlockSize)
+{
+    lookAhead = (int)(lookAheadSeconds * context.sampleRate);
+    // Longer than the look-ahead at every rate, so the delayed read stays in the line.
+    const int wanted = std::max (1000, lookAhead + 1);
+    // The line only ever holds look-ahead samples, so the block size does not matter here.
+    if (wanted != ringLength || (int)lineL.size() < 2 * wanted)
+    {
+        ringLength = wanted;
+        lineL.assign ((size_t)(2 * ringLength), 0.0f);
+        lineR.assign ((size_t)(2 * ringLength), 0.0f);
+    }
+    outputGain.current = outputGain.target;
+    thresholdDb.current = thresholdDb.target;
+    makeUpDb.current = makeUpDb.target;
+    attackCoefficient = (float)(1.0 - std::exp (-1000.0 / (0.08 * context.sampleRate)));
+    releaseCoefficient = (float)(1.0 - std::exp (-1000.0 / (50.0 * context.sampleRate)));
+    average.setRate (context.sampleRate);
+    clear();
+}
+
+void OutputLimiter::clear() noexcept
+{
+    std::fill (lineL.begin(), lineL.end(), 0.0f);
+    std::fill (lineR.begin(), lineR.end(), 0.0f);
+    average.clear();
+    position = 0;
+    envelope = 0;
+}
+
+float OutputLimiter::gainFor (float level) noexcept
+{
+    const float c = context.smoothingCoefficientF;
+    outputGain.step (c);
+    thresholdDb.step (c);
+    makeUpDb.step (c);
+
+    float x = level > 1e-16f ? 20.0f * std::log10 (level) : -320.0f;
+    if (!(x > -320.0f)) // NaN
+        x = -320.0f;
+    x -= thresholdDb.current;
+    if (x < kneeWidth)
+        x = (1.0f - 2.0f / (std::exp (2.0f * kneeCurvature * (x - kneeWidth)) + 1.0f)) * kneeWidth +
+            kneeWidth;
+
+    envelope -= (envelope - x) * (x > envelope ? attackCoefficient : releaseCoefficient);
+
+    const float m2 = average.push (envelope);
+    // 10^(y / 20) as an exponential, which is cheaper than pow for the same value.
+    constexpr double ln10Over20 = 2.302585092994045684 / 20.0;
+    const double reduction = std::exp ((double)((slope - 1.0f) * (m2 * average.scale)) * ln10Over20);
+    float gain = outputGain.current * (float)reduction;
+    if (makeUpEnabled)
+    {
+        // The make-up rests at its target, so its power is only taken when it moved.
+        if (makeUpDb.current != cachedMakeUpDb)
+        {
+            cachedMakeUpDb = makeUpDb.current;
+            cachedMakeUpGain = (float)std::pow (10.0, (double)cachedMakeUpDb / 20.0);
+        }
+        gain *= cachedMakeUpGain;
+    }
+    return gain;
+}

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "dsp/MovingAverage.h"
+#include "dsp/SampleRateContext.h"
+
+#include <cmath>
+#include <vector>
+
+// Look-ahead peak limiter: holds everything above -12 dB near -12 dB with a 2 dB soft
+// knee, lifts it by the +12 dB make-up and applies the output gain.
+class OutputLimiter
+{
+public:
+    static constexpr double lookAheadSeconds = 0.003319;
+
+    OutputLimiter (const SampleRateContext& context, bool makeUp);
+
+    void setOutputGainTarget (float g) noexcept { outputGain.target = g; }
+    void setMakeUpTarget (float db) noexcept { makeUpDb.target = db; }
+
+    // New rate or block size; also snaps every smoothed value to its target.
+    void prepare (int maximumBlockSize);
+    // Forgets the audio it holds (lines, rings, envelope).
+    void clear() noexcept;
+
+    int getLookAhead() const noexcept { return lookAhead; }
+    int getRingLength() const noexcept { return ringLength; }
+
+    void processStereo (float inL, float inR, float& outL, float& outR) noexcept
+    {
+        lineL[(size_t)position] = inL;
+        lineL[(size_t)(position + ringLength)] = inL;
+        lineR[(size_t)position] = inR;
+        lineR[(size_t)(position + ringLength)] = inR;
+        // The louder side is measured, so a one-sided signal is held like a centred one.
+        const float gain = gainFor (std::max (std::fabs (inL), std::fabs (inR)));
+        const int read = position + ringLength - lookAhead;
+        outL = lineL[(size_t)read] * gain;
+        outR = lineR[(size_t)read] * gain;
+        position = position + 1 == ringLength ? 0 : position + 1;
+    }
+
+    float processMono (float x) noexcept
+    {
+        lineL[(size_t)position] = x;
+        lineL[(size_t)(position + ringLength)] = x;
+        const float gain = gainFor (std::fabs (x));
+        const float y = lineL[(size_t)(position + ringLength - lookAhead)] * gain;
+        position = position + 1 == ringLength ? 0 : position + 1;
+        return y;
+    }
+
+private:
+    struct Smoothed
+    {
+        float target = 0, current = 0;
+        void step (float c) noexcept { current -= (current - target) * c; }
+    };
+
+    float gainFor (float level) noexcept;
+
+    const SampleRateContext& context;
+    const bool makeUpEnabled;
+    const float kneeWidth = 2.0f, kneeCurvature = 0.5f, slope = 0.0f;
+    float attackCoefficient = 0, releaseCoefficient = 0;
+    float envelope = 0;
+    int lookAhead = 0, ringLength = 1000, position = 0;
+    std::vector<float> lineL, lineR;
+    CascadedAverage average;
+    Smoothed outputGain, thresholdDb, makeUpDb;
+    float cachedMakeUpDb = 0.0f, cachedMakeUpGain = 1.0f;
+};

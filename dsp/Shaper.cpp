@@ -1,0 +1,272 @@
+#include "dsp/Shaper.h"
+
+#include <algorithm>
+#include <cmath>
+#include <type_traits>
+
+Shaper::Shaper()
+{
+    tanhTable.resize (tanhTableSize);
+    for (int i = 0; i < tanhTableSize; ++i)
+        tanhTable[(size_t)i] = std::tanh ((float)((i - 64000) / 6400.0));
+
+    scratch.assign ((size_t)(scratchSamples * 16), 0.0f);
+
+    banks.reserve (6);
+    for (int f : {16, 8, 4})
+        for (int c = 0; c < 2; ++c)
+            banks.emplace_back (f, f == 16 ? 32 : 16);
+}
+
+int Shaper::bankIndex (int quality, int channel) noexcept
+{
+    const int q = quality >= 3 ? 0 : (quality == 2 ? 1 : 2);
+    return q * 2 + (channel != 0 ? 1 : 0);
+}
+
+void Shaper::clearHistories()
+{
+    for (auto& b : banks)
+        b.clear();
+}
+
+void Shaper::clearHistories (int quality)
+{
+    if (quality < 1 || quality > 3)
+        return;
+    banks[(size_t)bankIndex (quality, 0)].clear();
+    banks[(size_t)bankIndex (quality, 1)].clear();
+}
+
+template <int Fn> void Shaper::run (float* x, int count, float t, float s, float sigma) noexcept
+{
+    float P = positiveExcursion, N = negativeExcursion;
+
+    if constexpr (Fn == crossover)
+    {
+        const float g = 0.2f * s;
+        const float g2 = g * g;
+        const float d = 1.0f + g2;
+        const float norm = 0.05f / (1.0f - 1.0f / (d * d));
+        const auto C = [g2, norm] (float u)
+        {
+            const float w = 1.0f + g2 * u * u;
+            return norm * (u - u / (w * w));
+        };
+        float q = 0.0f;
+        for (int i = 0; i < count; ++i)
+        {
+            const float v = x[i];
+            if (v > t)
+            {
+                q = C (v - t);
+                P = (v - 2.0f * t) * s;
+            }
+            else if (v < -t)
+            {
+                q = C (v + t);
+                N = (v + 2.0f * t) * s;
+            }
+            else
+                P = N = 0.0f;
+            x[i] = tableTanh (q);
+        }
+    }
+    else if constexpr (Fn == asymmetricTanh)
+    {
+        const float bias = 2.0f * sigma;
+        const float offset = tableTanh (-bias);
+        const float upper = t + bias, lower = -t + bias;
+        for (int i = 0; i < count; ++i)
+        {
+            const float v = x[i];
+            float y;
+            if (v > upper)
+            {
+                y = t + tableTanh (v - t - bias);
+                P = (v - t) * s;
+            }
+            else if (v < lower)
+            {
+                y = tableTanh (v + t - bias) - t;
+                N = (v + t) * s;
+            }
+            else
+            {
+                y = v - bias;
+                P = N = 0.0f;
+            }
+            x[i] = y - offset;
+        }
+    }
+    else if constexpr (Fn == tanhCurve)
+    {
+        // Without branches: noise would make every comparison a coin toss. Four values at
+        // a time where the run allows; the lanes do exactly the scalar arithmetic.
+        const float negT = -t;
+        int i = 0;
+        typedef int Mask4 __attribute__ ((vector_size (16)));
+        const Vec4 tv = splatVec4 (t), negTv = splatVec4 (negT), sv = splatVec4 (s);
+        for (; i + 3 < count; i += 4)
+        {
+            const Vec4 v = loadVec4 (x + i);
+            const Mask4 above = v > tv, below = v < negTv;
+            const Vec4 e = above ? (v - tv) * sv : (below ? (v + tv) * sv : Vec4{});
+            const Vec4 edge = above ? tv : negTv;
+            const Vec4 th{tableTanh (e[0]), tableTanh (e[1]), tableTanh (e[2]), tableTanh (e[3])};
+            const Vec4 bent = th / sv + edge;
+            storeVec4 (x + i, (above | below) ? bent : v);
+            for (int k = 0; k < 4; ++k)
+            {
+                P = above[k] ? e[k] : (below[k] ? P : 0.0f);
+                N = below[k] ? e[k] : (above[k] ? N : 0.0f);
+            }
+        }
+        for (; i < count; ++i)
+        {
+            const float v = x[i];
+            const bool above = v > t, below = v < negT;
+            const float e = above ? (v - t) * s : (below ? (v + t) * s : 0.0f);
+            const float edge = above ? t : negT;
+            const float bent = tableTanh (e) / s + edge;
+            P = above ? e : (below ? P : 0.0f);
+            N = below ? e : (above ? N : 0.0f);
+            x[i] = above || below ? bent : v;
+        }
+    }
+    else
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            const float v = x[i];
+            float y;
+            if (v > t)
+            {
+                const float e = (v - t) * s;
+                P = e;
+                if constexpr (Fn == tanhCurve)
+                    y = t + tableTanh (e) / s;
+                else if constexpr (Fn == atanCurve)
+                    y = std::atan (e) / s + t;
+                else // hard clip above, for both hard clip and the mixed curve
+                    y = (v - t) / s + t;
+            }
+            else if (v < -t)
+            {
+                const float e = (v + t) * s;
+                N = e;
+                if constexpr (Fn == tanhCurve || Fn == mixedTanhClip)
+                    y = tableTanh (e) / s - t;
+                else if constexpr (Fn == atanCurve)
+                    y = std::atan (e) / s - t;
+                else
+                    y = (v + t) / s - t;
+            }
+            else
+            {
+                y = v;
+                P = N = 0.0f;
+            }
+            if constexpr (Fn == atanCurve)
+                y = (float)((double)y * 0.6366);
+            x[i] = y;
+        }
+    }
+
+    positiveExcursion = P;
+    negativeExcursion = N;
+}
+
+void Shaper::applyFunction (int function, float* values, int count, float t, float s, float sigma) noexcept
+{
+    switch (function)
+    {
+    case atanCurve:
+        run<atanCurve> (values, count, t, s, sigma);
+        break;
+    case hardClip:
+        run<hardClip> (values, count, t, s, sigma);
+        break;
+    case crossover:
+        run<crossover> (values, count, t, s, sigma);
+        break;
+    case asymmetricTanh:
+        run<asymmetricTanh> (values, count, t, s, sigma);
+        break;
+    case mixedTanhClip:
+        run<mixedTanhClip> (values, count, t, s, sigma);
+        break;
+    default:
+        run<tanhCurve> (values, count, t, s, sigma);
+        break;
+    }
+}
+
+template <int Fn>
+void Shaper::processBlockWith (int channel, int quality, float* samples, int numSamples,
+                               const float* threshold, const float* shapeGain, const float* shape) noexcept
+{
+    if (quality <= 0)
+    {
+        for (int i = 0; i < numSamples; ++i)
+            run<Fn> (samples + i, 1, threshold[i], shapeGain[i], shape[i]);
+        return;
+    }
+
+    auto& bank = banks[(size_t)bankIndex (quality, channel)];
+    const auto oversampled = [&] (auto factor)
+    {
+        constexpr int F = decltype (factor)::value;
+        // Stage by stage over a run of samples: every sample's windows are independent
+        // of the others', so the processor can overlap them.
+        float* sub = scratch.data();
+        for (int start = 0; start < numSamples; start += scratchSamples)
+        {
+            const int count = std::min (scratchSamples, numSamples - start);
+            for (int i = 0; i < count; ++i)
+                bank.interpolateFixed<F> (samples[start + i], sub + i * F);
+            for (int i = 0; i < count; ++i)
+                run<Fn> (sub + i * F, F, threshold[start + i], shapeGain[start + i], shape[start + i]);
+            for (int i = 0; i < count; ++i)
+                samples[start + i] = bank.decimateFixed<F> (sub + i * F);
+        }
+    };
+    switch (bank.getFactor())
+    {
+    case 4:
+        oversampled (std::integral_constant<int, 4>());
+        break;
+    case 8:
+        oversampled (std::integral_constant<int, 8>());
+        break;
+    default:
+        oversampled (std::integral_constant<int, 16>());
+        break;
+    }
+}
+
+void Shaper::processBlock (int channel, int quality, int function, float* samples, int numSamples,
+                           const float* threshold, const float* shapeGain, const float* shape) noexcept
+{
+    switch (function)
+    {
+    case atanCurve:
+        processBlockWith<atanCurve> (channel, quality, samples, numSamples, threshold, shapeGain, shape);
+        break;
+    case hardClip:
+        processBlockWith<hardClip> (channel, quality, samples, numSamples, threshold, shapeGain, shape);
+        break;
+    case crossover:
+        processBlockWith<crossover> (channel, quality, samples, numSamples, threshold, shapeGain, shape);
+        break;
+    case asymmetricTanh:
+        processBlockWith<asymmetricTanh> (channel, quality, samples, numSamples, threshold, shapeGain, shape);
+        break;
+    case mixedTanhClip:
+        processBlockWith<mixedTanhClip> (channel, quality, samples, numSamples, threshold, shapeGain, shape);
+        break;
+    default:
+        processBlockWith<tanhCurve> (channel, quality, samples, numSamples, threshold, shapeGain, shape);
+        break;
+    }
+}

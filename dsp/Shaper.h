@@ -1,0 +1,69 @@
+#pragma once
+
+#include "dsp/ResamplerBank.h"
+#include "dsp/Vec4.h"
+
+#include <vector>
+
+// The distortion stage: six shaping functions above a threshold, run at the base rate
+// ("Draft") or on 4x, 8x or 16x sub-samples. It also records how far the last value went
+// beyond the threshold on each side, for the editor's clip levels.
+class Shaper
+{
+public:
+    enum Function
+    {
+        tanhCurve = 0,
+        atanCurve = 1,
+        hardClip = 2,
+        crossover = 3,
+        asymmetricTanh = 4,
+        mixedTanhClip = 5,
+        numFunctions = 6
+    };
+
+    static constexpr int tanhTableSize = 128000;
+    static constexpr int numQualities = 4;
+
+    Shaper();
+
+    // tanh from the table, for -10 <= e < 10 in steps of 1/6400; clamped outside.
+    float tableTanh (float e) const noexcept
+    {
+        double index = ((double)e + 10.0) * 6400.0;
+        index = index > 0.0 ? index : 0.0; // also NaN
+        index = index < (double)(tanhTableSize - 1) ? index : (double)(tanhTableSize - 1);
+        return tanhTable[(std::size_t) (int)index];
+    }
+
+    // Runs one function over `count` values in place with the threshold gain t, the shape
+    // gain s and the normalised shape sigma of one input sample.
+    void applyFunction (int function, float* values, int count, float t, float s, float sigma) noexcept;
+
+    // One channel's block in place (channel 0 left, 1 right) at the given quality
+    // (0 Draft, 1 Normal 4x, 2 High 8x, 3 Ultra 16x).
+    void processBlock (int channel, int quality, int function, float* samples, int numSamples,
+                       const float* threshold, const float* shapeGain, const float* shape) noexcept;
+
+    void clearHistories();
+    void clearHistories (int quality);
+
+    ResamplerBank& getBank (int quality, int channel) noexcept { return banks[bankIndex (quality, channel)]; }
+
+    float positiveExcursion = 0, negativeExcursion = 0;
+
+private:
+    template <int Fn> void run (float* x, int count, float t, float s, float sigma) noexcept;
+    template <int Fn>
+    void processBlockWith (int channel, int quality, float* samples, int numSamples, const float* threshold,
+                           const float* shapeGain, const float* shape) noexcept;
+
+    static int bankIndex (int quality, int channel) noexcept;
+
+    std::vector<float> tanhTable;
+    // Sub-samples of a run of input samples at the highest factor.
+    static constexpr int scratchSamples = 256;
+    std::vector<float> scratch;
+    // 16x left, 16x right, 8x left, 8x right, 4x left, 4x right
+    std::vector<ResamplerBank> banks;
+};

@@ -1,0 +1,604 @@
+#include "dsp/SkorvathCore.h"
+
+#include "parameters/Parameter.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+constexpr float filterQExponent = 4.0f;
+constexpr float limiterCeiling = 0.8912509f; // -1 dB
+
+// Routing table: places of filters 1, 2, 3.
+constexpr int routingPlaces[9][3] = {
+    {SkorvathCore::Pre, SkorvathCore::Pre, SkorvathCore::Pre},    // All PRE
+    {SkorvathCore::Pre, SkorvathCore::Pre, SkorvathCore::Post},   // 2-PRE / 1-POST
+    {SkorvathCore::Pre, SkorvathCore::Post, SkorvathCore::Post},  // 1-PRE / 2-POST
+    {SkorvathCore::Post, SkorvathCore::Post, SkorvathCore::Post}, // All POST
+    {SkorvathCore::Side, SkorvathCore::Pre, SkorvathCore::Pre},   // 1-SIDE / 2-PRE
+    {SkorvathCore::Side, SkorvathCore::Post, SkorvathCore::Post}, // 1-SIDE / 2-POST
+    {SkorvathCore::Side, SkorvathCore::Pre, SkorvathCore::Post},  // SIDE / PRE / POST
+    {SkorvathCore::Side, SkorvathCore::Pre, SkorvathCore::Side},  // 2-SIDE / 1-PRE
+    {SkorvathCore::Side, SkorvathCore::Side, SkorvathCore::Post}, // 2-SIDE / 1-POST
+};
+} // namespace
+
+SkorvathCore::SkorvathCore (ParameterManager* manager, const SampleRateContext& context)
+    : VelquorEffectCore (manager, context)
+    , dynamics (context)
+    , limiter (context, true)
+    , filters{OversampledFilter (context), OversampledFilter (context), OversampledFilter (context)}
+{
+    fade.setRate (context.sampleRate);
+    smootherA.coefficient = smootherB.coefficient = smootherC.coefficient =
+        (float)(0.002 * context.rateFactor);
+    dynamics.setTimes (0.1f, 100.0f);
+    dynamics.setThreshold (dynamicsThreshold);
+    dynamics.setMakeUpEnabled (true);
+    dynamics.updateCoefficients();
+    limiter.setMakeUpTarget (12.0f);
+    allocateLines (lineLength);
+}
+
+//==============================================================================
+float SkorvathCore::cutoffForValue (float v) noexcept
+{
+    return (float)(std::exp (4.41455 * v) * 244.7191 - 224.7191);
+}
+
+float SkorvathCore::filterQFor (int type, float r) noexcept
+{
+    // One curve for type and resonance changes, so a reloaded sound keeps its resonance.
+    if (type == 4)
+        return 50.0f * std::pow (1.0f - r, filterQExponent);
+    return 97.0f * std::pow (r, filterQExponent) + 0.488f;
+}
+
+float SkorvathCore::filterVolumeForValue (float v) noexcept
+{
+    return (float)((std::exp (6.9166265 * v) - 1.0) * 0.0039686062);
+}
+
+float SkorvathCore::dynamicsThresholdForValue (float v) noexcept
+{
+    return -40.0f * (1.0f - v);
+}
+
+int SkorvathCore::qualityLatencyFor (int q) noexcept
+{
+    static constexpr int latencies[] = {0, 17, 17, 33};
+    return q >= 0 && q <= 3 ? latencies[q] : 0;
+}
+
+//==============================================================================
+void SkorvathCore::parameterChanged (Parameter* p)
+{
+    if (p != nullptr)
+        setParameter (p->getId(), p->getNormalisedValue(), p->getIntValue(), p->getBoolValue());
+}
+
+void SkorvathCore::setParameter (int id, float v, int t, bool b)
+{
+    if (id < 0 || id >= numParameters)
+        return;
+    normalisedValues[(size_t)id] = v;
+
+    if (id >= filter1TypeId && id < filter1TypeId + 4 * numFilters)
+    {
+        const int f = (id - filter1TypeId) / 4;
+        switch ((id - filter1TypeId) % 4)
+        {
+        case 0:
+            if (t < 0 || t > 4)
+                return;
+            filterType[(size_t)f] = t;
+            if (t != 0)
+                filters[f].setMode (t);
+            qTarget[(size_t)f] = filterQFor (t, resonance[(size_t)f]);
+            break;
+        case 1:
+            cutoffTarget[(size_t)f] = cutoffForValue (v);
+            break;
+        case 2:
+            resonance[(size_t)f] = v;
+            qTarget[(size_t)f] = filterQFor (filterType[(size_t)f], v);
+            break;
+        default:
+            volumeTarget[(size_t)f] = filterVolumeForValue (v);
+            break;
+        }
+        return;
+    }
+
+    switch (id)
+    {
+    case dynamicsId:
+        dynamicsThreshold = dynamicsThresholdForValue (v);
+        dynamics.setThreshold (dynamicsThreshold);
+        break;
+    case preampId:
+        preampTarget = (float)std::pow (10.0, 48.0 * v / 20.0);
+        break;
+    case thresholdId:
+        thresholdGainTarget = (float)std::pow (10.0, -48.0 * (1.0 - v) / 20.0);
+        break;
+    case shapeId:
+        shapeGainTarget = 40.0f * v * v * v + 1.0f;
+        shapeTarget = v;
+        break;
+    case distortionFunctionId:
+        if (t < 0 || t >= Shaper::numFunctions)
+            return;
+        pendingFunction = t;
+        startFunctionFade();
+        break;
+    case signalRoutingId:
+        if (t >= 0 && t <= 8)
+            for (int f = 0; f < numFilters; ++f)
+                place[(size_t)f] = routingPlaces[t][f];
+        break;
+    case limiterId:
+        // Switched on, it must not replay what it held when it was switched off.
+        if (b && !limiterOn.load())
+            limiter.clear();
+        limiterOn.exchange (b);
+        updateTotalLatency();
+        break;
+    case fxId:
+        dryWetTarget = v;
+        break;
+    case outputVolumeId:
+        outputGainTarget = 4.0f * v * v;
+        limiter.setOutputGainTarget (4.0f * v * v * limiterCeiling);
+        break;
+    case processingQualityId:
+        if (t < 0 || t > 3)
+            return;
+        if (t != quality)
+            shaper.clearHistories (t); // the new banks would replay old material
+        quality = t;
+        qualityLatency.exchange (qualityLatencyFor (t));
+        updateTotalLatency();
+        break;
+    default:
+        break;
+    }
+}
+
+void SkorvathCore::startFunctionFade() noexcept
+{
+    if (!detector.active[0] && !detector.active[1])
+    {
+        // Nothing sounds, so there is nothing to fade.
+        currentFunction = pendingFunction;
+        fade.active = false;
+        fade.state = FunctionSwitchFade::idle;
+        fade.gain = 1.0f;
+        fade.awaitingSwitch = false;
+        return;
+    }
+    fade.setRate (getSampleRateContext().sampleRate);
+    if (!fade.active)
+        fade.gain = 1.0f; // otherwise fade out from where the running fade stands
+    fade.active = true;
+    fade.state = FunctionSwitchFade::fadingOut;
+}
+
+void SkorvathCore::updateTotalLatency() noexcept
+{
+    totalLatency.exchange (qualityLatency.load() + dynamicsLatency.load() +
+                           (limiterOn.load() ? limiterLatency.load() : 0));
+}
+
+int SkorvathCore::getLatencySamples() const noexcept
+{
+    return qualityLatency.load() + dynamicsLatency.load() + (limiterOn.load() ? limiterLatency.load() : 0);
+}
+
+//==============================================================================
+void SkorvathCore::loadSmootherTargets() noexcept
+{
+    for (int f = 0; f < numFilters; ++f)
+    {
+        smootherA.target[(size_t)f] = volumeTarget[(size_t)f];
+        smootherB.target[(size_t)f] = cutoffTarget[(size_t)f];
+        smootherC.target[(size_t)f] = qTarget[(size_t)f];
+    }
+    smootherA.target[3] = thresholdGainTarget;
+    smootherB.target[3] = shapeGainTarget;
+    smootherC.target[3] = shapeTarget;
+}
+
+void SkorvathCore::allocateLines (int length)
+{
+    lineLength = length;
+    for (int c = 0; c < 2; ++c)
+    {
+        dryLine[c].assign ((size_t)(2 * length), 0.0f);
+        sideLine[c].assign ((size_t)(2 * length), 0.0f);
+        inputCopy[c].assign ((size_t)length, 0.0f);
+        shaperBuffer[c].assign ((size_t)length, 0.0f);
+    }
+    for (auto& a : perSample)
+        a.assign ((size_t)length, 0.0f);
+}
+
+void SkorvathCore::clearLinesAndBuffers() noexcept
+{
+    for (int c = 0; c < 2; ++c)
+    {
+        std::fill (dryLine[c].begin(), dryLine[c].end(), 0.0f);
+        std::fill (sideLine[c].begin(), sideLine[c].end(), 0.0f);
+        std::fill (inputCopy[c].begin(), inputCopy[c].end(), 0.0f);
+        std::fill (shaperBuffer[c].begin(), shaperBuffer[c].end(), 0.0f);
+    }
+}
+
+int SkorvathCore::chunkLimit() const noexcept
+{
+    // Longest block the lines can align: the dry read reaches D + Q samples back.
+    const int room = lineLength - (dynamicsLatency.load() + limiterLatency.load() + 33);
+    int limit = std::max (1, room);
+    if (maximumBlockSize > 0)
+        limit = std::min (limit, maximumBlockSize);
+    return limit;
+}
+
+void SkorvathCore::prepare (bool sampleRateChanged, bool blockSizeChanged)
+{
+    const auto& ctx = getSampleRateContext();
+
+    // Start from the parameters' values rather than gliding up from zero.
+    loadSmootherTargets();
+
+    if (sampleRateChanged)
+    {
+        detector.decay = 1.0 - 0.0004 * ctx.rateFactor;
+        smootherA.coefficient = smootherB.coefficient = smootherC.coefficient =
+            (float)(0.002 * ctx.rateFactor);
+        smootherA.snap();
+        smootherB.snap();
+        smootherC.snap();
+        for (auto& f : filters)
+            f.prepare();
+        scalarCoefficient = (float)(0.002 * ctx.rateFactor);
+        meterDecay = (float)(1.0 - 0.0001 * ctx.rateFactor);
+    }
+
+    if (sampleRateChanged || blockSizeChanged)
+    {
+        const int N = std::max (maximumBlockSize, 0);
+        dynamics.prepare();
+        limiter.prepare (N);
+        dynamicsLatency.exchange (dynamics.getLookAhead());
+        limiterLatency.exchange (limiter.getLookAhead());
+        updateTotalLatency();
+        const int needed = N + dynamics.getLookAhead() + limiter.getLookAhead() + 33 + 1;
+        if (needed > lineLength)
+            allocateLines (needed);
+    }
+
+    fade.active = false;
+    fade.state = FunctionSwitchFade::idle;
+    fade.gain = 1.0f;
+    fade.awaitingSwitch = false;
+    fade.setRate (ctx.sampleRate);
+    currentFunction = pendingFunction;
+
+    smootherA.snap();
+    smootherB.snap();
+    smootherC.snap();
+    preampGain = preampTarget;
+    outputGain = 4.0f * normalisedValues[outputVolumeId] * normalisedValues[outputVolumeId];
+    dryWet = dryWetTarget;
+    position = 0;
+    clearLinesAndBuffers();
+    shaper.clearHistories();
+    for (int i = 0; i < 4; ++i)
+    {
+        std::fill (perSample[i].begin(), perSample[i].end(), smootherA.current[(size_t)i]);
+        std::fill (perSample[4 + i].begin(), perSample[4 + i].end(), smootherB.current[(size_t)i]);
+        std::fill (perSample[8 + i].begin(), perSample[8 + i].end(), smootherC.current[(size_t)i]);
+    }
+    lastBlockBypassed = false;
+}
+
+//==============================================================================
+void SkorvathCore::processStereo (const float* inL, const float* inR, float* outL, float* outR, int n,
+                                  bool bypassed)
+{
+    process<true> (inL, inR, outL, outR, n, bypassed);
+}
+
+void SkorvathCore::processMono (float* samples, int n, bool bypassed)
+{
+    process<false> (samples, samples, samples, samples, n, bypassed);
+}
+
+template <bool Stereo>
+void SkorvathCore::process (const float* inL, const float* inR, float* outL, float* outR, int n,
+                            bool bypassed) noexcept
+{
+    // A block longer than the lines were prepared for runs in pieces.
+    const int limit = chunkLimit();
+    for (int done = 0; done < n;)
+    {
+        const int len = std::min (limit, n - done);
+        if (bypassed)
+            processBypassedChunk<Stereo> (inL + done, inR + done, outL + done, outR + done, len);
+        else
+            processChunk<Stereo> (inL + done, inR + done, outL + done, outR + done, len);
+        publishLevels (Stereo);
+        done += len;
+    }
+}
+
+void SkorvathCore::leaveBypass() noexcept
+{
+    // Dynamics, limiter, side path and resamplers stood still while bypassed; what they
+    // hold is old material that must not come back.
+    dynamics.clear();
+    limiter.clear();
+    for (auto& s : sideLine)
+        std::fill (s.begin(), s.end(), 0.0f);
+    shaper.clearHistories();
+    lastBlockBypassed = false;
+}
+
+template <bool Stereo>
+void SkorvathCore::processBypassedChunk (const float* inL, const float* inR, float* outL, float* outR,
+                                         int n) noexcept
+{
+    const int L = lineLength;
+    const int delay = getLatencySamples();
+    loadSmootherTargets();
+    float* dryL = dryLine[0].data();
+    float* dryR = dryLine[1].data();
+    for (int i = 0; i < n; ++i)
+    {
+        smootherA.step();
+        smootherB.step();
+        smootherC.step();
+        preampGain -= (preampGain - preampTarget) * scalarCoefficient;
+
+        const float xL = sanitise (inL[i]);
+        dryL[position] = dryL[position + L] = xL;
+        const int read = position + L - delay;
+        if constexpr (Stereo)
+        {
+            const float xR = sanitise (inR[i]);
+            dryR[position] = dryR[position + L] = xR;
+            const float yL = dryL[read], yR = dryR[read];
+            outL[i] = yL;
+            outR[i] = yR;
+            peak[1] = peak[1] * meterDecay;
+        }
+        else
+            outL[i] = dryL[read];
+        peak[0] = peak[0] * meterDecay; // the meters see level 0 and fall
+        position = position + 1 == L ? 0 : position + 1;
+    }
+    lastBlockBypassed = true;
+}
+
+template <bool Stereo>
+void SkorvathCore::processChunk (const float* inL, const float* inR, float* outL, float* outR, int n) noexcept
+{
+    if (lastBlockBypassed)
+        leaveBypass();
+    if (fade.awaitingSwitch)
+    {
+        // The fade-out has reached silence: the shaper takes the new function from here.
+        currentFunction = pendingFunction;
+        fade.awaitingSwitch = false;
+    }
+
+    const int L = lineLength;
+    const int Q0 = qualityLatency.load();
+    const int D0 = dynamicsLatency.load();
+    const int p0 = position;
+    const bool limiting = limiterOn.load();
+
+    loadSmootherTargets();
+
+    bool anyPre = false, anyPost = false;
+    for (int f = 0; f < numFilters; ++f)
+    {
+        anyPre |= place[(size_t)f] == Pre;
+        anyPost |= place[(size_t)f] == Post;
+    }
+
+    float* dry[2] = {dryLine[0].data(), dryLine[1].data()};
+    float* side[2] = {sideLine[0].data(), sideLine[1].data()};
+    float* copy[2] = {inputCopy[0].data(), inputCopy[1].data()};
+    float* shaped[2] = {shaperBuffer[0].data(), shaperBuffer[1].data()};
+    float* arrays[12];
+    for (int a = 0; a < 12; ++a)
+        arrays[a] = perSample[a].data();
+
+    // First pass: dynamics, PRE and SIDE filters, preamp.
+    for (int i = 0; i < n; ++i)
+    {
+        smootherA.step();
+        smootherB.step();
+        smootherC.step();
+        for (int k = 0; k < 4; ++k)
+        {
+            arrays[k][i] = smootherA.current[(size_t)k];
+            arrays[4 + k][i] = smootherB.current[(size_t)k];
+            arrays[8 + k][i] = smootherC.current[(size_t)k];
+        }
+        preampGain -= (preampGain - preampTarget) * scalarCoefficient;
+
+        const float xL = sanitise (inL[i]);
+        const float xR = Stereo ? sanitise (inR[i]) : 0.0f;
+        dry[0][position] = dry[0][position + L] = xL;
+        copy[0][i] = xL;
+        detector.trigger (0, xL);
+        if constexpr (Stereo)
+        {
+            dry[1][position] = dry[1][position + L] = xR;
+            copy[1][i] = xR;
+            detector.trigger (1, xR);
+        }
+
+        const bool anyActive = Stereo ? (detector.active[0] || detector.active[1]) : detector.active[0];
+        if (!anyActive)
+        {
+            shaped[0][i] = 0.0f;
+            side[0][position] = side[0][position + L] = 0.0f;
+            if constexpr (Stereo)
+            {
+                shaped[1][i] = 0.0f;
+                side[1][position] = side[1][position + L] = 0.0f;
+            }
+        }
+        else
+        {
+            float dL, dR = 0.0f;
+            if constexpr (Stereo)
+                dynamics.processStereo (xL, xR, dL, dR);
+            else
+                dL = dynamics.processMono (xL);
+
+            float preL = anyPre ? 0.0f : dL, preR = anyPre ? 0.0f : dR;
+            float sideL = 0.0f, sideR = 0.0f;
+            for (int f = 0; f < numFilters; ++f)
+            {
+                if (place[(size_t)f] == Post)
+                    continue;
+                float yL = dL, yR = dR;
+                if (filterType[(size_t)f] != 0)
+                {
+                    if constexpr (Stereo)
+                        filters[f].processStereo (yL, yR, smootherB.current[(size_t)f],
+                                                  smootherC.current[(size_t)f]);
+                    else
+                        yL = filters[f].processMono (yL, smootherB.current[(size_t)f],
+                                                     smootherC.current[(size_t)f]);
+                }
+                const float vol = smootherA.current[(size_t)f];
+                if (place[(size_t)f] == Pre)
+                {
+                    preL += yL * vol;
+                    preR += yR * vol;
+                }
+                else
+                {
+                    sideL += yL * vol;
+                    sideR += yR * vol;
+                }
+            }
+            side[0][position] = side[0][position + L] = sideL;
+            shaped[0][i] = preL * preampGain;
+            if constexpr (Stereo)
+            {
+                side[1][position] = side[1][position + L] = sideR;
+                shaped[1][i] = preR * preampGain;
+            }
+        }
+        position = position + 1 == L ? 0 : position + 1;
+    }
+
+    // Shaper over the whole block, per active channel.
+    const int channels = Stereo ? 2 : 1;
+    for (int c = 0; c < channels; ++c)
+        if (detector.active[c])
+            shaper.processBlock (c, quality, currentFunction, shaped[c], n, arrays[3], arrays[7], arrays[11]);
+
+    // Second pass: POST filters, side path, dry/wet, output stage, fade, meters.
+    position = p0;
+    const float clipCoefficient = getSampleRateContext().verySlowCoefficientF;
+    const float P = shaper.positiveExcursion, N = shaper.negativeExcursion;
+    for (int i = 0; i < n; ++i)
+    {
+        float yL = 0.0f, yR = 0.0f;
+        const bool anyActive = Stereo ? (detector.active[0] || detector.active[1]) : detector.active[0];
+        if (anyActive)
+        {
+            float sL = shaped[0][i], sR = Stereo ? shaped[1][i] : 0.0f;
+            float postL = sL, postR = sR;
+            if (anyPost)
+            {
+                postL = postR = 0.0f;
+                for (int f = 0; f < numFilters; ++f)
+                {
+                    if (place[(size_t)f] != Post)
+                        continue;
+                    float fL = sL, fR = sR;
+                    if (filterType[(size_t)f] != 0)
+                    {
+                        if constexpr (Stereo)
+                            filters[f].processStereo (fL, fR, arrays[4 + f][i], arrays[8 + f][i]);
+                        else
+                            fL = filters[f].processMono (fL, arrays[4 + f][i], arrays[8 + f][i]);
+                    }
+                    const float vol = arrays[f][i];
+                    postL += fL * vol;
+                    postR += fR * vol;
+                }
+            }
+            const int sideRead = position + L - Q0;
+            const int dryRead = position + L - (D0 + Q0);
+            dryWet -= (dryWet - dryWetTarget) * scalarCoefficient;
+            outputGain -= (outputGain - outputGainTarget) * scalarCoefficient;
+
+            const float wetL = postL + side[0][sideRead];
+            const float dryL = dry[0][dryRead];
+            const float mixL = dryL + (wetL - dryL) * dryWet;
+            if constexpr (Stereo)
+            {
+                const float wetR = postR + side[1][sideRead];
+                const float dryR = dry[1][dryRead];
+                const float mixR = dryR + (wetR - dryR) * dryWet;
+                if (limiting)
+                    limiter.processStereo (mixL, mixR, yL, yR);
+                else
+                {
+                    yL = mixL * outputGain;
+                    yR = mixR * outputGain;
+                }
+            }
+            else
+                yL = limiting ? limiter.processMono (mixL) : mixL * outputGain;
+
+            if (fade.active)
+            {
+                fade.advance();
+                fade.advance();
+                yL *= fade.gain;
+                yR *= fade.gain;
+            }
+        }
+
+        smoothedPositive -= (smoothedPositive - P) * clipCoefficient;
+        smoothedNegative -= (smoothedNegative - N) * clipCoefficient;
+        peak[0] = std::max ((float)getMeterPosition (yL), peak[0]) * meterDecay;
+        if constexpr (Stereo)
+            peak[1] = std::max ((float)getMeterPosition (yR), peak[1]) * meterDecay;
+
+        detector.trigger (0, copy[0][i]);
+        detector.update (0);
+        if constexpr (Stereo)
+        {
+            detector.trigger (1, copy[1][i]);
+            detector.update (1);
+        }
+
+        outL[i] = yL;
+        if constexpr (Stereo)
+            outR[i] = yR;
+        position = position + 1 == L ? 0 : position + 1;
+    }
+}
+
+void SkorvathCore::publishLevels (bool stereo) noexcept
+{
+    positiveClipLevel.exchange (std::max (0.0f, smoothedPositive));
+    negativeClipLevel.exchange (std::max (0.0f, -smoothedNegative));
+    setMeterLevels (peak[0], stereo ? peak[1] : peak[0]);
+}
+
+template void SkorvathCore::process<true> (const float*, const float*, float*, float*, int, bool) noexcept;
+template void SkorvathCore::process<false> (const float*, const float*, float*, float*, int, bool) noexcept;

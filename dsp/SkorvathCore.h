@@ -1,0 +1,236 @@
+#pragma once
+
+#include "dsp/LookAheadDynamics.h"
+#include "dsp/OutputLimiter.h"
+#include "dsp/Shaper.h"
+#include "dsp/StateVariableFilter.h"
+#include "dsp/VelquorEffectCore.h"
+
+#include <array>
+#include <cmath>
+#include <atomic>
+#include <vector>
+
+// Four one-pole smoothed values moved together once per sample.
+struct ParameterSmoother
+{
+    std::array<float, 4> current{}, target{};
+    float coefficient = 0.002f;
+
+    void step() noexcept
+    {
+        for (int i = 0; i < 4; ++i)
+            current[(size_t)i] -= (current[(size_t)i] - target[(size_t)i]) * coefficient;
+    }
+    void snap() noexcept { current = target; }
+};
+
+// Mutes the output around a change of the distortion function: fade out, hold the silence
+// while the shaper switches, fade in.
+struct FunctionSwitchFade
+{
+    enum State
+    {
+        fadingOut = 0,
+        holding = 1,
+        fadingIn = 2,
+        idle = 3
+    };
+
+    bool active = false;
+    int state = idle;
+    float gain = 1.0f;
+    float step = 0;
+    int holdCount = 0;
+    // Set when the fade-out has reached silence; the shaper takes the new function at the
+    // next block start, and only then may the hold run out and the fade-in begin.
+    bool awaitingSwitch = false;
+
+    void setRate (double sampleRate) noexcept
+    {
+        step = (float)(1.0 / (100.0 * sampleRate / 1000.0));
+        holdCount = (int)(10.0f * (float)(sampleRate / 1000.0)) + 1;
+    }
+
+    void advance() noexcept
+    {
+        if (!active)
+            return;
+        if (state == fadingOut)
+        {
+            gain -= step;
+            if (gain <= 0.0f)
+            {
+                gain = 0.0f;
+                state = holding;
+                awaitingSwitch = true;
+            }
+        }
+        else if (state == holding)
+        {
+            if (awaitingSwitch)
+                return;
+            if (holdCount-- <= 1)
+                state = fadingIn;
+        }
+        else if (state == fadingIn)
+        {
+            gain += step;
+            if (gain >= 1.0f)
+            {
+                gain = 1.0f;
+                active = false;
+                state = idle;
+            }
+        }
+    }
+};
+
+// Per-channel silence detection: a channel stops being processed about 0.63 s after its
+// last sample above -96 dB.
+struct SignalDetector
+{
+    static constexpr float triggerLevel = 1.52587e-05f;
+    static constexpr double releaseLevel = 1.5258699932019226e-05;
+
+    bool active[2]{false, false};
+    double envelope[2]{0.0, 0.0};
+    double decay = 1.0 - 0.0004;
+
+    void trigger (int channel, float x) noexcept
+    {
+        if (std::fabs (x) > triggerLevel)
+        {
+            active[channel] = true;
+            envelope[channel] = 1.0;
+        }
+    }
+    void update (int channel) noexcept
+    {
+        envelope[channel] *= decay;
+        if (envelope[channel] < releaseLevel)
+            active[channel] = false;
+    }
+};
+
+// The product's DSP core: look-ahead dynamics, three 2x multi-mode filters before, after or
+// beside an oversampled shaper, dry/wet, limiter or output gain, meters and clip levels.
+class SkorvathCore : public VelquorEffectCore
+{
+public:
+    enum ParameterId
+    {
+        dynamicsId = 0,
+        preampId = 1,
+        thresholdId = 2,
+        shapeId = 3,
+        filter1TypeId = 4, // each filter: type, cutoff, reso/bandwidth, volume
+        distortionFunctionId = 16,
+        signalRoutingId = 17,
+        limiterId = 18,
+        fxId = 19,
+        outputVolumeId = 20,
+        processingQualityId = 21,
+        numParameters = 22
+    };
+
+    enum FilterPlace
+    {
+        Pre = 0,
+        Post = 1,
+        Side = 2
+    };
+
+    static constexpr int numFilters = 3;
+
+    SkorvathCore (ParameterManager* manager, const SampleRateContext& context);
+
+    void parameterChanged (Parameter* parameter) override;
+    // The mapping itself: v the normalised value, t the integer value, b the boolean value.
+    void setParameter (int id, float normalised, int integer, bool boolean);
+
+    void prepare (bool sampleRateChanged, bool blockSizeChanged) override;
+    void processStereo (const float* inL, const float* inR, float* outL, float* outR, int numSamples,
+                        bool bypassed) override;
+    void processMono (float* samples, int numSamples, bool bypassed) override;
+
+    int getLatencySamples() const noexcept;
+    int getQualityLatency() const noexcept { return qualityLatency.load(); }
+    int getDynamicsLatency() const noexcept { return dynamicsLatency.load(); }
+    int getLimiterLatency() const noexcept { return limiterLatency.load(); }
+    bool isLimiterOn() const noexcept { return limiterOn.load(); }
+
+    // Published once per block, never negative.
+    float getPositiveClipLevel() const noexcept { return positiveClipLevel.load (std::memory_order_relaxed); }
+    float getNegativeClipLevel() const noexcept { return negativeClipLevel.load (std::memory_order_relaxed); }
+
+    // Mapping curves, shared with the tests.
+    static float cutoffForValue (float v) noexcept;
+    static float filterQFor (int type, float resonance) noexcept;
+    static float filterVolumeForValue (float v) noexcept;
+    static float dynamicsThresholdForValue (float v) noexcept;
+
+    static int qualityLatencyFor (int quality) noexcept;
+
+    int getCurrentFunction() const noexcept { return currentFunction; }
+    int getPendingFunction() const noexcept { return pendingFunction; }
+    const FunctionSwitchFade& getFade() const noexcept { return fade; }
+    const SignalDetector& getDetector() const noexcept { return detector; }
+    int getLineLength() const noexcept { return lineLength; }
+
+private:
+    template <bool Stereo>
+    void processChunk (const float* inL, const float* inR, float* outL, float* outR, int n) noexcept;
+    template <bool Stereo>
+    void processBypassedChunk (const float* inL, const float* inR, float* outL, float* outR, int n) noexcept;
+    template <bool Stereo>
+    void process (const float* inL, const float* inR, float* outL, float* outR, int n,
+                  bool bypassed) noexcept;
+
+    void publishLevels (bool stereo) noexcept;
+    void leaveBypass() noexcept;
+    void updateTotalLatency() noexcept;
+    void startFunctionFade() noexcept;
+    void loadSmootherTargets() noexcept;
+    void allocateLines (int length);
+    void clearLinesAndBuffers() noexcept;
+    int chunkLimit() const noexcept;
+
+    static float sanitise (float x) noexcept { return std::isfinite (x) ? x : 0.0f; }
+
+    // Parameter targets.
+    std::array<float, numParameters> normalisedValues{};
+    float dynamicsThreshold = 0, preampTarget = 0, thresholdGainTarget = 0, shapeGainTarget = 0,
+          shapeTarget = 0;
+    std::array<int, numFilters> filterType{};
+    std::array<float, numFilters> cutoffTarget{}, resonance{}, qTarget{}, volumeTarget{};
+    std::array<int, numFilters> place{Post, Post, Post};
+    float dryWetTarget = 0, outputGainTarget = 0;
+    std::atomic<bool> limiterOn{false};
+    int quality = 1;
+    int currentFunction = 0, pendingFunction = 0;
+
+    std::atomic<int> qualityLatency{0}, dynamicsLatency{0}, limiterLatency{0}, totalLatency{0};
+
+    // A: volumes 1-3 and threshold gain; B: cutoffs 1-3 and shape gain; C: Q 1-3 and shape.
+    ParameterSmoother smootherA, smootherB, smootherC;
+    float preampGain = 0, dryWet = 0, outputGain = 0, scalarCoefficient = 0;
+
+    int lineLength = 500, position = 0;
+    std::vector<float> dryLine[2], sideLine[2];
+    std::vector<float> inputCopy[2], shaperBuffer[2];
+    std::vector<float> perSample[12];
+
+    SignalDetector detector;
+    FunctionSwitchFade fade;
+    LookAheadDynamics dynamics;
+    OutputLimiter limiter;
+    OversampledFilter filters[numFilters];
+    Shaper shaper;
+
+    float peak[2]{0.0f, 0.0f};
+    float meterDecay = 0;
+    float smoothedPositive = 0, smoothedNegative = 0;
+    std::atomic<float> positiveClipLevel{0.0f}, negativeClipLevel{0.0f};
+    bool lastBlockBypassed = false;
+};

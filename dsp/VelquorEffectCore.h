@@ -1,0 +1,63 @@
+#pragma once
+
+#include "dsp/BasePluginCore.h"
+#include "dsp/SampleRateContext.h"
+
+#include <array>
+#include <atomic>
+#include <cstddef>
+
+// Base of an audio effect's DSP core: in-place stereo or mono blocks, host tempo and two
+// level meters that the editor reads without a lock.
+class VelquorEffectCore : public BasePluginCore
+{
+public:
+    static constexpr int meterTableSize = 400;
+
+    // The context and the manager belong to the plug-in object and outlive the core.
+    VelquorEffectCore (ParameterManager* manager, const SampleRateContext& context);
+
+    virtual void setTempo (double beatsPerMinute) {}
+    virtual void setPlayPosition (double ppqPosition) {}
+    virtual void processStereo (const float* inL, const float* inR, float* outL, float* outR, int numSamples,
+                                bool bypassed)
+    {
+    }
+    virtual void processMono (float* samples, int numSamples, bool bypassed) {}
+
+    // In place on the host buffer. With a stereo output and a mono input, channel 0 is
+    // read as both inputs.
+    void processBlock (float* const* channels, int numSamples, bool stereoInput, bool stereoOutput,
+                       bool bypassed);
+
+    // The plug-in's current maximum block size; the effect layer sets it before prepare.
+    void setMaximumBlockSize (int numSamples) noexcept { maximumBlockSize = numSamples; }
+    int getMaximumBlockSize() const noexcept { return maximumBlockSize; }
+
+    // Clamped to 0..1 and stored by atomic exchange, left first.
+    void setMeterLevels (float left, float right) noexcept;
+    float getMeterLevelLeft() const noexcept { return meterLeft.load (std::memory_order_relaxed); }
+    float getMeterLevelRight() const noexcept { return meterRight.load (std::memory_order_relaxed); }
+
+    // Meter position (0..1) of a sample level; 0 dBFS sits at 0.8, -24 dB and below at 0.
+    double getMeterPosition (double level) const noexcept
+    {
+        const double x = level * 100.0 + 200.0;
+        // Compare before converting: NaN and huge levels must never reach the int conversion.
+        if (!(x > 0.0))
+            return x != x ? 0.0 : meterTable[0];
+        if (x >= (double)(meterTableSize - 1))
+            return meterTable[meterTableSize - 1];
+        return meterTable[(std::size_t) (int)x];
+    }
+
+    const SampleRateContext& getSampleRateContext() const noexcept { return *sampleRateContext; }
+
+protected:
+    const SampleRateContext* sampleRateContext;
+    int maximumBlockSize = 0;
+
+private:
+    std::atomic<float> meterLeft{0.0f}, meterRight{0.0f};
+    std::array<double, meterTableSize> meterTable{};
+};

@@ -1,0 +1,722 @@
+#include "plugin/BasePlugin.h"
+
+#include <sys/stat.h>
+
+#include "dsp/BasePluginCore.h"
+#include "editor/BasePluginEditor.h"
+#include "parameters/IntParameter.h"
+#include "parameters/ParameterManager.h"
+#include "plugin/PluginAudioProcessor.h"
+
+#ifndef SKORVATH_DEVELOPER_KEY_DIGEST
+#define SKORVATH_DEVELOPER_KEY_DIGEST ""
+#endif
+
+namespace
+{
+const juce::String makerFolderName ("Kelvra Group");
+
+EnumParameter* asEnum (Parameter* p)
+{
+    return dynamic_cast<EnumParameter*> (p);
+}
+} // namespace
+
+//==============================================================================
+BasePlugin::BasePlugin (ParameterManager* manager)
+    : parameterManager (manager)
+    , pluginFile (juce::File::getSpecialLocation (juce::File::currentApplicationFile))
+{
+    sampleRateContext.update (44100.0);
+
+    if (parameterManager == nullptr)
+        return;
+
+    parameterManager->loadDefinitions();
+
+    processingQuality = asEnum (parameterManager->getParameterByName ("Processing Quality"));
+
+    if (processingQuality != nullptr)
+    {
+        std::unique_ptr<Parameter> realtime (
+            processingQuality->clone (realtimeQualityId, "Real-time Processing Quality"));
+        std::unique_ptr<Parameter> offlineCopy (
+            processingQuality->clone (offlineQualityId, "Offline Processing Quality"));
+
+        auto* realtimeEnum = asEnum (realtime.get());
+        auto* offlineEnum = asEnum (offlineCopy.get());
+
+        // The manager deletes a refused newcomer, so the pointers are kept only on success.
+        if (parameterManager->addParameter (realtime.release()))
+            realtimeQuality = realtimeEnum;
+
+        if (parameterManager->addParameter (offlineCopy.release()))
+            offlineQuality = offlineEnum;
+    }
+}
+
+BasePlugin::~BasePlugin()
+{
+    if (tempFolder != juce::File() && tempFolder.isDirectory())
+        tempFolder.deleteRecursively (false);
+
+    developerLogger.reset();
+
+    for (auto& slot : hostSlots)
+        slot = nullptr;
+
+    editor.reset();
+    releaseContentTypes();
+    parameterManager.reset();
+}
+
+//==============================================================================
+void BasePlugin::initialise()
+{
+    initialiseFolders();
+
+    if (isDeveloperMode())
+        openDeveloperLog();
+
+    if (parameterManager != nullptr)
+        parameterManager->addListenerToAll (this);
+
+    if (hasPresets())
+        initialiseContentTypes();
+
+    usedHostSlots = 0;
+    fillHostSlots (getHostParameterRanges());
+
+    initialiseMidiCcMap();
+}
+
+void BasePlugin::setUp()
+{
+    // The core gets every value once, before anything can process: no lock needed.
+    if (auto* core = getCore())
+        core->syncAllParameters();
+
+    internalCreateBasePluginEditor();
+
+    applyDefaultState();
+    applySettingsFile();
+
+    if (parameterManager != nullptr)
+        parameterManager->storeDefaultValues();
+
+    for (int type = 0; type < getNumContentTypes(); ++type)
+        takeLoadedPresetSnapshot (type);
+
+    if (alwaysKeepDumpFile() || isHostDumpMode())
+        loadDumpFile();
+}
+
+void BasePlugin::internalCreateBasePluginEditor()
+{
+    if (editor != nullptr)
+        return;
+
+    editor.reset (createEditor());
+
+    if (editor == nullptr)
+        return;
+
+    editor->hostNotifier = [this] { updateHostDisplay(); };
+    editor->initSkin();
+    editor->startTimer (25);
+}
+
+void BasePlugin::deleteEditor()
+{
+    if (editor == nullptr)
+        return;
+
+    editor->stopTimer();
+    editor.reset();
+}
+
+//==============================================================================
+// The content types, the state document and the MIDI CC map hooks live in
+// BasePluginPresets.cpp and BasePluginState.cpp.
+
+bool BasePlugin::isHostDumpMode()
+{
+    return juce::File::getSpecialLocation (juce::File::hostApplicationPath).getFileName() == "host.exe";
+}
+
+//==============================================================================
+void BasePlugin::parameterValueChanged (Parameter* parameter)
+{
+    if (parameter == nullptr)
+        return;
+
+    if (parameter == processingQuality || parameter->affectsLatency())
+    {
+        if (owningProcessor != nullptr)
+            owningProcessor->setLatencySamples (getLatencySamples());
+    }
+    else if (parameter->getId() == realtimeQualityId && processingQuality != nullptr)
+    {
+        applyQualityRule();
+    }
+
+    tellHostParameterChanged (parameter);
+}
+
+void BasePlugin::applyQualityRule()
+{
+    if (processingQuality == nullptr)
+        return;
+
+    auto* source = offline.load() != 0 ? offlineQuality : realtimeQuality;
+
+    if (source != nullptr)
+        processingQuality->setValueFrom (*source, true);
+}
+
+juce::String BasePlugin::getContentTypeName (int) const
+{
+    return getPresetsContentName();
+}
+
+int BasePlugin::getContentTypeIndex (const juce::String& name) const
+{
+    return name == getPresetsContentName() ? 0 : -1;
+}
+
+bool BasePlugin::acceptsHostParameter (int, Parameter*, bool)
+{
+    return false;
+}
+
+bool BasePlugin::isBusesLayoutSupported (const juce::AudioProcessor::BusesLayout&) const
+{
+    return true;
+}
+
+int BasePlugin::getAAXPluginIDForMainBusConfig (const juce::AudioChannelSet& mainInput,
+                                                const juce::AudioChannelSet& mainOutput,
+                                                bool idForAudioSuite) const
+{
+    if (owningProcessor != nullptr)
+        return owningProcessor->getDefaultAAXPluginID (mainInput, mainOutput, idForAudioSuite);
+
+    return 0;
+}
+
+void BasePlugin::prepareCore (bool, bool)
+{
+}
+void BasePlugin::processCore (BlockInfo&)
+{
+}
+
+BasePluginEditor* BasePlugin::createEditor()
+{
+    return new BasePluginEditor (*this);
+}
+
+juce::String BasePlugin::getParameterNameForHost (int id) const
+{
+    return parameterManager != nullptr ? parameterManager->getParameterName (id) : juce::String();
+}
+
+juce::String BasePlugin::getArchiveFileExtension() const
+{
+    return "." + getShortCode().toLowerCase() + "zip";
+}
+
+//==============================================================================
+void BasePlugin::updateHostDisplay()
+{
+    if (owningProcessor != nullptr)
+        owningProcessor->updateHostDisplay (juce::AudioProcessorListener::ChangeDetails()
+                                                .withLatencyChanged (true)
+                                                .withParameterInfoChanged (true)
+                                                .withProgramChanged (true));
+}
+
+juce::String BasePlugin::getPluginFormatName() const
+{
+    if (owningProcessor == nullptr)
+        return juce::AudioProcessor::getWrapperTypeDescription (juce::AudioProcessor::wrapperType_Undefined);
+
+    return juce::AudioProcessor::getWrapperTypeDescription (owningProcessor->wrapperType);
+}
+
+juce::String BasePlugin::getOperatingSystemName()
+{
+    return "Linux";
+}
+
+juce::String BasePlugin::getProcessorArchitectureName()
+{
+#if defined(__x86_64__) || defined(_M_X64)
+    return "x86_64";
+#elif defined(__aarch64__) || defined(_M_ARM64)
+    return "arm64";
+#elif defined(__i386__) || defined(_M_IX86)
+    return "x86";
+#elif defined(__arm__)
+    return "arm";
+#else
+    return "unknown";
+#endif
+}
+
+juce::String BasePlugin::getBuildInfoText() const
+{
+    const auto branch = getBranch();
+    const auto fullVersion = getFullVersion();
+    const auto version = (branch.contains ("release") && fullVersion.isNotEmpty()) ? fullVersion : branch;
+
+    return juce::StringArray{getPluginFormatName(), getPlatform(), version, getBuildDate(), getBuildId()}
+        .joinIntoString (" | ");
+}
+
+//==============================================================================
+void BasePlugin::prepare (int maximumBlockSize, double sampleRate)
+{
+    const auto previousBlockSize = blockSize;
+    blockSize = maximumBlockSize;
+
+    const bool rateChanged = sampleRateContext.update (sampleRate);
+    const bool sampleRateChanged = rateChanged || !preparedOnce;
+    preparedOnce = true;
+
+    offline.exchange (owningProcessor != nullptr && owningProcessor->isNonRealtime() ? 1 : 0);
+    prepared.exchange (1);
+
+    applyQualityRule();
+
+    prepareCore (sampleRateChanged, maximumBlockSize != previousBlockSize);
+
+    if (owningProcessor != nullptr)
+        owningProcessor->setLatencySamples (getLatencySamples());
+}
+
+void BasePlugin::process (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, bool bypassed)
+{
+    if (!bypassed && owningProcessor != nullptr)
+    {
+        const int nowOffline = owningProcessor->isNonRealtime() ? 1 : 0;
+
+        if (nowOffline != offline.load())
+        {
+            offline.exchange (nowOffline);
+            applyQualityRule();
+        }
+    }
+
+    blockInfo.buffer = &buffer;
+    blockInfo.midi = &midi;
+    blockInfo.numInputChannels =
+        owningProcessor != nullptr ? owningProcessor->getTotalNumInputChannels() : buffer.getNumChannels();
+    blockInfo.numOutputChannels =
+        owningProcessor != nullptr ? owningProcessor->getTotalNumOutputChannels() : buffer.getNumChannels();
+    blockInfo.playHead = owningProcessor != nullptr ? owningProcessor->getPlayHead() : nullptr;
+    blockInfo.bypassed = bypassed;
+
+    juce::ScopedNoDenormals noDenormals;
+    processCore (blockInfo);
+}
+
+//==============================================================================
+// Folders
+juce::File BasePlugin::getUserDataBaseFolder (const juce::String& name) const
+{
+    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+        .getChildFile (makerFolderName)
+        .getChildFile (name);
+}
+
+juce::File BasePlugin::getCommonDataBaseFolder (const juce::String& name) const
+{
+    return juce::File::getSpecialLocation (juce::File::commonApplicationDataDirectory)
+        .getChildFile (makerFolderName)
+        .getChildFile (name);
+}
+
+void BasePlugin::initialiseFolders()
+{
+    const auto productName = getProductName();
+
+    sharedDataFolder = getCommonDataBaseFolder (productName);
+    userDataFolder = getUserDataBaseFolder (productName);
+
+    // A private folder per instance: other users must not read what is exported here.
+    const auto tempParent = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                                .getChildFile (makerFolderName)
+                                .getChildFile (productName);
+    tempParent.createDirectory();
+    tempFolder = tempParent.getChildFile (juce::Uuid().toString());
+    ::mkdir (tempFolder.getFullPathName().toRawUTF8(), S_IRWXU);
+    ::chmod (tempFolder.getFullPathName().toRawUTF8(), S_IRWXU);
+
+    const auto buildId = getBuildId();
+
+    if (userDataFolder.getChildFile (buildId).isDirectory())
+        userDataFolder = userDataFolder.getChildFile (buildId);
+
+    if (sharedDataFolder.getChildFile (buildId).isDirectory())
+        sharedDataFolder = sharedDataFolder.getChildFile (buildId);
+
+    registerFolderAlias ("AppData", sharedDataFolder, false);
+    registerFolderAlias ("UserData", userDataFolder, true);
+    registerFolderAlias ("UserStore", getFolderByAlias ("UserData").getChildFile ("UserStore"), true);
+}
+
+bool BasePlugin::registerFolderAlias (const juce::String& alias, const juce::File& folder, bool create)
+{
+    if (aliasExists (alias))
+        return false;
+
+    folderAliases[alias] = folder;
+
+    if (create && !folder.isDirectory())
+        folder.createDirectory();
+
+    return true;
+}
+
+bool BasePlugin::aliasExists (const juce::String& alias) const
+{
+    return folderAliases.find (alias) != folderAliases.end();
+}
+
+juce::File BasePlugin::getFolderByAlias (const juce::String& alias) const
+{
+    auto found = folderAliases.find (alias);
+    return found != folderAliases.end() ? found->second : juce::File();
+}
+
+juce::String BasePlugin::getDeveloperKeyDigest()
+{
+    return SKORVATH_DEVELOPER_KEY_DIGEST;
+}
+
+bool BasePlugin::isDeveloperMode() const
+{
+    // Release builds never look at the key file.
+    if (getBranch() == "master")
+        return false;
+
+    const auto expected = getDeveloperKeyDigest();
+
+    if (expected.isEmpty())
+        return false;
+
+    const auto keyFile = getFolderByAlias ("UserData").getChildFile ("superpowers");
+
+    if (!keyFile.existsAsFile())
+        return false;
+
+    return keyFile.loadFileAsString() == expected;
+}
+
+void BasePlugin::openDeveloperLog()
+{
+    const auto productName = getProductName();
+    const auto welcome =
+        productName + " (" + getBuildId() + " | " + getBuildDate() + " | " + getBranch() + ")\n";
+
+    auto suffix = getBranch();
+
+    if (getFullVersion().isNotEmpty())
+        suffix << "." << getFullVersion();
+
+    suffix << ".txt";
+    suffix = suffix.replace ("/", "-");
+
+    const auto subFolder = makerFolderName + juce::File::getSeparatorString() + productName;
+
+    developerLogger.reset (
+        juce::FileLogger::createDateStampedLogger (subFolder, productName + "Log_", suffix, welcome));
+}
+
+//==============================================================================
+// Host parameter slots
+juce::Array<juce::Range<int>> BasePlugin::getHostParameterRanges() const
+{
+    juce::Array<juce::Range<int>> ranges;
+
+    if (hasPresets())
+    {
+        const int count = juce::jmax (0, getNumPresetParameters());
+
+        if (count > 0)
+            ranges.add ({0, count});
+    }
+
+    return ranges;
+}
+
+void BasePlugin::fillHostSlots (const juce::Array<juce::Range<int>>& ranges)
+{
+    if (parameterManager == nullptr)
+        return;
+
+    for (const auto& range : ranges)
+    {
+        for (int id = range.getStart(); id < range.getEnd(); ++id)
+        {
+            auto* parameter = parameterManager->getParameterById (id);
+
+            if (parameter == nullptr || !parameter->isAutomatable() || usedHostSlots >= maxHostSlots)
+                continue;
+
+            const int slot = usedHostSlots++;
+            acceptsHostParameter (slot, parameter, false);
+            assignHostSlot (slot, parameter, false);
+        }
+    }
+}
+
+Parameter* BasePlugin::getHostSlotParameter (int slot) const
+{
+    if (slot < 0 || slot >= maxHostSlots)
+        return nullptr;
+
+    const juce::ScopedLock sl (slotLock);
+    return hostSlots[slot];
+}
+
+int BasePlugin::getHostSlotOfParameter (int id) const
+{
+    const juce::ScopedLock sl (idMapLock);
+    auto found = slotOfId.find (id);
+    return found != slotOfId.end() ? found->second : -1;
+}
+
+juce::String BasePlugin::getHostParameterName (int slot) const
+{
+    if (!slotIsUsed (slot))
+        return {};
+
+    if (auto* parameter = getHostSlotParameter (slot))
+        return getParameterNameForHost (parameter->getId());
+
+    return "Parameter " + juce::String (slot + 1);
+}
+
+juce::String BasePlugin::getHostParameterText (int slot) const
+{
+    if (!slotIsUsed (slot))
+        return {};
+
+    if (auto* parameter = getHostSlotParameter (slot))
+        return parameter->getDisplayText();
+
+    return juce::String (storedHostValues[slot].load(), 8);
+}
+
+juce::String BasePlugin::getHostParameterTextForValue (int slot, float normalisedValue) const
+{
+    if (!slotIsUsed (slot))
+        return {};
+
+    auto* parameter = getHostSlotParameter (slot);
+
+    if (parameter == nullptr)
+        return juce::String (normalisedValue, 8);
+
+    // A detached copy renders the asked-for value without touching the live one.
+    std::unique_ptr<Parameter> probe (parameter->clone (parameter->getId(), parameter->getName()));
+    probe->setNormalisedValue (normalisedValue, false);
+    return probe->getDisplayText();
+}
+
+float BasePlugin::getHostParameterValueForText (int slot, const juce::String& text) const
+{
+    if (!slotIsUsed (slot))
+        return 0.0f;
+
+    auto* parameter = getHostSlotParameter (slot);
+
+    if (parameter == nullptr)
+        return text.getFloatValue();
+
+    std::unique_ptr<Parameter> probe (parameter->clone (parameter->getId(), parameter->getName()));
+    probe->setValueFromText (text, false);
+    return probe->getNormalisedValue();
+}
+
+float BasePlugin::getHostParameterValue (int slot) const
+{
+    if (!slotIsUsed (slot))
+        return 0.0f;
+
+    if (auto* parameter = getHostSlotParameter (slot))
+        return parameter->getNormalisedValue();
+
+    return storedHostValues[slot].load();
+}
+
+float BasePlugin::getHostParameterDefault (int slot) const
+{
+    if (!slotIsUsed (slot) || parameterManager == nullptr)
+        return 0.0f;
+
+    if (auto* parameter = getHostSlotParameter (slot))
+        return parameterManager->getDefaultValue (parameter->getId());
+
+    return 0.0f;
+}
+
+bool BasePlugin::isHostParameterMeta (int slot) const
+{
+    if (!slotIsUsed (slot))
+        return false;
+
+    if (auto* parameter = getHostSlotParameter (slot))
+        return parameter->isMetaParameter();
+
+    return false;
+}
+
+void BasePlugin::setHostParameterValue (int slot, float value)
+{
+    if (!slotIsUsed (slot))
+        return;
+
+    storedHostValues[slot].exchange (value);
+
+    if (auto* parameter = getHostSlotParameter (slot))
+    {
+        hostWriting[slot].exchange (1);
+        parameter->setNormalisedValue (value, true);
+        hostWriting[slot].exchange (0);
+    }
+}
+
+void BasePlugin::assignHostSlot (int slot, Parameter* parameter, bool notify)
+{
+    if (parameter == nullptr)
+    {
+        clearHostSlot (slot);
+        return;
+    }
+
+    const int previousSlot = getHostSlotOfParameter (parameter->getId());
+
+    if (previousSlot >= 0 && previousSlot != slot)
+        clearHostSlot (previousSlot);
+
+    if (!parameter->isAutomatable() || !slotIsUsed (slot))
+        return;
+
+    auto* current = getHostSlotParameter (slot);
+
+    if (current == parameter)
+        return;
+
+    if (current != nullptr)
+    {
+        const juce::ScopedLock sl (idMapLock);
+        slotOfId.erase (current->getId());
+    }
+
+    {
+        const juce::ScopedLock sl (slotLock);
+        hostSlots[slot] = parameter;
+    }
+
+    {
+        const juce::ScopedLock sl (idMapLock);
+        slotOfId[parameter->getId()] = slot;
+    }
+
+    if (notify)
+    {
+        updateHostDisplay();
+        hostSlotChanges.sendChangeMessage();
+    }
+}
+
+void BasePlugin::clearHostSlot (int slot)
+{
+    if (!slotIsUsed (slot))
+        return;
+
+    Parameter* removed = nullptr;
+
+    {
+        const juce::ScopedLock sl (slotLock);
+        removed = hostSlots[slot];
+        hostSlots[slot] = nullptr;
+    }
+
+    if (removed == nullptr)
+        return;
+
+    {
+        const juce::ScopedLock sl (idMapLock);
+        slotOfId.erase (removed->getId());
+    }
+
+    hostSlotChanges.sendChangeMessage();
+}
+
+juce::AudioProcessorParameter* BasePlugin::getHostParameterAt (int slot) const
+{
+    if (owningProcessor == nullptr)
+        return nullptr;
+
+    const auto& hostParameters = owningProcessor->getParameters();
+    return slot >= 0 && slot < hostParameters.size() ? hostParameters[slot] : nullptr;
+}
+
+void BasePlugin::tellHostParameterChanged (Parameter* parameter)
+{
+    // One look-up: a parameter that lost its slot meanwhile is not reported at all.
+    const int slot = getHostSlotOfParameter (parameter->getId());
+
+    if (slot < 0 || slot >= maxHostSlots)
+        return;
+
+    if (hostWriting[slot].load() != 0)
+        return;
+
+    if (auto* hostParameter = getHostParameterAt (slot))
+        hostParameter->sendValueChangedMessageToListeners (parameter->getNormalisedValue());
+}
+
+void BasePlugin::parameterGestureBegan (Parameter* parameter)
+{
+    if (parameter == nullptr)
+        return;
+
+    if (auto* hostParameter = getHostParameterAt (getHostSlotOfParameter (parameter->getId())))
+        hostParameter->beginChangeGesture();
+}
+
+void BasePlugin::parameterGestureEnded (Parameter* parameter)
+{
+    if (parameter == nullptr)
+        return;
+
+    if (auto* hostParameter = getHostParameterAt (getHostSlotOfParameter (parameter->getId())))
+        hostParameter->endChangeGesture();
+}
+
+//==============================================================================
+void BasePlugin::notifyContentChanged (int contentType)
+{
+    contentChangeNotificator.raise (contentType);
+}
+
+void BasePlugin::ContentChangeNotificator::raise (int contentType)
+{
+    if (contentType < 0 || contentType >= numTypes)
+        return;
+
+    flags[contentType].exchange (1);
+    triggerAsyncUpdate();
+}
+
+void BasePlugin::ContentChangeNotificator::handleAsyncUpdate()
+{
+    for (int type = 0; type < numTypes; ++type)
+        if (flags[type].exchange (0) == 1 && plugin.contentChangedCallback)
+            plugin.contentChangedCallback (type);
+}

@@ -1,0 +1,102 @@
+#pragma once
+
+#include <memory>
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+class BasePlugin;
+class BasePluginEditor;
+
+// The host-facing processor. It holds no behaviour of its own: it owns the plug-in
+// object, publishes its host slots as host parameters and forwards every host call.
+class PluginAudioProcessor : public juce::AudioProcessor
+{
+public:
+    // One host parameter per used host slot; its index in the processor's flat
+    // parameter list is the slot it addresses. Its string id ("p" and the parameter's
+    // id in six digits) keeps formats that name parameters by text (LV2) unambiguous
+    // and in id order.
+    class PluginAudioProcessorParameter : public juce::AudioProcessorParameterWithID
+    {
+    public:
+        PluginAudioProcessorParameter (BasePlugin& plugin, int parameterId, bool hostIsLogic);
+
+        float getValue() const override;
+        void setValue (float newValue) override;
+        float getDefaultValue() const override;
+        juce::String getName (int maximumStringLength) const override;
+        juce::String getLabel() const override { return {}; }
+        juce::String getText (float value, int maximumStringLength) const override;
+        float getValueForText (const juce::String& text) const override;
+        bool isAutomatable() const override { return true; }
+        bool isMetaParameter() const override;
+
+    private:
+        int getSlot() const { return getParameterIndex(); }
+
+        BasePlugin& plugin;
+        const bool hostIsLogic;
+    };
+
+    // Creates the product's plug-in object with this processor as its owner.
+    PluginAudioProcessor();
+    // For a plug-in object made elsewhere (tests, other products); takes ownership.
+    explicit PluginAudioProcessor (std::unique_ptr<BasePlugin> plugin);
+    ~PluginAudioProcessor() override;
+
+    const juce::String getName() const override;
+    void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
+    void releaseResources() override;
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using juce::AudioProcessor::processBlock;
+    using juce::AudioProcessor::processBlockBypassed;
+    double getTailLengthSeconds() const override { return 0.0; }
+    bool acceptsMidi() const override { return true; }
+    bool producesMidi() const override;
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override { return true; }
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram (int) override {}
+    const juce::String getProgramName (int) override { return {}; }
+    void changeProgramName (int, const juce::String&) override {}
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+    juce::int32 getAAXPluginIDForMainBusConfig (const juce::AudioChannelSet& mainInputLayout,
+                                                const juce::AudioChannelSet& mainOutputLayout,
+                                                bool idForAudioSuite) const override;
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    // The dependency's own id for a layout, the framework's fallback.
+    int getDefaultAAXPluginID (const juce::AudioChannelSet& mainInputLayout,
+                               const juce::AudioChannelSet& mainOutputLayout, bool idForAudioSuite) const;
+
+    BasePlugin& getPlugin() const noexcept { return *plugin; }
+
+private:
+    static BusesProperties makeBuses();
+    void setUpPlugin();
+
+    std::unique_ptr<BasePlugin> plugin;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginAudioProcessor)
+};
+
+// A thin window around the plug-in's persistent editor component.
+class AudioProcessorEditorWrapper : public juce::AudioProcessorEditor
+{
+public:
+    AudioProcessorEditorWrapper (juce::AudioProcessor& owner, BasePluginEditor* editor);
+    ~AudioProcessorEditorWrapper() override;
+
+    void paint (juce::Graphics& g) override;
+    void childBoundsChanged (juce::Component* child) override;
+
+private:
+    BasePluginEditor* editor;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioProcessorEditorWrapper)
+};
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();

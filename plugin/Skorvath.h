@@ -1,0 +1,49 @@
+#pragma once
+
+#include "plugin/VelquorEffect.h"
+
+class SkorvathParameterManager;
+
+// The product: a multiband distortion effect. Only the answers that make the framework
+// this product live here.
+class Skorvath : public VelquorEffect
+{
+public:
+    Skorvath();
+    ~Skorvath() override;
+
+    static BasePlugin* create();
+
+    // SoftwareDesignation
+    juce::String getDescription() const override { return "Multiband Distortion Unit"; }
+    juce::String getVersion() const override { return "2.3.2"; }
+    juce::String getFullVersion() const override { return "2.3.2"; }
+    juce::String getWebPage() const override { return "https://kelvra.invalid/products/skorvath2"; }
+    juce::String getYear() const override { return "2008"; }
+    juce::String getBuildDate() const override { return "2023-02-06"; }
+    juce::String getBuildId() const override { return "698C5A4"; }
+    juce::String getBranch() const override { return "master"; }
+
+    juce::String getProductName() const override { return "Skorvath 2"; }
+    juce::String getShortCode() const override { return "SK"; }
+    juce::String getCompactName() const override { return "Skorvath2"; }
+
+    int getLatencySamples() override;
+    int getAAXPluginIDForMainBusConfig (const juce::AudioChannelSet& mainInput,
+                                        const juce::AudioChannelSet& mainOutput,
+                                        bool idForAudioSuite) const override;
+    int getNumPresetParameters() const override { return 21; }
+    juce::String getBypassPresetName() const override { return "- Bypass -"; }
+    bool acceptsHostParameter (int slot, Parameter* parameter, bool notify) override;
+    juce::String getPresetFileExtension() const override { return ".skprs2"; }
+    BasePluginCore* createEffectCore() override;
+    const char* getDefaultStateData() const override;
+    int getDefaultStateSize() const override;
+
+    SkorvathParameterManager* getProductParameters() const noexcept { return productParameters; }
+
+private:
+    explicit Skorvath (SkorvathParameterManager* manager);
+
+    SkorvathParameterManager* productParameters;
+};

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "parameters/ParameterManager.h"
+
+// The product's parameter set: the embedded definition document plus the user-facing
+// texts of the continuous controls (percent, decibels, hertz, dry/wet).
+class SkorvathParameterManager : public ParameterManager, public ParameterFormatter
+{
+public:
+    SkorvathParameterManager (const char* text, int size);
+
+    ParameterFormatter* getFormatter (int id) override;
+    juce::String formatValue (const Parameter& parameter) override;
+
+    // Ids whose texts this manager renders.
+    static bool hasFormatterFor (int id);
+};

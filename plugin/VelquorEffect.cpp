@@ -1,0 +1,252 @@
+#include "plugin/VelquorEffect.h"
+
+#include <cmath>
+
+#include "dsp/VelquorEffectCore.h"
+#include "parameters/ParameterManager.h"
+
+//==============================================================================
+MidiEventBuffer::MidiEventBuffer()
+    : iterator (bufferA.cbegin())
+{
+}
+
+void MidiEventBuffer::reserve (size_t numBytes)
+{
+    bufferA.ensureSize (numBytes);
+    bufferB.ensureSize (numBytes);
+    restartReading();
+}
+
+void MidiEventBuffer::restartReading()
+{
+    iterator = readBuffer->cbegin();
+    peeked = false;
+    peekedPosition = -1;
+    hasMore = !readBuffer->isEmpty();
+}
+
+void MidiEventBuffer::reset()
+{
+    bufferA.clear();
+    bufferB.clear();
+    restartReading();
+    hasMore = false;
+}
+
+void MidiEventBuffer::addEvents (const juce::MidiBuffer& midi)
+{
+    // An event before the block's start is due now: it goes to position 0 rather than
+    // holding back the events after it.
+    for (const auto metadata : midi)
+        readBuffer->addEvent (metadata.data, metadata.numBytes, juce::jmax (0, metadata.samplePosition));
+
+    restartReading();
+}
+
+bool MidiEventBuffer::nextEventAt (juce::MidiMessageMetadata& out, int position)
+{
+    if (!hasMore)
+        return false;
+
+    if (!peeked)
+    {
+        if (iterator == readBuffer->cend())
+        {
+            hasMore = false;
+            return false;
+        }
+
+        peekedEvent = *iterator;
+        ++iterator;
+        peekedPosition = peekedEvent.samplePosition;
+
+        if (peekedPosition == position)
+        {
+            out = peekedEvent;
+            return true;
+        }
+
+        peeked = true;
+        return false;
+    }
+
+    if (position == peekedPosition)
+    {
+        peeked = false;
+        out = peekedEvent;
+        return true;
+    }
+
+    return false;
+}
+
+void MidiEventBuffer::endBlock (int numSamples)
+{
+    carryBuffer->clear();
+
+    for (const auto metadata : *readBuffer)
+        if (metadata.samplePosition >= numSamples)
+            carryBuffer->addEvent (metadata.data, metadata.numBytes, metadata.samplePosition - numSamples);
+
+    readBuffer->clear();
+    std::swap (readBuffer, carryBuffer);
+    restartReading();
+}
+
+//==============================================================================
+VelquorEffect::VelquorEffect (ParameterManager* manager)
+    : BasePlugin (manager)
+{
+}
+
+VelquorEffect::~VelquorEffect()
+{
+    effectCore = nullptr;
+    core.reset();
+}
+
+void VelquorEffect::parameterValueChanged (Parameter* parameter)
+{
+    if (auto* current = core.get())
+    {
+        const juce::ScopedLock sl (pluginLock);
+        current->parameterChanged (parameter);
+    }
+
+    BasePlugin::parameterValueChanged (parameter);
+}
+
+bool VelquorEffect::isBusesLayoutSupported (const juce::AudioProcessor::BusesLayout& layouts) const
+{
+    const auto input = layouts.inputBuses.isEmpty() ? juce::AudioChannelSet::disabled()
+                                                    : layouts.inputBuses.getReference (0);
+    const auto output = layouts.outputBuses.isEmpty() ? juce::AudioChannelSet::disabled()
+                                                      : layouts.outputBuses.getReference (0);
+    const int ins = input.size();
+    const int outs = output.size();
+
+    if (ins < 1)
+        return false;
+
+    if ((ins == 1 || ins == 2) && outs == 2)
+        return true;
+
+    return supportsMonoOutput() && ins == 1 && outs == 1;
+}
+
+BasePluginCore* VelquorEffect::createEffectCore()
+{
+    return new VelquorEffectCore (parameterManager.get(), sampleRateContext);
+}
+
+void VelquorEffect::createCore()
+{
+    std::unique_ptr<BasePluginCore> replacement (createEffectCore());
+    auto* replacementEffect = dynamic_cast<VelquorEffectCore*> (replacement.get());
+
+    // Install the new core first, then drop the old one.
+    std::swap (core, replacement);
+    effectCore = replacementEffect;
+    replacement.reset();
+}
+
+void VelquorEffect::prepareCore (bool sampleRateChanged, bool blockSizeChanged)
+{
+    // Sized here so that blocks on the audio thread reuse the storage.
+    midiEvents.reserve (reservedMidiBytes);
+
+    if (effectCore != nullptr)
+        effectCore->setMaximumBlockSize (blockSize);
+
+    if (core != nullptr)
+        core->prepare (sampleRateChanged, blockSizeChanged);
+
+    midiEvents.reset();
+}
+
+void VelquorEffect::processCore (BlockInfo& block)
+{
+    auto& buffer = *block.buffer;
+    const int numSamples = buffer.getNumSamples();
+
+    if (wantsHostTempo() && block.playHead != nullptr)
+    {
+        if (const auto position = block.playHead->getPosition())
+        {
+            const double bpm = position->getBpm().orFallback (120.0);
+            const float newTempo = (float)bpm;
+            const float oldTempo = tempo.exchange (newTempo);
+
+            if (newTempo != oldTempo || std::isnan (newTempo) || std::isnan (oldTempo))
+                tempoChanged (newTempo, oldTempo);
+
+            if (effectCore != nullptr)
+            {
+                const juce::ScopedLock sl (pluginLock);
+                effectCore->setTempo (bpm);
+
+                if (position->getIsPlaying())
+                    effectCore->setPlayPosition (position->getPpqPosition().orFallback (0.0));
+            }
+        }
+    }
+
+    stereoInput = block.numInputChannels == 2;
+    stereoOutput = block.numOutputChannels == 2;
+
+    if (!buffer.hasBeenCleared())
+        for (int channel = block.numInputChannels; channel < block.numOutputChannels; ++channel)
+            if (channel < buffer.getNumChannels())
+                buffer.clear (channel, 0, numSamples);
+
+    channels[0] = buffer.getNumChannels() > 0 ? buffer.getWritePointer (0) : nullptr;
+    channels[1] =
+        (stereoInput || stereoOutput) && buffer.getNumChannels() > 1 ? buffer.getWritePointer (1) : nullptr;
+
+    if (block.midi != nullptr)
+        midiEvents.addEvents (*block.midi);
+
+    pending = 0;
+    juce::MidiMessageMetadata event;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        if (midiEvents.nextEventAt (event, i))
+        {
+            processPendingSamples (block.bypassed);
+
+            do
+            {
+                // A controller message is three bytes, so the message needs no storage.
+                if (event.numBytes == 3 && (event.data[0] & 0xf0) == 0xb0)
+                    handleMidiController (event.getMessage());
+            } while (midiEvents.nextEventAt (event, i));
+        }
+
+        ++pending;
+    }
+
+    processPendingSamples (block.bypassed);
+    midiEvents.endBlock (numSamples);
+}
+
+void VelquorEffect::processPendingSamples (bool bypassed)
+{
+    if (pending <= 0)
+        return;
+
+    if (effectCore != nullptr && channels[0] != nullptr)
+    {
+        const juce::ScopedLock sl (pluginLock);
+        effectCore->processBlock (channels, pending, stereoInput, stereoOutput, bypassed);
+    }
+
+    if (channels[0] != nullptr)
+        channels[0] += pending;
+
+    if ((stereoInput || stereoOutput) && channels[1] != nullptr)
+        channels[1] += pending;
+
+    pending = 0;
+}

@@ -1,0 +1,344 @@
+#include "CoreHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+namespace
+{
+// Draft, plain path: dynamics at 0 dB, filters off, unity output, so the wet output is the
+// shaped input delayed by the look-ahead.
+struct PlainCore : CoreHarness
+{
+    PlainCore()
+    {
+        setChoice (21, 0, 4);
+        setFloat (20, 0.5f);
+    }
+};
+
+TEST (CoreFlow, SmoothersStartAtTheParameterValues)
+{
+    PlainCore h;
+    h.setChoice (17, 0, 9); // All PRE with type 0: three volume-scaled copies
+    h.prepare();
+    auto l = sine (1024, 200.0, 44100.0, 0.2f), r = l;
+    const auto in = l;
+    h.core.processStereo (l.data(), r.data(), l.data(), r.data(), 512, false);
+    const float volume = SkorvathCore::filterVolumeForValue (0.8f);
+    // from the first block on: no glide from zero in the volumes, threshold or output gain
+    for (size_t i = 146; i < 512; ++i)
+        ASSERT_NEAR (l[i], 3.0f * volume * in[i - 146], 1e-5f) << i;
+}
+
+struct RoutingCase
+{
+    int routing;
+    float expectedGain; // of the plain signal, filters all of type 0 at volume 0.8
+};
+
+TEST (CoreFlow, RoutingsWithFiltersOffSumVolumeScaledCopies)
+{
+    const float v = SkorvathCore::filterVolumeForValue (0.8f);
+    const RoutingCase cases[] = {
+        {0, 3 * v},     // all PRE: the shaper gets three copies
+        {3, 3 * v},     // all POST: three copies of the shaped signal
+        {4, 2 * v + v}, // 1-SIDE / 2-PRE: two copies through the shaper, one beside
+        {7, v + 2 * v}, // 2-SIDE / 1-PRE
+        {9, 3 * v},     // out of range: keeps the previous routing (all POST)
+    };
+    for (const auto& c : cases)
+    {
+        PlainCore h;
+        h.setChoice (17, c.routing, 9);
+        h.prepare();
+        auto l = sine (2048, 300.0, 44100.0, 0.1f), r = l;
+        const auto in = l;
+        h.run (l, r, 512);
+        for (size_t i = 300; i < l.size(); ++i)
+            ASSERT_NEAR (l[i], c.expectedGain * in[i - 146], 1e-5f) << "routing " << c.routing << " at " << i;
+    }
+}
+
+TEST (CoreFlow, SilenceAfterTheInputStopsIsExactlyZero)
+{
+    PlainCore h;
+    h.setFloat (19, 0.0f); // even the dry path goes quiet
+    h.prepare();
+    const size_t loud = 4096, quiet = 40000;
+    auto l = noise (loud + quiet, 0.5f, 21);
+    for (size_t i = loud; i < l.size(); ++i)
+        l[i] = (i % 2 ? 1.0f : -1.0f) * 1.5e-5f; // at the detector's level, not above
+    auto r = l;
+    h.run (l, r, 512);
+    // about 27,720 samples after the last loud sample both channels are off
+    size_t lastNonZero = 0;
+    for (size_t i = 0; i < l.size(); ++i)
+        if (l[i] != 0.0f || r[i] != 0.0f)
+            lastNonZero = i;
+    EXPECT_NEAR ((double)lastNonZero, (double)(loud + 27720), 300.0);
+    EXPECT_FALSE (h.core.getDetector().active[0]);
+
+    // the first louder sample starts processing again
+    std::vector<float> a (512, 0.0f), b (512, 0.0f);
+    a[0] = 0.25f;
+    h.core.processStereo (a.data(), b.data(), a.data(), b.data(), 512, false);
+    EXPECT_TRUE (h.core.getDetector().active[0]);
+    EXPECT_EQ (a[146], 0.25f);
+}
+
+// The fade around a change of the distortion function.
+struct FadeCore : PlainCore
+{
+    FadeCore (int blockSize)
+    {
+        prepare (44100.0, blockSize);
+        block = blockSize;
+    }
+    // Runs a steady tone and returns the output's envelope relative to the tone.
+    std::vector<float> runTone (size_t n)
+    {
+        std::vector<float> l (n, 0.25f), r (n, 0.25f);
+        run (l, r, block);
+        return l;
+    }
+    int block;
+};
+
+TEST (FunctionFade, OutHoldInTiming)
+{
+    FadeCore h (64);
+    const float level = h.runTone (4096).back();
+    ASSERT_GT (level, 0.0f);
+    h.setChoice (16, 2, 6); // Hard clip
+    EXPECT_EQ (h.core.getCurrentFunction(), 0);
+    const auto out = h.runTone (8192);
+    // down in about 2205 samples (two steps of 1/4410 per sample)
+    EXPECT_NEAR (out[1000] / level, 1.0f - 2000.0f / 4410.0f, 0.01f);
+    size_t firstZero = 0, lastZero = 0;
+    for (size_t i = 0; i < out.size(); ++i)
+        if (out[i] == 0.0f)
+        {
+            firstZero = firstZero ? firstZero : i;
+            lastZero = i;
+        }
+    EXPECT_NEAR ((double)firstZero, 2205.0, 2.0);
+    // the silence lasts about 5 ms; the switch waits for the next block start
+    EXPECT_NEAR ((double)(lastZero - firstZero), 221.0, 64.0 + 2.0);
+    EXPECT_EQ (h.core.getCurrentFunction(), 2);
+    EXPECT_NEAR (out[lastZero + 2205] / level, 1.0f, 0.01f);
+    EXPECT_FALSE (h.core.getFade().active);
+}
+
+TEST (FunctionFade, NewFunctionIsNeverHeardInsideTheFadeInWhateverTheBlockSize)
+{
+    // One block longer than the whole fade: the old function must not fade back in.
+    FadeCore h (16384);
+    h.runTone (16384);
+    h.setChoice (16, 2, 6);
+    auto out = h.runTone (16384);
+    for (size_t i = 2210; i < out.size(); ++i)
+        ASSERT_EQ (out[i], 0.0f) << i;
+    EXPECT_EQ (h.core.getCurrentFunction(), 0); // the next block takes it
+    EXPECT_TRUE (h.core.getFade().awaitingSwitch);
+    out = h.runTone (16384);
+    EXPECT_EQ (h.core.getCurrentFunction(), 2);
+    for (size_t i = 0; i < 200; ++i)
+        ASSERT_EQ (out[i], 0.0f) << i;
+    EXPECT_GT (std::fabs (out[8000]), 0.0f);
+}
+
+TEST (FunctionFade, ChangeDuringAFadeContinuesFromTheCurrentGain)
+{
+    FadeCore h (64);
+    const float level = h.runTone (4096).back();
+    h.setChoice (16, 1, 6);
+    h.runTone (1024);
+    const float gainBefore = h.core.getFade().gain;
+    EXPECT_LT (gainBefore, 0.6f);
+    h.setChoice (16, 4, 6);
+    EXPECT_EQ (h.core.getFade().gain, gainBefore);
+    const auto out = h.runTone (64);
+    EXPECT_LT (out[0], level * gainBefore + 1e-6f);
+
+    // and from within the fade-in
+    h.runTone (2400); // past the silence, fading in
+    const float rising = h.core.getFade().gain;
+    ASSERT_GT (rising, 0.0f);
+    ASSERT_LT (rising, 1.0f);
+    h.setChoice (16, 5, 6);
+    EXPECT_EQ (h.core.getFade().gain, rising);
+    EXPECT_EQ (h.core.getFade().state, FunctionSwitchFade::fadingOut);
+}
+
+TEST (FunctionFade, ChangeWhileSilentTakesEffectAtOnce)
+{
+    FadeCore h (256);
+    h.setChoice (16, 4, 6);
+    EXPECT_EQ (h.core.getCurrentFunction(), 4);
+    EXPECT_FALSE (h.core.getFade().active);
+}
+
+// Material held by a stage that stood still must not come back.
+TEST (StaleAudio, LeavingBypassDoesNotReplayOldMaterial)
+{
+    PlainCore h;
+    h.setBool (18, true);
+    h.setChoice (21, 3, 4);
+    h.prepare();
+    auto l = noise (4096, 0.8f, 31), r = l;
+    h.run (l, r, 512);
+    std::vector<float> s (4096, 0.0f), t (4096, 0.0f);
+    h.run (s, t, 512, true);
+    // the dry line holds only silence now; everything else was frozen with noise in it
+    std::fill (s.begin(), s.end(), 0.0f);
+    std::fill (t.begin(), t.end(), 0.0f);
+    h.run (s, t, 512);
+    EXPECT_EQ (peakOf (s, 0, s.size()), 0.0f);
+    EXPECT_EQ (peakOf (t, 0, t.size()), 0.0f);
+}
+
+TEST (StaleAudio, SwitchingTheLimiterOnDoesNotReplayOldMaterial)
+{
+    PlainCore h;
+    h.setBool (18, true);
+    h.prepare();
+    auto l = noise (4096, 0.8f, 32), r = l;
+    h.run (l, r, 512);
+    h.setBool (18, false);
+    std::vector<float> s (4096, 0.0f), t (4096, 0.0f);
+    h.run (s, t, 512); // flushes the dynamics; the limiter stands still
+    h.setBool (18, true);
+    std::fill (s.begin(), s.end(), 0.0f);
+    std::fill (t.begin(), t.end(), 0.0f);
+    h.run (s, t, 512);
+    EXPECT_EQ (peakOf (s, 0, s.size()), 0.0f);
+}
+
+TEST (StaleAudio, ChangingTheQualityDoesNotReplayOldMaterial)
+{
+    PlainCore h;
+    h.setChoice (21, 3, 4);
+    h.prepare();
+    auto l = noise (4096, 0.8f, 33), r = l;
+    h.run (l, r, 512);
+    h.setChoice (21, 1, 4);
+    std::vector<float> s (4096, 0.0f), t (4096, 0.0f);
+    h.run (s, t, 512);
+    h.setChoice (21, 3, 4);
+    std::fill (s.begin(), s.end(), 0.0f);
+    std::fill (t.begin(), t.end(), 0.0f);
+    h.run (s, t, 512);
+    EXPECT_EQ (peakOf (s, 0, s.size()), 0.0f);
+}
+
+TEST (Robustness, NonFiniteInputIsTreatedAsSilence)
+{
+    CoreHarness a, b;
+    for (auto* h : {&a, &b})
+    {
+        h->setChoice (4, 1, 5);
+        h->setChoice (8, 3, 5);
+        h->setChoice (17, 6, 9);
+        h->setBool (18, true);
+        h->setFloat (1, 0.5f);
+        h->prepare();
+    }
+    auto l = noise (8192, 0.5f, 41), r = noise (8192, 0.5f, 42);
+    auto l2 = l, r2 = r;
+    for (size_t i = 1000; i < 1100; ++i)
+    {
+        l[i] = std::numeric_limits<float>::quiet_NaN();
+        r[i] = i % 2 ? std::numeric_limits<float>::infinity() : -std::numeric_limits<float>::infinity();
+        l2[i] = r2[i] = 0.0f;
+    }
+    a.run (l, r, 256);
+    b.run (l2, r2, 256);
+    EXPECT_EQ (l, l2);
+    EXPECT_EQ (r, r2);
+    for (float x : l)
+        ASSERT_TRUE (std::isfinite (x));
+}
+
+TEST (Robustness, OversizedBlockRunsInPiecesOfThePreparedSize)
+{
+    CoreHarness a, b;
+    for (auto* h : {&a, &b})
+    {
+        h->setChoice (4, 2, 5);
+        h->setChoice (17, 5, 9);
+        h->setChoice (21, 2, 4);
+        h->prepare (44100.0, 256);
+    }
+    auto l = noise (5000, 0.5f, 51), r = noise (5000, 0.5f, 52);
+    auto l2 = l, r2 = r;
+    a.core.processStereo (l.data(), r.data(), l.data(), r.data(), (int)l.size(), false);
+    b.run (l2, r2, 256);
+    EXPECT_EQ (l, l2);
+    EXPECT_EQ (r, r2);
+}
+
+class EveryRate : public ::testing::TestWithParam<double>
+{
+};
+
+TEST_P (EveryRate, NoiseBurstsAndLongBlocksStayFinite)
+{
+    CoreHarness h;
+    h.setChoice (4, 1, 5);
+    h.setChoice (8, 2, 5);
+    h.setChoice (12, 4, 5);
+    h.setChoice (17, 6, 9);
+    h.setChoice (21, 3, 4);
+    h.setBool (18, true);
+    h.setFloat (1, 1.0f);
+    h.setFloat (3, 1.0f);
+    h.setFloat (0, 0.0f);
+    h.setFloat (6, 1.0f);
+    h.prepare (GetParam(), 512);
+    EXPECT_GT (h.core.getLineLength(), 512 + h.core.getDynamicsLatency() + h.core.getLimiterLatency() + 33);
+    auto l = noise (20000, 2.0f, 61), r = noise (20000, 2.0f, 62);
+    for (size_t i = 5000; i < 5050; ++i)
+        l[i] = std::numeric_limits<float>::quiet_NaN();
+    h.core.processStereo (l.data(), r.data(), l.data(), r.data(), 3000, false); // oversized
+    h.run (l, r, 512);
+    for (size_t i = 0; i < l.size(); ++i)
+    {
+        ASSERT_TRUE (std::isfinite (l[i])) << i;
+        ASSERT_TRUE (std::isfinite (r[i])) << i;
+    }
+    std::vector<float> m = noise (4000, 1.0f, 63);
+    h.core.processMono (m.data(), (int)m.size(), false);
+    for (float x : m)
+        ASSERT_TRUE (std::isfinite (x));
+}
+
+INSTANTIATE_TEST_SUITE_P (Rates, EveryRate,
+                          ::testing::Values (22050.0, 44100.0, 48000.0, 88200.0, 96000.0, 176400.0, 192000.0,
+                                             352800.0, 384000.0));
+
+TEST (Levels, ClipLevelsAreNeverNegativeAndMetersFallWhileBypassed)
+{
+    // Crossover between t and 2t gives a negative positive excursion.
+    PlainCore h;
+    h.setChoice (16, 3, 6);
+    h.setFloat (2, 0.9f); // threshold gain about 0.57
+    h.prepare();
+    const float t = (float)std::pow (10.0, -48.0 * 0.1 / 20.0);
+    std::vector<float> l (8192, 1.2f * t), r (8192, -1.2f * t);
+    h.run (l, r, 512);
+    EXPECT_GE (h.core.getPositiveClipLevel(), 0.0f);
+    EXPECT_GE (h.core.getNegativeClipLevel(), 0.0f);
+    EXPECT_EQ (h.core.getPositiveClipLevel(), 0.0f); // its smoothed value is below zero
+
+    std::vector<float> loud (4096, 0.9f), loudR (4096, 0.9f);
+    h.setChoice (16, 0, 6);
+    h.run (loud, loudR, 512);
+    EXPECT_GT (h.core.getPositiveClipLevel(), 0.0f);
+    const float meter = h.core.getMeterLevelLeft();
+    EXPECT_GT (meter, 0.5f);
+    std::vector<float> s (44100, 0.0f), u (44100, 0.0f);
+    h.run (s, u, 441, true);
+    EXPECT_NEAR (h.core.getMeterLevelLeft() / meter, std::pow (0.9999, 44100.0), 0.002);
+}
+} // namespace

@@ -1,0 +1,172 @@
+#include "CoreHarness.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+struct LatencyCase
+{
+    double rate;
+    int lookAhead;    // dynamics and limiter look-ahead
+    int byQuality[4]; // limiter off
+};
+
+class CoreLatency : public ::testing::TestWithParam<LatencyCase>
+{
+};
+
+TEST_P (CoreLatency, SumOfQualityDynamicsAndLimiter)
+{
+    const auto c = GetParam();
+    CoreHarness h;
+    h.prepare (c.rate);
+    for (int q = 0; q < 4; ++q)
+    {
+        h.setChoice (21, q, 4);
+        h.setBool (18, false);
+        EXPECT_EQ (h.core.getLatencySamples(), c.byQuality[q]) << "quality " << q;
+        h.setBool (18, true);
+        EXPECT_EQ (h.core.getLatencySamples(), c.byQuality[q] + c.lookAhead) << "quality " << q;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Rates, CoreLatency,
+                          ::testing::Values (LatencyCase{44100.0, 146, {146, 163, 163, 179}},
+                                             LatencyCase{48000.0, 159, {159, 176, 176, 192}},
+                                             LatencyCase{96000.0, 318, {318, 335, 335, 351}}));
+
+TEST (CoreLatency, FollowsTheRateOnPrepare)
+{
+    CoreHarness h;
+    h.setBool (18, true);
+    h.prepare (44100.0);
+    EXPECT_EQ (h.core.getLatencySamples(), 163 + 146);
+    h.prepare (48000.0);
+    EXPECT_EQ (h.core.getLatencySamples(), 176 + 159);
+}
+
+// With everything wet-side switched on, "FX" at 0 and unity output the core must be a
+// pure delay of exactly the reported latency, bit for bit.
+struct NullCase
+{
+    int quality;
+    int routing;
+};
+
+class CoreNull : public ::testing::TestWithParam<NullCase>
+{
+};
+
+TEST_P (CoreNull, DryOutputIsTheInputDelayedByTheLatency)
+{
+    const auto c = GetParam();
+    CoreHarness h;
+    h.setChoice (21, c.quality, 4);
+    h.setChoice (17, c.routing, 9);
+    h.setChoice (4, 1, 5);
+    h.setChoice (8, 2, 5);
+    h.setChoice (12, 4, 5);
+    h.setFloat (1, 0.7f); // a lot of preamp, so the wet path differs from the dry one
+    h.setFloat (0, 0.3f);
+    h.setFloat (19, 0.0f);
+    h.setFloat (20, 0.5f);
+    h.prepare (44100.0, 256);
+
+    const size_t n = 6000;
+    auto inL = noise (n, 0.7f, 1), inR = noise (n, 0.4f, 2);
+    auto l = inL, r = inR;
+    // blocks of irregular length, as the effect layer makes them at MIDI events
+    size_t i = 0;
+    const int lengths[] = {1, 255, 256, 17, 100, 256, 3};
+    for (int k = 0; i < n; ++k)
+    {
+        const int len = (int)std::min ((size_t)lengths[k % 7], n - i);
+        h.core.processStereo (l.data() + i, r.data() + i, l.data() + i, r.data() + i, len, false);
+        i += (size_t)len;
+    }
+
+    const size_t latency = (size_t)h.core.getLatencySamples();
+    size_t mismatches = 0;
+    for (size_t s = 0; s < n; ++s)
+    {
+        const float wantL = s >= latency ? inL[s - latency] : 0.0f;
+        const float wantR = s >= latency ? inR[s - latency] : 0.0f;
+        if (!sameBits (l[s], wantL) || !sameBits (r[s], wantR))
+            ++mismatches;
+    }
+    EXPECT_EQ (mismatches, 0u) << "latency " << latency;
+}
+
+std::vector<NullCase> allQualitiesAndRoutings()
+{
+    std::vector<NullCase> v;
+    for (int q = 0; q < 4; ++q)
+        for (int r = 0; r < 9; ++r)
+            v.push_back ({q, r});
+    return v;
+}
+
+INSTANTIATE_TEST_SUITE_P (QualityAndRouting, CoreNull, ::testing::ValuesIn (allQualitiesAndRoutings()));
+
+TEST (CoreNull, MonoDryOutputIsTheInputDelayed)
+{
+    CoreHarness h;
+    h.setChoice (21, 3, 4);
+    h.setChoice (4, 1, 5);
+    h.setFloat (19, 0.0f);
+    h.setFloat (20, 0.5f);
+    h.prepare (44100.0, 128);
+    const auto in = noise (3000, 0.5f, 3);
+    auto x = in;
+    for (size_t i = 0; i < x.size(); i += 128)
+        h.core.processMono (x.data() + i, (int)std::min<size_t> (128, x.size() - i), false);
+    const size_t latency = (size_t)h.core.getLatencySamples();
+    for (size_t s = latency; s < x.size(); ++s)
+        ASSERT_TRUE (sameBits (x[s], in[s - latency])) << s;
+}
+
+class CoreBypass : public ::testing::TestWithParam<bool>
+{
+};
+
+TEST_P (CoreBypass, BypassedBlockIsTheInputDelayedByTheLatency)
+{
+    CoreHarness h;
+    h.setBool (18, GetParam());
+    h.setChoice (21, 2, 4);
+    h.setFloat (1, 0.5f);
+    h.prepare (48000.0, 512);
+    const size_t n = 4096;
+    auto inL = noise (n, 0.9f, 4), inR = noise (n, 0.9f, 5);
+    auto l = inL, r = inR;
+    h.run (l, r, 512, true);
+    const size_t latency = (size_t)h.core.getLatencySamples();
+    EXPECT_EQ (latency, GetParam() ? 176u + 159u : 176u);
+    for (size_t s = 0; s < n; ++s)
+    {
+        ASSERT_TRUE (sameBits (l[s], s >= latency ? inL[s - latency] : 0.0f)) << s;
+        ASSERT_TRUE (sameBits (r[s], s >= latency ? inR[s - latency] : 0.0f)) << s;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (LimiterOffAndOn, CoreBypass, ::testing::Bool());
+
+TEST (CoreBypass, SwitchingBypassKeepsTheDryTiming)
+{
+    // Dry output, bypass in the middle: the join is seamless because both paths delay by
+    // the same amount.
+    CoreHarness h;
+    h.setFloat (19, 0.0f);
+    h.setFloat (20, 0.5f);
+    h.prepare (44100.0, 256);
+    const size_t n = 4096;
+    auto inL = noise (n, 0.5f, 6), inR = noise (n, 0.5f, 7);
+    auto l = inL, r = inR;
+    for (size_t i = 0; i < n; i += 256)
+        h.core.processStereo (l.data() + i, r.data() + i, l.data() + i, r.data() + i, 256,
+                              (i / 256) % 3 == 1);
+    const size_t latency = (size_t)h.core.getLatencySamples();
+    for (size_t s = latency; s < n; ++s)
+        ASSERT_TRUE (sameBits (l[s], inL[s - latency])) << s;
+}
+} // namespace

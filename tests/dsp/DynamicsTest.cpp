@@ -1,0 +1,159 @@
+#include "CoreHarness.h"
+#include "dsp/LookAheadDynamics.h"
+#include "dsp/OutputLimiter.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+float db (float x)
+{
+    return 20.0f * std::log10 (x);
+}
+
+TEST (Dynamics, AtZeroDbThresholdQuietSignalsPassDelayed)
+{
+    SampleRateContext ctx;
+    LookAheadDynamics dyn (ctx);
+    dyn.setThreshold (0.0f);
+    dyn.setMakeUpEnabled (true);
+    dyn.prepare();
+    const int D = dyn.getLookAhead();
+    EXPECT_EQ (D, 146);
+    const auto in = noise (2000, 0.9f, 11);
+    for (size_t i = 0; i < in.size(); ++i)
+    {
+        const float y = dyn.processMono (in[i]);
+        ASSERT_EQ (y, i >= (size_t)D ? in[i - (size_t)D] : 0.0f) << i;
+    }
+}
+
+TEST (Dynamics, FullScaleAtMinus40DbWithAndWithoutMakeUp)
+{
+    for (bool makeUp : {false, true})
+    {
+        SampleRateContext ctx;
+        LookAheadDynamics dyn (ctx);
+        dyn.setTimes (0.1f, 100.0f);
+        dyn.setThreshold (-40.0f);
+        dyn.setMakeUpEnabled (makeUp);
+        dyn.prepare();
+        float y = 0;
+        for (int i = 0; i < 44100; ++i)
+            y = dyn.processMono (1.0f);
+        // 4 dB above the threshold after 10:1, then about +20 dB of make-up
+        EXPECT_NEAR (db (y), makeUp ? -16.0f : -36.0f, 0.3f) << makeUp;
+    }
+    EXPECT_NEAR (db (LookAheadDynamics::makeUpGainFor (-40.0f)), 20.0f, 0.1f);
+    EXPECT_NEAR (db (LookAheadDynamics::makeUpGainFor (-20.0f)), 4.9f, 0.1f);
+    EXPECT_EQ (LookAheadDynamics::makeUpGainFor (0.0f), 1.0f);
+}
+
+TEST (Dynamics, LevelsBeyondFullScaleMeasureAsFullScaleAndSilenceAsMinus320)
+{
+    SampleRateContext ctx;
+    LookAheadDynamics a (ctx), b (ctx);
+    a.setThreshold (-20.0f);
+    b.setThreshold (-20.0f);
+    a.prepare();
+    b.prepare();
+    float ya = 0, yb = 0;
+    for (int i = 0; i < 20000; ++i)
+    {
+        ya = a.processMono (i % 2 ? 1.0f : -1.0f);
+        yb = b.processMono (i % 2 ? 3.0f : -3.0f);
+    }
+    EXPECT_FLOAT_EQ (std::fabs (yb), 3.0f * std::fabs (ya));
+    EXPECT_EQ (a.getLevelTable()[0], -320.0f);
+    EXPECT_NEAR (a.getLevelTable()[32767], 0.0f, 1e-4f);
+    EXPECT_EQ (a.getGainTable()[0], 1.0f);
+    EXPECT_NEAR (db (a.getGainTable()[32767]), -40.0f, 1e-3f);
+}
+
+TEST (Dynamics, RingIsLongerThanTheLookAheadAtEveryRate)
+{
+    for (double rate : {22050.0, 44100.0, 96000.0, 192000.0, 352800.0, 384000.0})
+    {
+        SampleRateContext ctx;
+        ctx.update (rate);
+        LookAheadDynamics dyn (ctx);
+        dyn.prepare();
+        EXPECT_EQ (dyn.getLookAhead(), (int)(0.003319 * rate));
+        EXPECT_GT (dyn.getRingLength(), dyn.getLookAhead()) << rate;
+        OutputLimiter lim (ctx, true);
+        lim.prepare (4096);
+        EXPECT_GT (lim.getRingLength(), lim.getLookAhead()) << rate;
+    }
+}
+
+TEST (Limiter, SteadyLevels)
+{
+    struct Case
+    {
+        float level, outputVolume;
+        float expected; // output amplitude
+        float tolerance;
+    };
+    const Case cases[] = {
+        {1.0f, 0.5f, 0.891f, 0.03f},                           // far above -12 dB: held at -1 dB
+        {4.0f, 0.25f, 0.891f * 0.25f, 0.01f},                  // and scaled by the output gain
+        {0.001f, 0.5f, 0.001f * 0.8912509f * 3.981f, 0.0001f}, // far below: +11 dB in all
+    };
+    for (const auto& c : cases)
+    {
+        SampleRateContext ctx;
+        OutputLimiter lim (ctx, true);
+        lim.setOutputGainTarget (4.0f * c.outputVolume * c.outputVolume * 0.8912509f);
+        lim.prepare (512);
+        float peak = 0;
+        for (int i = 0; i < 44100; ++i)
+        {
+            const float x = (i % 2 ? 1.0f : -1.0f) * c.level;
+            float l, r;
+            lim.processStereo (x, x, l, r);
+            if (i > 40000)
+                peak = std::max (peak, std::fabs (l));
+        }
+        EXPECT_NEAR (peak, c.expected, c.tolerance) << c.level;
+    }
+}
+
+TEST (Limiter, OneSidedSignalIsHeldLikeACentredOne)
+{
+    SampleRateContext ctx;
+    OutputLimiter centred (ctx, true), oneSided (ctx, true);
+    for (auto* l : {&centred, &oneSided})
+        l->prepare (512);
+    float peakCentred = 0, peakOneSided = 0;
+    for (int i = 0; i < 44100; ++i)
+    {
+        const float x = i % 2 ? 1.0f : -1.0f;
+        float a, b;
+        centred.processStereo (x, x, a, b);
+        if (i > 40000)
+            peakCentred = std::max (peakCentred, std::fabs (a));
+        oneSided.processStereo (x, 0.0f, a, b);
+        if (i > 40000)
+            peakOneSided = std::max (peakOneSided, std::fabs (a));
+        EXPECT_EQ (b, 0.0f);
+    }
+    EXPECT_FLOAT_EQ (peakOneSided, peakCentred);
+}
+
+TEST (Limiter, LowLevelsPassDelayedByTheLookAhead)
+{
+    SampleRateContext ctx;
+    OutputLimiter lim (ctx, true);
+    lim.prepare (512);
+    const int Lm = lim.getLookAhead();
+    EXPECT_EQ (Lm, 146);
+    std::vector<float> out (600);
+    for (int i = 0; i < 600; ++i)
+        out[(size_t)i] = lim.processMono (i == 100 ? 1e-4f : 0.0f);
+    int at = -1;
+    for (int i = 0; i < 600; ++i)
+        if (out[(size_t)i] != 0.0f)
+            at = at < 0 ? i : at;
+    EXPECT_EQ (at, 100 + Lm);
+}
+} // namespace

@@ -1,0 +1,188 @@
+#include "CoreHarness.h"
+#include "dsp/StateVariableFilter.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+// Steady-state gain of one filter for a sine at `freq`.
+float gainAt (int mode, double freq, float cutoff, float q, double rate = 44100.0)
+{
+    SampleRateContext ctx;
+    ctx.update (rate);
+    OversampledFilter f (ctx);
+    f.setMode (mode);
+    f.prepare();
+    const size_t n = (size_t)(rate * 0.5);
+    const auto in = sine (n, freq, rate, 0.5f);
+    std::vector<float> out (n);
+    for (size_t i = 0; i < n; ++i)
+        out[i] = f.processMono (in[i], cutoff, q);
+    return peakOf (out, n / 2, n) / 0.5f;
+}
+
+struct ResponseCase
+{
+    int mode;
+    double freq;
+    float q;
+    float expected;
+    float tolerance;
+};
+
+TEST (FilterResponse, AtAndAroundTheCutoff)
+{
+    const float cutoff = 1000.0f;
+    const float lowQ = 0.488f, highQ = 97.0f * 0.5f * 0.5f * 0.5f * 0.5f + 0.488f; // r = 0 and r = 0.5
+    const ResponseCase cases[] = {
+        // at the cutoff every low-, band- and high-pass has the resonance gain Q + 0.1
+        {StateVariableFilter::lowPass, 1000.0, lowQ, lowQ + 0.1f, 0.02f},
+        {StateVariableFilter::bandPass, 1000.0, lowQ, lowQ + 0.1f, 0.02f},
+        {StateVariableFilter::highPass, 1000.0, lowQ, lowQ + 0.1f, 0.02f},
+        {StateVariableFilter::lowPass, 1000.0, highQ, highQ + 0.1f, 0.1f},
+        {StateVariableFilter::bandPass, 1000.0, highQ, highQ + 0.1f, 0.1f},
+        // a decade away: second-order slopes
+        {StateVariableFilter::lowPass, 100.0, lowQ, 1.0f, 0.02f},
+        {StateVariableFilter::lowPass, 10000.0, lowQ, 0.0103f, 0.004f},
+        {StateVariableFilter::highPass, 10000.0, lowQ, 1.0f, 0.03f},
+        {StateVariableFilter::highPass, 100.0, lowQ, 0.0102f, 0.003f},
+        {StateVariableFilter::bandPass, 100.0, lowQ, 0.0996f, 0.004f},
+        // band-reject: a notch at the cutoff, flat far away
+        {StateVariableFilter::bandReject, 1000.0, 2.0f, 0.0f, 0.01f},
+        {StateVariableFilter::bandReject, 100.0, 2.0f, 1.0f, 0.01f},
+        {StateVariableFilter::bandReject, 10000.0, 2.0f, 1.0f, 0.03f},
+    };
+    for (const auto& c : cases)
+        EXPECT_NEAR (gainAt (c.mode, c.freq, cutoff, c.q), c.expected, c.tolerance)
+            << "mode " << c.mode << " at " << c.freq << " Hz, Q " << c.q;
+}
+
+TEST (FilterResponse, CutoffIsLimitedBelowTheRateAndZeroIsSafe)
+{
+    SampleRateContext ctx;
+    StateVariableFilter svf (ctx);
+    svf.prepare();
+    svf.updateCoefficients (1.0e6f, 1.0f);
+    const float limited = svf.getG();
+    svf.updateCoefficients (44100.0f - 1.0f, 1.0f);
+    EXPECT_EQ (limited, svf.getG());
+    EXPECT_TRUE (std::isfinite (limited));
+    svf.updateCoefficients (0.0f, 1.0f);
+    EXPECT_NEAR (svf.getG(), std::tan (6.283185e-05 * (0.5 / 44100.0) * 0.5), 1e-12);
+    EXPECT_FLOAT_EQ (svf.getDamping(), 1.0f / 1.1f);
+}
+
+TEST (FilterResponse, ConstantInputSettlesThroughTheLowPass)
+{
+    SampleRateContext ctx;
+    OversampledFilter f (ctx);
+    f.prepare();
+    float y = 0;
+    for (int i = 0; i < 20000; ++i)
+        y = f.processMono (0.25f, 2000.0f, 0.488f);
+    EXPECT_NEAR (y, 0.25f, 1e-5f);
+}
+
+TEST (FilterResponse, ModeChangeStartsFromTheLastOutputAndGlides)
+{
+    SampleRateContext ctx;
+    OversampledFilter f (ctx);
+    f.prepare();
+    float last = 0;
+    for (int i = 0; i < 20000; ++i)
+        last = f.processMono (0.5f, 500.0f, 0.488f); // low-pass passes DC
+    f.setMode (StateVariableFilter::highPass);       // high-pass of DC is 0: a jump of 0.5
+    const float first = f.processMono (0.5f, 500.0f, 0.488f);
+    EXPECT_NEAR (first, last, 1e-3f);
+    float y = first;
+    for (int i = 0; i < 44100; ++i)
+        y = f.processMono (0.5f, 500.0f, 0.488f);
+    EXPECT_LT (std::fabs (y), 0.01f); // the offset has decayed
+}
+
+TEST (HalfBandPair, InterpolatorAndDecimatorFormAnAllPass)
+{
+    for (double freq : {100.0, 1000.0, 5000.0, 10000.0, 15000.0})
+    {
+        HalfBandInterpolator up;
+        HalfBandDecimator down;
+        const size_t n = 20000;
+        const auto in = sine (n, freq, 44100.0, 0.5f);
+        std::vector<float> out (n);
+        for (size_t i = 0; i < n; ++i)
+        {
+            down.process (up.process (in[i]));
+            out[i] = down.process (up.process (in[i]));
+        }
+        EXPECT_NEAR (peakOf (out, n / 2, n), 0.5f, 0.5f * 0.01f) << freq << " Hz";
+    }
+}
+
+TEST (FilterMapping, QCurveIsTheSameForTypeAndResonanceChanges)
+{
+    // Restoring a sound sets the resonance first and the type afterwards (or the other way
+    // round); both orders must end on the same Q.
+    for (int type : {1, 2, 3, 4})
+        for (float r : {0.0f, 0.3f, 0.75f, 1.0f})
+        {
+            CoreHarness a, b;
+            a.setChoice (4, type, 5);
+            a.setFloat (6, r);
+            b.setFloat (6, r);
+            b.setChoice (4, type, 5);
+            const float expected =
+                type == 4 ? 50.0f * std::pow (1.0f - r, 4.0f) : 97.0f * std::pow (r, 4.0f) + 0.488f;
+            EXPECT_FLOAT_EQ (SkorvathCore::filterQFor (type, r), expected);
+
+            // Both cores must produce identical audio.
+            a.setFloat (19, 1.0f);
+            b.setFloat (19, 1.0f);
+            a.prepare();
+            b.prepare();
+            auto l1 = noise (2048, 0.5f, 9), r1 = l1, l2 = l1, r2 = l1;
+            a.run (l1, r1, 512);
+            b.run (l2, r2, 512);
+            ASSERT_EQ (l1, l2) << "type " << type << " r " << r;
+        }
+}
+
+TEST (FilterMapping, CutoffAndVolumeCurves)
+{
+    EXPECT_NEAR (SkorvathCore::cutoffForValue (0.0f), 20.0f, 0.01f);
+    EXPECT_NEAR (SkorvathCore::cutoffForValue (0.5f), 2000.0f, 1.0f);
+    EXPECT_NEAR (SkorvathCore::cutoffForValue (1.0f), 20000.0f, 5.0f);
+    EXPECT_NEAR (SkorvathCore::filterVolumeForValue (0.0f), 0.0f, 1e-7f);
+    EXPECT_NEAR (SkorvathCore::filterVolumeForValue (0.8f), 1.0f, 1e-3f);
+    EXPECT_NEAR (SkorvathCore::filterVolumeForValue (1.0f), 4.0f, 0.01f);
+}
+} // namespace
+
+namespace
+{
+TEST (HalfBandPair, BaseRateFormGivesTheSameNumbersAsTheTwiceRateForm)
+{
+    // Reference: the 2x-rate stages of HalfBandStage.h around the same filter.
+    SampleRateContext ctx;
+    StateVariableFilter reference (ctx);
+    OversampledFilter fast (ctx);
+    reference.prepare();
+    fast.prepare();
+    reference.setMode (StateVariableFilter::bandPass);
+    fast.setMode (StateVariableFilter::bandPass);
+    HalfBandInterpolatorOf<Vec4> up;
+    HalfBandDecimatorOf<Vec4> down;
+    const auto in = noise (5000, 0.8f, 81);
+    for (size_t i = 0; i < in.size(); ++i)
+    {
+        const float cutoff = 200.0f + (float)i;
+        reference.updateCoefficients (cutoff, 3.0f);
+        const Vec4 x{in[i], -in[i], 0.0f, 0.0f};
+        down.process (reference.step (up.process (x)));
+        const Vec4 want = down.process (reference.step (up.process (x)));
+        float l = in[i], r = -in[i];
+        fast.processStereo (l, r, cutoff, 3.0f);
+        ASSERT_TRUE (sameBits (l, want[0])) << i;
+        ASSERT_TRUE (sameBits (r, want[1])) << i;
+    }
+}
+} // namespace

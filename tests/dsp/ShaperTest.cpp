@@ -1,0 +1,220 @@
+#include "CoreHarness.h"
+#include "dsp/Shaper.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numeric>
+
+namespace
+{
+struct FunctionCase
+{
+    int function;
+    float x, t, s, sigma;
+    float expected;
+};
+
+float shapeOne (Shaper& shaper, int function, float x, float t, float s, float sigma)
+{
+    shaper.applyFunction (function, &x, 1, t, s, sigma);
+    return x;
+}
+
+TEST (ShapingFunctions, ValuesAroundTheThreshold)
+{
+    Shaper shaper;
+    const float crossNorm = 0.05f / (1.0f - 1.0f / (1.04f * 1.04f)); // s = 1, g = 0.2
+    const auto C = [crossNorm] (float u)
+    {
+        const float w = 1.0f + 0.04f * u * u;
+        return crossNorm * (u - u / (w * w));
+    };
+    const FunctionCase cases[] = {
+        // TANH: 1 + tanh(2) above, mirrored below, unchanged inside
+        {Shaper::tanhCurve, 3.0f, 1.0f, 1.0f, 0.0f, 1.0f + std::tanh (2.0f)},
+        {Shaper::tanhCurve, -3.0f, 1.0f, 1.0f, 0.0f, -1.0f - std::tanh (2.0f)},
+        {Shaper::tanhCurve, 0.5f, 1.0f, 1.0f, 0.0f, 0.5f},
+        {Shaper::tanhCurve, 1.5f, 0.5f, 5.0f, 0.0f, 0.5f + std::tanh (5.0f) / 5.0f},
+        // ATAN, scaled by 0.6366 everywhere
+        {Shaper::atanCurve, 3.0f, 1.0f, 1.0f, 0.0f, (std::atan (2.0f) + 1.0f) * 0.6366f},
+        {Shaper::atanCurve, 0.5f, 1.0f, 1.0f, 0.0f, 0.5f * 0.6366f},
+        {Shaper::atanCurve, -2.0f, 0.5f, 2.0f, 0.0f, (std::atan (-3.0f) / 2.0f - 0.5f) * 0.6366f},
+        // Hard clip: the slope above the threshold is 1/s; s = 1 passes everything
+        {Shaper::hardClip, 3.0f, 1.0f, 1.0f, 0.0f, 3.0f},
+        {Shaper::hardClip, 3.0f, 1.0f, 4.0f, 0.0f, 1.5f},
+        {Shaper::hardClip, -3.0f, 1.0f, 4.0f, 0.0f, -1.5f},
+        // Crossover: tanh of the crossover curve of the excess; 0 inside in a single run
+        {Shaper::crossover, 3.0f, 1.0f, 1.0f, 0.0f, std::tanh (C (2.0f))},
+        {Shaper::crossover, -3.0f, 1.0f, 1.0f, 0.0f, std::tanh (C (-2.0f))},
+        {Shaper::crossover, 0.5f, 1.0f, 1.0f, 0.0f, 0.0f},
+        // Asymmetric tanh: biased by 2 sigma, the static offset removed
+        {Shaper::asymmetricTanh, 0.5f, 1.0f, 1.0f, 0.25f, 0.0f - std::tanh (-0.5f)},
+        {Shaper::asymmetricTanh, 3.0f, 1.0f, 1.0f, 0.25f, 1.0f + std::tanh (1.5f) - std::tanh (-0.5f)},
+        {Shaper::asymmetricTanh, -3.0f, 1.0f, 1.0f, 0.25f, std::tanh (-2.5f) - 1.0f - std::tanh (-0.5f)},
+        // Mixed: hard clip above, tanh below
+        {Shaper::mixedTanhClip, 3.0f, 1.0f, 4.0f, 0.0f, 1.5f},
+        {Shaper::mixedTanhClip, -3.0f, 1.0f, 4.0f, 0.0f, std::tanh (-8.0f) / 4.0f - 1.0f},
+        // far beyond the table: its first and last entries
+        {Shaper::tanhCurve, 100.0f, 1.0f, 1.0f, 0.0f, 1.0f + std::tanh (9.99984f)},
+        {Shaper::tanhCurve, -100.0f, 1.0f, 1.0f, 0.0f, -1.0f + std::tanh (-10.0f)},
+    };
+    for (const auto& c : cases)
+        EXPECT_NEAR (shapeOne (shaper, c.function, c.x, c.t, c.s, c.sigma), c.expected, 3e-4f)
+            << "function " << c.function << " x " << c.x;
+}
+
+TEST (ShapingFunctions, TableEntryAndEdges)
+{
+    Shaper shaper;
+    EXPECT_EQ (shaper.tableTanh (2.0f), std::tanh ((float)((76800 - 64000) / 6400.0)));
+    EXPECT_EQ (shaper.tableTanh (std::nanf ("")), shaper.tableTanh (-10.0f));
+    EXPECT_EQ (shaper.tableTanh (1e30f), shaper.tableTanh (9.9999f));
+    // a value on the edge lies inside
+    EXPECT_EQ (shapeOne (shaper, Shaper::tanhCurve, 1.0f, 1.0f, 3.0f, 0.0f), 1.0f);
+}
+
+TEST (ShapingFunctions, AsymmetricWithoutBiasMatchesTanhAtUnitShape)
+{
+    Shaper shaper;
+    for (float x = -4.0f; x <= 4.0f; x += 0.37f)
+        EXPECT_FLOAT_EQ (shapeOne (shaper, Shaper::asymmetricTanh, x, 0.7f, 5.0f, 0.0f),
+                         shapeOne (shaper, Shaper::tanhCurve, x, 0.7f, 1.0f, 0.0f))
+            << x;
+}
+
+TEST (ShapingFunctions, ExcursionsRecordTheLastValue)
+{
+    Shaper shaper;
+    float v[3] = {2.0f, -3.0f, 0.5f};
+    shaper.applyFunction (Shaper::tanhCurve, v, 2, 1.0f, 2.0f, 0.0f);
+    EXPECT_FLOAT_EQ (shaper.positiveExcursion, 2.0f);  // (2 - 1) * 2
+    EXPECT_FLOAT_EQ (shaper.negativeExcursion, -4.0f); // (-3 + 1) * 2
+    shaper.applyFunction (Shaper::tanhCurve, v + 2, 1, 1.0f, 2.0f, 0.0f);
+    EXPECT_EQ (shaper.positiveExcursion, 0.0f);
+    EXPECT_EQ (shaper.negativeExcursion, 0.0f);
+}
+
+struct BankCase
+{
+    int factor, taps;
+    int centre;
+    float centreValue;
+    float phaseSum;
+};
+
+TEST (Resampler, PrototypePeaksAndPhaseSums)
+{
+    const BankCase cases[] = {
+        {4, 16, 31, 0.99856f, 0.99857f},
+        {8, 16, 63, 0.99965f, 0.99965f},
+        {16, 32, 255, 0.99998f, 0.99998f},
+    };
+    for (const auto& c : cases)
+    {
+        ResamplerBank bank (c.factor, c.taps);
+        const auto& h = bank.getPrototype();
+        ASSERT_EQ ((int)h.size(), c.factor * c.taps);
+        EXPECT_NEAR (h[(size_t)c.centre], c.centreValue, 1e-5f) << c.factor;
+        EXPECT_EQ (h.back(), 0.0f);
+        for (int p = 0; p < c.factor; ++p)
+        {
+            float sum = 0;
+            for (int j = 0; j < c.taps; ++j)
+                sum += bank.getTableValue (p, j);
+            EXPECT_NEAR (sum, c.phaseSum, 2e-4f) << c.factor << " phase " << p;
+        }
+    }
+    ResamplerBank four (4, 16);
+    EXPECT_NEAR (four.getPrototype()[30], 0.88871f, 1e-5f);
+    EXPECT_NEAR (four.getPrototype()[32], 0.89902f, 1e-5f);
+}
+
+TEST (Resampler, ImpulseAndDcThroughTheChain)
+{
+    for (int quality : {1, 2, 3})
+    {
+        Shaper shaper;
+        auto& bank = shaper.getBank (quality, 0);
+        const int F = bank.getFactor(), n = bank.getTapsPerPhase();
+
+        // Impulse: the interpolator's sub-samples are the prototype, newest tap last.
+        float sub[16];
+        bank.interpolate (1.0f, sub);
+        for (int p = 0; p < F; ++p)
+            EXPECT_EQ (sub[p], bank.getPrototype()[(size_t)(p + (n - 1) * F)]);
+        bank.clear();
+
+        // DC: both stages scale a constant by their phase sums (about 0.9971 at 4x).
+        float y = 0;
+        for (int i = 0; i < 4 * n; ++i)
+        {
+            bank.interpolate (0.5f, sub);
+            y = bank.decimate (sub);
+        }
+        double interpolatorGain = 0, decimatorGain = 0;
+        for (int j = 0; j < n; ++j)
+            interpolatorGain += bank.getTableValue (0, j);
+        for (int p = 0; p < F; ++p)
+            for (int j = 0; j < n; ++j)
+                decimatorGain += bank.getTableValue (p, j);
+        decimatorGain /= F;
+        EXPECT_NEAR (y, 0.5 * interpolatorGain * decimatorGain, 2e-5) << quality;
+        if (quality == 1)
+        {
+            EXPECT_NEAR (y / 0.5f, 0.9971f, 2e-4f);
+        }
+    }
+}
+
+TEST (Resampler, ChainDelayMatchesTheReportedQualityLatency)
+{
+    // The peak of an impulse through interpolator and decimator sits at 17, 17 and 33
+    // samples (rounded) for 4x, 8x and 16x.
+    const int expected[] = {0, 17, 17, 33};
+    for (int quality : {1, 2, 3})
+    {
+        Shaper shaper;
+        auto& bank = shaper.getBank (quality, 0);
+        float sub[16];
+        int best = 0;
+        float bestValue = 0;
+        for (int i = 0; i < 80; ++i)
+        {
+            bank.interpolate (i == 0 ? 1.0f : 0.0f, sub);
+            const float y = bank.decimate (sub);
+            if (y > bestValue)
+                bestValue = y, best = i;
+        }
+        EXPECT_NEAR (best, expected[quality], 1) << quality;
+    }
+}
+} // namespace
+
+namespace
+{
+TEST (ShapingFunctions, RunsOfValuesMatchValueByValue)
+{
+    // The shaper handles a run of sub-samples at once; it must match one value at a time.
+    for (int function = 0; function < Shaper::numFunctions; ++function)
+    {
+        Shaper a, b;
+        float run[16], single[16];
+        for (int i = 0; i < 16; ++i)
+            run[i] = single[i] = std::sin ((float)i * 0.9f) * 2.5f;
+        a.applyFunction (function, run, 16, 0.6f, 3.0f, 0.2f);
+        for (int i = 0; i < 16; ++i)
+        {
+            b.applyFunction (function, single + i, 1, 0.6f, 3.0f, 0.2f);
+            if (function == Shaper::crossover)
+                continue; // its inside value repeats within a run, by design
+            EXPECT_TRUE (sameBits (run[i], single[i])) << function << " at " << i;
+        }
+        if (function != Shaper::crossover)
+        {
+            EXPECT_EQ (a.positiveExcursion, b.positiveExcursion) << function;
+            EXPECT_EQ (a.negativeExcursion, b.negativeExcursion) << function;
+        }
+    }
+}
+} // namespace
