@@ -59,7 +59,7 @@ protected:
     void SetUp() override
     {
         folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                     .getNonexistentChildFile ("PackageTest", "", false);
+                     .getChildFile ("PackageTest-" + juce::Uuid().toString());
         ASSERT_TRUE (folder.createDirectory());
     }
 

@@ -40,7 +40,7 @@ struct TempTree
     TempTree()
         : root (juce::File::getSpecialLocation (juce::File::tempDirectory)
                     .getChildFile ("skorvath-plugin-tests")
-                    .getNonexistentChildFile ("t", "", false))
+                    .getChildFile ("t-" + juce::Uuid().toString()))
     {
         root.createDirectory();
     }

@@ -145,7 +145,7 @@ struct MappedSettings
     MappedSettings()
         : root (juce::File::getSpecialLocation (juce::File::tempDirectory)
                     .getChildFile ("skorvath-plugin-tests")
-                    .getNonexistentChildFile ("formats", "", false))
+                    .getChildFile ("formats-" + juce::Uuid().toString()))
         , oldHome (juce::SystemStats::getEnvironmentVariable ("HOME", {}))
     {
         // JUCE's user data folder is ~/.config, whatever XDG_CONFIG_HOME says.
@@ -311,7 +311,7 @@ TEST (PluginFormats, StandaloneStartsAndQuitsHeadless)
     // Its own home, so the application's settings and data stay in the test's folder.
     const auto home = juce::File::getSpecialLocation (juce::File::tempDirectory)
                           .getChildFile ("skorvath-plugin-tests")
-                          .getNonexistentChildFile ("standalone", "", false);
+                          .getChildFile ("standalone-" + juce::Uuid().toString());
     home.createDirectory();
 
     // Start, let it run, then ask it to quit the way a terminal break does.
