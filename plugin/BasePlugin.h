@@ -106,6 +106,12 @@ public:
     virtual juce::File getUserDataBaseFolder (const juce::String& name) const;
     virtual juce::File getCommonDataBaseFolder (const juce::String& name) const;
 
+    /** Moves the user and shared base folders (normally the user's and the system's
+        application data folders) below other roots for every instance created after the
+        call; an empty file keeps the normal one. For programs that host the plug-in
+        themselves, such as the command-line host and its tests. */
+    static void setBaseFolderRoots (const juce::File& userRoot, const juce::File& sharedRoot);
+
     //==============================================================================
     // Start-up, in the order the host processor drives it.
     void initialise();
