@@ -98,7 +98,14 @@ juce::String HostSession::loadPreset (const juce::String& nameOrFile)
         return {};
     }
 
-    return "TEMP";
+    auto* source = plugin->findContentSourceOfItem (nameOrFile, 0);
+    if (source == nullptr || source->findItem (nameOrFile) == nullptr)
+        return "Unknown preset \"" + nameOrFile + "\". \"presets\" lists them.";
+
+    if (! plugin->loadContentItem (nameOrFile, 0))
+        return "The preset \"" + nameOrFile + "\" could not be loaded.";
+
+    return {};
 }
 
 juce::String HostSession::listPresets() const
@@ -107,7 +114,32 @@ juce::String HostSession::listPresets() const
     if (plugin == nullptr)
         return {};
 
-    return {};
+    juce::String text;
+    const std::pair<const char*, ContentSource*> sources[] = { { "Factory", plugin->getFactoryContentSource (0) },
+                                                               { "User", plugin->getUserContentSource (0) } };
+
+    for (const auto& [title, source] : sources)
+    {
+        text << title << " presets";
+        if (source == nullptr)
+        {
+            text << ": none\n";
+            continue;
+        }
+
+        const auto items = source->getItems();
+        text << " (" << items.size() << ")\n";
+
+        for (auto* item : items)
+        {
+            text << "  " << item->name;
+            if (! item->tags.isEmpty())
+                text << "  [" << item->tags.joinIntoString (", ") << "]";
+            text << "\n";
+        }
+    }
+
+    return text;
 }
 
 juce::String HostSession::setParameter (juce::AudioProcessor& processor, const juce::String& name,
