@@ -72,20 +72,6 @@ bool isStorableTag (const juce::String& tag)
 //==============================================================================
 namespace
 {
-void removeListedTags (juce::StringArray& groupTags, const juce::StringArray& list)
-{
-    if (groupTags.isEmpty() || list.isEmpty())
-        return;
-
-    juce::StringArray kept;
-
-    for (const auto& tag : groupTags)
-        if (!list.contains (tag))
-            kept.addIfNotAlreadyThere (tag);
-
-    groupTags = kept;
-}
-
 void keepListedTags (juce::StringArray& groupTags, const juce::StringArray& list)
 {
     if (groupTags.isEmpty())

@@ -11,10 +11,14 @@ add_library(skorvath STATIC)
 set(SKORVATH_SOURCE_FOLDERS
     plugin parameters dsp content editor widgets lookandfeel browser resources)
 
+# Our own sources get the usual warnings; JUCE's are left as they are.
+set(SKORVATH_WARNINGS -Wall -Wextra -Wshadow -Wnon-virtual-dtor -Wno-unused-parameter)
+
 foreach(folder IN LISTS SKORVATH_SOURCE_FOLDERS)
     file(GLOB_RECURSE folder_sources CONFIGURE_DEPENDS
         "${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp")
     target_sources(skorvath PRIVATE ${folder_sources})
+    set_source_files_properties(${folder_sources} PROPERTIES COMPILE_OPTIONS "${SKORVATH_WARNINGS}")
 endforeach()
 
 target_include_directories(skorvath PUBLIC
@@ -69,5 +73,3 @@ target_compile_definitions(skorvath INTERFACE
 target_compile_options(skorvath PRIVATE
     $<$<COMPILE_LANGUAGE:CXX>:-Wno-deprecated-declarations>)
 
-# Our own sources get the usual warnings; JUCE's are left as they are.
-set(SKORVATH_WARNINGS -Wall -Wextra -Wshadow -Wnon-virtual-dtor -Wno-unused-parameter)

@@ -65,11 +65,11 @@ public:
 
     bool loadFromStream (juce::InputStream& entryStream, const juce::String& itemName) override
     {
-        // An entry that does not parse still loads, as a preset without values.
+        // An entry that does not parse changes nothing: no silent preset without values.
         PresetType preset;
 
         if (!preset.loadFromStream (entryStream, names(), false))
-            preset = PresetType();
+            return false;
 
         preset.name = itemName;
 

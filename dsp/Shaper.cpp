@@ -208,7 +208,33 @@ void Shaper::processBlockWith (int channel, int quality, float* samples, int num
 {
     if (quality <= 0)
     {
-        for (int i = 0; i < numSamples; ++i)
+        int i = 0;
+        if constexpr (Fn == tanhCurve)
+        {
+            // Four samples at a time, each lane with its own threshold and shape gain.
+            typedef int Mask4 __attribute__ ((vector_size (16)));
+            float P = positiveExcursion, N = negativeExcursion;
+            for (; i + 3 < numSamples; i += 4)
+            {
+                const Vec4 v = loadVec4 (samples + i), tv = loadVec4 (threshold + i),
+                           sv = loadVec4 (shapeGain + i);
+                const Vec4 negTv = -tv;
+                const Mask4 above = v > tv, below = v < negTv;
+                const Vec4 e = above ? (v - tv) * sv : (below ? (v + tv) * sv : Vec4{});
+                const Vec4 edge = above ? tv : negTv;
+                const Vec4 th{tableTanh (e[0]), tableTanh (e[1]), tableTanh (e[2]), tableTanh (e[3])};
+                const Vec4 bent = th / sv + edge;
+                storeVec4 (samples + i, (above | below) ? bent : v);
+                for (int k = 0; k < 4; ++k)
+                {
+                    P = above[k] ? e[k] : (below[k] ? P : 0.0f);
+                    N = below[k] ? e[k] : (above[k] ? N : 0.0f);
+                }
+            }
+            positiveExcursion = P;
+            negativeExcursion = N;
+        }
+        for (; i < numSamples; ++i)
             run<Fn> (samples + i, 1, threshold[i], shapeGain[i], shape[i]);
         return;
     }

@@ -340,18 +340,42 @@ void BasePlugin::process (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& mi
 
 //==============================================================================
 // Folders
+namespace
+{
+// Set once by a program before it creates any instance; plug-in hosts never set them.
+juce::File& userRootOverride()
+{
+    static juce::File root;
+    return root;
+}
+
+juce::File& sharedRootOverride()
+{
+    static juce::File root;
+    return root;
+}
+} // namespace
+
+void BasePlugin::setBaseFolderRoots (const juce::File& userRoot, const juce::File& sharedRoot)
+{
+    userRootOverride() = userRoot;
+    sharedRootOverride() = sharedRoot;
+}
+
 juce::File BasePlugin::getUserDataBaseFolder (const juce::String& name) const
 {
-    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
-        .getChildFile (makerFolderName)
-        .getChildFile (name);
+    const auto root = userRootOverride() != juce::File()
+                          ? userRootOverride()
+                          : juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory);
+    return root.getChildFile (makerFolderName).getChildFile (name);
 }
 
 juce::File BasePlugin::getCommonDataBaseFolder (const juce::String& name) const
 {
-    return juce::File::getSpecialLocation (juce::File::commonApplicationDataDirectory)
-        .getChildFile (makerFolderName)
-        .getChildFile (name);
+    const auto root = sharedRootOverride() != juce::File()
+                          ? sharedRootOverride()
+                          : juce::File::getSpecialLocation (juce::File::commonApplicationDataDirectory);
+    return root.getChildFile (makerFolderName).getChildFile (name);
 }
 
 void BasePlugin::initialiseFolders()

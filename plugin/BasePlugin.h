@@ -6,12 +6,17 @@
 #include <map>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "dsp/SampleRateContext.h"
 #include "parameters/Parameter.h"
 #include "plugin/SoftwareDesignation.h"
+#include "browser/AsyncNotification.h"
+#include "content/ContentSource.h"
+#include "content/DirectoryContent.h"
+#include "content/PackageContent.h"
 #include "content/Preset.h"
 #include "content/PresetChangeDetector.h"
 #include "plugin/ContentType.h"
@@ -27,7 +32,7 @@ class PluginAudioProcessor;
 // host parameter slots, the folders, the editor component and the plug-in lock; the
 // host processor forwards every host call to it, and every other part of the system
 // reaches the plug-in through its virtual operations.
-class BasePlugin : public Parameter::Listener, public SoftwareDesignation
+class BasePlugin : public Parameter::Listener, public SoftwareDesignation, public ContentPlugin
 {
 public:
     static constexpr int maxHostSlots = 256;
@@ -100,6 +105,12 @@ public:
     // Base folders of the user's and the shared data; a folder name goes below them.
     virtual juce::File getUserDataBaseFolder (const juce::String& name) const;
     virtual juce::File getCommonDataBaseFolder (const juce::String& name) const;
+
+    /** Moves the user and shared base folders (normally the user's and the system's
+        application data folders) below other roots for every instance created after the
+        call; an empty file keeps the normal one. For programs that host the plug-in
+        themselves, such as the command-line host and its tests. */
+    static void setBaseFolderRoots (const juce::File& userRoot, const juce::File& sharedRoot);
 
     //==============================================================================
     // Start-up, in the order the host processor drives it.
@@ -219,16 +230,20 @@ public:
     void registerContentType (const juce::SparseSet<int>& ranges, int baseId, int contentType,
                               const juce::String& version);
     juce::SparseSet<int> getContentTypeRanges (int contentType) const;
-    void setCurrentItemInfo (const ContentInfo& info, int contentType);
+    void setCurrentItemInfo (const ContentInfo& info, int contentType) override;
     ContentInfo getCurrentItemInfo (int contentType) const;
 
-    virtual void capturePreset (Preset* preset, int contentType);
-    virtual void applyPreset (const Preset* preset, int contentType, bool takeSnapshot);
+    void capturePreset (Preset* preset, int contentType) override;
+    void applyPreset (const Preset* preset, int contentType, bool takeSnapshot) override;
     void loadPreset (const Preset* preset, int contentType, bool takeSnapshot);
     virtual void setCurrentPresetName (const juce::String& name, int contentType);
-    virtual juce::String getCurrentPresetName (int contentType) const;
-    virtual void beginPresetChange (int contentType);
-    virtual void endPresetChange (int contentType);
+    juce::String getCurrentPresetName (int contentType) const override;
+    void beginPresetChange (int contentType) override;
+    void endPresetChange (int contentType) override;
+
+    // ContentPlugin
+    const ParameterNames& getPresetParameterNames() const override;
+    juce::String getContentTypeVersion (int contentType) const override;
 
     std::unique_ptr<juce::XmlElement> createPresetXml (int contentType);
     /** False, changing nothing, when the element is missing or holds no preset. */
@@ -242,8 +257,27 @@ public:
     void revertParameterToLoadedPreset (int id);
     virtual int getContentTypeBaseId (int contentType) const;
     virtual juce::File getUserContentFolder (int contentType) const;
-    virtual juce::File getContentSettingsFolder (int contentType) const;
+    juce::File getContentSettingsFolder (int contentType) const override;
     virtual PresetChangeDetector* getPresetChangeDetector (int contentType) const;
+
+    // The content sources of a type: null for every type but the presets, and the
+    // factory source also when there is no factory package.
+    virtual ContentSource* getUserContentSource (int contentType) const;
+    virtual ContentSource* getFactoryContentSource (int contentType) const;
+    /** The user source when it holds an item of the name (ignoring case), else the
+        factory source, which may be null. */
+    virtual ContentSource* findContentSourceOfItem (const juce::String& name, int contentType) const;
+    virtual ContentItem* findContentItem (const juce::String& name, int contentType) const;
+    /** Loads the item of the name and then tells the content-changed callback; false,
+        changing nothing, when there is no such item or it cannot be read. */
+    virtual bool loadContentItem (const juce::String& name, int contentType);
+
+    /** The factory package file of the presets: "Presets/<presets name>.kelvrapkg" in
+        the shared data folder, else the first "*Factory*.kelvrapkg" there by name;
+        the empty file when there is none. */
+    juce::File findFactoryPackageFile() const;
+    /** The public key that the factory package must be signed with. */
+    virtual juce::String getFactoryPackagePublicKey() const;
 
     //==============================================================================
     // The plug-in state document and the settings files (plugin/BasePluginState.cpp)
@@ -328,18 +362,41 @@ private:
     LatencyAnnouncer latencyAnnouncer{*this};
 
     // Content types, the preset hand-over and the state document
+    void createContentSources();
     void releaseContentTypes();
     std::unique_ptr<juce::XmlElement> getKeptEditorState() const;
+
+    // The sources' pins travel inside the editor's element of the state. The message
+    // thread owns the sources; other threads see the pins as last stored here.
+    juce::Array<ContentSource*> getContentSources() const;
+    void readSourceStates (const juce::XmlElement& editorState);
+    void applyPendingSourceStates();
+    void storeSourceStates();
+    void writeSourceStates (std::unique_ptr<juce::XmlElement>& editorState) const;
 
     std::array<ContentType, ContentType::maxTypes> contentTypes;
     std::array<ContentInfo, ContentType::maxTypes> currentItemInfos;
     Preset loadedPresetSnapshot;
     std::unique_ptr<PresetChangeDetector> presetChangeDetector;
+    std::unique_ptr<PresetsDirectoryContent<Preset>> userSource;
+    std::unique_ptr<PresetsPackageContent<Preset>> factorySource;
     mutable juce::CriticalSection contentLock; // the item infos and the snapshot, any thread
     // The editor's element of the last state read, written back unchanged, so
     // nothing of it is lost; the host may set or ask for the state on any thread.
     mutable juce::CriticalSection editorStateLock;
     std::unique_ptr<juce::XmlElement> keptEditorState;
+    struct StoredSourceState
+    {
+        juce::String name;
+        std::unique_ptr<juce::XmlElement> state;
+        bool active = true;
+    };
+
+    // Guarded by the editor state lock. While pending, the kept editor element holds
+    // pins that the message thread has not yet given to the sources.
+    std::vector<StoredSourceState> storedSourceStates;
+    bool sourceStatesPending = false;
+    AsyncNotification sourceStateApplier;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BasePlugin)
 };

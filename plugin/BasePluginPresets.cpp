@@ -8,7 +8,13 @@
 namespace
 {
 juce::String presetsFolderAlias ("UserPresets");
-}
+
+struct NoParameterNames final : ParameterNames
+{
+    int getParameterId (const juce::String&) const override { return -1; }
+    juce::String getParameterName (int) const override { return {}; }
+};
+} // namespace
 
 void BasePlugin::initialiseContentTypes()
 {
@@ -36,14 +42,154 @@ void BasePlugin::initialiseContentTypes()
     if (userStore != juce::File())
         registerFolderAlias (presetsFolderAlias, userStore.getChildFile (getPresetsContentName()), true);
 
-    // The user and factory sources are created here once they exist; until then the
-    // presets have no sources and every caller copes with that.
+    createContentSources();
+}
+
+void BasePlugin::createContentSources()
+{
+    const auto extension = getPresetFileExtension();
+    const auto userFolder = getUserContentFolder (ContentType::presets);
+
+    // The sources write their favourites and tags here and never create it themselves.
+    const auto settingsFolder = getContentSettingsFolder (ContentType::presets);
+
+    if (settingsFolder != juce::File() && ! settingsFolder.isDirectory())
+        settingsFolder.createDirectory();
+
+    userSource.reset();
+
+    if (userFolder != juce::File())
+        userSource = std::make_unique<PresetsDirectoryContent<Preset>> (*this, "User", ContentType::presets,
+                                                                         userFolder, extension);
+
+    factorySource.reset();
+    const auto packageFile = findFactoryPackageFile();
+
+    if (packageFile != juce::File())
+        factorySource = std::make_unique<PresetsPackageContent<Preset>> (
+            *this, "Factory", std::make_unique<Package> (packageFile, getFactoryPackagePublicKey()),
+            ContentType::presets, extension, true, true);
+
+    for (auto* source : getContentSources())
+    {
+        source->refresh (false);
+
+        // Every change of the pins reaches the copy that the state is written from.
+        auto ownCallback = source->pinned.onChange;
+        source->pinned.onChange = [this, ownCallback]
+        {
+            if (ownCallback)
+                ownCallback();
+
+            storeSourceStates();
+        };
+    }
+
+    sourceStateApplier.callback = [this] { applyPendingSourceStates(); };
+
+    storeSourceStates();
+}
+
+juce::File BasePlugin::findFactoryPackageFile() const
+{
+    const auto shared = getFolderByAlias ("AppData");
+
+    if (shared == juce::File())
+        return {};
+
+    const auto folder = shared.getChildFile ("Presets");
+    const auto named = folder.getChildFile (getPresetsContentName() + ".kelvrapkg");
+
+    if (named.existsAsFile())
+        return named;
+
+    // Sorted, so that the choice does not depend on the order the file system lists in.
+    auto candidates = folder.findChildFiles (juce::File::findFiles, false, "*Factory*.kelvrapkg");
+    std::sort (candidates.begin(), candidates.end(),
+               [] (const juce::File& a, const juce::File& b) { return a.getFileName() < b.getFileName(); });
+
+    return candidates.isEmpty() ? juce::File() : candidates.getFirst();
+}
+
+juce::String BasePlugin::getFactoryPackagePublicKey() const
+{
+    return getFactoryPackageKey();
 }
 
 void BasePlugin::releaseContentTypes()
 {
+    sourceStateApplier.cancelPendingUpdate();
+    sourceStateApplier.callback = nullptr;
+
     // The detector unregisters from the parameters, so it goes before the manager.
+    factorySource.reset();
     presetChangeDetector.reset();
+    userSource.reset();
+}
+
+juce::Array<ContentSource*> BasePlugin::getContentSources() const
+{
+    juce::Array<ContentSource*> sources;
+
+    if (factorySource != nullptr)
+        sources.add (factorySource.get());
+
+    if (userSource != nullptr)
+        sources.add (userSource.get());
+
+    return sources;
+}
+
+ContentSource* BasePlugin::getUserContentSource (int contentType) const
+{
+    return contentType == ContentType::presets ? userSource.get() : nullptr;
+}
+
+ContentSource* BasePlugin::getFactoryContentSource (int contentType) const
+{
+    return contentType == ContentType::presets ? factorySource.get() : nullptr;
+}
+
+ContentSource* BasePlugin::findContentSourceOfItem (const juce::String& name, int contentType) const
+{
+    auto* user = getUserContentSource (contentType);
+
+    if (user != nullptr && user->findItem (name) != nullptr)
+        return user;
+
+    return getFactoryContentSource (contentType);
+}
+
+ContentItem* BasePlugin::findContentItem (const juce::String& name, int contentType) const
+{
+    auto* source = findContentSourceOfItem (name, contentType);
+    return source != nullptr ? source->findItem (name) : nullptr;
+}
+
+bool BasePlugin::loadContentItem (const juce::String& name, int contentType)
+{
+    auto* source = findContentSourceOfItem (name, contentType);
+
+    if (source == nullptr || ! source->loadItem (name))
+        return false;
+
+    notifyContentChanged (contentType);
+    return true;
+}
+
+const ParameterNames& BasePlugin::getPresetParameterNames() const
+{
+    if (parameterManager != nullptr)
+        return *parameterManager;
+
+    static const NoParameterNames none;
+    return none;
+}
+
+juce::String BasePlugin::getContentTypeVersion (int contentType) const
+{
+    return ContentType::isValidIndex (contentType) ? contentTypes[(size_t) contentType].presetVersion
+                                                   : juce::String();
 }
 
 void BasePlugin::registerContentType (const juce::SparseSet<int>& ranges, int baseId, int contentType,

@@ -31,6 +31,37 @@ bool isCutShort (const void* data, int size)
     const auto length = (juce::int64) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
     return (juce::int64) size - 8 < length;
 }
+
+// The browser keeps each source's pins at Editor / Browsers / ContentBrowser {name} /
+// SourcesManager / Sources / ContentSource {name}.
+juce::XmlElement* firstChild (const juce::XmlElement* parent, const juce::String& tag)
+{
+    return parent != nullptr ? parent->getChildByName (tag) : nullptr;
+}
+
+juce::Array<juce::XmlElement*> childrenNamed (const juce::XmlElement* parent, const juce::String& tag,
+                                               const juce::String& name)
+{
+    juce::Array<juce::XmlElement*> found;
+
+    if (parent != nullptr)
+        for (auto* child : parent->getChildWithTagNameIterator (tag))
+            if (child->getStringAttribute ("name") == name)
+                found.add (child);
+
+    return found;
+}
+
+juce::XmlElement* sourcesListOf (const juce::XmlElement* browser)
+{
+    return firstChild (firstChild (browser, "SourcesManager"), "Sources");
+}
+
+bool holdsPins (const juce::XmlElement& sourceState)
+{
+    auto* pins = sourceState.getChildByName ("UserAttributes");
+    return pins != nullptr && pins->getChildByName ("item") != nullptr;
+}
 } // namespace
 
 //==============================================================================
@@ -104,13 +135,19 @@ std::unique_ptr<juce::XmlElement> BasePlugin::createStateXml (bool forDefaultSta
         ->addChildElement (createPresetXml (ContentType::notPresetable).release());
     root->addChildElement (midiCcMap.toXml().release());
 
-    // The editor's own element, kept as it was read, so nothing of it is lost.
+    // The editor's own element, kept as it was read, so nothing of it is lost; only
+    // the sources' pins in it are brought up to date.
+    if (juce::MessageManager::existsAndIsCurrentThread())
     {
-        const juce::ScopedLock sl (editorStateLock);
-
-        if (keptEditorState != nullptr)
-            root->addChildElement (new juce::XmlElement (*keptEditorState));
+        applyPendingSourceStates();
+        storeSourceStates();
     }
+
+    auto editorState = getKeptEditorState();
+    writeSourceStates (editorState);
+
+    if (editorState != nullptr)
+        root->addChildElement (editorState.release());
 
     return root;
 }
@@ -151,8 +188,178 @@ void BasePlugin::loadStateXml (const juce::XmlElement* element)
     if (auto* editorState = element->getChildByName (editorStateTag))
     {
         auto copy = std::make_unique<juce::XmlElement> (*editorState);
+        const bool onMessageThread = juce::MessageManager::existsAndIsCurrentThread();
+
+        {
+            const juce::ScopedLock sl (editorStateLock);
+            keptEditorState = std::move (copy);
+            sourceStatesPending = ! onMessageThread;
+        }
+
+        // The sources belong to the message thread: from another thread their pins
+        // follow later, and until then the state is written with the pins just read.
+        if (onMessageThread)
+            readSourceStates (*editorState);
+        else
+            sourceStateApplier.notify();
+    }
+}
+
+//==============================================================================
+void BasePlugin::readSourceStates (const juce::XmlElement& editorState)
+{
+    const auto sources = getContentSources();
+
+    if (sources.isEmpty())
+        return;
+
+    for (auto* browser : childrenNamed (firstChild (&editorState, "Browsers"), "ContentBrowser",
+                                        getContentTypeName (ContentType::presets)))
+    {
+        if (auto* list = sourcesListOf (browser))
+        {
+            for (auto* sourceState : list->getChildWithTagNameIterator ("ContentSource"))
+            {
+                const auto name = sourceState->getStringAttribute ("name");
+
+                for (auto* source : sources)
+                {
+                    if (source->name == name)
+                    {
+                        source->readState (juce::ValueTree::fromXml (*sourceState));
+                        break;
+                    }
+                }
+            }
+        }
+    }
+
+    storeSourceStates();
+}
+
+void BasePlugin::applyPendingSourceStates()
+{
+    std::unique_ptr<juce::XmlElement> editorState;
+
+    {
         const juce::ScopedLock sl (editorStateLock);
-        keptEditorState = std::move (copy);
+
+        if (! sourceStatesPending)
+            return;
+
+        sourceStatesPending = false;
+
+        if (keptEditorState != nullptr)
+            editorState = std::make_unique<juce::XmlElement> (*keptEditorState);
+    }
+
+    if (editorState != nullptr)
+        readSourceStates (*editorState);
+}
+
+void BasePlugin::storeSourceStates()
+{
+    std::vector<StoredSourceState> states;
+
+    for (auto* source : getContentSources())
+        states.push_back ({ source->name, source->writeState().createXml(), source->active });
+
+    const juce::ScopedLock sl (editorStateLock);
+    storedSourceStates = std::move (states);
+}
+
+void BasePlugin::writeSourceStates (std::unique_ptr<juce::XmlElement>& editorState) const
+{
+    const juce::ScopedLock sl (editorStateLock);
+
+    // The kept element already holds the pins read last.
+    if (sourceStatesPending || storedSourceStates.empty())
+        return;
+
+    // Where the element lacks the place for the pins, it is made only when there are
+    // pins to keep, so that a state without any stays as it was.
+    const bool anyPins = std::any_of (storedSourceStates.begin(), storedSourceStates.end(),
+                                      [] (const StoredSourceState& stored)
+                                      { return stored.state != nullptr && holdsPins (*stored.state); });
+
+    if (editorState == nullptr)
+    {
+        if (! anyPins)
+            return;
+
+        editorState = std::make_unique<juce::XmlElement> (editorStateTag);
+    }
+
+    auto* browsers = firstChild (editorState.get(), "Browsers");
+
+    if (browsers == nullptr)
+    {
+        if (! anyPins)
+            return;
+
+        browsers = editorState->createNewChildElement ("Browsers");
+    }
+
+    const auto typeName = getContentTypeName (ContentType::presets);
+    auto browserStates = childrenNamed (browsers, "ContentBrowser", typeName);
+
+    if (browserStates.isEmpty())
+    {
+        if (! anyPins)
+            return;
+
+        auto* browser = browsers->createNewChildElement ("ContentBrowser");
+        browser->setAttribute ("name", typeName);
+        browserStates.add (browser);
+    }
+
+    for (auto* browser : browserStates)
+    {
+        auto* manager = firstChild (browser, "SourcesManager");
+
+        if (manager == nullptr)
+        {
+            if (! anyPins)
+                continue;
+
+            // Without the list of active sources a browser would switch every source off.
+            juce::StringArray activeNames;
+
+            for (const auto& stored : storedSourceStates)
+                if (stored.active)
+                    activeNames.add (stored.name);
+
+            manager = new juce::XmlElement ("SourcesManager");
+            manager->setAttribute ("activeSources", activeNames.joinIntoString (";"));
+            browser->insertChildElement (manager, 0);
+        }
+
+        auto* list = firstChild (manager, "Sources");
+
+        if (list == nullptr)
+        {
+            if (! anyPins)
+                continue;
+
+            list = manager->createNewChildElement ("Sources");
+        }
+
+        for (const auto& stored : storedSourceStates)
+        {
+            if (stored.state == nullptr)
+                continue;
+
+            const auto existing = childrenNamed (list, "ContentSource", stored.name);
+
+            if (existing.isEmpty())
+            {
+                list->addChildElement (new juce::XmlElement (*stored.state));
+                continue;
+            }
+
+            for (auto* sourceState : existing)
+                list->replaceChildElement (sourceState, new juce::XmlElement (*stored.state));
+        }
     }
 }
 

@@ -92,11 +92,14 @@ TEST_F (PackageContentTest, LoadsItemsAsPresets)
     ASSERT_TRUE (source->loadItem ("Crunch"));
     EXPECT_EQ (plugin.values[0], "9");
 
-    // An entry that does not parse still loads: nothing changes but the name.
-    ASSERT_TRUE (source->loadItem ("Broken"));
+    // An entry that does not parse fails and changes nothing, not even the name.
+    const auto infoBefore = plugin.currentInfo;
+    plugin.calls.clear();
+    EXPECT_FALSE (source->loadItem ("Broken"));
+    EXPECT_TRUE (plugin.calls.empty());
     EXPECT_EQ (plugin.values[0], "9");
-    EXPECT_EQ (plugin.presetName, "Broken");
-    EXPECT_EQ (plugin.currentInfo, ContentInfo());
+    EXPECT_EQ (plugin.presetName, "Crunch");
+    EXPECT_EQ (plugin.currentInfo, infoBefore);
 }
 
 TEST_F (PackageContentTest, ReadsAndExportsEntries)

@@ -218,3 +218,31 @@ TEST (ShapingFunctions, RunsOfValuesMatchValueByValue)
     }
 }
 } // namespace
+
+namespace
+{
+TEST (ShapingFunctions, DraftBlockMatchesValueByValue)
+{
+    for (int function = 0; function < Shaper::numFunctions; ++function)
+    {
+        Shaper block, single;
+        std::vector<float> x (37), t (37), s (37), sigma (37);
+        for (int i = 0; i < 37; ++i)
+        {
+            x[(size_t)i] = std::sin ((float)i * 0.7f) * 2.0f;
+            t[(size_t)i] = 0.3f + 0.02f * (float)i;
+            s[(size_t)i] = 1.0f + 0.5f * (float)i;
+            sigma[(size_t)i] = 0.01f * (float)i;
+        }
+        auto y = x;
+        block.processBlock (0, 0, function, y.data(), 37, t.data(), s.data(), sigma.data());
+        for (size_t i = 0; i < 37; ++i)
+        {
+            single.applyFunction (function, &x[i], 1, t[i], s[i], sigma[i]);
+            EXPECT_TRUE (sameBits (y[i], x[i])) << function << " at " << i;
+        }
+        EXPECT_EQ (block.positiveExcursion, single.positiveExcursion);
+        EXPECT_EQ (block.negativeExcursion, single.negativeExcursion);
+    }
+}
+} // namespace
