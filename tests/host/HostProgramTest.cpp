@@ -161,6 +161,32 @@ TEST_F (HostProgram, RenderMatchesThePluginDrivenDirectly)
     EXPECT_GT (rendered.getMagnitude (0, rendered.getNumSamples()), 0.01f);
 }
 
+TEST_F (HostProgram, DisplayTextsFindTheValueThatShowsThem)
+{
+    std::unique_ptr<juce::AudioProcessor> processor (createPluginFilter());
+
+    struct Case
+    {
+        const char *name, *given, *shown;
+    };
+    const Case cases[] = {
+        { "Dynamics", "40%", "40%" },                     // shown falling as the value rises
+        { "Filter 1 Cutoff", "1000Hz", "1000Hz" },        // a curve, not a line
+        { "Output Volume", "-12dB", "-12.0dB" },
+        { "Output Volume", "-80dB", "-80.0dB" },          // past the last number, "-Inf."
+        { "FX", "30%", "70/30% (Dry/Wet)" },              // one number: the one that rises, wet
+        { "FX", "30/70%", "30/70% (Dry/Wet)" },           // both numbers: as written
+        { "Signal Routing", "all post", "All POST" },     // words ignore letter case
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.name) + " = " + c.given);
+        ASSERT_TRUE (HostSession::setParameter (*processor, c.name, c.given, false).isEmpty());
+        EXPECT_EQ (HostSession::findParameter (*processor, c.name)->getCurrentValueAsText(), c.shown);
+    }
+}
+
 TEST_F (HostProgram, TrimmedNullRenderLinesUpWithTheInput)
 {
     // Dry only at unity output: what comes out is the input, delayed by the latency.
