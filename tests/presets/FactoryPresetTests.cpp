@@ -20,7 +20,10 @@ constexpr int functionId = 16, routingId = 17, limiterId = 18;
 constexpr int filterTypeIds[] = {4, 8, 12};
 const juce::String bypassName ("- Bypass -");
 
-juce::File presetFolder() { return juce::File (SKORVATH_PRESETS_DIR); }
+juce::File presetFolder()
+{
+    return juce::File (SKORVATH_PRESETS_DIR);
+}
 
 juce::Array<juce::File> presetFiles()
 {
@@ -48,7 +51,7 @@ BasePlugin& pluginOf (juce::AudioProcessor& processor)
 // gets something, and the levels span quiet to -6 dBFS.
 juce::AudioBuffer<float> makeSignal (double rate)
 {
-    const int n = (int) (rate * 0.6);
+    const int n = (int)(rate * 0.6);
     juce::AudioBuffer<float> signal (2, n);
     juce::Random random (8);
     const double twoPi = juce::MathConstants<double>::twoPi;
@@ -56,13 +59,13 @@ juce::AudioBuffer<float> makeSignal (double rate)
     {
         const double t = i / rate;
         const double note = std::fmod (t, 0.15);
-        const double pluck = std::exp (-note * 18.0)
-                             * (std::sin (twoPi * 110.0 * t) + 0.5 * std::sin (twoPi * 440.0 * t)
-                                + 0.25 * std::sin (twoPi * 1760.0 * t));
+        const double pluck =
+            std::exp (-note * 18.0) * (std::sin (twoPi * 110.0 * t) + 0.5 * std::sin (twoPi * 440.0 * t) +
+                                       0.25 * std::sin (twoPi * 1760.0 * t));
         const double thump = t < 0.2 ? std::sin (twoPi * 55.0 * t) * std::exp (-t * 12.0) : 0.0;
         const double burst = t > 0.3 && t < 0.34 ? random.nextDouble() * 2.0 - 1.0 : 0.0;
-        signal.setSample (0, i, (float) (0.2 * pluck + 0.2 * thump + 0.1 * burst));
-        signal.setSample (1, i, (float) (0.18 * pluck + 0.22 * thump - 0.1 * burst));
+        signal.setSample (0, i, (float)(0.2 * pluck + 0.2 * thump + 0.1 * burst));
+        signal.setSample (1, i, (float)(0.18 * pluck + 0.22 * thump - 0.1 * burst));
     }
     return signal;
 }
@@ -144,8 +147,8 @@ protected:
         double sum = 0.0;
         for (int c = 0; c < buffer.getNumChannels(); ++c)
             for (int i = 0; i < buffer.getNumSamples(); ++i)
-                sum += (double) buffer.getSample (c, i) * buffer.getSample (c, i);
-        return std::sqrt (sum / (buffer.getNumChannels() * (double) buffer.getNumSamples()));
+                sum += (double)buffer.getSample (c, i) * buffer.getSample (c, i);
+        return std::sqrt (sum / (buffer.getNumChannels() * (double)buffer.getNumSamples()));
     }
 
     static std::unique_ptr<juce::File> root;
@@ -187,7 +190,7 @@ TEST_F (FactoryPresets, EachFileIsAPresetWithEveryValueAndAHeader)
             parameter->setValueFromText (value.text, false);
             EXPECT_EQ (parameter->getText(), value.text) << manager.getParameterName (value.id);
         }
-        EXPECT_EQ (ids.size(), (size_t) numPresetValues);
+        EXPECT_EQ (ids.size(), (size_t)numPresetValues);
         EXPECT_EQ (*ids.begin(), 0);
         EXPECT_EQ (*ids.rbegin(), numPresetValues - 1);
 
@@ -213,7 +216,8 @@ TEST_F (FactoryPresets, TheFilterHoldsExactlyTheTagsThePresetsUse)
     EXPECT_GE (design.groups.size(), 3);
     for (const auto& group : design.groups)
         EXPECT_FALSE (group.tags.isEmpty()) << group.name;
-    EXPECT_EQ (filterFile.loadFileAsString(), design.toXmlText().replace ("\r\n", "\n").replace ("\n", "\r\n"));
+    EXPECT_EQ (filterFile.loadFileAsString(),
+               design.toXmlText().replace ("\r\n", "\n").replace ("\n", "\r\n"));
 
     std::set<juce::String> used;
     for (const auto& file : presetFiles())
@@ -249,7 +253,7 @@ TEST_F (FactoryPresets, TogetherTheyUseEveryFunctionRoutingFilterTypeAndTheLimit
 
 TEST_F (FactoryPresets, EveryRenderIsFiniteAndWithinTheFullScale)
 {
-    ASSERT_EQ (renders->size(), (size_t) presetFiles().size());
+    ASSERT_EQ (renders->size(), (size_t)presetFiles().size());
     const double inputRms = rms (*input);
     for (const auto& r : *renders)
     {
@@ -269,7 +273,8 @@ TEST_F (FactoryPresets, EveryRenderIsFiniteAndWithinTheFullScale)
 
 TEST_F (FactoryPresets, BypassIsTheInputDelayedByTheLatency)
 {
-    const auto found = std::find_if (renders->begin(), renders->end(), [] (const Rendered& r) { return r.name == bypassName; });
+    const auto found = std::find_if (renders->begin(), renders->end(),
+                                     [] (const Rendered& r) { return r.name == bypassName; });
     ASSERT_NE (found, renders->end());
     EXPECT_GT (found->latency, 0);
 
@@ -300,7 +305,8 @@ TEST_F (FactoryPresets, NoTwoSoundTheSame)
             for (int c = 0; c < 2; ++c)
                 for (int i = 0; i < n; ++i)
                 {
-                    const double d = (double) x.output.getSample (c, x.latency + i) - y.output.getSample (c, y.latency + i);
+                    const double d =
+                        (double)x.output.getSample (c, x.latency + i) - y.output.getSample (c, y.latency + i);
                     sum += d * d;
                 }
             EXPECT_GT (std::sqrt (sum / (2.0 * n)), floor) << x.name << " and " << y.name;
