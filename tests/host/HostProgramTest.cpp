@@ -208,6 +208,35 @@ TEST_F (HostProgram, TrimmedNullRenderLinesUpWithTheInput)
     }
 }
 
+TEST_F (HostProgram, FactoryPresetsAreFoundByName)
+{
+    // The package the build signs, where an installed plug-in finds it.
+    const auto presets = root.getChildFile ("data/shared/Kelvra Group/Skorvath 2/Presets");
+    ASSERT_TRUE (presets.createDirectory());
+    ASSERT_TRUE (juce::File (SKORVATH_BUILT_FACTORY_PACKAGE).copyFileTo (presets.getChildFile ("Presets.kelvrapkg")));
+
+    const auto listed = runHost ({ "presets" });
+    ASSERT_EQ (listed.exitCode, 0) << listed.output;
+    EXPECT_TRUE (listed.output.contains ("- Bypass -")) << listed.output;
+    EXPECT_TRUE (listed.output.contains ("Tube Drive")) << listed.output;
+
+    // "- Bypass -" passes the sound: trimmed, the output is the input.
+    const double rate = 44100.0;
+    const auto input = makeInput (rate, 22050);
+    ASSERT_TRUE (writeWav (file ("in.wav"), input, rate));
+    const auto run = runHost ({ "render", file ("in.wav").getFullPathName(), file ("out.wav").getFullPathName(),
+                                "--preset", "- bypass -", "--trim-latency" });
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    EXPECT_EQ (firstDifference (readWav (file ("out.wav")), input), -1);
+
+    // Any other preset changes the sound.
+    ASSERT_EQ (runHost ({ "render", file ("in.wav").getFullPathName(), file ("tube.wav").getFullPathName(),
+                          "--preset", "Tube Drive", "--trim-latency" })
+                   .exitCode,
+               0);
+    EXPECT_NE (firstDifference (readWav (file ("tube.wav")), input), -1);
+}
+
 TEST_F (HostProgram, ErrorsSayWhatIsWrongAndFail)
 {
     const auto input = makeInput (44100.0, 4410);
