@@ -114,6 +114,41 @@ INSTANTIATE_TEST_SUITE_P (QualityAndRouting, HostedNull, ::testing::ValuesIn (ev
                                      std::to_string (p.param.routing);
                           });
 
+// Offline rendering takes the offline quality, real-time playing the real-time one: the
+// latency follows, and the output is still the input delayed by exactly that.
+TEST_F (HostedInstance, OfflineRenderingTakesTheOfflineQuality)
+{
+    auto instance = load();
+    ASSERT_NE (instance, nullptr);
+    ASSERT_TRUE (harness::setQuality (*instance, "Draft"));
+
+    auto state = hosted::vst3PluginState (*instance);
+    ASSERT_NE (state, nullptr);
+    auto* offline = hosted::parameterElement (*state, "Offline Processing Quality", "ProcessingQuality");
+    ASSERT_NE (offline, nullptr);
+    offline->setAttribute ("value", "Ultra");
+    hosted::setVst3PluginChunk (*instance, hosted::encodeState (*state));
+
+    colourTheWetPath (*instance);
+    setValue (*instance, "FX", 0.0f);
+    setValue (*instance, "Output Volume", 0.5f);
+
+    for (const bool rendering : {true, false, true})
+    {
+        SCOPED_TRACE (rendering ? "offline" : "real time");
+        instance->setNonRealtime (rendering);
+        instance->prepareToPlay (44100.0, 512);
+        const int expected = latencyAt44k[rendering ? 3 : 0];
+        const int latency = harness::reportedLatency (*instance, expected);
+        EXPECT_EQ (latency, expected);
+
+        const auto in = harness::noise (2, 6000, 0.8f, 4);
+        const auto out = harness::run (*instance, in, irregularBlocks);
+        EXPECT_EQ (harness::differencesFromDelayedInput (out, in, latency), 0u);
+        instance->releaseResources();
+    }
+}
+
 //==============================================================================
 struct BypassCase
 {
@@ -307,6 +342,51 @@ TEST_P (HostedRate, OversizedBlocksGiveFiniteOutputThroughTheLv2)
         const auto out = harness::run (*instance, noiseWithBursts (length, 6), {256, 2048, 100, 4099});
         expectFiniteAndAlive (out, rate);
         instance->releaseResources();
+    }
+}
+
+// At every rate, and in blocks far over the prepared maximum, the dry output is still
+// exactly the input delayed by the latency the host is told.
+TEST_P (HostedRate, DryOutputIsTheDelayedInputAtEveryRate)
+{
+    const double rate = GetParam();
+    const auto in = harness::noise (2, (size_t)(rate * 0.25), 0.8f, 8);
+
+    {
+        SCOPED_TRACE ("VST3, Ultra");
+        auto instance = load (rate, 512);
+        ASSERT_NE (instance, nullptr);
+        ASSERT_TRUE (harness::setQuality (*instance, "Ultra"));
+        colourTheWetPath (*instance);
+        setValue (*instance, "FX", 0.0f);
+        setValue (*instance, "Output Volume", 0.5f);
+        instance->prepareToPlay (rate, 512);
+        // The look-ahead is 3.319 ms, whole samples; Ultra adds 33 at any rate.
+        const int expected = 33 + (int)(0.003319 * rate);
+        const int latency = harness::reportedLatency (*instance, expected);
+        EXPECT_EQ (latency, expected);
+        const auto out = harness::run (*instance, in, irregularBlocks);
+        EXPECT_EQ (harness::differencesFromDelayedInput (out, in, latency), 0u) << "latency " << latency;
+    }
+
+    {
+        SCOPED_TRACE ("LV2, oversized blocks");
+        juce::LV2PluginFormat format;
+        juce::String error;
+        auto instance =
+            hosted::loadLv2 (format, SKORVATH_TEST_LV2_BUNDLE, SKORVATH_TEST_LV2_URI, error, rate, 256);
+        ASSERT_NE (instance, nullptr) << error;
+        setValue (*instance, "Preamp", 0.7f);
+        setValue (*instance, "FX", 0.0f);
+        setValue (*instance, "Output Volume", 0.5f);
+        // LV2 prepares the plug-in when it makes it, before any state or value reaches
+        // it; values that come before the first block must not glide in.
+        instance->prepareToPlay (rate, 256);
+        const auto out = harness::run (*instance, in, {256, 2048, 100, 4099});
+        // LV2 reports the latency through an output port, read after a run.
+        const int latency = instance->getLatencySamples();
+        EXPECT_EQ (latency, 17 + (int)(0.003319 * rate)); // "Normal"
+        EXPECT_EQ (harness::differencesFromDelayedInput (out, in, latency), 0u) << "latency " << latency;
     }
 }
 

@@ -119,7 +119,11 @@ inline Signal run (juce::AudioPluginInstance& instance, const Signal& in, const 
         for (int c = 0; c < ins; ++c)
             block.copyFrom (c, 0, in[(size_t)std::min (c, (int)in.size() - 1)].data() + done, n);
 
+        // Controller events inside the block, as a host sends them: the plug-in splits
+        // its processing where they sit. Controller 85 is mapped to nothing.
         juce::MidiBuffer midi;
+        midi.addEvent (juce::MidiMessage::controllerEvent (1, 85, k % 128), n / 3);
+        midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8)100), n / 2);
         const bool bypassed = bypass == Bypass::processBlockBypassed || bypass == Bypass::hostParameter ||
                               (bypass == Bypass::everyThirdBlock && k % 3 == 1);
 
