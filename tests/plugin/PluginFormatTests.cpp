@@ -106,18 +106,7 @@ void expectItProcesses (juce::AudioPluginInstance& instance)
 // 20 to "Dynamics", so the bundle starts with that assignment.
 struct MappedSettings
 {
-    MappedSettings()
-    {
-        const auto userData = home.userDataFolder();
-        userData.createDirectory();
-        userData.getChildFile ("Skorvath 2.ini")
-            .replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                              "<PluginState application=\"Skorvath 2\">\n"
-                              "  <MidiControlMap name=\"Skorvath 2\">\n"
-                              "    <assign CC=\"20\" param=\"Dynamics\"/>\n"
-                              "  </MidiControlMap>\n"
-                              "</PluginState>\n");
-    }
+    MappedSettings() { EXPECT_TRUE (hosted::writeControllerMap (home, 20, "Dynamics")); }
 
     hosted::TemporaryHome home;
 };

@@ -49,6 +49,22 @@ struct TemporaryHome
     JUCE_DECLARE_NON_COPYABLE (TemporaryHome)
 };
 
+// A settings file in the home's user data folder that maps one controller to a
+// parameter, so every instance made afterwards starts with that assignment.
+inline bool writeControllerMap (const TemporaryHome& home, int controller, const juce::String& parameter)
+{
+    juce::XmlElement state ("PluginState");
+    state.setAttribute ("application", "Skorvath 2");
+    auto* map = state.createNewChildElement ("MidiControlMap");
+    map->setAttribute ("name", "Skorvath 2");
+    auto* assign = map->createNewChildElement ("assign");
+    assign->setAttribute ("CC", controller);
+    assign->setAttribute ("param", parameter);
+
+    const auto folder = home.userDataFolder();
+    return folder.createDirectory() && state.writeTo (folder.getChildFile ("Skorvath 2.ini"));
+}
+
 inline std::unique_ptr<juce::AudioPluginInstance> loadVst3 (const juce::String& bundle, juce::String& error,
                                                             double sampleRate = 44100.0, int blockSize = 512)
 {
