@@ -35,9 +35,17 @@ struct TemporaryHome
 
     ~TemporaryHome()
     {
-        setenv ("HOME", oldHome.toRawUTF8(), 1);
-        setenv ("XDG_CONFIG_HOME", oldConfig.toRawUTF8(), 1);
+        restore ("HOME", oldHome);
+        restore ("XDG_CONFIG_HOME", oldConfig);
         folder.deleteRecursively (false);
+    }
+
+    static void restore (const char* name, const juce::String& value)
+    {
+        if (value.isEmpty())
+            unsetenv (name);
+        else
+            setenv (name, value.toRawUTF8(), 1);
     }
 
     // JUCE's user data folder is ~/.config, whatever XDG_CONFIG_HOME says.
