@@ -16,6 +16,7 @@ public:
     OutputLimiter (const SampleRateContext& context, bool makeUp);
 
     void setOutputGainTarget (float g) noexcept { outputGain.target = g; }
+    void snapOutputGain() noexcept { outputGain.current = outputGain.target; }
     void setMakeUpTarget (float db) noexcept { makeUpDb.target = db; }
 
     // New rate or block size; also snaps every smoothed value to its target.

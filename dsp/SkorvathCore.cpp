@@ -210,6 +210,19 @@ void SkorvathCore::loadSmootherTargets() noexcept
     smootherC.target[3] = shapeTarget;
 }
 
+void SkorvathCore::snapToTargets() noexcept
+{
+    loadSmootherTargets();
+    smootherA.snap();
+    smootherB.snap();
+    smootherC.snap();
+    preampGain = preampTarget;
+    outputGain = outputGainTarget;
+    dryWet = dryWetTarget;
+    limiter.snapOutputGain();
+    startFromTargets = false;
+}
+
 void SkorvathCore::allocateLines (int length)
 {
     lineLength = length;
@@ -302,6 +315,7 @@ void SkorvathCore::prepare (bool sampleRateChanged, bool blockSizeChanged)
         std::fill (perSample[8 + i].begin(), perSample[8 + i].end(), smootherC.current[(size_t)i]);
     }
     lastBlockBypassed = false;
+    startFromTargets = true;
 }
 
 //==============================================================================
@@ -320,6 +334,9 @@ template <bool Stereo>
 void SkorvathCore::process (const float* inL, const float* inR, float* outL, float* outR, int n,
                             bool bypassed) noexcept
 {
+    if (startFromTargets)
+        snapToTargets();
+
     // A block longer than the lines were prepared for runs in pieces.
     const int limit = chunkLimit();
     for (int done = 0; done < n;)

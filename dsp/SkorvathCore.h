@@ -192,6 +192,7 @@ private:
     void updateTotalLatency() noexcept;
     void startFunctionFade() noexcept;
     void loadSmootherTargets() noexcept;
+    void snapToTargets() noexcept;
     void allocateLines (int length);
     void clearLinesAndBuffers() noexcept;
     int chunkLimit() const noexcept;
@@ -233,4 +234,7 @@ private:
     float smoothedPositive = 0, smoothedNegative = 0;
     std::atomic<float> positiveClipLevel{0.0f}, negativeClipLevel{0.0f};
     bool lastBlockBypassed = false;
+    // Values that arrive between prepare and the first block (a host restoring a song
+    // after activating the plug-in) take effect at once instead of gliding.
+    bool startFromTargets = false;
 };

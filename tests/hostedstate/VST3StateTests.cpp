@@ -2,98 +2,33 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include "support/HostedPlugin.h"
 
 #ifdef SKORVATH_VST3_BUNDLE
 
 namespace
 {
-// The bundle reads and writes the user's data folder: point it at a temporary one.
-struct TemporaryHome
-{
-    TemporaryHome()
-    {
-        folder.createDirectory();
-        setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
-        setenv ("XDG_CONFIG_HOME", folder.getChildFile (".config").getFullPathName().toRawUTF8(), 1);
-    }
-
-    ~TemporaryHome() { folder.deleteRecursively(); }
-
-    juce::File folder = juce::File::createTempFile ("hosted-home");
-};
-
 struct HostedFixture : ::testing::Test
 {
     std::unique_ptr<juce::AudioPluginInstance> load()
     {
-        juce::OwnedArray<juce::PluginDescription> found;
-        format.findAllTypesForFile (found, SKORVATH_VST3_BUNDLE);
-        EXPECT_EQ (found.size(), 1);
-
-        if (found.isEmpty())
-            return nullptr;
-
         juce::String error;
-        auto instance = format.createInstanceFromDescription (*found[0], 44100.0, 256, error);
+        auto instance = hosted::loadVst3 (SKORVATH_VST3_BUNDLE, error, 44100.0, 256);
         EXPECT_NE (instance, nullptr) << error;
         return instance;
     }
 
     static juce::AudioProcessorParameter* param (juce::AudioPluginInstance& instance, const juce::String& name)
     {
-        for (auto* p : instance.getParameters())
-            if (p->getName (100) == name)
-                return p;
+        auto* p = hosted::findParameter (instance, name);
 
-        ADD_FAILURE() << name;
-        return nullptr;
+        if (p == nullptr)
+            ADD_FAILURE() << name;
+
+        return p;
     }
 
-    // The host's chunk wraps the plug-in's own one in its "IComponent" element.
-    static std::unique_ptr<juce::XmlElement> pluginState (juce::AudioPluginInstance& instance)
-    {
-        juce::MemoryBlock outer;
-        instance.getStateInformation (outer);
-        auto head = juce::AudioProcessor::getXmlFromBinary (outer.getData(), (int) outer.getSize());
-
-        if (head == nullptr || head->getChildByName ("IComponent") == nullptr)
-            return nullptr;
-
-        juce::MemoryBlock inner;
-        inner.fromBase64Encoding (head->getChildByName ("IComponent")->getAllSubText());
-        return juce::AudioProcessor::getXmlFromBinary (inner.getData(), (int) inner.getSize());
-    }
-
-    static void setPluginChunk (juce::AudioPluginInstance& instance, const juce::MemoryBlock& chunk)
-    {
-        juce::XmlElement head ("VST3PluginState");
-        head.createNewChildElement ("IComponent")->addTextElement (chunk.toBase64Encoding());
-        juce::MemoryBlock outer;
-        juce::AudioProcessor::copyXmlToBinary (head, outer);
-        instance.setStateInformation (outer.getData(), (int) outer.getSize());
-    }
-
-    static juce::MemoryBlock encode (const juce::XmlElement& state)
-    {
-        juce::MemoryBlock block;
-        juce::AudioProcessor::copyXmlToBinary (state, block);
-        return block;
-    }
-
-    static juce::String valueIn (const juce::XmlElement& state, const juce::String& name)
-    {
-        auto* values = state.getChildByName ("ParametersState")->getChildByName ("Preset")->getChildByName ("Parameters");
-
-        for (auto* v : values->getChildIterator())
-            if (v->getStringAttribute ("name") == name)
-                return v->getStringAttribute ("value");
-
-        return {};
-    }
-
-    TemporaryHome home;
-    juce::VST3PluginFormat format;
+    hosted::TemporaryHome home;
 };
 } // namespace
 
@@ -120,24 +55,24 @@ TEST_F (HostedFixture, AChunkWithValuesAndAControllerRestoresThemInANewInstance)
         param (*first, "Dynamics")->setValue (0.5f);
         param (*first, "Filter 1 Type")->setValue (1.0f);
 
-        auto state = pluginState (*first);
+        auto state = hosted::vst3PluginState (*first);
         ASSERT_NE (state, nullptr);
-        EXPECT_EQ (valueIn (*state, "Dynamics"), "0.5");
+        EXPECT_EQ (hosted::valueInState (*state, "Dynamics"), "0.5");
 
         auto* assign = state->getChildByName ("MidiControlMap")->createNewChildElement ("assign");
         assign->setAttribute ("CC", 21);
         assign->setAttribute ("param", "Dynamics");
-        chunk = encode (*state);
+        chunk = hosted::encodeState (*state);
     }
 
     auto second = load();
     ASSERT_NE (second, nullptr);
-    setPluginChunk (*second, chunk);
+    hosted::setVst3PluginChunk (*second, chunk);
 
-    auto state = pluginState (*second);
+    auto state = hosted::vst3PluginState (*second);
     ASSERT_NE (state, nullptr);
-    EXPECT_EQ (valueIn (*state, "Dynamics"), "0.5");
-    EXPECT_EQ (valueIn (*state, "Filter 1 Type"), "BR");
+    EXPECT_EQ (hosted::valueInState (*state, "Dynamics"), "0.5");
+    EXPECT_EQ (hosted::valueInState (*state, "Filter 1 Type"), "BR");
     EXPECT_EQ (state->getChildByName ("MidiControlMap")->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader()),
                "<MidiControlMap name=\"Skorvath 2\"><assign CC=\"21\" param=\"Dynamics\"/></MidiControlMap>");
 
@@ -151,9 +86,9 @@ TEST_F (HostedFixture, AChunkWithValuesAndAControllerRestoresThemInANewInstance)
     second->processBlock (audio, midi);
     second->releaseResources();
 
-    state = pluginState (*second);
+    state = hosted::vst3PluginState (*second);
     ASSERT_NE (state, nullptr);
-    EXPECT_EQ (valueIn (*state, "Dynamics"), "1");
+    EXPECT_EQ (hosted::valueInState (*state, "Dynamics"), "1");
 }
 
 TEST_F (HostedFixture, BadChunksChangeNothingAndCrashNothing)
@@ -163,9 +98,9 @@ TEST_F (HostedFixture, BadChunksChangeNothingAndCrashNothing)
         auto first = load();
         ASSERT_NE (first, nullptr);
         param (*first, "Dynamics")->setValue (0.5f);
-        auto state = pluginState (*first);
+        auto state = hosted::vst3PluginState (*first);
         ASSERT_NE (state, nullptr);
-        good = encode (*state);
+        good = hosted::encodeState (*state);
     }
 
     auto foreign = juce::AudioProcessor::getXmlFromBinary (good.getData(), (int) good.getSize());
@@ -181,7 +116,7 @@ TEST_F (HostedFixture, BadChunksChangeNothingAndCrashNothing)
     };
 
     const std::vector<Case> cases {
-        { "another application", encode (*foreign) },
+        { "another application", hosted::encodeState (*foreign) },
         { "random bytes", random },
         { "truncated binary header", juce::MemoryBlock (good.getData(), 5) },
         { "truncated document", juce::MemoryBlock (good.getData(), good.getSize() - 40) },
@@ -193,12 +128,12 @@ TEST_F (HostedFixture, BadChunksChangeNothingAndCrashNothing)
         SCOPED_TRACE (c.what);
         auto instance = load();
         ASSERT_NE (instance, nullptr);
-        auto before = pluginState (*instance);
+        auto before = hosted::vst3PluginState (*instance);
         ASSERT_NE (before, nullptr);
 
-        setPluginChunk (*instance, c.chunk);
+        hosted::setVst3PluginChunk (*instance, c.chunk);
 
-        auto after = pluginState (*instance);
+        auto after = hosted::vst3PluginState (*instance);
         ASSERT_NE (after, nullptr);
         EXPECT_TRUE (after->isEquivalentTo (before.get(), false));
         EXPECT_EQ (param (*instance, "Dynamics")->getCurrentValueAsText(), "28%");

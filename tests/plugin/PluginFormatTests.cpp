@@ -3,16 +3,14 @@
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#if defined(SKORVATH_TEST_VST3_BUNDLE) && defined(SKORVATH_TEST_LV2_BUNDLE)
+#include "support/HostedPlugin.h"
 
-namespace juce
-{
-// JUCE's single-step dispatcher; the modal loop around it is compiled out here.
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-} // namespace juce
+#if defined(SKORVATH_TEST_VST3_BUNDLE) && defined(SKORVATH_TEST_LV2_BUNDLE)
 
 namespace
 {
+using hosted::productParameters;
+
 const char* const hostNames[] = {"Dynamics",
                                  "Preamp",
                                  "Threshold",
@@ -37,46 +35,12 @@ const char* const hostNames[] = {"Dynamics",
 
 std::unique_ptr<juce::AudioPluginInstance> loadVst3 (juce::String& error)
 {
-    juce::VST3PluginFormat format;
-    juce::OwnedArray<juce::PluginDescription> types;
-    format.findAllTypesForFile (types, SKORVATH_TEST_VST3_BUNDLE);
-
-    if (types.isEmpty())
-    {
-        error = "no plug-in in the bundle";
-        return {};
-    }
-
-    return format.createInstanceFromDescription (*types[0], 44100.0, 512, error);
+    return hosted::loadVst3 (SKORVATH_TEST_VST3_BUNDLE, error);
 }
 
 std::unique_ptr<juce::AudioPluginInstance> loadLv2 (juce::LV2PluginFormat& format, juce::String& error)
 {
-    const auto folder = juce::File (SKORVATH_TEST_LV2_BUNDLE).getParentDirectory();
-    format.searchPathsForPlugins (juce::FileSearchPath (folder.getFullPathName()), false, false);
-
-    juce::OwnedArray<juce::PluginDescription> types;
-    format.findAllTypesForFile (types, SKORVATH_TEST_LV2_URI);
-
-    if (types.isEmpty())
-    {
-        error = "plug-in URI not found";
-        return {};
-    }
-
-    return format.createInstanceFromDescription (*types[0], 44100.0, 512, error);
-}
-
-// The plug-in's own parameters: automatable ones other than the wrapper's bypass.
-juce::Array<juce::AudioProcessorParameter*> productParameters (juce::AudioPluginInstance& instance)
-{
-    juce::Array<juce::AudioProcessorParameter*> result;
-
-    for (auto* p : instance.getParameters())
-        if (p->isAutomatable() && p != instance.getBypassParameter())
-            result.add (p);
-
-    return result;
+    return hosted::loadLv2 (format, SKORVATH_TEST_LV2_BUNDLE, SKORVATH_TEST_LV2_URI, error);
 }
 
 void expectProductParameters (juce::AudioPluginInstance& instance)
@@ -142,60 +106,21 @@ void expectItProcesses (juce::AudioPluginInstance& instance)
 // 20 to "Dynamics", so the bundle starts with that assignment.
 struct MappedSettings
 {
-    MappedSettings()
-        : root (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                    .getChildFile ("skorvath-plugin-tests")
-                    .getChildFile ("formats-" + juce::Uuid().toString()))
-        , oldHome (juce::SystemStats::getEnvironmentVariable ("HOME", {}))
-    {
-        // JUCE's user data folder is ~/.config, whatever XDG_CONFIG_HOME says.
-        const auto userData = root.getChildFile (".config/Kelvra Group/Skorvath 2");
-        userData.createDirectory();
-        userData.getChildFile ("Skorvath 2.ini")
-            .replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                              "<PluginState application=\"Skorvath 2\">\n"
-                              "  <MidiControlMap name=\"Skorvath 2\">\n"
-                              "    <assign CC=\"20\" param=\"Dynamics\"/>\n"
-                              "  </MidiControlMap>\n"
-                              "</PluginState>\n");
-        setenv ("HOME", root.getFullPathName().toRawUTF8(), 1);
-    }
+    MappedSettings() { EXPECT_TRUE (hosted::writeControllerMap (home, 20, "Dynamics")); }
 
-    ~MappedSettings()
-    {
-        setenv ("HOME", oldHome.toRawUTF8(), 1);
-        root.deleteRecursively (false);
-    }
-
-    juce::File root;
-    juce::String oldHome;
+    hosted::TemporaryHome home;
 };
 
 // "Dynamics" as the plug-in's own state document of a hosted VST3 holds it; JUCE's
 // VST3 hosting does not pass changes made inside processing back to its parameters.
 float dynamicsInVst3State (juce::AudioPluginInstance& instance)
 {
-    juce::MemoryBlock outer;
-    instance.getStateInformation (outer);
-    const auto wrapper = juce::AudioProcessor::getXmlFromBinary (outer.getData(), (int)outer.getSize());
+    const auto state = hosted::vst3PluginState (instance);
 
-    if (wrapper == nullptr || wrapper->getChildByName ("IComponent") == nullptr)
+    if (state == nullptr || hosted::parameterElement (*state, "Dynamics") == nullptr)
         return -1.0f;
 
-    juce::MemoryBlock component;
-    component.fromBase64Encoding (wrapper->getChildByName ("IComponent")->getAllSubText());
-    const auto state = juce::AudioProcessor::getXmlFromBinary (component.getData(), (int)component.getSize());
-
-    if (state == nullptr)
-        return -1.0f;
-
-    if (auto* parametersState = state->getChildByName ("ParametersState"))
-        if (auto* preset = parametersState->getChildByName ("Preset"))
-            if (auto* parameters = preset->getChildByName ("Parameters"))
-                if (auto* dynamics = parameters->getChildByAttribute ("name", "Dynamics"))
-                    return (float)dynamics->getDoubleAttribute ("value", -1.0);
-
-    return -1.0f;
+    return (float)hosted::parameterElement (*state, "Dynamics")->getDoubleAttribute ("value", -1.0);
 }
 
 void expectControllerMovesDynamics (juce::AudioPluginInstance& instance, bool readState)
@@ -224,9 +149,7 @@ void expectControllerMovesDynamics (juce::AudioPluginInstance& instance, bool re
     // The host hears of the change through the format's own channel, on its thread.
     for (int i = 0; i < 50 && std::abs (dynamics->getValue() - 1.0f) > 1e-4f; ++i)
     {
-        while (juce::dispatchNextMessageOnSystemQueue (true))
-        {
-        }
+        hosted::dispatchPendingMessages();
 
         juce::Thread::sleep (10);
         juce::MidiBuffer none;
