@@ -249,22 +249,10 @@ TEST (BasePluginIdentity, BuildInfoVersionPart)
         {"master", "2.3.2", "master"},
     };
 
-    class Branded : public TestSkorvath
-    {
-    public:
-        Branded (const juce::File& base, const Case& c)
-            : TestSkorvath (base, c.branch)
-            , full (c.fullVersion)
-        {
-        }
-        juce::String getFullVersion() const override { return full; }
-        juce::String full;
-    };
-
     for (const auto& c : cases)
     {
         TempTree tree;
-        Branded plugin (tree.root, c);
+        VersionedSkorvath plugin (tree.root, c.branch, c.fullVersion);
         const auto parts = juce::StringArray::fromTokens (plugin.getBuildInfoText(), "|", "");
         ASSERT_EQ (parts.size(), 5) << c.branch;
         EXPECT_EQ (parts[2].trim(), c.versionPart) << c.branch << " / " << c.fullVersion;

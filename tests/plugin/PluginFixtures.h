@@ -122,6 +122,22 @@ public:
     juce::String branch;
 };
 
+// The product on a branch of the test's choice with a full version of its choice
+// (empty: none).
+class VersionedSkorvath : public TestSkorvath
+{
+public:
+    VersionedSkorvath (const juce::File& base, juce::String branchName, juce::String version)
+        : TestSkorvath (base, std::move (branchName))
+        , fullVersion (std::move (version))
+    {
+    }
+
+    juce::String getFullVersion() const override { return fullVersion; }
+
+    juce::String fullVersion;
+};
+
 // The product without its embedded default state: it starts from the definitions.
 class DefinitionDefaultsSkorvath : public TestSkorvath
 {
