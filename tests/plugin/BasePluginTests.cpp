@@ -2,6 +2,7 @@
 
 #include "editor/BasePluginEditor.h"
 #include "parameters/IntParameter.h"
+#include "support/MessageLoop.h"
 
 using namespace plugintest;
 
@@ -361,11 +362,6 @@ TEST (PluginAudioProcessor, FactoryBuildsTheProduct)
     EXPECT_EQ (processor->getParameters().size(), 21);
 }
 
-namespace juce
-{
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-} // namespace juce
-
 TEST (BasePluginContentChanges, EachRaisedTypeReachesTheCallbackOnce)
 {
     TempTree tree;
@@ -386,9 +382,7 @@ TEST (BasePluginContentChanges, EachRaisedTypeReachesTheCallbackOnce)
     loader.join();
     EXPECT_TRUE (told.empty()) << "delivered later, on the message thread";
 
-    while (juce::dispatchNextMessageOnSystemQueue (true))
-    {
-    }
+    runMessageLoop();
 
     EXPECT_EQ (told, (std::vector<int>{0, 3}));
 
@@ -396,16 +390,12 @@ TEST (BasePluginContentChanges, EachRaisedTypeReachesTheCallbackOnce)
     plugin.contentChangedCallback = nullptr;
     plugin.notifyContentChanged (5);
 
-    while (juce::dispatchNextMessageOnSystemQueue (true))
-    {
-    }
+    runMessageLoop();
 
     plugin.contentChangedCallback = [&] (int type) { told.push_back (type); };
     plugin.notifyContentChanged (7);
 
-    while (juce::dispatchNextMessageOnSystemQueue (true))
-    {
-    }
+    runMessageLoop();
 
     EXPECT_EQ (told, (std::vector<int>{0, 3, 7}));
 }

@@ -10,6 +10,8 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_cryptography/juce_cryptography.h>
 
+#include "support/MessageLoop.h"
+
 #include <atomic>
 #include <cerrno>
 #include <dlfcn.h>
@@ -110,12 +112,6 @@ extern "C" int posix_memalign (void** result, size_t alignment, size_t size)
     return *result != nullptr ? 0 : ENOMEM;
 }
 
-namespace juce
-{
-// JUCE's own single-step dispatcher (the modal loop that wraps it is compiled out here).
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-} // namespace juce
-
 namespace
 {
 struct Counts
@@ -143,34 +139,6 @@ Counts countOnAnotherThread (const std::function<void()>& work, const void* allo
         });
     audio.join();
     return counts;
-}
-
-// Delivers every message already posted to the message thread (this thread).
-void dispatchPendingMessages()
-{
-    while (juce::dispatchNextMessageOnSystemQueue (true))
-    {
-    }
-}
-
-// Runs the message thread until done() holds or a generous limit passes.
-bool runMessageLoopUntil (const std::function<bool()>& done)
-{
-    const auto limit = juce::Time::getMillisecondCounter() + 5000;
-    while (!done())
-    {
-        if (juce::Time::getMillisecondCounter() > limit)
-            return false;
-        dispatchPendingMessages();
-        juce::Thread::sleep (1);
-    }
-    return true;
-}
-
-void runMessageLoopFor (int milliseconds)
-{
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32)milliseconds;
-    runMessageLoopUntil ([end] { return juce::Time::getMillisecondCounter() >= end; });
 }
 
 // The product with its base folders inside a private test folder.
