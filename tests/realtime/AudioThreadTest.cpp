@@ -10,6 +10,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_cryptography/juce_cryptography.h>
 
+#include "plugin/PluginFixtures.h"
 #include "support/MessageLoop.h"
 
 #include <atomic>
@@ -141,28 +142,6 @@ Counts countOnAnotherThread (const std::function<void()>& work, const void* allo
     return counts;
 }
 
-// The product with its base folders inside a private test folder.
-class FolderedSkorvath : public Skorvath
-{
-public:
-    explicit FolderedSkorvath (const juce::File& base)
-        : baseFolder (base)
-    {
-    }
-
-    juce::File getUserDataBaseFolder (const juce::String& name) const override
-    {
-        return baseFolder.getChildFile ("user").getChildFile (name);
-    }
-
-    juce::File getCommonDataBaseFolder (const juce::String& name) const override
-    {
-        return baseFolder.getChildFile ("shared").getChildFile (name);
-    }
-
-    juce::File baseFolder;
-};
-
 struct CountingListener : Parameter::Listener
 {
     void parameterValueChanged (Parameter*) override
@@ -180,7 +159,7 @@ struct AudioThread : ::testing::Test
     AudioThread()
     {
         base.createDirectory();
-        auto owned = std::make_unique<FolderedSkorvath> (base);
+        auto owned = std::make_unique<plugintest::TestSkorvath> (base);
         plugin = owned.get();
         processor = std::make_unique<PluginAudioProcessor> (std::move (owned));
         processor->prepareToPlay (44100.0, blockSize);
@@ -206,7 +185,7 @@ struct AudioThread : ::testing::Test
     const juce::File base{juce::File::getSpecialLocation (juce::File::tempDirectory)
                               .getChildFile ("skorvath-realtime-tests")
                               .getChildFile ("t-" + juce::Uuid().toString())};
-    FolderedSkorvath* plugin = nullptr;
+    plugintest::TestSkorvath* plugin = nullptr;
     std::unique_ptr<PluginAudioProcessor> processor;
     juce::AudioBuffer<float> buffer{2, blockSize};
     juce::MidiBuffer midi;
