@@ -1,6 +1,7 @@
 #include "content/Preset.h"
 
 #include "ContentFakes.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 #include <map>
@@ -12,15 +13,6 @@ namespace
 struct FakeNames : FakeParameterNames
 {
     FakeNames() { names = {{0, "Dynamics"}, {1, "Preamp"}, {21, "Output Volume"}}; }
-};
-
-struct TempFolder
-{
-    TempFolder() { folder.createDirectory(); }
-    ~TempFolder() { folder.deleteRecursively(); }
-
-    juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                            .getChildFile ("preset-test-" + juce::Uuid().toString());
 };
 
 juce::StringArray attributeNames (const juce::XmlElement& element)
