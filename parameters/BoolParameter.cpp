@@ -83,7 +83,8 @@ void BoolParameter::setFromBaseWords (const juce::String& text, bool notify)
 void BoolParameter::setFromWordPair (const juce::String& text, const char* onWord, const char* offWord,
                                      bool ignoreCase, bool notify)
 {
-    const auto is = [&] (const char* word) { return ignoreCase ? text.equalsIgnoreCase (word) : text == word; };
+    const auto is = [&] (const char* word)
+    { return ignoreCase ? text.equalsIgnoreCase (word) : text == word; };
 
     if (is (onWord))
         store (true, notify);

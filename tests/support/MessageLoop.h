@@ -37,6 +37,6 @@ inline bool runMessageLoopUntil (const std::function<bool()>& done)
 // Keeps the message thread running for a while, so that a late delivery would show.
 inline void runMessageLoopFor (int milliseconds)
 {
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32)milliseconds;
     runMessageLoopUntil ([end] { return juce::Time::getMillisecondCounter() >= end; });
 }
