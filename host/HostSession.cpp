@@ -27,6 +27,28 @@ std::optional<double> leadingNumber (const juce::String& text)
         return std::nullopt;
     return text.trim().getDoubleValue();
 }
+
+// Every number in a display text, in order ("30/70% (Dry/Wet)" gives 30 and 70).
+std::vector<double> numbersIn (const juce::String& text)
+{
+    std::vector<double> numbers;
+    auto rest = text;
+    while (rest.isNotEmpty())
+    {
+        if (auto n = leadingNumber (rest))
+        {
+            numbers.push_back (*n);
+            auto t = rest.trimStart();
+            int i = (t[0] == '+' || t[0] == '-') ? 1 : 0;
+            while (i < t.length() && (juce::CharacterFunctions::isDigit (t[i]) || t[i] == '.'))
+                ++i;
+            rest = t.substring (i);
+        }
+        else
+            rest = rest.substring (1);
+    }
+    return numbers;
+}
 } // namespace
 
 HostSession::HostSession() : processor (createPluginFilter()) {}
@@ -166,14 +188,31 @@ juce::String HostSession::setParameter (juce::AudioProcessor& processor, const j
     {
         // Display texts are one-way, so find the host value whose text shows this number:
         // the texts rise or fall monotonically with the value, which a bisection needs.
-        auto numberAt = [parameter] (float v) {
-            return leadingNumber (parameter->getText (v, 1024)).value_or (-HUGE_VAL);
+        // A text with several numbers ("30/70% (Dry/Wet)") is matched by the one that rises
+        // with the value, unless as many numbers were given, then by the first.
+        const auto given = numbersIn (value);
+        const auto shownAtLow = numbersIn (parameter->getText (0.0f, 1024));
+        const auto shownAtHigh = numbersIn (parameter->getText (1.0f, 1024));
+        size_t index = 0;
+        if (given.size() < shownAtLow.size() && shownAtLow.size() == shownAtHigh.size())
+            for (size_t i = 0; i < shownAtLow.size(); ++i)
+                if (shownAtHigh[i] > shownAtLow[i])
+                {
+                    index = i;
+                    break;
+                }
+        const double wanted = index == 0 ? *number : given.front();
+
+        auto numberAt = [parameter, index] (float v) {
+            const auto numbers = numbersIn (parameter->getText (v, 1024));
+            // No number at all ("-Inf.") sits below every number.
+            return index < numbers.size() ? numbers[index] : -HUGE_VAL;
         };
         const auto atLow = numberAt (0.0f), atHigh = numberAt (1.0f);
         const auto lowest = juce::jmin (atLow, atHigh), highest = juce::jmax (atLow, atHigh);
-        const auto slack = 1.0e-6 * juce::jmax (1.0, std::abs (*number));
+        const auto slack = 1.0e-6 * juce::jmax (1.0, std::abs (wanted));
 
-        if (*number < lowest - slack || *number > highest + slack || lowest == highest)
+        if (wanted < lowest - slack || wanted > highest + slack || lowest == highest)
             return "Value \"" + value + "\" is out of range for \"" + parameterName + "\" ("
                    + parameter->getText (atLow <= atHigh ? 0.0f : 1.0f, 1024) + " to "
                    + parameter->getText (atLow <= atHigh ? 1.0f : 0.0f, 1024) + ").";
@@ -183,13 +222,13 @@ juce::String HostSession::setParameter (juce::AudioProcessor& processor, const j
         for (int i = 0; i < 40; ++i)
         {
             const float mid = 0.5f * (lo + hi);
-            if ((numberAt (mid) < *number) == rising)
+            if ((numberAt (mid) < wanted) == rising)
                 lo = mid;
             else
                 hi = mid;
         }
         // Of the two ends, the one whose text is closer to what was asked for.
-        target = std::abs (numberAt (lo) - *number) <= std::abs (numberAt (hi) - *number) ? lo : hi;
+        target = std::abs (numberAt (lo) - wanted) <= std::abs (numberAt (hi) - wanted) ? lo : hi;
     }
     else
     {

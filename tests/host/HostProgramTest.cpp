@@ -161,6 +161,32 @@ TEST_F (HostProgram, RenderMatchesThePluginDrivenDirectly)
     EXPECT_GT (rendered.getMagnitude (0, rendered.getNumSamples()), 0.01f);
 }
 
+TEST_F (HostProgram, DisplayTextsFindTheValueThatShowsThem)
+{
+    std::unique_ptr<juce::AudioProcessor> processor (createPluginFilter());
+
+    struct Case
+    {
+        const char *name, *given, *shown;
+    };
+    const Case cases[] = {
+        { "Dynamics", "40%", "40%" },                     // shown falling as the value rises
+        { "Filter 1 Cutoff", "1000Hz", "1000Hz" },        // a curve, not a line
+        { "Output Volume", "-12dB", "-12.0dB" },
+        { "Output Volume", "-80dB", "-80.0dB" },          // past the last number, "-Inf."
+        { "FX", "30%", "70/30% (Dry/Wet)" },              // one number: the one that rises, wet
+        { "FX", "30/70%", "30/70% (Dry/Wet)" },           // both numbers: as written
+        { "Signal Routing", "all post", "All POST" },     // words ignore letter case
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.name) + " = " + c.given);
+        ASSERT_TRUE (HostSession::setParameter (*processor, c.name, c.given, false).isEmpty());
+        EXPECT_EQ (HostSession::findParameter (*processor, c.name)->getCurrentValueAsText(), c.shown);
+    }
+}
+
 TEST_F (HostProgram, TrimmedNullRenderLinesUpWithTheInput)
 {
     // Dry only at unity output: what comes out is the input, delayed by the latency.
@@ -180,6 +206,35 @@ TEST_F (HostProgram, TrimmedNullRenderLinesUpWithTheInput)
         ASSERT_EQ (rendered.getNumSamples(), input.getNumSamples());
         EXPECT_EQ (firstDifference (rendered, input), -1);
     }
+}
+
+TEST_F (HostProgram, FactoryPresetsAreFoundByName)
+{
+    // The package the build signs, where an installed plug-in finds it.
+    const auto presets = root.getChildFile ("data/shared/Kelvra Group/Skorvath 2/Presets");
+    ASSERT_TRUE (presets.createDirectory());
+    ASSERT_TRUE (juce::File (SKORVATH_BUILT_FACTORY_PACKAGE).copyFileTo (presets.getChildFile ("Presets.kelvrapkg")));
+
+    const auto listed = runHost ({ "presets" });
+    ASSERT_EQ (listed.exitCode, 0) << listed.output;
+    EXPECT_TRUE (listed.output.contains ("- Bypass -")) << listed.output;
+    EXPECT_TRUE (listed.output.contains ("Tube Drive")) << listed.output;
+
+    // "- Bypass -" passes the sound: trimmed, the output is the input.
+    const double rate = 44100.0;
+    const auto input = makeInput (rate, 22050);
+    ASSERT_TRUE (writeWav (file ("in.wav"), input, rate));
+    const auto run = runHost ({ "render", file ("in.wav").getFullPathName(), file ("out.wav").getFullPathName(),
+                                "--preset", "- bypass -", "--trim-latency" });
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    EXPECT_EQ (firstDifference (readWav (file ("out.wav")), input), -1);
+
+    // Any other preset changes the sound.
+    ASSERT_EQ (runHost ({ "render", file ("in.wav").getFullPathName(), file ("tube.wav").getFullPathName(),
+                          "--preset", "Tube Drive", "--trim-latency" })
+                   .exitCode,
+               0);
+    EXPECT_NE (firstDifference (readWav (file ("tube.wav")), input), -1);
 }
 
 TEST_F (HostProgram, ErrorsSayWhatIsWrongAndFail)
