@@ -80,6 +80,20 @@ void BoolParameter::setFromBaseWords (const juce::String& text, bool notify)
         setNormalisedValue ((float)NumberText::readDecimal (text), notify);
 }
 
+void BoolParameter::setFromWordPair (const juce::String& text, const char* onWord, const char* offWord,
+                                     bool ignoreCase, bool notify)
+{
+    const auto is = [&] (const char* word)
+    { return ignoreCase ? text.equalsIgnoreCase (word) : text == word; };
+
+    if (is (onWord))
+        store (true, notify);
+    else if (is (offWord))
+        store (false, notify);
+    else
+        setFromBaseWords (text, notify);
+}
+
 void BoolParameter::setValueFromText (const juce::String& text, bool notify)
 {
     setFromBaseWords (text, notify);
@@ -109,12 +123,7 @@ juce::String LogicParameter::getText() const
 
 void LogicParameter::setValueFromText (const juce::String& text, bool notify)
 {
-    if (text == "1")
-        store (true, notify);
-    else if (text == "0")
-        store (false, notify);
-    else
-        setFromBaseWords (text, notify);
+    setFromWordPair (text, "1", "0", false, notify);
 }
 
 StateParameter::StateParameter (int newId, const juce::String& newName, const juce::String& valueText)
@@ -140,12 +149,7 @@ juce::String StateParameter::getText() const
 
 void StateParameter::setValueFromText (const juce::String& text, bool notify)
 {
-    if (text.equalsIgnoreCase ("on"))
-        store (true, notify);
-    else if (text.equalsIgnoreCase ("off"))
-        store (false, notify);
-    else
-        setFromBaseWords (text, notify);
+    setFromWordPair (text, "on", "off", true, notify);
 }
 
 AnswerParameter::AnswerParameter (int newId, const juce::String& newName, const juce::String& valueText)
@@ -171,10 +175,5 @@ juce::String AnswerParameter::getText() const
 
 void AnswerParameter::setValueFromText (const juce::String& text, bool notify)
 {
-    if (text == "yes")
-        store (true, notify);
-    else if (text == "no")
-        store (false, notify);
-    else
-        setFromBaseWords (text, notify);
+    setFromWordPair (text, "yes", "no", false, notify);
 }

@@ -32,6 +32,9 @@ protected:
 
     /** The base words ("true"/"1"/"on"/"yes" and their opposites), else a normalised number. */
     void setFromBaseWords (const juce::String& text, bool notify);
+    /** A kind's own pair of words (exact, or ignoring case), else the base words. */
+    void setFromWordPair (const juce::String& text, const char* onWord, const char* offWord, bool ignoreCase,
+                          bool notify);
     void store (bool newState, bool notify);
 
 private:

@@ -18,6 +18,12 @@ bool writeStateFile (const juce::XmlElement& state, const juce::File& file)
     return file != juce::File() && state.writeTo (file);
 }
 
+// The state a settings or dump file holds; nothing when the file is missing or no XML.
+std::unique_ptr<juce::XmlElement> readStateFile (const juce::File& file)
+{
+    return file.existsAsFile() ? juce::parseXML (file) : nullptr;
+}
+
 // The binary form is a magic number, the text's length and the text. A chunk cut
 // short can still parse, because the XML reader forgives closing tags missing at the
 // end, so a chunk is read only when it holds the whole text it announces.
@@ -426,12 +432,7 @@ void BasePlugin::applyDefaultState()
 
 void BasePlugin::applySettingsFile()
 {
-    auto file = getSettingsFile();
-
-    if (! file.existsAsFile())
-        return;
-
-    if (auto element = juce::parseXML (file))
+    if (auto element = readStateFile (getSettingsFile()))
     {
         loadStateXml (element.get());
         settingsLoaded();
@@ -455,12 +456,7 @@ void BasePlugin::restoreFactoryDefaultState()
 
 void BasePlugin::loadDumpFile()
 {
-    auto file = getDumpFile();
-
-    if (! file.existsAsFile())
-        return;
-
-    if (auto element = juce::parseXML (file))
+    if (auto element = readStateFile (getDumpFile()))
         loadStateXml (element.get());
 }
 

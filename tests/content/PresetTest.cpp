@@ -1,39 +1,18 @@
 #include "content/Preset.h"
 
+#include "ContentFakes.h"
+#include "support/TempFolder.h"
+
 #include <gtest/gtest.h>
 #include <map>
 
 namespace
 {
-// A parameter set of three names, enough to see ids resolved and unknown names dropped.
-class FakeNames : public ParameterNames
+// Three names, one of them far from the others: enough to see ids resolved and unknown
+// names dropped.
+struct FakeNames : FakeParameterNames
 {
-public:
-    int getParameterId (const juce::String& name) const override
-    {
-        for (const auto& [id, known] : names)
-            if (known == name)
-                return id;
-
-        return -1;
-    }
-
-    juce::String getParameterName (int id) const override
-    {
-        const auto it = names.find (id);
-        return it != names.end() ? it->second : juce::String();
-    }
-
-    std::map<int, juce::String> names{{0, "Dynamics"}, {1, "Preamp"}, {21, "Output Volume"}};
-};
-
-struct TempFolder
-{
-    TempFolder() { folder.createDirectory(); }
-    ~TempFolder() { folder.deleteRecursively(); }
-
-    juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                            .getChildFile ("preset-test-" + juce::Uuid().toString());
+    FakeNames() { names = {{0, "Dynamics"}, {1, "Preamp"}, {21, "Output Volume"}}; }
 };
 
 juce::StringArray attributeNames (const juce::XmlElement& element)

@@ -1,4 +1,4 @@
-#include "MessageLoop.h"
+#include "support/MessageLoop.h"
 #include "RecordingListener.h"
 
 #include "parameters/FloatParameter.h"
@@ -14,30 +14,10 @@ using Strings = std::vector<std::string>;
 
 namespace
 {
-// Runs the message thread (this thread) until done() holds or a generous limit passes:
-// deferred deliveries wait for the poller's timer.
-bool runMessageLoopUntil (const std::function<bool()>& done)
-{
-    const auto limit = juce::Time::getMillisecondCounter() + 5000;
-    while (!done())
-    {
-        if (juce::Time::getMillisecondCounter() > limit)
-            return false;
-        runMessageLoop();
-        juce::Thread::sleep (1);
-    }
-    return true;
-}
-
 // Lets the poller tick a few more times, so a second delivery would show.
 void runMessageLoopForAFewTicks()
 {
-    const auto end = juce::Time::getMillisecondCounter() + 4 * RealtimeUpdatePoller::intervalMs;
-    while (juce::Time::getMillisecondCounter() < end)
-    {
-        runMessageLoop();
-        juce::Thread::sleep (1);
-    }
+    runMessageLoopFor (4 * RealtimeUpdatePoller::intervalMs);
 }
 
 void onAnotherThread (const std::function<void()>& work)

@@ -1,4 +1,4 @@
-#include "MessageLoop.h"
+#include "support/MessageLoop.h"
 #include "RecordingListener.h"
 
 #include "parameters/BoolParameter.h"

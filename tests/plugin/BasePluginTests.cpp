@@ -2,6 +2,7 @@
 
 #include "editor/BasePluginEditor.h"
 #include "parameters/IntParameter.h"
+#include "support/MessageLoop.h"
 
 using namespace plugintest;
 
@@ -249,22 +250,10 @@ TEST (BasePluginIdentity, BuildInfoVersionPart)
         {"master", "2.3.2", "master"},
     };
 
-    class Branded : public TestSkorvath
-    {
-    public:
-        Branded (const juce::File& base, const Case& c)
-            : TestSkorvath (base, c.branch)
-            , full (c.fullVersion)
-        {
-        }
-        juce::String getFullVersion() const override { return full; }
-        juce::String full;
-    };
-
     for (const auto& c : cases)
     {
         TempTree tree;
-        Branded plugin (tree.root, c);
+        VersionedSkorvath plugin (tree.root, c.branch, c.fullVersion);
         const auto parts = juce::StringArray::fromTokens (plugin.getBuildInfoText(), "|", "");
         ASSERT_EQ (parts.size(), 5) << c.branch;
         EXPECT_EQ (parts[2].trim(), c.versionPart) << c.branch << " / " << c.fullVersion;
@@ -373,11 +362,6 @@ TEST (PluginAudioProcessor, FactoryBuildsTheProduct)
     EXPECT_EQ (processor->getParameters().size(), 21);
 }
 
-namespace juce
-{
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-} // namespace juce
-
 TEST (BasePluginContentChanges, EachRaisedTypeReachesTheCallbackOnce)
 {
     TempTree tree;
@@ -398,9 +382,7 @@ TEST (BasePluginContentChanges, EachRaisedTypeReachesTheCallbackOnce)
     loader.join();
     EXPECT_TRUE (told.empty()) << "delivered later, on the message thread";
 
-    while (juce::dispatchNextMessageOnSystemQueue (true))
-    {
-    }
+    runMessageLoop();
 
     EXPECT_EQ (told, (std::vector<int>{0, 3}));
 
@@ -408,16 +390,12 @@ TEST (BasePluginContentChanges, EachRaisedTypeReachesTheCallbackOnce)
     plugin.contentChangedCallback = nullptr;
     plugin.notifyContentChanged (5);
 
-    while (juce::dispatchNextMessageOnSystemQueue (true))
-    {
-    }
+    runMessageLoop();
 
     plugin.contentChangedCallback = [&] (int type) { told.push_back (type); };
     plugin.notifyContentChanged (7);
 
-    while (juce::dispatchNextMessageOnSystemQueue (true))
-    {
-    }
+    runMessageLoop();
 
     EXPECT_EQ (told, (std::vector<int>{0, 3, 7}));
 }

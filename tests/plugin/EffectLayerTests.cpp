@@ -402,38 +402,41 @@ public:
     std::vector<CoreCall> calls;
     TempoCore* core = nullptr;
 };
-} // namespace
 
-TEST (EffectLayerTempo, ThisProductNeverAsksThePlayHead)
+// A prepared processor around a product that asks for the tempo or not, with a play
+// head of the test's own.
+class EffectLayerTempo : public ::testing::Test
 {
+protected:
+    void start (bool wantsTempo)
+    {
+        processor = makeProcessor (plugin, tree.root, wantsTempo);
+        processor->setPlayHead (&head);
+        processor->prepareToPlay (44100.0, 64);
+        buffer.clear();
+    }
+
     TempTree tree;
     TempoSkorvath* plugin = nullptr;
-    auto processor = makeProcessor (plugin, tree.root, false);
+    std::unique_ptr<PluginAudioProcessor> processor;
     CountingPlayHead head;
-    processor->setPlayHead (&head);
-    processor->prepareToPlay (44100.0, 64);
-
-    juce::AudioBuffer<float> buffer (2, 64);
-    buffer.clear();
+    juce::AudioBuffer<float> buffer{2, 64};
     juce::MidiBuffer midi;
+};
+} // namespace
+
+TEST_F (EffectLayerTempo, ThisProductNeverAsksThePlayHead)
+{
+    start (false);
     processor->processBlock (buffer, midi);
 
     EXPECT_EQ (head.asked, 0);
     EXPECT_TRUE (plugin->core->tempi.empty());
 }
 
-TEST (EffectLayerTempo, ProductsThatAskGetTempoAndPosition)
+TEST_F (EffectLayerTempo, ProductsThatAskGetTempoAndPosition)
 {
-    TempTree tree;
-    TempoSkorvath* plugin = nullptr;
-    auto processor = makeProcessor (plugin, tree.root, true);
-    CountingPlayHead head;
-    processor->setPlayHead (&head);
-    processor->prepareToPlay (44100.0, 64);
-
-    juce::AudioBuffer<float> buffer (2, 64);
-    buffer.clear();
-    juce::MidiBuffer midi;
+    start (true);
 
     processor->processBlock (buffer, midi); // no tempo from the host: 120
     head.bpm = 90.0;

@@ -190,18 +190,6 @@ TEST (BasePluginDeveloperMode, LogFileNamesAndWelcome)
         {"develop", "", ".develop.txt"},
     };
 
-    class Versioned : public TestSkorvath
-    {
-    public:
-        Versioned (const juce::File& base, const Case& c)
-            : TestSkorvath (base, c.branch)
-            , full (c.fullVersion)
-        {
-        }
-        juce::String getFullVersion() const override { return full; }
-        juce::String full;
-    };
-
     for (const auto& c : cases)
     {
         TempTree tree;
@@ -212,7 +200,7 @@ TEST (BasePluginDeveloperMode, LogFileNamesAndWelcome)
         user.createDirectory();
         user.getChildFile ("superpowers").replaceWithText (BasePlugin::getDeveloperKeyDigest());
 
-        Versioned plugin (tree.root, c);
+        VersionedSkorvath plugin (tree.root, c.branch, c.fullVersion);
         plugin.initialise();
 
         auto* logger = plugin.getDeveloperLogger();

@@ -34,6 +34,29 @@ inline bool isLockHeldElsewhere (juce::CriticalSection& lock)
     return held;
 }
 
+// The host slots' names, slot by slot.
+inline const char* const hostNames[] = {"Dynamics",
+                                        "Preamp",
+                                        "Threshold",
+                                        "Shape",
+                                        "Filter 1 Type",
+                                        "Filter 1 Cutoff",
+                                        "Filter 1 Reso/Bandwidth",
+                                        "Filter 1 Volume",
+                                        "Filter 2 Type",
+                                        "Filter 2 Cutoff",
+                                        "Filter 2 Reso/Bandwidth",
+                                        "Filter 2 Volume",
+                                        "Filter 3 Type",
+                                        "Filter 3 Cutoff",
+                                        "Filter 3 Reso/Bandwidth",
+                                        "Filter 3 Volume",
+                                        "Distortion Function",
+                                        "Signal Routing",
+                                        "Limiter",
+                                        "FX",
+                                        "Output Volume"};
+
 // A private folder tree for one test, removed afterwards.
 struct TempTree
 {
@@ -97,6 +120,22 @@ public:
 
     juce::File baseFolder;
     juce::String branch;
+};
+
+// The product on a branch of the test's choice with a full version of its choice
+// (empty: none).
+class VersionedSkorvath : public TestSkorvath
+{
+public:
+    VersionedSkorvath (const juce::File& base, juce::String branchName, juce::String version)
+        : TestSkorvath (base, std::move (branchName))
+        , fullVersion (std::move (version))
+    {
+    }
+
+    juce::String getFullVersion() const override { return fullVersion; }
+
+    juce::String fullVersion;
 };
 
 // The product without its embedded default state: it starts from the definitions.

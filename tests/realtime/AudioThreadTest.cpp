@@ -10,6 +10,9 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_cryptography/juce_cryptography.h>
 
+#include "plugin/PluginFixtures.h"
+#include "support/MessageLoop.h"
+
 #include <atomic>
 #include <cerrno>
 #include <dlfcn.h>
@@ -110,12 +113,6 @@ extern "C" int posix_memalign (void** result, size_t alignment, size_t size)
     return *result != nullptr ? 0 : ENOMEM;
 }
 
-namespace juce
-{
-// JUCE's own single-step dispatcher (the modal loop that wraps it is compiled out here).
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-} // namespace juce
-
 namespace
 {
 struct Counts
@@ -145,56 +142,6 @@ Counts countOnAnotherThread (const std::function<void()>& work, const void* allo
     return counts;
 }
 
-// Delivers every message already posted to the message thread (this thread).
-void dispatchPendingMessages()
-{
-    while (juce::dispatchNextMessageOnSystemQueue (true))
-    {
-    }
-}
-
-// Runs the message thread until done() holds or a generous limit passes.
-bool runMessageLoopUntil (const std::function<bool()>& done)
-{
-    const auto limit = juce::Time::getMillisecondCounter() + 5000;
-    while (!done())
-    {
-        if (juce::Time::getMillisecondCounter() > limit)
-            return false;
-        dispatchPendingMessages();
-        juce::Thread::sleep (1);
-    }
-    return true;
-}
-
-void runMessageLoopFor (int milliseconds)
-{
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32)milliseconds;
-    runMessageLoopUntil ([end] { return juce::Time::getMillisecondCounter() >= end; });
-}
-
-// The product with its base folders inside a private test folder.
-class FolderedSkorvath : public Skorvath
-{
-public:
-    explicit FolderedSkorvath (const juce::File& base)
-        : baseFolder (base)
-    {
-    }
-
-    juce::File getUserDataBaseFolder (const juce::String& name) const override
-    {
-        return baseFolder.getChildFile ("user").getChildFile (name);
-    }
-
-    juce::File getCommonDataBaseFolder (const juce::String& name) const override
-    {
-        return baseFolder.getChildFile ("shared").getChildFile (name);
-    }
-
-    juce::File baseFolder;
-};
-
 struct CountingListener : Parameter::Listener
 {
     void parameterValueChanged (Parameter*) override
@@ -212,7 +159,7 @@ struct AudioThread : ::testing::Test
     AudioThread()
     {
         base.createDirectory();
-        auto owned = std::make_unique<FolderedSkorvath> (base);
+        auto owned = std::make_unique<plugintest::TestSkorvath> (base);
         plugin = owned.get();
         processor = std::make_unique<PluginAudioProcessor> (std::move (owned));
         processor->prepareToPlay (44100.0, blockSize);
@@ -238,7 +185,7 @@ struct AudioThread : ::testing::Test
     const juce::File base{juce::File::getSpecialLocation (juce::File::tempDirectory)
                               .getChildFile ("skorvath-realtime-tests")
                               .getChildFile ("t-" + juce::Uuid().toString())};
-    FolderedSkorvath* plugin = nullptr;
+    plugintest::TestSkorvath* plugin = nullptr;
     std::unique_ptr<PluginAudioProcessor> processor;
     juce::AudioBuffer<float> buffer{2, blockSize};
     juce::MidiBuffer midi;

@@ -2,7 +2,7 @@
 // folders lie in a temporary tree.
 
 #include "content/PackageTestKeys.h"
-#include "parameters/MessageLoop.h"
+#include "support/MessageLoop.h"
 #include "plugin/PluginFixtures.h"
 #include "tools/PackageWriter.h"
 

@@ -1,36 +1,17 @@
 #include "StateTestPlugin.h"
 
 #include "plugin/PluginAudioProcessor.h"
-#include "plugin/Skorvath.h"
+#include "plugin/PluginFixtures.h"
 
 using namespace statetest;
 
 namespace
 {
-class TestSkorvath : public Skorvath
-{
-public:
-    explicit TestSkorvath (const juce::File& baseFolder) : base (baseFolder) {}
-
-    juce::File getUserDataBaseFolder (const juce::String& name) const override
-    {
-        return base.getChildFile ("user").getChildFile (name);
-    }
-
-    juce::File getCommonDataBaseFolder (const juce::String& name) const override
-    {
-        return base.getChildFile ("shared").getChildFile (name);
-    }
-
-private:
-    juce::File base;
-};
-
 struct ProductFixture : ::testing::Test
 {
     std::unique_ptr<PluginAudioProcessor> makeInstance()
     {
-        return std::make_unique<PluginAudioProcessor> (std::make_unique<TestSkorvath> (temp.folder));
+        return std::make_unique<PluginAudioProcessor> (std::make_unique<plugintest::TestSkorvath> (temp.folder));
     }
 
     static juce::String display (PluginAudioProcessor& processor, const char* name)

@@ -3,6 +3,7 @@
 #include "dsp/BasePluginCore.h"
 #include "parameters/ParameterManager.h"
 #include "plugin/BasePlugin.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -104,14 +105,5 @@ public:
 private:
     juce::File base;
     std::string defaultState;
-};
-
-// A temporary base folder for every instance of a test.
-struct TempFolder
-{
-    TempFolder() { folder.createDirectory(); }
-    ~TempFolder() { folder.deleteRecursively(); }
-
-    juce::File folder = juce::File::createTempFile ("state-test");
 };
 } // namespace statetest
