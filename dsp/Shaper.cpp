@@ -6,9 +6,14 @@
 
 Shaper::Shaper()
 {
-    tanhTable.resize (tanhTableSize);
-    for (int i = 0; i < tanhTableSize; ++i)
-        tanhTable[(size_t)i] = std::tanh ((float)((i - 64000) / 6400.0));
+    const int half = tanhTableSize / 2;
+    tanhTable.resize ((size_t)half + 1);
+    for (int k = 0; k <= half; ++k)
+        tanhTable[(size_t)k] = std::tanh ((float)(k / 6400.0));
+    // Past the first value equal to the end one the table only repeats it.
+    tanhLastDistinct = half;
+    while (tanhLastDistinct > 0 && tanhTable[(size_t)(tanhLastDistinct - 1)] == tanhTable[(size_t)half])
+        --tanhLastDistinct;
 
     scratch.assign ((size_t)(scratchSamples * 16), 0.0f);
 

@@ -74,6 +74,22 @@ TEST (ShapingFunctions, TableEntryAndEdges)
     EXPECT_EQ (shapeOne (shaper, Shaper::tanhCurve, 1.0f, 1.0f, 3.0f, 0.0f), 1.0f);
 }
 
+TEST (ShapingFunctions, EveryTableStepHoldsTanhOfItsStart)
+{
+    // Negative steps and the saturated ends included: each step of 1/6400 from -10 gives
+    // tanh at the step's start.
+    Shaper shaper;
+    int wrong = 0;
+    for (int i = 0; i < Shaper::tanhTableSize; ++i)
+    {
+        const double start = (i - 64000) / 6400.0;
+        const float e = (float)(start + 0.5 / 6400.0); // mid-step, clear of the rounding at its edges
+        if (shaper.tableTanh (e) != std::tanh ((float)start))
+            ++wrong;
+    }
+    EXPECT_EQ (wrong, 0);
+}
+
 TEST (ShapingFunctions, AsymmetricWithoutBiasMatchesTanhAtUnitShape)
 {
     Shaper shaper;
