@@ -355,11 +355,16 @@ void SkorvathCore::processBypassedChunk (const float* inL, const float* inR, flo
     loadSmootherTargets();
     float* dryL = dryLine[0].data();
     float* dryR = dryLine[1].data();
+    bool smoothing = true;
     for (int i = 0; i < n; ++i)
     {
-        smootherA.step();
-        smootherB.step();
-        smootherC.step();
+        if (smoothing)
+        {
+            const bool movedA = smootherA.stepMoves();
+            const bool movedB = smootherB.stepMoves();
+            const bool movedC = smootherC.stepMoves();
+            smoothing = movedA || movedB || movedC;
+        }
         preampGain -= (preampGain - preampTarget) * scalarCoefficient;
 
         const float xL = sanitise (inL[i]);
@@ -418,16 +423,28 @@ void SkorvathCore::processChunk (const float* inL, const float* inR, float* outL
         arrays[a] = perSample[a].data();
 
     // First pass: dynamics, PRE and SIDE filters, preamp.
+    bool smoothing = true;
+    int settledFrom = n;
     for (int i = 0; i < n; ++i)
     {
-        smootherA.step();
-        smootherB.step();
-        smootherC.step();
-        for (int k = 0; k < 4; ++k)
+        if (smoothing)
         {
-            arrays[k][i] = smootherA.current[(size_t)k];
-            arrays[4 + k][i] = smootherB.current[(size_t)k];
-            arrays[8 + k][i] = smootherC.current[(size_t)k];
+            // Once settled the values stay as they are for the rest of the block; the
+            // per-sample arrays are filled after the loop.
+            const bool movedA = smootherA.stepMoves();
+            const bool movedB = smootherB.stepMoves();
+            const bool movedC = smootherC.stepMoves();
+            for (int k = 0; k < 4; ++k)
+            {
+                arrays[k][i] = smootherA.current[(size_t)k];
+                arrays[4 + k][i] = smootherB.current[(size_t)k];
+                arrays[8 + k][i] = smootherC.current[(size_t)k];
+            }
+            if (!(movedA || movedB || movedC))
+            {
+                smoothing = false;
+                settledFrom = i + 1;
+            }
         }
         preampGain -= (preampGain - preampTarget) * scalarCoefficient;
 
@@ -499,6 +516,13 @@ void SkorvathCore::processChunk (const float* inL, const float* inR, float* outL
             }
         }
         position = position + 1 == L ? 0 : position + 1;
+    }
+
+    for (int k = 0; k < 4; ++k)
+    {
+        std::fill (arrays[k] + settledFrom, arrays[k] + n, smootherA.current[(size_t)k]);
+        std::fill (arrays[4 + k] + settledFrom, arrays[4 + k] + n, smootherB.current[(size_t)k]);
+        std::fill (arrays[8 + k] + settledFrom, arrays[8 + k] + n, smootherC.current[(size_t)k]);
     }
 
     // Shaper over the whole block, per active channel.
