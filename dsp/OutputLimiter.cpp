@@ -47,7 +47,9 @@ float OutputLimiter::gainFor (float level) noexcept
     thresholdDb.step (c);
     makeUpDb.step (c);
 
-    float x = level > 1e-16f ? 20.0f * std::log10 (level) : -320.0f;
+    // 20 log10 through the natural logarithm, which the maths library does faster.
+    constexpr float twentyOverLn10 = 8.685889638065035f;
+    float x = level > 1e-16f ? twentyOverLn10 * std::log (level) : -320.0f;
     if (!(x > -320.0f)) // NaN
         x = -320.0f;
     x -= thresholdDb.current;
@@ -58,10 +60,10 @@ float OutputLimiter::gainFor (float level) noexcept
     envelope -= (envelope - x) * (x > envelope ? attackCoefficient : releaseCoefficient);
 
     const float m2 = average.push (envelope);
-    // 10^(y / 20) as an exponential, which is cheaper than pow for the same value.
-    constexpr double ln10Over20 = 2.302585092994045684 / 20.0;
-    const double reduction = std::exp ((double)((slope - 1.0f) * (m2 * average.scale)) * ln10Over20);
-    float gain = outputGain.current * (float)reduction;
+    // 10^(y / 20) as a single-precision exponential, cheaper than pow for the same value.
+    constexpr float ln10Over20 = 0.11512925464970229f;
+    const float reduction = std::exp ((slope - 1.0f) * (m2 * average.scale) * ln10Over20);
+    float gain = outputGain.current * reduction;
     if (makeUpEnabled)
     {
         // The make-up rests at its target, so its power is only taken when it moved.
