@@ -5,6 +5,8 @@
 
 #include <cmath>
 #include <numeric>
+#include <random>
+#include <utility>
 
 namespace
 {
@@ -180,6 +182,35 @@ TEST (Resampler, ImpulseAndDcThroughTheChain)
         {
             EXPECT_NEAR (y / 0.5f, 0.9971f, 2e-4f);
         }
+    }
+}
+
+TEST (Resampler, WideRegistersGiveTheSameValues)
+{
+    for (const auto& [factor, taps] : {std::pair{8, 16}, std::pair{16, 32}})
+    {
+        ResamplerBank wide (factor, taps), narrow (factor, taps);
+        if (!wide.usesWideRegisters())
+            GTEST_SKIP() << "no 256-bit registers on this processor";
+        narrow.setWideRegistersAllowed (false);
+        ASSERT_FALSE (narrow.usesWideRegisters());
+        std::mt19937 rng (3);
+        std::uniform_real_distribution<float> d (-2.0f, 2.0f);
+        int differences = 0;
+        for (int i = 0; i < 3 * taps; ++i)
+        {
+            const float x = d (rng);
+            float a[16], b[16];
+            wide.interpolate (x, a);
+            narrow.interpolate (x, b);
+            for (int p = 0; p < factor; ++p)
+            {
+                differences += a[p] != b[p];
+                a[p] = b[p] = std::tanh (2.0f * a[p]); // something between the stages
+            }
+            differences += wide.decimate (a) != narrow.decimate (b);
+        }
+        EXPECT_EQ (differences, 0) << factor;
     }
 }
 
