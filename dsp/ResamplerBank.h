@@ -73,8 +73,9 @@ template <int F> inline float decimateWindow (const float* rows, const float* co
 
 #if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
 #define SKORVATH_RESAMPLER_WIDE 1
-// The same windows eight phases at a time, for processors with 256-bit registers (chosen
-// at run time, so the build itself still runs on every x86-64). Multiplies and adds stay
+// The 16x windows eight phases at a time, for processors with 256-bit registers (chosen
+// at run time, so the build itself still runs on every x86-64; at 8x the narrow form,
+// with twice the independent sums, measured faster). Multiplies and adds stay
 // separate and in the same order per phase, so the results are those of the forms above.
 typedef float Vec8 __attribute__ ((vector_size (32)));
 typedef float Vec8Unaligned __attribute__ ((vector_size (32), aligned (4)));
@@ -197,7 +198,7 @@ public:
         ring[writeIndex + taps] = x;
         // The window starts with the newest value, then the taps - 1 older ones, oldest first.
 #if SKORVATH_RESAMPLER_WIDE
-        if constexpr (F >= 8)
+        if constexpr (F >= 16)
             if (wide)
             {
                 resampling::interpolateWindowWide<F> (ring + writeIndex, interpolationTaps.data(), taps, out);
@@ -222,7 +223,7 @@ public:
         }
         float sum;
 #if SKORVATH_RESAMPLER_WIDE
-        if (F >= 8 && wide)
+        if (F >= 16 && wide)
             sum = resampling::decimateWindowWide<F> (newest, decimationTaps.data(), taps);
         else
 #endif

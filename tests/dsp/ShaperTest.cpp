@@ -6,7 +6,6 @@
 #include <cmath>
 #include <numeric>
 #include <random>
-#include <utility>
 
 namespace
 {
@@ -187,8 +186,8 @@ TEST (Resampler, ImpulseAndDcThroughTheChain)
 
 TEST (Resampler, WideRegistersGiveTheSameValues)
 {
-    for (const auto& [factor, taps] : {std::pair{8, 16}, std::pair{16, 32}})
     {
+        const int factor = 16, taps = 32;
         ResamplerBank wide (factor, taps), narrow (factor, taps);
         if (!wide.usesWideRegisters())
             GTEST_SKIP() << "no 256-bit registers on this processor";
