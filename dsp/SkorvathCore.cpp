@@ -222,6 +222,7 @@ void SkorvathCore::allocateLines (int length)
     }
     for (auto& a : perSample)
         a.assign ((size_t)length, 0.0f);
+    activeSamples.assign ((size_t)length, 0);
 }
 
 void SkorvathCore::clearLinesAndBuffers() noexcept
@@ -531,14 +532,20 @@ void SkorvathCore::processChunk (const float* inL, const float* inR, float* outL
         if (detector.active[c])
             shaper.processBlock (c, quality, currentFunction, shaped[c], n, arrays[3], arrays[7], arrays[11]);
 
-    // Second pass: POST filters, side path, dry/wet, output stage, fade, meters.
+    // Second pass: POST filters, side path, dry/wet, output stage, fade, meters. A stereo
+    // limiter runs over the block afterwards, followed by the fade and the meters.
     position = p0;
     const float clipCoefficient = getSampleRateContext().verySlowCoefficientF;
     const float P = shaper.positiveExcursion, N = shaper.negativeExcursion;
+    const bool deferLimiter = Stereo && limiting;
+    unsigned char* active = activeSamples.data();
+    int activeCount = 0;
     for (int i = 0; i < n; ++i)
     {
         float yL = 0.0f, yR = 0.0f;
         const bool anyActive = Stereo ? (detector.active[0] || detector.active[1]) : detector.active[0];
+        active[i] = anyActive ? 1 : 0;
+        activeCount += anyActive ? 1 : 0;
         if (anyActive)
         {
             float sL = shaped[0][i], sR = Stereo ? shaped[1][i] : 0.0f;
@@ -576,8 +583,11 @@ void SkorvathCore::processChunk (const float* inL, const float* inR, float* outL
                 const float wetR = postR + side[1][sideRead];
                 const float dryR = dry[1][dryRead];
                 const float mixR = dryR + (wetR - dryR) * dryWet;
-                if (limiting)
-                    limiter.processStereo (mixL, mixR, yL, yR);
+                if (deferLimiter)
+                {
+                    shaped[0][i] = mixL;
+                    shaped[1][i] = mixR;
+                }
                 else
                 {
                     yL = mixL * outputGain;
@@ -587,7 +597,7 @@ void SkorvathCore::processChunk (const float* inL, const float* inR, float* outL
             else
                 yL = limiting ? limiter.processMono (mixL) : mixL * outputGain;
 
-            if (fade.active)
+            if (fade.active && !deferLimiter)
             {
                 fade.advance();
                 fade.advance();
@@ -598,9 +608,15 @@ void SkorvathCore::processChunk (const float* inL, const float* inR, float* outL
 
         smoothedPositive -= (smoothedPositive - P) * clipCoefficient;
         smoothedNegative -= (smoothedNegative - N) * clipCoefficient;
-        peak[0] = std::max ((float)getMeterPosition (yL), peak[0]) * meterDecay;
-        if constexpr (Stereo)
-            peak[1] = std::max ((float)getMeterPosition (yR), peak[1]) * meterDecay;
+        if (!deferLimiter)
+        {
+            peak[0] = std::max ((float)getMeterPosition (yL), peak[0]) * meterDecay;
+            if constexpr (Stereo)
+                peak[1] = std::max ((float)getMeterPosition (yR), peak[1]) * meterDecay;
+            outL[i] = yL;
+            if constexpr (Stereo)
+                outR[i] = yR;
+        }
 
         detector.trigger (0, copy[0][i]);
         detector.update (0);
@@ -610,10 +626,39 @@ void SkorvathCore::processChunk (const float* inL, const float* inR, float* outL
             detector.update (1);
         }
 
-        outL[i] = yL;
-        if constexpr (Stereo)
-            outR[i] = yR;
         position = position + 1 == L ? 0 : position + 1;
+    }
+
+    if constexpr (Stereo)
+    {
+        if (!deferLimiter)
+            return;
+        if (activeCount == n)
+            limiter.processStereoBlock (shaped[0], shaped[1], n);
+        else
+            for (int i = 0; i < n; ++i)
+                if (active[i] != 0)
+                    limiter.processStereo (shaped[0][i], shaped[1][i], shaped[0][i], shaped[1][i]);
+        for (int i = 0; i < n; ++i)
+        {
+            float yL = 0.0f, yR = 0.0f;
+            if (active[i] != 0)
+            {
+                yL = shaped[0][i];
+                yR = shaped[1][i];
+                if (fade.active)
+                {
+                    fade.advance();
+                    fade.advance();
+                    yL *= fade.gain;
+                    yR *= fade.gain;
+                }
+            }
+            peak[0] = std::max ((float)getMeterPosition (yL), peak[0]) * meterDecay;
+            peak[1] = std::max ((float)getMeterPosition (yR), peak[1]) * meterDecay;
+            outL[i] = yL;
+            outR[i] = yR;
+        }
     }
 }
 

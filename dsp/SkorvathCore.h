@@ -233,6 +233,7 @@ private:
     std::vector<float> dryLine[2], sideLine[2];
     std::vector<float> inputCopy[2], shaperBuffer[2];
     std::vector<float> perSample[12];
+    std::vector<unsigned char> activeSamples; // whether the detector let each sample through
 
     SignalDetector detector;
     FunctionSwitchFade fade;
