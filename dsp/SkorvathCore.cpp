@@ -423,6 +423,32 @@ void SkorvathCore::processChunk (const float* inL, const float* inR, float* outL
     for (int a = 0; a < 12; ++a)
         arrays[a] = perSample[a].data();
 
+    // The dynamics depend on the input alone, so in stereo they run over the block first,
+    // from the first sample the signal detector lets through (within this pass it only
+    // switches on); their output waits in the shaper buffers.
+    if constexpr (Stereo)
+    {
+        int firstActive = n;
+        for (int i = 0; i < n; ++i)
+        {
+            copy[0][i] = sanitise (inL[i]);
+            copy[1][i] = sanitise (inR[i]);
+        }
+        if (detector.active[0] || detector.active[1])
+            firstActive = 0;
+        else
+            for (int i = 0; i < n; ++i)
+                if (std::fabs (copy[0][i]) > SignalDetector::triggerLevel ||
+                    std::fabs (copy[1][i]) > SignalDetector::triggerLevel)
+                {
+                    firstActive = i;
+                    break;
+                }
+        if (firstActive < n)
+            dynamics.processStereoBlock (copy[0] + firstActive, copy[1] + firstActive,
+                                         shaped[0] + firstActive, shaped[1] + firstActive, n - firstActive);
+    }
+
     // First pass: dynamics, PRE and SIDE filters, preamp.
     bool smoothing = true;
     int settledFrom = n;
@@ -449,15 +475,14 @@ void SkorvathCore::processChunk (const float* inL, const float* inR, float* outL
         }
         preampGain -= (preampGain - preampTarget) * scalarCoefficient;
 
-        const float xL = sanitise (inL[i]);
-        const float xR = Stereo ? sanitise (inR[i]) : 0.0f;
+        const float xL = Stereo ? copy[0][i] : sanitise (inL[i]);
+        const float xR = Stereo ? copy[1][i] : 0.0f;
         dry[0][position] = dry[0][position + L] = xL;
         copy[0][i] = xL;
         detector.trigger (0, xL);
         if constexpr (Stereo)
         {
             dry[1][position] = dry[1][position + L] = xR;
-            copy[1][i] = xR;
             detector.trigger (1, xR);
         }
 
@@ -476,7 +501,10 @@ void SkorvathCore::processChunk (const float* inL, const float* inR, float* outL
         {
             float dL, dR = 0.0f;
             if constexpr (Stereo)
-                dynamics.processStereo (xL, xR, dL, dR);
+            {
+                dL = shaped[0][i];
+                dR = shaped[1][i];
+            }
             else
                 dL = dynamics.processMono (xL);
 
