@@ -47,7 +47,8 @@ void Shaper::clearHistories (int quality)
 // above the threshold sets the positive one, below it the negative one, and one inside
 // clears both. So each is decided by the last value not on the other side.
 template <typename Threshold, typename Gain>
-static void lastExcursions (const float* x, int count, Threshold threshold, Gain gain, float& P, float& N) noexcept
+static void lastExcursions (const float* x, int count, Threshold threshold, Gain gain, float& P,
+                            float& N) noexcept
 {
     for (int k = count - 1; k >= 0; --k)
     {
@@ -137,7 +138,8 @@ template <int Fn> void Shaper::run (float* x, int count, float t, float s, float
         typedef int Mask4 __attribute__ ((vector_size (16)));
         const Vec4 tv = splatVec4 (t), negTv = splatVec4 (negT), sv = splatVec4 (s);
         // Only the last values decide the excursions, so they are read off before the run.
-        lastExcursions (x, count, [t] (int) { return t; }, [s] (int) { return s; }, P, N);
+        lastExcursions (
+            x, count, [t] (int) { return t; }, [s] (int) { return s; }, P, N);
         for (; i + 3 < count; i += 4)
         {
             const Vec4 v = loadVec4 (x + i);
