@@ -1,5 +1,6 @@
 #include "dsp/LookAheadDynamics.h"
 
+#include <algorithm>
 #include <cmath>
 
 LookAheadDynamics::LookAheadDynamics (const SampleRateContext& ctx)
@@ -72,7 +73,7 @@ void LookAheadDynamics::clear() noexcept
     envelope = 0;
 }
 
-float LookAheadDynamics::gainFor (float level) noexcept
+float LookAheadDynamics::overThreshold (float level) noexcept
 {
     smoothedThreshold -= (smoothedThreshold - threshold) * thresholdCoefficient;
 
@@ -81,9 +82,17 @@ float LookAheadDynamics::gainFor (float level) noexcept
     float over = levelTable[(size_t)levelIndex] - smoothedThreshold;
     if (over < 0.0f)
         over = 0.0f;
-    envelope = over + (envelope - over) * (over <= envelope ? releaseCoefficient : attackCoefficient);
+    return over;
+}
 
-    const float m2 = average.push (envelope);
+float LookAheadDynamics::averagedEnvelope (float over) noexcept
+{
+    envelope = over + (envelope - over) * (over <= envelope ? releaseCoefficient : attackCoefficient);
+    return average.push (envelope);
+}
+
+float LookAheadDynamics::gainFrom (float m2) noexcept
+{
     const float amount = (slope - 1.0f) * (m2 * average.scale) * -819.2f;
     int index = 0;
     if (amount > 0.0f) // NaN stays at 0
@@ -96,4 +105,38 @@ float LookAheadDynamics::gainFor (float level) noexcept
         gain *= makeUp;
     }
     return gain;
+}
+
+float LookAheadDynamics::gainFor (float level) noexcept
+{
+    return gainFrom (averagedEnvelope (overThreshold (level)));
+}
+
+void LookAheadDynamics::processStereoBlock (const float* inL, const float* inR, float* outL, float* outR,
+                                            int numSamples) noexcept
+{
+    constexpr int run = 32;
+    float values[run];
+    for (int start = 0; start < numSamples; start += run)
+    {
+        const int count = std::min (run, numSamples - start);
+        const float* xL = inL + start;
+        const float* xR = inR + start;
+        for (int k = 0; k < count; ++k)
+            values[k] = overThreshold (std::min (std::max (std::fabs (xL[k]), std::fabs (xR[k])), 1.0f));
+        for (int k = 0; k < count; ++k)
+            values[k] = averagedEnvelope (values[k]);
+        for (int k = 0; k < count; ++k)
+        {
+            const float gain = gainFrom (values[k]);
+            lineL[(size_t)position] = xL[k];
+            lineL[(size_t)(position + ringLength)] = xL[k];
+            lineR[(size_t)position] = xR[k];
+            lineR[(size_t)(position + ringLength)] = xR[k];
+            const int read = position + ringLength - lookAhead;
+            outL[start + k] = lineL[(size_t)read] * gain;
+            outR[start + k] = lineR[(size_t)read] * gain;
+            position = position + 1 == ringLength ? 0 : position + 1;
+        }
+    }
 }

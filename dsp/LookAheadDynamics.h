@@ -45,6 +45,12 @@ public:
         position = position + 1 == ringLength ? 0 : position + 1;
     }
 
+    // processStereo over a run of samples (the outputs must not overlap the inputs). The
+    // steps that do not depend on the envelope run over a few samples at a time, so the
+    // processor can overlap them with the envelope's chain.
+    void processStereoBlock (const float* inL, const float* inR, float* outL, float* outR,
+                             int numSamples) noexcept;
+
     float processMono (float x) noexcept
     {
         const float gain = gainFor (std::min (std::fabs (x), 1.0f));
@@ -61,6 +67,11 @@ public:
 
 private:
     float gainFor (float level) noexcept;
+    // The parts of gainFor: the level over the smoothed threshold, the averaged envelope
+    // and the gain from it.
+    float overThreshold (float level) noexcept;
+    float averagedEnvelope (float over) noexcept;
+    float gainFrom (float average) noexcept;
 
     const SampleRateContext& context;
     const float slope = 0.1f;

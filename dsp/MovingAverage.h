@@ -19,6 +19,8 @@ public:
         a = std::clamp (a, 1, 64);
         halfWidth = a;
         scale = 1.0f / (float)(2 * a);
+        vectorPart = (2 * a) & ~3;
+        tailPart = (2 * a) & 3;
     }
 
     void clear() noexcept
@@ -31,14 +33,13 @@ public:
     // Returns the second average before its final scaling.
     float push (float value) noexcept
     {
-        const int w = 2 * halfWidth;
         ring1[index] = value;
         ring1[index + mirror] = value;
-        const float m1 = sum (ring1 + index + 64 - halfWidth, w) * scale;
+        const float m1 = sum (ring1 + index + 64 - halfWidth) * scale;
 
         ring2[index] = m1;
         ring2[index + mirror] = m1;
-        const float s2 = sum (ring2 + index + 64 - halfWidth, w);
+        const float s2 = sum (ring2 + index + 64 - halfWidth);
 
         index = index == mirror ? 0 : index + 1;
         return s2;
@@ -48,17 +49,32 @@ public:
     float scale = 0.5f;
 
 private:
+    int vectorPart = 0, tailPart = 2;
+
     // Four interleaved partial sums in one vector: the window is short and a single
-    // running accumulator would wait on every addition.
-    static float sum (const float* v, int count) noexcept
+    // running accumulator would wait on every addition. The split of the window is fixed
+    // by the rate, so the loop bounds are known before the samples arrive.
+    float sum (const float* v) const noexcept
     {
         Vec4 acc{};
-        int i = 0;
-        for (; i + 3 < count; i += 4)
-            acc += loadVec4 (v + i);
+        const float* const vectorEnd = v + vectorPart;
+        for (const float* p = v; p != vectorEnd; p += 4)
+            acc += loadVec4 (p);
         float tail = 0.0f;
-        for (; i < count; ++i)
-            tail += v[i];
+        switch (tailPart)
+        {
+        case 3:
+            tail = ((tail + vectorEnd[0]) + vectorEnd[1]) + vectorEnd[2];
+            break;
+        case 2:
+            tail = (tail + vectorEnd[0]) + vectorEnd[1];
+            break;
+        case 1:
+            tail = tail + vectorEnd[0];
+            break;
+        default:
+            break;
+        }
         return ((acc[0] + acc[1]) + (acc[2] + acc[3])) + tail;
     }
 

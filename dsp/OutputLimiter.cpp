@@ -1,5 +1,7 @@
 #include "dsp/OutputLimiter.h"
 
+#include <algorithm>
+
 OutputLimiter::OutputLimiter (const SampleRateContext& ctx, bool makeUp)
     : context (ctx)
     , makeUpEnabled (makeUp)
@@ -40,37 +42,86 @@ void OutputLimiter::clear() noexcept
     envelope = 0;
 }
 
-float OutputLimiter::gainFor (float level) noexcept
+float OutputLimiter::kneeLevel (float level) const noexcept
 {
-    const float c = context.smoothingCoefficientF;
-    outputGain.step (c);
-    thresholdDb.step (c);
-    makeUpDb.step (c);
-
-    float x = level > 1e-16f ? 20.0f * std::log10 (level) : -320.0f;
+    // 20 log10 through the natural logarithm, which the maths library does faster.
+    constexpr float twentyOverLn10 = 8.685889638065035f;
+    float x = level > 1e-16f ? twentyOverLn10 * std::log (level) : -320.0f;
     if (!(x > -320.0f)) // NaN
         x = -320.0f;
     x -= thresholdDb.current;
     if (x < kneeWidth)
         x = (1.0f - 2.0f / (std::exp (2.0f * kneeCurvature * (x - kneeWidth)) + 1.0f)) * kneeWidth +
             kneeWidth;
+    return x;
+}
 
+float OutputLimiter::averagedEnvelope (float x) noexcept
+{
     envelope -= (envelope - x) * (x > envelope ? attackCoefficient : releaseCoefficient);
+    return average.push (envelope);
+}
 
-    const float m2 = average.push (envelope);
-    // 10^(y / 20) as an exponential, which is cheaper than pow for the same value.
-    constexpr double ln10Over20 = 2.302585092994045684 / 20.0;
-    const double reduction = std::exp ((double)((slope - 1.0f) * (m2 * average.scale)) * ln10Over20);
-    float gain = outputGain.current * (float)reduction;
+float OutputLimiter::gainFrom (float m2, float outputGainNow, float makeUpDbNow) noexcept
+{
+    // 10^(y / 20) as a single-precision exponential, cheaper than pow for the same value.
+    constexpr float ln10Over20 = 0.11512925464970229f;
+    const float reduction = std::exp ((slope - 1.0f) * (m2 * average.scale) * ln10Over20);
+    float gain = outputGainNow * reduction;
     if (makeUpEnabled)
     {
         // The make-up rests at its target, so its power is only taken when it moved.
-        if (makeUpDb.current != cachedMakeUpDb)
+        if (makeUpDbNow != cachedMakeUpDb)
         {
-            cachedMakeUpDb = makeUpDb.current;
+            cachedMakeUpDb = makeUpDbNow;
             cachedMakeUpGain = (float)std::pow (10.0, (double)cachedMakeUpDb / 20.0);
         }
         gain *= cachedMakeUpGain;
     }
     return gain;
+}
+
+float OutputLimiter::gainFor (float level) noexcept
+{
+    const float c = context.smoothingCoefficientF;
+    outputGain.step (c);
+    thresholdDb.step (c);
+    makeUpDb.step (c);
+    return gainFrom (averagedEnvelope (kneeLevel (level)), outputGain.current, makeUpDb.current);
+}
+
+void OutputLimiter::processStereoBlock (float* left, float* right, int numSamples) noexcept
+{
+    constexpr int run = 32;
+    float knee[run], averaged[run], gains[run], makeUps[run];
+    const float c = context.smoothingCoefficientF;
+    for (int start = 0; start < numSamples; start += run)
+    {
+        const int count = std::min (run, numSamples - start);
+        float* l = left + start;
+        float* r = right + start;
+        for (int k = 0; k < count; ++k)
+        {
+            outputGain.step (c);
+            thresholdDb.step (c);
+            makeUpDb.step (c);
+            knee[k] = kneeLevel (std::max (std::fabs (l[k]), std::fabs (r[k])));
+            gains[k] = outputGain.current;
+            makeUps[k] = makeUpDb.current;
+        }
+        for (int k = 0; k < count; ++k)
+            averaged[k] = averagedEnvelope (knee[k]);
+        for (int k = 0; k < count; ++k)
+        {
+            const float gain = gainFrom (averaged[k], gains[k], makeUps[k]);
+            lineL[(size_t)position] = l[k];
+            lineL[(size_t)(position + ringLength)] = l[k];
+            lineR[(size_t)position] = r[k];
+            lineR[(size_t)(position + ringLength)] = r[k];
+            const int read = position + ringLength - lookAhead;
+            l[k] = lineL[(size_t)read] * gain;
+            r[k] = lineR[(size_t)read] * gain;
+            position = position + 1 == ringLength ? 0 : position + 1;
+        }
+    }
 }

@@ -41,6 +41,11 @@ public:
         position = position + 1 == ringLength ? 0 : position + 1;
     }
 
+    // The same as processStereo over a run of samples, in place. The steps that do not
+    // depend on the envelope run over a few samples at a time, so the processor can overlap
+    // them with the envelope's chain.
+    void processStereoBlock (float* left, float* right, int numSamples) noexcept;
+
     float processMono (float x) noexcept
     {
         lineL[(size_t)position] = x;
@@ -59,6 +64,11 @@ private:
     };
 
     float gainFor (float level) noexcept;
+    // The parts of gainFor: the level above the threshold through the knee, the smoothed
+    // envelope's average, and the gain from it.
+    float kneeLevel (float level) const noexcept;
+    float averagedEnvelope (float x) noexcept;
+    float gainFrom (float average, float outputGainNow, float makeUpDbNow) noexcept;
 
     const SampleRateContext& context;
     const bool makeUpEnabled;

@@ -43,6 +43,10 @@ ResamplerBank::ResamplerBank (int f, int n)
                 table[(std::size_t) ((factor - 1 - p) * taps + j)];
         }
 
+#if SKORVATH_RESAMPLER_WIDE
+    __builtin_cpu_init();
+    wideAvailable = wide = __builtin_cpu_supports ("avx");
+#endif
     inputRing.assign ((std::size_t) (2 * taps), 0.0f);
     shapedRings.assign ((std::size_t) (2 * taps * factor), 0.0f);
 }

@@ -70,6 +70,94 @@ template <int F> inline float decimateWindow (const float* rows, const float* co
         total += even[k] + odd[k];
     return (total[0] + total[1]) + (total[2] + total[3]);
 }
+
+#if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
+#define SKORVATH_RESAMPLER_WIDE 1
+// The 16x windows eight phases at a time, for processors with 256-bit registers (chosen
+// at run time, so the build itself still runs on every x86-64; at 8x the narrow form,
+// with twice the independent sums, measured faster). Multiplies and adds stay
+// separate and in the same order per phase, so the results are those of the forms above.
+typedef float Vec8 __attribute__ ((vector_size (32)));
+typedef float Vec8Unaligned __attribute__ ((vector_size (32), aligned (4)));
+
+__attribute__ ((target ("avx"))) inline Vec8 loadVec8 (const float* p) noexcept
+{
+    return *reinterpret_cast<const Vec8Unaligned*> (p);
+}
+__attribute__ ((target ("avx"))) inline Vec8 splatVec8 (float x) noexcept
+{
+    return Vec8{x, x, x, x, x, x, x, x};
+}
+
+template <int F>
+__attribute__ ((target ("avx"))) inline void interpolateWindowWide (const float* window, const float* coeffs,
+                                                                    int taps, float* out) noexcept
+{
+    constexpr int V = F / 8;
+    Vec8 even[V], odd[V];
+    for (int k = 0; k < V; ++k)
+    {
+        even[k] = splatVec8 (window[0]) * loadVec8 (coeffs + 8 * k);
+        odd[k] = Vec8{};
+    }
+    int j = 1;
+    for (; j + 1 < taps; j += 2)
+    {
+        const Vec8 a = splatVec8 (window[j]), b = splatVec8 (window[j + 1]);
+        const float* c = coeffs + j * F;
+        for (int k = 0; k < V; ++k)
+        {
+            odd[k] += a * loadVec8 (c + 8 * k);
+            even[k] += b * loadVec8 (c + F + 8 * k);
+        }
+    }
+    for (; j < taps; ++j)
+    {
+        const Vec8 a = splatVec8 (window[j]);
+        for (int k = 0; k < V; ++k)
+            odd[k] += a * loadVec8 (coeffs + j * F + 8 * k);
+    }
+    for (int k = 0; k < V; ++k)
+        *reinterpret_cast<Vec8Unaligned*> (out + 8 * k) = even[k] + odd[k];
+}
+
+template <int F>
+__attribute__ ((target ("avx"))) inline float decimateWindowWide (const float* rows, const float* coeffs,
+                                                                  int taps) noexcept
+{
+    constexpr int V = F / 8;
+    Vec8 even[V], odd[V];
+    for (int k = 0; k < V; ++k)
+    {
+        even[k] = loadVec8 (rows + 8 * k) * loadVec8 (coeffs + 8 * k);
+        odd[k] = Vec8{};
+    }
+    int j = 1;
+    for (; j + 1 < taps; j += 2)
+    {
+        const float* v = rows + j * F;
+        const float* c = coeffs + j * F;
+        for (int k = 0; k < V; ++k)
+        {
+            odd[k] += loadVec8 (v + 8 * k) * loadVec8 (c + 8 * k);
+            even[k] += loadVec8 (v + F + 8 * k) * loadVec8 (c + F + 8 * k);
+        }
+    }
+    for (; j < taps; ++j)
+        for (int k = 0; k < V; ++k)
+            odd[k] += loadVec8 (rows + j * F + 8 * k) * loadVec8 (coeffs + j * F + 8 * k);
+    // Four-phase groups summed in the order of the narrow form.
+    Vec4 total{};
+    for (int k = 0; k < V; ++k)
+    {
+        const Vec8 both = even[k] + odd[k];
+        const Vec4 low{both[0], both[1], both[2], both[3]}, high{both[4], both[5], both[6], both[7]};
+        total = k == 0 ? low : total + low;
+        total += high;
+    }
+    return (total[0] + total[1]) + (total[2] + total[3]);
+}
+#endif
 } // namespace resampling
 
 // Polyphase windowed-sinc FIR up- and down-sampler for one channel at a factor of 4, 8 or
@@ -92,6 +180,11 @@ public:
 
     void clear();
 
+    // The 256-bit form is taken where the processor has it; it can be turned off to
+    // compare the two, which give the same values.
+    bool usesWideRegisters() const noexcept { return wide; }
+    void setWideRegistersAllowed (bool allowed) noexcept { wide = allowed && wideAvailable; }
+
     // One input sample to `factor` sub-samples.
     void interpolate (float x, float* subSamples) noexcept;
     // `factor` sub-samples back to one output sample.
@@ -104,6 +197,15 @@ public:
         ring[writeIndex] = x;
         ring[writeIndex + taps] = x;
         // The window starts with the newest value, then the taps - 1 older ones, oldest first.
+#if SKORVATH_RESAMPLER_WIDE
+        if constexpr (F >= 16)
+            if (wide)
+            {
+                resampling::interpolateWindowWide<F> (ring + writeIndex, interpolationTaps.data(), taps, out);
+                writeIndex = writeIndex + 1 == taps ? 0 : writeIndex + 1;
+                return;
+            }
+#endif
         resampling::interpolateWindow<F> (ring + writeIndex, interpolationTaps.data(), taps, out);
         writeIndex = writeIndex + 1 == taps ? 0 : writeIndex + 1;
     }
@@ -119,7 +221,13 @@ public:
             storeVec4 (newest + q, v);
             storeVec4 (mirror + q, v);
         }
-        const float sum = resampling::decimateWindow<F> (newest, decimationTaps.data(), taps);
+        float sum;
+#if SKORVATH_RESAMPLER_WIDE
+        if (F >= 16 && wide)
+            sum = resampling::decimateWindowWide<F> (newest, decimationTaps.data(), taps);
+        else
+#endif
+            sum = resampling::decimateWindow<F> (newest, decimationTaps.data(), taps);
         decimationIndex = decimationIndex + 1 == taps ? 0 : decimationIndex + 1;
         return sum * inverseFactor;
     }
@@ -133,4 +241,5 @@ private:
     std::vector<float> inputRing;   // 2 * taps
     std::vector<float> shapedRings; // 2 * taps rows of `factor` sub-samples
     int writeIndex = 0, decimationIndex = 0;
+    bool wideAvailable = false, wide = false; // 256-bit registers
 };

@@ -6,9 +6,14 @@
 
 Shaper::Shaper()
 {
-    tanhTable.resize (tanhTableSize);
-    for (int i = 0; i < tanhTableSize; ++i)
-        tanhTable[(size_t)i] = std::tanh ((float)((i - 64000) / 6400.0));
+    const int half = tanhTableSize / 2;
+    tanhTable.resize ((size_t)half + 1);
+    for (int k = 0; k <= half; ++k)
+        tanhTable[(size_t)k] = std::tanh ((float)(k / 6400.0));
+    // Past the first value equal to the end one the table only repeats it.
+    tanhLastDistinct = half;
+    while (tanhLastDistinct > 0 && tanhTable[(size_t)(tanhLastDistinct - 1)] == tanhTable[(size_t)half])
+        --tanhLastDistinct;
 
     scratch.assign ((size_t)(scratchSamples * 16), 0.0f);
 
@@ -36,6 +41,31 @@ void Shaper::clearHistories (int quality)
         return;
     banks[(size_t)bankIndex (quality, 0)].clear();
     banks[(size_t)bankIndex (quality, 1)].clear();
+}
+
+// The excursions a run of values leaves behind, as the value-by-value update would: a value
+// above the threshold sets the positive one, below it the negative one, and one inside
+// clears both. So each is decided by the last value not on the other side.
+template <typename Threshold, typename Gain>
+static void lastExcursions (const float* x, int count, Threshold threshold, Gain gain, float& P,
+                            float& N) noexcept
+{
+    for (int k = count - 1; k >= 0; --k)
+    {
+        const float v = x[k], t = threshold (k);
+        if (v < -t)
+            continue;
+        P = v > t ? (v - t) * gain (k) : 0.0f;
+        break;
+    }
+    for (int k = count - 1; k >= 0; --k)
+    {
+        const float v = x[k], t = threshold (k);
+        if (v > t)
+            continue;
+        N = v < -t ? (v + t) * gain (k) : 0.0f;
+        break;
+    }
 }
 
 template <int Fn> void Shaper::run (float* x, int count, float t, float s, float sigma) noexcept
@@ -107,6 +137,9 @@ template <int Fn> void Shaper::run (float* x, int count, float t, float s, float
         int i = 0;
         typedef int Mask4 __attribute__ ((vector_size (16)));
         const Vec4 tv = splatVec4 (t), negTv = splatVec4 (negT), sv = splatVec4 (s);
+        // Only the last values decide the excursions, so they are read off before the run.
+        lastExcursions (
+            x, count, [t] (int) { return t; }, [s] (int) { return s; }, P, N);
         for (; i + 3 < count; i += 4)
         {
             const Vec4 v = loadVec4 (x + i);
@@ -116,11 +149,6 @@ template <int Fn> void Shaper::run (float* x, int count, float t, float s, float
             const Vec4 th{tableTanh (e[0]), tableTanh (e[1]), tableTanh (e[2]), tableTanh (e[3])};
             const Vec4 bent = th / sv + edge;
             storeVec4 (x + i, (above | below) ? bent : v);
-            for (int k = 0; k < 4; ++k)
-            {
-                P = above[k] ? e[k] : (below[k] ? P : 0.0f);
-                N = below[k] ? e[k] : (above[k] ? N : 0.0f);
-            }
         }
         for (; i < count; ++i)
         {
@@ -129,8 +157,6 @@ template <int Fn> void Shaper::run (float* x, int count, float t, float s, float
             const float e = above ? (v - t) * s : (below ? (v + t) * s : 0.0f);
             const float edge = above ? t : negT;
             const float bent = tableTanh (e) / s + edge;
-            P = above ? e : (below ? P : 0.0f);
-            N = below ? e : (above ? N : 0.0f);
             x[i] = above || below ? bent : v;
         }
     }
@@ -214,6 +240,10 @@ void Shaper::processBlockWith (int channel, int quality, float* samples, int num
             // Four samples at a time, each lane with its own threshold and shape gain.
             typedef int Mask4 __attribute__ ((vector_size (16)));
             float P = positiveExcursion, N = negativeExcursion;
+            const int vectorEnd = numSamples & ~3;
+            lastExcursions (
+                samples, vectorEnd, [threshold] (int k) { return threshold[k]; },
+                [shapeGain] (int k) { return shapeGain[k]; }, P, N);
             for (; i + 3 < numSamples; i += 4)
             {
                 const Vec4 v = loadVec4 (samples + i), tv = loadVec4 (threshold + i),
@@ -225,11 +255,6 @@ void Shaper::processBlockWith (int channel, int quality, float* samples, int num
                 const Vec4 th{tableTanh (e[0]), tableTanh (e[1]), tableTanh (e[2]), tableTanh (e[3])};
                 const Vec4 bent = th / sv + edge;
                 storeVec4 (samples + i, (above | below) ? bent : v);
-                for (int k = 0; k < 4; ++k)
-                {
-                    P = above[k] ? e[k] : (below[k] ? P : 0.0f);
-                    N = below[k] ? e[k] : (above[k] ? N : 0.0f);
-                }
             }
             positiveExcursion = P;
             negativeExcursion = N;

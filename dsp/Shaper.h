@@ -27,13 +27,19 @@ public:
 
     Shaper();
 
-    // tanh from the table, for -10 <= e < 10 in steps of 1/6400; clamped outside.
+    // tanh from the table, for -10 <= e < 10 in steps of 1/6400; clamped outside. Only the
+    // non-negative half is stored (tanh is odd), and its saturated end is shared, so the
+    // table stays in the core's own cache.
     float tableTanh (float e) const noexcept
     {
         double index = ((double)e + 10.0) * 6400.0;
         index = index > 0.0 ? index : 0.0; // also NaN
         index = index < (double)(tanhTableSize - 1) ? index : (double)(tanhTableSize - 1);
-        return tanhTable[(std::size_t) (int)index];
+        const int j = (int)index - tanhTableSize / 2;
+        int k = j < 0 ? -j : j;
+        k = k < tanhLastDistinct ? k : tanhLastDistinct;
+        const float v = tanhTable[(std::size_t)k];
+        return j < 0 ? -v : v;
     }
 
     // Runs one function over `count` values in place with the threshold gain t, the shape
@@ -60,7 +66,8 @@ private:
 
     static int bankIndex (int quality, int channel) noexcept;
 
-    std::vector<float> tanhTable;
+    std::vector<float> tanhTable; // tanh (k / 6400) for k = 0 .. tanhTableSize / 2
+    int tanhLastDistinct = tanhTableSize / 2;
     // Sub-samples of a run of input samples at the highest factor.
     static constexpr int scratchSamples = 256;
     std::vector<float> scratch;

@@ -235,6 +235,7 @@ void SkorvathCore::allocateLines (int length)
     }
     for (auto& a : perSample)
         a.assign ((size_t)length, 0.0f);
+    activeSamples.assign ((size_t)length, 0);
 }
 
 void SkorvathCore::clearLinesAndBuffers() noexcept
@@ -372,11 +373,16 @@ void SkorvathCore::processBypassedChunk (const float* inL, const float* inR, flo
     loadSmootherTargets();
     float* dryL = dryLine[0].data();
     float* dryR = dryLine[1].data();
+    bool smoothing = true;
     for (int i = 0; i < n; ++i)
     {
-        smootherA.step();
-        smootherB.step();
-        smootherC.step();
+        if (smoothing)
+        {
+            const bool movedA = smootherA.stepMoves();
+            const bool movedB = smootherB.stepMoves();
+            const bool movedC = smootherC.stepMoves();
+            smoothing = movedA || movedB || movedC;
+        }
         preampGain -= (preampGain - preampTarget) * scalarCoefficient;
 
         const float xL = sanitise (inL[i]);
@@ -434,29 +440,66 @@ void SkorvathCore::processChunk (const float* inL, const float* inR, float* outL
     for (int a = 0; a < 12; ++a)
         arrays[a] = perSample[a].data();
 
+    // The dynamics depend on the input alone, so in stereo they run over the block first,
+    // from the first sample the signal detector lets through (within this pass it only
+    // switches on); their output waits in the shaper buffers.
+    if constexpr (Stereo)
+    {
+        int firstActive = n;
+        for (int i = 0; i < n; ++i)
+        {
+            copy[0][i] = sanitise (inL[i]);
+            copy[1][i] = sanitise (inR[i]);
+        }
+        if (detector.active[0] || detector.active[1])
+            firstActive = 0;
+        else
+            for (int i = 0; i < n; ++i)
+                if (std::fabs (copy[0][i]) > SignalDetector::triggerLevel ||
+                    std::fabs (copy[1][i]) > SignalDetector::triggerLevel)
+                {
+                    firstActive = i;
+                    break;
+                }
+        if (firstActive < n)
+            dynamics.processStereoBlock (copy[0] + firstActive, copy[1] + firstActive,
+                                         shaped[0] + firstActive, shaped[1] + firstActive, n - firstActive);
+    }
+
     // First pass: dynamics, PRE and SIDE filters, preamp.
+    bool smoothing = true;
+    int settledFrom = n;
     for (int i = 0; i < n; ++i)
     {
-        smootherA.step();
-        smootherB.step();
-        smootherC.step();
-        for (int k = 0; k < 4; ++k)
+        if (smoothing)
         {
-            arrays[k][i] = smootherA.current[(size_t)k];
-            arrays[4 + k][i] = smootherB.current[(size_t)k];
-            arrays[8 + k][i] = smootherC.current[(size_t)k];
+            // Once settled the values stay as they are for the rest of the block; the
+            // per-sample arrays are filled after the loop.
+            const bool movedA = smootherA.stepMoves();
+            const bool movedB = smootherB.stepMoves();
+            const bool movedC = smootherC.stepMoves();
+            for (int k = 0; k < 4; ++k)
+            {
+                arrays[k][i] = smootherA.current[(size_t)k];
+                arrays[4 + k][i] = smootherB.current[(size_t)k];
+                arrays[8 + k][i] = smootherC.current[(size_t)k];
+            }
+            if (!(movedA || movedB || movedC))
+            {
+                smoothing = false;
+                settledFrom = i + 1;
+            }
         }
         preampGain -= (preampGain - preampTarget) * scalarCoefficient;
 
-        const float xL = sanitise (inL[i]);
-        const float xR = Stereo ? sanitise (inR[i]) : 0.0f;
+        const float xL = Stereo ? copy[0][i] : sanitise (inL[i]);
+        const float xR = Stereo ? copy[1][i] : 0.0f;
         dry[0][position] = dry[0][position + L] = xL;
         copy[0][i] = xL;
         detector.trigger (0, xL);
         if constexpr (Stereo)
         {
             dry[1][position] = dry[1][position + L] = xR;
-            copy[1][i] = xR;
             detector.trigger (1, xR);
         }
 
@@ -475,7 +518,10 @@ void SkorvathCore::processChunk (const float* inL, const float* inR, float* outL
         {
             float dL, dR = 0.0f;
             if constexpr (Stereo)
-                dynamics.processStereo (xL, xR, dL, dR);
+            {
+                dL = shaped[0][i];
+                dR = shaped[1][i];
+            }
             else
                 dL = dynamics.processMono (xL);
 
@@ -518,20 +564,33 @@ void SkorvathCore::processChunk (const float* inL, const float* inR, float* outL
         position = position + 1 == L ? 0 : position + 1;
     }
 
+    for (int k = 0; k < 4; ++k)
+    {
+        std::fill (arrays[k] + settledFrom, arrays[k] + n, smootherA.current[(size_t)k]);
+        std::fill (arrays[4 + k] + settledFrom, arrays[4 + k] + n, smootherB.current[(size_t)k]);
+        std::fill (arrays[8 + k] + settledFrom, arrays[8 + k] + n, smootherC.current[(size_t)k]);
+    }
+
     // Shaper over the whole block, per active channel.
     const int channels = Stereo ? 2 : 1;
     for (int c = 0; c < channels; ++c)
         if (detector.active[c])
             shaper.processBlock (c, quality, currentFunction, shaped[c], n, arrays[3], arrays[7], arrays[11]);
 
-    // Second pass: POST filters, side path, dry/wet, output stage, fade, meters.
+    // Second pass: POST filters, side path, dry/wet, output stage, fade, meters. A stereo
+    // limiter runs over the block afterwards, followed by the fade and the meters.
     position = p0;
     const float clipCoefficient = getSampleRateContext().verySlowCoefficientF;
     const float P = shaper.positiveExcursion, N = shaper.negativeExcursion;
+    const bool deferLimiter = Stereo && limiting;
+    unsigned char* active = activeSamples.data();
+    int activeCount = 0;
     for (int i = 0; i < n; ++i)
     {
         float yL = 0.0f, yR = 0.0f;
         const bool anyActive = Stereo ? (detector.active[0] || detector.active[1]) : detector.active[0];
+        active[i] = anyActive ? 1 : 0;
+        activeCount += anyActive ? 1 : 0;
         if (anyActive)
         {
             float sL = shaped[0][i], sR = Stereo ? shaped[1][i] : 0.0f;
@@ -569,8 +628,11 @@ void SkorvathCore::processChunk (const float* inL, const float* inR, float* outL
                 const float wetR = postR + side[1][sideRead];
                 const float dryR = dry[1][dryRead];
                 const float mixR = dryR + (wetR - dryR) * dryWet;
-                if (limiting)
-                    limiter.processStereo (mixL, mixR, yL, yR);
+                if (deferLimiter)
+                {
+                    shaped[0][i] = mixL;
+                    shaped[1][i] = mixR;
+                }
                 else
                 {
                     yL = mixL * outputGain;
@@ -580,7 +642,7 @@ void SkorvathCore::processChunk (const float* inL, const float* inR, float* outL
             else
                 yL = limiting ? limiter.processMono (mixL) : mixL * outputGain;
 
-            if (fade.active)
+            if (fade.active && !deferLimiter)
             {
                 fade.advance();
                 fade.advance();
@@ -591,9 +653,15 @@ void SkorvathCore::processChunk (const float* inL, const float* inR, float* outL
 
         smoothedPositive -= (smoothedPositive - P) * clipCoefficient;
         smoothedNegative -= (smoothedNegative - N) * clipCoefficient;
-        peak[0] = std::max ((float)getMeterPosition (yL), peak[0]) * meterDecay;
-        if constexpr (Stereo)
-            peak[1] = std::max ((float)getMeterPosition (yR), peak[1]) * meterDecay;
+        if (!deferLimiter)
+        {
+            peak[0] = std::max ((float)getMeterPosition (yL), peak[0]) * meterDecay;
+            if constexpr (Stereo)
+                peak[1] = std::max ((float)getMeterPosition (yR), peak[1]) * meterDecay;
+            outL[i] = yL;
+            if constexpr (Stereo)
+                outR[i] = yR;
+        }
 
         detector.trigger (0, copy[0][i]);
         detector.update (0);
@@ -603,10 +671,39 @@ void SkorvathCore::processChunk (const float* inL, const float* inR, float* outL
             detector.update (1);
         }
 
-        outL[i] = yL;
-        if constexpr (Stereo)
-            outR[i] = yR;
         position = position + 1 == L ? 0 : position + 1;
+    }
+
+    if constexpr (Stereo)
+    {
+        if (!deferLimiter)
+            return;
+        if (activeCount == n)
+            limiter.processStereoBlock (shaped[0], shaped[1], n);
+        else
+            for (int i = 0; i < n; ++i)
+                if (active[i] != 0)
+                    limiter.processStereo (shaped[0][i], shaped[1][i], shaped[0][i], shaped[1][i]);
+        for (int i = 0; i < n; ++i)
+        {
+            float yL = 0.0f, yR = 0.0f;
+            if (active[i] != 0)
+            {
+                yL = shaped[0][i];
+                yR = shaped[1][i];
+                if (fade.active)
+                {
+                    fade.advance();
+                    fade.advance();
+                    yL *= fade.gain;
+                    yR *= fade.gain;
+                }
+            }
+            peak[0] = std::max ((float)getMeterPosition (yL), peak[0]) * meterDecay;
+            peak[1] = std::max ((float)getMeterPosition (yR), peak[1]) * meterDecay;
+            outL[i] = yL;
+            outR[i] = yR;
+        }
     }
 }
 

@@ -22,6 +22,19 @@ struct ParameterSmoother
         for (int i = 0; i < 4; ++i)
             current[(size_t)i] -= (current[(size_t)i] - target[(size_t)i]) * coefficient;
     }
+    // The same step; false once it no longer moves any value, after which every further
+    // step with these targets would repeat the same values.
+    bool stepMoves() noexcept
+    {
+        bool moved = false;
+        for (int i = 0; i < 4; ++i)
+        {
+            const float next = current[(size_t)i] - (current[(size_t)i] - target[(size_t)i]) * coefficient;
+            moved |= next != current[(size_t)i];
+            current[(size_t)i] = next;
+        }
+        return moved;
+    }
     void snap() noexcept { current = target; }
 };
 
@@ -221,6 +234,7 @@ private:
     std::vector<float> dryLine[2], sideLine[2];
     std::vector<float> inputCopy[2], shaperBuffer[2];
     std::vector<float> perSample[12];
+    std::vector<unsigned char> activeSamples; // whether the detector let each sample through
 
     SignalDetector detector;
     FunctionSwitchFade fade;

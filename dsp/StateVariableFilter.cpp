@@ -20,11 +20,8 @@ void StateVariableFilter::prepare()
     s1 = s2 = lastRaw = offset = Vec4{};
 }
 
-void StateVariableFilter::updateCoefficients (float cutoffHz, float q) noexcept
+void StateVariableFilter::computeCoefficients (float cutoffHz, float q) noexcept
 {
-    // Settled smoothers repeat their values; the coefficients would come out the same.
-    if (cutoffHz == lastCutoff && q == lastQ)
-        return;
     lastCutoff = cutoffHz;
     lastQ = q;
     const double f = std::fmin ((double)cutoffHz, context.sampleRate - 1.0);

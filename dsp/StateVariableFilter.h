@@ -26,7 +26,12 @@ public:
     // New rate: rate constants, and every state and coefficient cleared.
     void prepare();
 
-    void updateCoefficients (float cutoffHz, float q) noexcept;
+    void updateCoefficients (float cutoffHz, float q) noexcept
+    {
+        // Settled smoothers repeat their values; the coefficients would come out the same.
+        if (cutoffHz != lastCutoff || q != lastQ)
+            computeCoefficients (cutoffHz, q);
+    }
 
     // One 2x sample of every lane, with the mode-change compensation.
     Vec4 step (Vec4 x) noexcept
@@ -70,6 +75,8 @@ public:
     float getNormaliser() const noexcept { return n; }
 
 private:
+    void computeCoefficients (float cutoffHz, float q) noexcept;
+
     const SampleRateContext& context;
     int mode = lowPass, previousMode = lowPass;
     float period = 0, warp = 0;

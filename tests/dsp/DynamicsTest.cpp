@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <vector>
+
 namespace
 {
 float db (float x)
@@ -68,6 +71,38 @@ TEST (Dynamics, LevelsBeyondFullScaleMeasureAsFullScaleAndSilenceAsMinus320)
     EXPECT_NEAR (a.getLevelTable()[32767], 0.0f, 1e-4f);
     EXPECT_EQ (a.getGainTable()[0], 1.0f);
     EXPECT_NEAR (db (a.getGainTable()[32767]), -40.0f, 1e-3f);
+}
+
+TEST (Dynamics, BlockFormMatchesSampleBySample)
+{
+    // Runs of every length around the block form's inner run, through a threshold glide
+    // and levels above and below it.
+    SampleRateContext ctx;
+    LookAheadDynamics a (ctx), b (ctx);
+    for (auto* d : {&a, &b})
+    {
+        d->setThreshold (-12.0f);
+        d->setMakeUpEnabled (true);
+        d->prepare();
+        d->setThreshold (-30.0f);
+    }
+    int differences = 0, index = 0;
+    for (int length : {1, 31, 32, 33, 100, 7, 64, 500})
+    {
+        std::vector<float> l ((size_t)length), r ((size_t)length), al ((size_t)length), ar ((size_t)length),
+            bl ((size_t)length), br ((size_t)length);
+        for (int i = 0; i < length; ++i, ++index)
+        {
+            const float level = index % 300 < 150 ? 1.5f : 0.02f;
+            l[(size_t)i] = level * std::sin (0.05f * (float)index);
+            r[(size_t)i] = 0.5f * level * std::cos (0.03f * (float)index);
+            a.processStereo (l[(size_t)i], r[(size_t)i], al[(size_t)i], ar[(size_t)i]);
+        }
+        b.processStereoBlock (l.data(), r.data(), bl.data(), br.data(), length);
+        for (int i = 0; i < length; ++i)
+            differences += (al[(size_t)i] != bl[(size_t)i]) + (ar[(size_t)i] != br[(size_t)i]);
+    }
+    EXPECT_EQ (differences, 0);
 }
 
 TEST (Dynamics, RingIsLongerThanTheLookAheadAtEveryRate)
@@ -138,6 +173,38 @@ TEST (Limiter, OneSidedSignalIsHeldLikeACentredOne)
         EXPECT_EQ (b, 0.0f);
     }
     EXPECT_FLOAT_EQ (peakOneSided, peakCentred);
+}
+
+TEST (Limiter, BlockFormMatchesSampleBySample)
+{
+    // Runs of every length around the block form's inner run, through a gain change, a
+    // make-up glide and levels on both sides of the knee.
+    SampleRateContext ctx;
+    OutputLimiter a (ctx, true), b (ctx, true);
+    a.prepare (512);
+    b.prepare (512);
+    a.setOutputGainTarget (0.3f);
+    b.setOutputGainTarget (0.3f);
+    a.setMakeUpTarget (6.0f);
+    b.setMakeUpTarget (6.0f);
+    int differences = 0, index = 0;
+    for (int length : {1, 31, 32, 33, 100, 7, 64, 500})
+    {
+        std::vector<float> l ((size_t)length), r ((size_t)length);
+        for (int i = 0; i < length; ++i, ++index)
+        {
+            const float level = index % 300 < 150 ? 2.0f : 0.05f;
+            l[(size_t)i] = level * std::sin (0.05f * (float)index);
+            r[(size_t)i] = 0.5f * level * std::cos (0.03f * (float)index);
+        }
+        std::vector<float> bl = l, br = r;
+        for (int i = 0; i < length; ++i)
+            a.processStereo (l[(size_t)i], r[(size_t)i], l[(size_t)i], r[(size_t)i]);
+        b.processStereoBlock (bl.data(), br.data(), length);
+        for (int i = 0; i < length; ++i)
+            differences += (l[(size_t)i] != bl[(size_t)i]) + (r[(size_t)i] != br[(size_t)i]);
+    }
+    EXPECT_EQ (differences, 0);
 }
 
 TEST (Limiter, LowLevelsPassDelayedByTheLookAhead)

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <numeric>
+#include <random>
 
 namespace
 {
@@ -72,6 +73,22 @@ TEST (ShapingFunctions, TableEntryAndEdges)
     EXPECT_EQ (shaper.tableTanh (1e30f), shaper.tableTanh (9.9999f));
     // a value on the edge lies inside
     EXPECT_EQ (shapeOne (shaper, Shaper::tanhCurve, 1.0f, 1.0f, 3.0f, 0.0f), 1.0f);
+}
+
+TEST (ShapingFunctions, EveryTableStepHoldsTanhOfItsStart)
+{
+    // Negative steps and the saturated ends included: each step of 1/6400 from -10 gives
+    // tanh at the step's start.
+    Shaper shaper;
+    int wrong = 0;
+    for (int i = 0; i < Shaper::tanhTableSize; ++i)
+    {
+        const double start = (i - 64000) / 6400.0;
+        const float e = (float)(start + 0.5 / 6400.0); // mid-step, clear of the rounding at its edges
+        if (shaper.tableTanh (e) != std::tanh ((float)start))
+            ++wrong;
+    }
+    EXPECT_EQ (wrong, 0);
 }
 
 TEST (ShapingFunctions, AsymmetricWithoutBiasMatchesTanhAtUnitShape)
@@ -164,6 +181,35 @@ TEST (Resampler, ImpulseAndDcThroughTheChain)
         {
             EXPECT_NEAR (y / 0.5f, 0.9971f, 2e-4f);
         }
+    }
+}
+
+TEST (Resampler, WideRegistersGiveTheSameValues)
+{
+    {
+        const int factor = 16, taps = 32;
+        ResamplerBank wide (factor, taps), narrow (factor, taps);
+        if (!wide.usesWideRegisters())
+            GTEST_SKIP() << "no 256-bit registers on this processor";
+        narrow.setWideRegistersAllowed (false);
+        ASSERT_FALSE (narrow.usesWideRegisters());
+        std::mt19937 rng (3);
+        std::uniform_real_distribution<float> d (-2.0f, 2.0f);
+        int differences = 0;
+        for (int i = 0; i < 3 * taps; ++i)
+        {
+            const float x = d (rng);
+            float a[16], b[16];
+            wide.interpolate (x, a);
+            narrow.interpolate (x, b);
+            for (int p = 0; p < factor; ++p)
+            {
+                differences += a[p] != b[p];
+                a[p] = b[p] = std::tanh (2.0f * a[p]); // something between the stages
+            }
+            differences += wide.decimate (a) != narrow.decimate (b);
+        }
+        EXPECT_EQ (differences, 0) << factor;
     }
 }
 
