@@ -49,6 +49,21 @@ std::vector<double> numbersIn (const juce::String& text)
     }
     return numbers;
 }
+// The host value whose text is this one, ignoring letter case ("all post", "1-SIDE / 2-PRE").
+std::optional<float> findShownText (juce::AudioProcessorParameter& parameter, const juce::String& text)
+{
+    const auto wanted = text.trim();
+    const auto direct = parameter.getValueForText (wanted);
+    if (parameter.getText (direct, 1024).equalsIgnoreCase (wanted))
+        return direct;
+
+    const int probes = 1024;
+    for (int i = 0; i <= probes; ++i)
+        if (parameter.getText ((float) i / probes, 1024).equalsIgnoreCase (wanted))
+            return (float) i / probes;
+
+    return std::nullopt;
+}
 } // namespace
 
 HostSession::HostSession() : processor (createPluginFilter()) {}
@@ -184,24 +199,26 @@ juce::String HostSession::setParameter (juce::AudioProcessor& processor, const j
             return "Value " + value + " is out of range for \"" + parameterName + "\" (0 to 1).";
         target = (float) number;
     }
+    else if (auto shown = findShownText (*parameter, value))
+        target = *shown;
     else if (auto number = leadingNumber (value))
     {
         // Display texts are one-way, so find the host value whose text shows this number:
         // the texts rise or fall monotonically with the value, which a bisection needs.
         // A text with several numbers ("30/70% (Dry/Wet)") is matched by the one that rises
         // with the value, unless as many numbers were given, then by the first.
-        const auto given = numbersIn (value);
+        const auto givenCount = numbersIn (value).size();
         const auto shownAtLow = numbersIn (parameter->getText (0.0f, 1024));
         const auto shownAtHigh = numbersIn (parameter->getText (1.0f, 1024));
         size_t index = 0;
-        if (given.size() < shownAtLow.size() && shownAtLow.size() == shownAtHigh.size())
+        if (givenCount < shownAtLow.size() && shownAtLow.size() == shownAtHigh.size())
             for (size_t i = 0; i < shownAtLow.size(); ++i)
                 if (shownAtHigh[i] > shownAtLow[i])
                 {
                     index = i;
                     break;
                 }
-        const double wanted = index == 0 ? *number : given.front();
+        const double wanted = *number;
 
         auto numberAt = [parameter, index] (float v) {
             const auto numbers = numbersIn (parameter->getText (v, 1024));
@@ -231,22 +248,7 @@ juce::String HostSession::setParameter (juce::AudioProcessor& processor, const j
         target = std::abs (numberAt (lo) - wanted) <= std::abs (numberAt (hi) - wanted) ? lo : hi;
     }
     else
-    {
-        // A word must name one of the parameter's own texts, in any letter case.
-        target = parameter->getValueForText (value);
-        if (! parameter->getText (target, 1024).equalsIgnoreCase (value.trim()))
-        {
-            const int probes = 1024;
-            int found = -1;
-            for (int i = 0; i <= probes && found < 0; ++i)
-                if (parameter->getText ((float) i / probes, 1024).equalsIgnoreCase (value.trim()))
-                    found = i;
-            if (found < 0)
-                return "\"" + value + "\" is not a value of \"" + parameterName + "\".";
-            target = (float) found / probes;
-        }
-    }
-
+        return "\"" + value + "\" is not a value of \"" + parameterName + "\".";
     parameter->beginChangeGesture();
     parameter->setValueNotifyingHost (target);
     parameter->endChangeGesture();

@@ -177,6 +177,7 @@ TEST_F (HostProgram, DisplayTextsFindTheValueThatShowsThem)
         { "FX", "30%", "70/30% (Dry/Wet)" },              // one number: the one that rises, wet
         { "FX", "30/70%", "30/70% (Dry/Wet)" },           // both numbers: as written
         { "Signal Routing", "all post", "All POST" },     // words ignore letter case
+        { "Signal Routing", "1-side / 2-pre", "1-SIDE / 2-PRE" }, // words with numbers are words
     };
 
     for (const auto& c : cases)
