@@ -129,6 +129,11 @@ void PluginAudioProcessor::setUpPlugin()
 
 PluginAudioProcessor::~PluginAudioProcessor()
 {
+    // Hosts may destroy an instance on a thread of their own while the message thread is
+    // delivering one of the plug-in's pending notifications: keep the message thread out
+    // until everything those notifications touch is gone.
+    const juce::MessageManagerLock messageThreadHeld;
+
     if (plugin != nullptr)
     {
         if (plugin->alwaysKeepDumpFile() || BasePlugin::isHostDumpMode())

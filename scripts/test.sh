@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test: the DSP tests
-# again under AddressSanitizer and UndefinedBehaviorSanitizer, the parameter tests
-# under ThreadSanitizer, then the whole suite through CTest.
+# Installs what is missing, builds everything and runs every test: first every test
+# program under AddressSanitizer and UndefinedBehaviorSanitizer, the parameter tests
+# under ThreadSanitizer, then the whole suite of the release build through CTest.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 export CCACHE_BASEDIR="$PWD"
@@ -10,25 +10,41 @@ build_dir="${SKORVATH_BUILD_DIR:-build}"
 
 ./scripts/setup.sh
 
-# Sanitizer builds compile only the test programs they run.
+# Runs test programs of a sanitized build directly, one after the other.
 sanitized_run () {
-    local dir="$1" sanitizer="$2"; shift 2
+    local dir="$1" sanitizer="$2" plugin="$3"; shift 3
     cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        -DSKORVATH_SANITIZE="$sanitizer" -DSKORVATH_BUILD_PLUGIN=OFF -DSKORVATH_BUILD_BENCHMARKS=OFF >/dev/null
-    local target
-    for target in "$@"; do
-        if [ -d "tests/${target}" ]; then
-            cmake --build "$dir" --parallel "$jobs" --target "skorvath_${target}_tests"
-            echo "== ${target} tests under ${sanitizer} sanitizer"
-            "$dir/tests/skorvath_${target}_tests" --gtest_brief=1
-        fi
+        -DSKORVATH_SANITIZE="$sanitizer" -DSKORVATH_BUILD_PLUGIN="$plugin" -DSKORVATH_BUILD_BENCHMARKS=OFF >/dev/null
+    local folder program
+    for folder in "$@"; do
+        program="$dir/tests/skorvath_${folder}_tests"
+        cmake --build "$dir" --parallel "$jobs" --target "skorvath_${folder}_tests"
+        echo "== ${folder} tests under ${sanitizer} sanitizer"
+        # Programs that load the built bundles through JUCE's hosting also load its LV2
+        # library and the system's GUI libraries, whose leaks are not ours to report.
+        case "$folder" in
+            plugin|hosted|hostedstate) leaks=0 ;;
+            *) leaks=1 ;;
+        esac
+        # As under CTest, the user's folders point into the build tree.
+        mkdir -p "$dir/test-home"
+        HOME="$PWD/$dir/test-home" XDG_CONFIG_HOME="$PWD/$dir/test-home/.config" \
+            ASAN_OPTIONS="detect_leaks=${leaks}" "$program" --gtest_brief=1
     done
 }
 
-UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ASAN_OPTIONS=detect_leaks=1 \
-    sanitized_run "${build_dir}-asan" address,undefined dsp parameters
+all_tests=()
+for folder in tests/*/; do
+    folder="$(basename "$folder")"
+    if [ "$folder" != support ] && compgen -G "tests/${folder}/*.cpp" >/dev/null; then
+        all_tests+=("$folder")
+    fi
+done
+
+UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    sanitized_run "${build_dir}-asan" address,undefined ON "${all_tests[@]}"
 TSAN_OPTIONS=halt_on_error=1 \
-    sanitized_run "${build_dir}-tsan" thread parameters
+    sanitized_run "${build_dir}-tsan" thread OFF parameters
 
 ./scripts/build.sh
 ctest --test-dir "$build_dir" --output-on-failure --parallel "$jobs" --timeout 900

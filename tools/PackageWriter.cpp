@@ -190,14 +190,21 @@ juce::Result writePackage (const juce::File& target, const juce::String* hashTex
     juce::ZipFile::Builder builder;
     const juce::Time stamp (2024, 0, 1, 0, 0, 0, 0, false);
 
+    // JUCE copies an empty block with a null source pointer, so an empty one is streamed
+    // from nothing rather than copied.
+    auto streamOf = [] (const juce::MemoryBlock& data) {
+        return data.isEmpty() ? new juce::MemoryInputStream (nullptr, 0, false)
+                              : new juce::MemoryInputStream (data, true);
+    };
+
     if (hashText != nullptr)
     {
         juce::MemoryBlock hashData (hashText->toRawUTF8(), hashText->getNumBytesAsUTF8());
-        builder.addEntry (new juce::MemoryInputStream (hashData, true), 0, "hash", stamp);
+        builder.addEntry (streamOf (hashData), 0, "hash", stamp);
     }
 
     if (content != nullptr)
-        builder.addEntry (new juce::MemoryInputStream (*content, true), 0, "content", stamp);
+        builder.addEntry (streamOf (*content), 0, "content", stamp);
 
     if (!target.getParentDirectory().createDirectory())
         return juce::Result::fail ("cannot create the folder of " + target.getFullPathName());

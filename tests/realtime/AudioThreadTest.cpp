@@ -156,6 +156,14 @@ struct CountingListener : Parameter::Listener
 
 struct AudioThread : ::testing::Test
 {
+    void SetUp() override
+    {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+        // The sanitizers own malloc, so the counting replacements never see a call.
+        GTEST_SKIP() << "heap counting does not work under a sanitizer";
+#endif
+    }
+
     AudioThread()
     {
         base.createDirectory();
