@@ -2,6 +2,8 @@
 
 #include "support/HostedPlugin.h"
 
+#if defined(SKORVATH_TEST_VST3_BUNDLE) && defined(SKORVATH_TEST_LV2_BUNDLE)
+
 namespace
 {
 // A state whose editor part holds a pinned preset: set from the host's thread, the pins
@@ -48,3 +50,5 @@ TEST (HostedLifetime, DestroyedRightAfterAStateIsSet)
         lv2.reset();
     }
 }
+
+#endif
