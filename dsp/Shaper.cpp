@@ -223,11 +223,20 @@ void Shaper::tanhOverRun (float* sub, int count, const float* threshold, const f
         {
             const Vec4 v = loadVec4 (x + q);
             const Mask4 above = v > tv, below = v < negTv;
+            // Values inside the threshold pass unchanged.
+            const Mask4 outside = above | below;
+#if defined(__SSE2__)
+            if (_mm_movemask_ps ((__m128)outside) == 0)
+                continue;
+#else
+            if ((outside[0] | outside[1] | outside[2] | outside[3]) == 0)
+                continue;
+#endif
             const Vec4 e = above ? (v - tv) * sv : (below ? (v + tv) * sv : Vec4{});
             const Vec4 edge = above ? tv : negTv;
             const Vec4 th = tableTanh4 (e);
             const Vec4 bent = th / sv + edge;
-            storeVec4 (x + q, (above | below) ? bent : v);
+            storeVec4 (x + q, outside ? bent : v);
         }
     }
     positiveExcursion = P;
