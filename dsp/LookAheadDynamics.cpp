@@ -132,7 +132,8 @@ void LookAheadDynamics::processStereoBlock (const float* inL, const float* inR, 
                 for (int j = 0; j < 4; ++j)
                 {
                     const float over = values[k + j];
-                    envelope = over + (envelope - over) * (over <= envelope ? releaseCoefficient : attackCoefficient);
+                    envelope = over + (envelope - over) *
+                                          (over <= envelope ? releaseCoefficient : attackCoefficient);
                     envelopes[j] = envelope;
                 }
                 average.pushFour (envelopes, values + k);

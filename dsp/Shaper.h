@@ -92,7 +92,8 @@ public:
     float positiveExcursion = 0, negativeExcursion = 0;
 
 private:
-    template <int F> void tanhOverRun (float* sub, int count, const float* threshold, const float* shapeGain) noexcept;
+    template <int F>
+    void tanhOverRun (float* sub, int count, const float* threshold, const float* shapeGain) noexcept;
     template <int Fn> void run (float* x, int count, float t, float s, float sigma) noexcept;
     template <int Fn>
     void processBlockWith (int channel, int quality, float* samples, int numSamples, const float* threshold,

@@ -135,9 +135,10 @@ public:
     // Two filters over the same stereo input in one register: lanes 0 and 1 carry a's left
     // and right, lanes 2 and 3 b's, each lane doing exactly its own filter's arithmetic.
     // Cutoffs and Qs are per input sample.
-    static void processPairBlock (OversampledFilter& a, OversampledFilter& b, const float* inL, const float* inR,
-                                  const float* cutoffA, const float* qA, const float* cutoffB, const float* qB,
-                                  float* outAL, float* outAR, float* outBL, float* outBR, int n) noexcept;
+    static void processPairBlock (OversampledFilter& a, OversampledFilter& b, const float* inL,
+                                  const float* inR, const float* cutoffA, const float* qA,
+                                  const float* cutoffB, const float* qB, float* outAL, float* outAR,
+                                  float* outBL, float* outBR, int n) noexcept;
 
     StateVariableFilter svf;
 
@@ -186,7 +187,8 @@ inline void OversampledFilter::processPairBlock (OversampledFilter& a, Oversampl
         const int ma = fa.mode == mode ? -1 : 0, mb = fb.mode == mode ? -1 : 0;
         return Mask4{ma, ma, mb, mb};
     };
-    const Mask4 isBP = modeMask (StateVariableFilter::bandPass), isHP = modeMask (StateVariableFilter::highPass),
+    const Mask4 isBP = modeMask (StateVariableFilter::bandPass),
+                isHP = modeMask (StateVariableFilter::highPass),
                 isBR = modeMask (StateVariableFilter::bandReject);
     // A mode set since the last sample: its lanes start from the previous output.
     const int ca = fa.mode != fa.previousMode ? -1 : 0, cb = fb.mode != fb.previousMode ? -1 : 0;
