@@ -124,8 +124,27 @@ void LookAheadDynamics::processStereoBlock (const float* inL, const float* inR, 
         const float* xR = inR + start;
         for (int k = 0; k < count; ++k)
             values[k] = overThreshold (std::min (std::max (std::fabs (xL[k]), std::fabs (xR[k])), 1.0f));
-        for (int k = 0; k < count; ++k)
-            values[k] = averagedEnvelope (values[k]);
+        for (int k = 0; k < count;)
+        {
+            if (k + 4 <= count && average.canPushFour())
+            {
+                float envelopes[4];
+                for (int j = 0; j < 4; ++j)
+                {
+                    const float over = values[k + j];
+                    envelope = over + (envelope - over) *
+                                          (over <= envelope ? releaseCoefficient : attackCoefficient);
+                    envelopes[j] = envelope;
+                }
+                average.pushFour (envelopes, values + k);
+                k += 4;
+            }
+            else
+            {
+                values[k] = averagedEnvelope (values[k]);
+                ++k;
+            }
+        }
         for (int k = 0; k < count; ++k)
         {
             const float gain = gainFrom (values[k]);

@@ -45,6 +45,21 @@ public:
         return s2;
     }
 
+    // Four pushes in one go give the same values as four push calls, as long as the ring
+    // does not wrap between them and no window reaches the slots the later ones write.
+    bool canPushFour() const noexcept { return index + 3 <= mirror && halfWidth <= 60; }
+
+    void pushFour (const float* values, float* out) noexcept
+    {
+        for (int k = 0; k < 4; ++k)
+            ring1[index + k] = ring1[index + k + mirror] = values[k];
+        const Vec4 m1 = sumFour (ring1 + index + 64 - halfWidth) * scale;
+        for (int k = 0; k < 4; ++k)
+            ring2[index + k] = ring2[index + k + mirror] = m1[k];
+        storeVec4 (out, sumFour (ring2 + index + 64 - halfWidth));
+        index = index + 4 > mirror ? 0 : index + 4;
+    }
+
     int halfWidth = 1;
     float scale = 0.5f;
 
@@ -76,6 +91,37 @@ private:
             break;
         }
         return ((acc[0] + acc[1]) + (acc[2] + acc[3])) + tail;
+    }
+
+    // sum for the windows starting at v, v + 1, v + 2 and v + 3, one per lane, each added
+    // up in the order sum uses.
+    Vec4 sumFour (const float* v) const noexcept
+    {
+        Vec4 a0{}, a1{}, a2{}, a3{};
+        const float* const vectorEnd = v + vectorPart;
+        for (const float* p = v; p != vectorEnd; p += 4)
+        {
+            a0 += loadVec4 (p);
+            a1 += loadVec4 (p + 1);
+            a2 += loadVec4 (p + 2);
+            a3 += loadVec4 (p + 3);
+        }
+        Vec4 tail{};
+        switch (tailPart)
+        {
+        case 3:
+            tail = ((tail + loadVec4 (vectorEnd)) + loadVec4 (vectorEnd + 1)) + loadVec4 (vectorEnd + 2);
+            break;
+        case 2:
+            tail = (tail + loadVec4 (vectorEnd)) + loadVec4 (vectorEnd + 1);
+            break;
+        case 1:
+            tail = tail + loadVec4 (vectorEnd);
+            break;
+        default:
+            break;
+        }
+        return ((a0 + a1) + (a2 + a3)) + tail;
     }
 
     float ring1[ringSize]{}, ring2[ringSize]{};

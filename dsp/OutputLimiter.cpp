@@ -109,8 +109,26 @@ void OutputLimiter::processStereoBlock (float* left, float* right, int numSample
             gains[k] = outputGain.current;
             makeUps[k] = makeUpDb.current;
         }
-        for (int k = 0; k < count; ++k)
-            averaged[k] = averagedEnvelope (knee[k]);
+        for (int k = 0; k < count;)
+        {
+            if (k + 4 <= count && average.canPushFour())
+            {
+                float envelopes[4];
+                for (int j = 0; j < 4; ++j)
+                {
+                    const float x = knee[k + j];
+                    envelope -= (envelope - x) * (x > envelope ? attackCoefficient : releaseCoefficient);
+                    envelopes[j] = envelope;
+                }
+                average.pushFour (envelopes, averaged + k);
+                k += 4;
+            }
+            else
+            {
+                averaged[k] = averagedEnvelope (knee[k]);
+                ++k;
+            }
+        }
         for (int k = 0; k < count; ++k)
         {
             const float gain = gainFrom (averaged[k], gains[k], makeUps[k]);

@@ -146,7 +146,7 @@ template <int Fn> void Shaper::run (float* x, int count, float t, float s, float
             const Mask4 above = v > tv, below = v < negTv;
             const Vec4 e = above ? (v - tv) * sv : (below ? (v + tv) * sv : Vec4{});
             const Vec4 edge = above ? tv : negTv;
-            const Vec4 th{tableTanh (e[0]), tableTanh (e[1]), tableTanh (e[2]), tableTanh (e[3])};
+            const Vec4 th = tableTanh4 (e);
             const Vec4 bent = th / sv + edge;
             storeVec4 (x + i, (above | below) ? bent : v);
         }
@@ -203,6 +203,46 @@ template <int Fn> void Shaper::run (float* x, int count, float t, float s, float
     negativeExcursion = N;
 }
 
+// The tanh curve over the sub-samples of a run of input samples, each group of F with its
+// own sample's threshold and shape gain: the arithmetic of run<tanhCurve>, with the
+// excursions read off the whole run once.
+template <int F>
+void Shaper::tanhOverRun (float* sub, int count, const float* threshold, const float* shapeGain) noexcept
+{
+    typedef int Mask4 __attribute__ ((vector_size (16)));
+    float P = positiveExcursion, N = negativeExcursion;
+    lastExcursions (
+        sub, count * F, [threshold] (int k) { return threshold[k / F]; },
+        [shapeGain] (int k) { return shapeGain[k / F]; }, P, N);
+    for (int i = 0; i < count; ++i)
+    {
+        const Vec4 tv = splatVec4 (threshold[i]), negTv = splatVec4 (-threshold[i]),
+                   sv = splatVec4 (shapeGain[i]);
+        float* x = sub + i * F;
+        for (int q = 0; q < F; q += 4)
+        {
+            const Vec4 v = loadVec4 (x + q);
+            const Mask4 above = v > tv, below = v < negTv;
+            // Values inside the threshold pass unchanged.
+            const Mask4 outside = above | below;
+#if defined(__SSE2__)
+            if (_mm_movemask_ps ((__m128)outside) == 0)
+                continue;
+#else
+            if ((outside[0] | outside[1] | outside[2] | outside[3]) == 0)
+                continue;
+#endif
+            const Vec4 e = above ? (v - tv) * sv : (below ? (v + tv) * sv : Vec4{});
+            const Vec4 edge = above ? tv : negTv;
+            const Vec4 th = tableTanh4 (e);
+            const Vec4 bent = th / sv + edge;
+            storeVec4 (x + q, outside ? bent : v);
+        }
+    }
+    positiveExcursion = P;
+    negativeExcursion = N;
+}
+
 void Shaper::applyFunction (int function, float* values, int count, float t, float s, float sigma) noexcept
 {
     switch (function)
@@ -252,7 +292,7 @@ void Shaper::processBlockWith (int channel, int quality, float* samples, int num
                 const Mask4 above = v > tv, below = v < negTv;
                 const Vec4 e = above ? (v - tv) * sv : (below ? (v + tv) * sv : Vec4{});
                 const Vec4 edge = above ? tv : negTv;
-                const Vec4 th{tableTanh (e[0]), tableTanh (e[1]), tableTanh (e[2]), tableTanh (e[3])};
+                const Vec4 th = tableTanh4 (e);
                 const Vec4 bent = th / sv + edge;
                 storeVec4 (samples + i, (above | below) ? bent : v);
             }
@@ -276,8 +316,11 @@ void Shaper::processBlockWith (int channel, int quality, float* samples, int num
             const int count = std::min (scratchSamples, numSamples - start);
             for (int i = 0; i < count; ++i)
                 bank.interpolateFixed<F> (samples[start + i], sub + i * F);
-            for (int i = 0; i < count; ++i)
-                run<Fn> (sub + i * F, F, threshold[start + i], shapeGain[start + i], shape[start + i]);
+            if constexpr (Fn == tanhCurve)
+                tanhOverRun<F> (sub, count, threshold + start, shapeGain + start);
+            else
+                for (int i = 0; i < count; ++i)
+                    run<Fn> (sub + i * F, F, threshold[start + i], shapeGain[start + i], shape[start + i]);
             for (int i = 0; i < count; ++i)
                 samples[start + i] = bank.decimateFixed<F> (sub + i * F);
         }

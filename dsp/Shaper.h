@@ -5,6 +5,10 @@
 
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 // The distortion stage: six shaping functions above a threshold, run at the base rate
 // ("Draft") or on 4x, 8x or 16x sub-samples. It also records how far the last value went
 // beyond the threshold on each side, for the editor's clip levels.
@@ -42,6 +46,35 @@ public:
         return j < 0 ? -v : v;
     }
 
+    // Four lookups at once, each lane the value tableTanh gives.
+    Vec4 tableTanh4 (Vec4 e) const noexcept
+    {
+#if defined(__SSE2__)
+        const __m128 v = (__m128)e;
+        const __m128d ten = _mm_set1_pd (10.0), scale = _mm_set1_pd (6400.0), zero = _mm_setzero_pd(),
+                      top = _mm_set1_pd ((double)(tanhTableSize - 1));
+        // max takes its second operand for NaN, as the scalar clamp does.
+        const auto clamped = [&] (__m128d x)
+        { return _mm_min_pd (_mm_max_pd (_mm_mul_pd (_mm_add_pd (x, ten), scale), zero), top); };
+        const __m128i low = _mm_cvttpd_epi32 (clamped (_mm_cvtps_pd (v)));
+        const __m128i high = _mm_cvttpd_epi32 (clamped (_mm_cvtps_pd (_mm_movehl_ps (v, v))));
+        const __m128i j = _mm_sub_epi32 (_mm_unpacklo_epi64 (low, high), _mm_set1_epi32 (tanhTableSize / 2));
+        const __m128i negative = _mm_srai_epi32 (j, 31);
+        __m128i k = _mm_sub_epi32 (_mm_xor_si128 (j, negative), negative);
+        const __m128i last = _mm_set1_epi32 (tanhLastDistinct);
+        const __m128i beyond = _mm_cmpgt_epi32 (k, last);
+        k = _mm_or_si128 (_mm_and_si128 (beyond, last), _mm_andnot_si128 (beyond, k));
+        alignas (16) int index[4];
+        _mm_store_si128 ((__m128i*)index, k);
+        const float* t = tanhTable.data();
+        const __m128 values = _mm_setr_ps (t[index[0]], t[index[1]], t[index[2]], t[index[3]]);
+        const __m128 sign = _mm_castsi128_ps (_mm_slli_epi32 (negative, 31));
+        return (Vec4)_mm_xor_ps (values, sign);
+#else
+        return Vec4{tableTanh (e[0]), tableTanh (e[1]), tableTanh (e[2]), tableTanh (e[3])};
+#endif
+    }
+
     // Runs one function over `count` values in place with the threshold gain t, the shape
     // gain s and the normalised shape sigma of one input sample.
     void applyFunction (int function, float* values, int count, float t, float s, float sigma) noexcept;
@@ -59,6 +92,8 @@ public:
     float positiveExcursion = 0, negativeExcursion = 0;
 
 private:
+    template <int F>
+    void tanhOverRun (float* sub, int count, const float* threshold, const float* shapeGain) noexcept;
     template <int Fn> void run (float* x, int count, float t, float s, float sigma) noexcept;
     template <int Fn>
     void processBlockWith (int channel, int quality, float* samples, int numSamples, const float* threshold,

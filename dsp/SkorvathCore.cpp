@@ -236,6 +236,9 @@ void SkorvathCore::allocateLines (int length)
     for (auto& a : perSample)
         a.assign ((size_t)length, 0.0f);
     activeSamples.assign ((size_t)length, 0);
+    for (auto& o : filterOutput)
+        o.assign ((size_t)length, 0.0f);
+    preampPerSample.assign ((size_t)length, 0.0f);
 }
 
 void SkorvathCore::clearLinesAndBuffers() noexcept
@@ -440,12 +443,13 @@ void SkorvathCore::processChunk (const float* inL, const float* inR, float* outL
     for (int a = 0; a < 12; ++a)
         arrays[a] = perSample[a].data();
 
+    int firstActive = n;
     // The dynamics depend on the input alone, so in stereo they run over the block first,
     // from the first sample the signal detector lets through (within this pass it only
     // switches on); their output waits in the shaper buffers.
     if constexpr (Stereo)
     {
-        int firstActive = n;
+        firstActive = n;
         for (int i = 0; i < n; ++i)
         {
             copy[0][i] = sanitise (inL[i]);
@@ -503,6 +507,13 @@ void SkorvathCore::processChunk (const float* inL, const float* inR, float* outL
             detector.trigger (1, xR);
         }
 
+        if constexpr (Stereo)
+        {
+            // The filters run over the block below.
+            preampPerSample[i] = preampGain;
+            position = position + 1 == L ? 0 : position + 1;
+            continue;
+        }
         const bool anyActive = Stereo ? (detector.active[0] || detector.active[1]) : detector.active[0];
         if (!anyActive)
         {
@@ -570,6 +581,9 @@ void SkorvathCore::processChunk (const float* inL, const float* inR, float* outL
         std::fill (arrays[4 + k] + settledFrom, arrays[4 + k] + n, smootherB.current[(size_t)k]);
         std::fill (arrays[8 + k] + settledFrom, arrays[8 + k] + n, smootherC.current[(size_t)k]);
     }
+
+    if constexpr (Stereo)
+        runParallelFilters (firstActive, n, p0);
 
     // Shaper over the whole block, per active channel.
     const int channels = Stereo ? 2 : 1;
@@ -704,6 +718,101 @@ void SkorvathCore::processChunk (const float* inL, const float* inR, float* outL
             outL[i] = yL;
             outR[i] = yR;
         }
+    }
+}
+
+void SkorvathCore::runParallelFilters (int firstActive, int n, int p0) noexcept
+{
+    // Within the first pass the signal detector only switches on, so from firstActive on
+    // every sample is processed and before it none is.
+    const int L = lineLength;
+    float* side[2] = {sideLine[0].data(), sideLine[1].data()};
+    float* shaped[2] = {shaperBuffer[0].data(), shaperBuffer[1].data()};
+    int write = p0;
+    for (int i = 0; i < firstActive; ++i)
+    {
+        shaped[0][i] = shaped[1][i] = 0.0f;
+        side[0][write] = side[0][write + L] = 0.0f;
+        side[1][write] = side[1][write + L] = 0.0f;
+        write = write + 1 == L ? 0 : write + 1;
+    }
+    const int count = n - firstActive;
+    if (count <= 0)
+        return;
+
+    // The filters before and beside the shaper all take the dynamics' output, so they are
+    // independent: two at a time share a register.
+    int running[numFilters];
+    int numRunning = 0;
+    bool anyPre = false;
+    for (int f = 0; f < numFilters; ++f)
+    {
+        if (place[(size_t)f] == Post)
+            continue;
+        anyPre |= place[(size_t)f] == Pre;
+        if (filterType[(size_t)f] != 0)
+            running[numRunning++] = f;
+    }
+    const float* dL = shaped[0] + firstActive;
+    const float* dR = shaped[1] + firstActive;
+    const auto cutoffs = [&] (int f) { return perSample[4 + f].data() + firstActive; };
+    const auto qs = [&] (int f) { return perSample[8 + f].data() + firstActive; };
+    const auto out = [&] (int f, int c) { return filterOutput[2 * f + c].data() + firstActive; };
+    int r = 0;
+    for (; r + 1 < numRunning; r += 2)
+    {
+        const int a = running[r], b = running[r + 1];
+        OversampledFilter::processPairBlock (filters[a], filters[b], dL, dR, cutoffs (a), qs (a), cutoffs (b),
+                                             qs (b), out (a, 0), out (a, 1), out (b, 0), out (b, 1), count);
+    }
+    if (r < numRunning)
+    {
+        const int f = running[r];
+        const float* cutoff = cutoffs (f);
+        const float* q = qs (f);
+        float* oL = out (f, 0);
+        float* oR = out (f, 1);
+        for (int i = 0; i < count; ++i)
+        {
+            float yL = dL[i], yR = dR[i];
+            filters[f].processStereo (yL, yR, cutoff[i], q[i]);
+            oL[i] = yL;
+            oR[i] = yR;
+        }
+    }
+
+    for (int i = firstActive; i < n; ++i)
+    {
+        const float xL = shaped[0][i], xR = shaped[1][i];
+        float preL = anyPre ? 0.0f : xL, preR = anyPre ? 0.0f : xR;
+        float sideL = 0.0f, sideR = 0.0f;
+        for (int f = 0; f < numFilters; ++f)
+        {
+            if (place[(size_t)f] == Post)
+                continue;
+            float yL = xL, yR = xR;
+            if (filterType[(size_t)f] != 0)
+            {
+                yL = filterOutput[2 * f][(size_t)i];
+                yR = filterOutput[2 * f + 1][(size_t)i];
+            }
+            const float vol = perSample[f][(size_t)i];
+            if (place[(size_t)f] == Pre)
+            {
+                preL += yL * vol;
+                preR += yR * vol;
+            }
+            else
+            {
+                sideL += yL * vol;
+                sideR += yR * vol;
+            }
+        }
+        side[0][write] = side[0][write + L] = sideL;
+        side[1][write] = side[1][write + L] = sideR;
+        shaped[0][i] = preL * preampPerSample[(size_t)i];
+        shaped[1][i] = preR * preampPerSample[(size_t)i];
+        write = write + 1 == L ? 0 : write + 1;
     }
 }
 

@@ -200,6 +200,7 @@ private:
     void process (const float* inL, const float* inR, float* outL, float* outR, int n,
                   bool bypassed) noexcept;
 
+    void runParallelFilters (int firstActive, int n, int p0) noexcept;
     void publishLevels (bool stereo) noexcept;
     void leaveBypass() noexcept;
     void updateTotalLatency() noexcept;
@@ -234,6 +235,7 @@ private:
     std::vector<float> dryLine[2], sideLine[2];
     std::vector<float> inputCopy[2], shaperBuffer[2];
     std::vector<float> perSample[12];
+    std::vector<float> filterOutput[2 * numFilters], preampPerSample;
     std::vector<unsigned char> activeSamples; // whether the detector let each sample through
 
     SignalDetector detector;
