@@ -1,4 +1,5 @@
 #include "dsp/LookAheadDynamics.h"
+#include "dsp/Vec4.h"
 
 #include <algorithm>
 #include <cmath>
@@ -87,7 +88,8 @@ float LookAheadDynamics::overThreshold (float level) noexcept
 
 float LookAheadDynamics::averagedEnvelope (float over) noexcept
 {
-    envelope = over + (envelope - over) * (over <= envelope ? releaseCoefficient : attackCoefficient);
+    envelope =
+        over + (envelope - over) * selectIfNotAbove (over, envelope, releaseCoefficient, attackCoefficient);
     return average.push (envelope);
 }
 
@@ -115,6 +117,21 @@ float LookAheadDynamics::gainFor (float level) noexcept
 void LookAheadDynamics::processStereoBlock (const float* inL, const float* inR, float* outL, float* outR,
                                             int numSamples) noexcept
 {
+    // The arithmetic of overThreshold, averagedEnvelope and gainFrom, with the members in
+    // locals (the output may alias them, so the compiler would reload them every sample)
+    // and the table indices clamped without branches.
+    const float* levels = levelTable.data();
+    const float* gains = gainTable.data();
+    const float thresholdGoal = threshold, thresholdStep = thresholdCoefficient;
+    const float slopeLess1 = slope - 1.0f, averageScale = average.scale;
+    const float makeUpGoal = makeUpTarget, makeUpStep = makeUpCoefficient;
+    const bool withMakeUp = makeUpEnabled;
+    const int ring = ringLength, delay = lookAhead;
+    float* delayedL = lineL.data();
+    float* delayedR = lineR.data();
+    float thresholdNow = smoothedThreshold, makeUpNow = makeUp;
+    int pos = position;
+
     constexpr int run = 32;
     float values[run];
     for (int start = 0; start < numSamples; start += run)
@@ -123,19 +140,26 @@ void LookAheadDynamics::processStereoBlock (const float* inL, const float* inR, 
         const float* xL = inL + start;
         const float* xR = inR + start;
         for (int k = 0; k < count; ++k)
-            values[k] = overThreshold (std::min (std::max (std::fabs (xL[k]), std::fabs (xR[k])), 1.0f));
+        {
+            // min (level, 1) * 32767 limited to the table is level * 32767 limited to it.
+            const float level = std::max (std::fabs (xL[k]), std::fabs (xR[k]));
+            thresholdNow -= (thresholdNow - thresholdGoal) * thresholdStep;
+            const float over = levels[clampedIndex (level * 32767.0f, 32767.0f)] - thresholdNow;
+            values[k] = atLeastZero (over);
+        }
         for (int k = 0; k < count;)
         {
             if (k + 4 <= count && average.canPushFour())
             {
                 float envelopes[4];
+                float e = envelope;
                 for (int j = 0; j < 4; ++j)
                 {
                     const float over = values[k + j];
-                    envelope = over + (envelope - over) *
-                                          (over <= envelope ? releaseCoefficient : attackCoefficient);
-                    envelopes[j] = envelope;
+                    e = over + (e - over) * selectIfNotAbove (over, e, releaseCoefficient, attackCoefficient);
+                    envelopes[j] = e;
                 }
+                envelope = e;
                 average.pushFour (envelopes, values + k);
                 k += 4;
             }
@@ -147,15 +171,22 @@ void LookAheadDynamics::processStereoBlock (const float* inL, const float* inR, 
         }
         for (int k = 0; k < count; ++k)
         {
-            const float gain = gainFrom (values[k]);
-            lineL[(size_t)position] = xL[k];
-            lineL[(size_t)(position + ringLength)] = xL[k];
-            lineR[(size_t)position] = xR[k];
-            lineR[(size_t)(position + ringLength)] = xR[k];
-            const int read = position + ringLength - lookAhead;
-            outL[start + k] = lineL[(size_t)read] * gain;
-            outR[start + k] = lineR[(size_t)read] * gain;
-            position = position + 1 == ringLength ? 0 : position + 1;
+            const float amount = slopeLess1 * (values[k] * averageScale) * -819.2f;
+            float gain = gains[clampedIndex (amount, 32767.0f)]; // NaN stays at 0
+            if (withMakeUp)
+            {
+                makeUpNow -= (makeUpNow - makeUpGoal) * makeUpStep;
+                gain *= makeUpNow;
+            }
+            delayedL[pos] = delayedL[pos + ring] = xL[k];
+            delayedR[pos] = delayedR[pos + ring] = xR[k];
+            const int read = pos + ring - delay;
+            outL[start + k] = delayedL[read] * gain;
+            outR[start + k] = delayedR[read] * gain;
+            pos = pos + 1 == ring ? 0 : pos + 1;
         }
     }
+    smoothedThreshold = thresholdNow;
+    makeUp = makeUpNow;
+    position = pos;
 }

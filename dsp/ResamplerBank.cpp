@@ -2,6 +2,10 @@
 
 #include <cmath>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
 ResamplerBank::ResamplerBank (int f, int n)
     : factor (f)
     , taps (n)
@@ -48,12 +52,26 @@ ResamplerBank::ResamplerBank (int f, int n)
     wideAvailable = wide = __builtin_cpu_supports ("avx");
 #endif
     inputRing.assign ((std::size_t) (2 * taps), 0.0f);
+    if (factor == 4)
+    {
+        inputPairs.assign ((std::size_t) (16 * taps), 0.0f);
+        rowPairs.assign ((std::size_t) (16 * taps), 0.0f);
+        pairTaps.resize ((std::size_t) (16 * taps));
+        for (int j = 0; j < taps; ++j)
+            for (int p = 0; p < 8; ++p)
+            {
+                pairTaps[(std::size_t) (16 * j + p)] = interpolationTaps[(std::size_t) (4 * j + p % 4)];
+                pairTaps[(std::size_t) (16 * j + 8 + p)] = decimationTaps[(std::size_t) (4 * j + p % 4)];
+            }
+    }
     shapedRings.assign ((std::size_t) (2 * taps * factor), 0.0f);
 }
 
 void ResamplerBank::clear()
 {
     std::fill (inputRing.begin(), inputRing.end(), 0.0f);
+    std::fill (inputPairs.begin(), inputPairs.end(), 0.0f);
+    std::fill (rowPairs.begin(), rowPairs.end(), 0.0f);
     std::fill (shapedRings.begin(), shapedRings.end(), 0.0f);
 }
 
@@ -85,3 +103,121 @@ float ResamplerBank::decimate (const float* in) noexcept
         return decimateFixed<16> (in);
     }
 }
+
+#if SKORVATH_RESAMPLER_WIDE
+namespace
+{
+using resampling::Vec8;
+using resampling::Vec8Unaligned;
+
+__attribute__ ((target ("avx"))) inline Vec8 load8 (const float* p) noexcept
+{
+    return *reinterpret_cast<const Vec8Unaligned*> (p);
+}
+__attribute__ ((target ("avx"))) inline void store8 (float* p, Vec8 v) noexcept
+{
+    *reinterpret_cast<Vec8Unaligned*> (p) = v;
+}
+__attribute__ ((target ("avx"))) inline Vec8 join (Vec4 low, Vec4 high) noexcept
+{
+    return (Vec8)_mm256_insertf128_ps (_mm256_castps128_ps256 ((__m128)low), (__m128)high, 1);
+}
+
+// Windows of two consecutive samples, the first sample's in the low half. `first` is tap 0
+// of both; tap j >= 1 of both is the pair entry at pairs + 8 * j, with the coefficients at
+// coeffs + 16 * j. The sums run as in the single-sample form: tap 0 starts the even sum,
+// then odd and even taps alternate.
+template <int Taps>
+__attribute__ ((target ("avx"))) inline Vec8 pairWindow (Vec8 first, const float* pairs, const float* coeffs,
+                                                         int runtimeTaps) noexcept
+{
+    const int taps = Taps > 0 ? Taps : runtimeTaps;
+    Vec8 even = first * load8 (coeffs), odd = Vec8{};
+    int j = 1;
+    for (; j + 1 < taps; j += 2)
+    {
+        odd += load8 (pairs + 8 * j) * load8 (coeffs + 16 * j);
+        even += load8 (pairs + 8 * (j + 1)) * load8 (coeffs + 16 * (j + 1));
+    }
+    for (; j < taps; ++j)
+        odd += load8 (pairs + 8 * j) * load8 (coeffs + 16 * j);
+    return even + odd;
+}
+} // namespace
+
+__attribute__ ((target ("avx"))) void ResamplerBank::interpolateRun4 (const float* x, int count,
+                                                                      float* out) noexcept
+{
+    float* ring = inputRing.data();
+    const float* coeffs = pairTaps.data();
+    int i = 0;
+    for (; i + 1 < count; i += 2)
+    {
+        // The second value goes where the first window still reads its oldest tap, so it
+        // is stored only after the windows.
+        const int w = writeIndex;
+        const int next = w + 1 == taps ? 0 : w + 1;
+        ring[w] = ring[w + taps] = x[i];
+        // Pair entries in single stores of their own width (see storeInputPair).
+        const int before = w == 0 ? taps - 1 : w - 1;
+        const Vec8 completed = join (splatVec4 (ring[before]), splatVec4 (x[i]));
+        store8 (inputPairs.data() + 8 * before, completed);
+        store8 (inputPairs.data() + 8 * (before + taps), completed);
+        const Vec8 first = join (splatVec4 (x[i]), splatVec4 (x[i + 1]));
+        const float* window = inputPairs.data() + 8 * w;
+        store8 (out + 4 * i, taps == 16 ? pairWindow<16> (first, window, coeffs, taps)
+                                        : pairWindow<0> (first, window, coeffs, taps));
+        ring[next] = ring[next + taps] = x[i + 1];
+        store8 (inputPairs.data() + 8 * w, first);
+        store8 (inputPairs.data() + 8 * (w + taps), first);
+        writeIndex = next + 1 == taps ? 0 : next + 1;
+    }
+    if (i < count)
+        interpolateFixed<4> (x[i], out + 4 * i);
+}
+
+__attribute__ ((target ("avx"))) void ResamplerBank::decimateRun4 (const float* in, int count,
+                                                                   float* y) noexcept
+{
+    float* rows = shapedRings.data();
+    const float* coeffs = pairTaps.data() + 8;
+    int i = 0;
+    for (; i + 1 < count; i += 2)
+    {
+        const int d = decimationIndex;
+        const int next = d + 1 == taps ? 0 : d + 1;
+        const Vec4 a = loadVec4 (in + 4 * i), b = loadVec4 (in + 4 * i + 4);
+        storeVec4 (rows + 4 * d, a);
+        storeVec4 (rows + 4 * (d + taps), a);
+        const int before = d == 0 ? taps - 1 : d - 1;
+        const Vec8 completed = join (loadVec4 (rows + 4 * before), a);
+        store8 (rowPairs.data() + 8 * before, completed);
+        store8 (rowPairs.data() + 8 * (before + taps), completed);
+        const Vec8 first = load8 (in + 4 * i);
+        const float* window = rowPairs.data() + 8 * d;
+        const Vec8 both = taps == 16 ? pairWindow<16> (first, window, coeffs, taps)
+                                     : pairWindow<0> (first, window, coeffs, taps);
+        storeVec4 (rows + 4 * next, b);
+        storeVec4 (rows + 4 * (next + taps), b);
+        store8 (rowPairs.data() + 8 * d, first);
+        store8 (rowPairs.data() + 8 * (d + taps), first);
+        y[i] = ((both[0] + both[1]) + (both[2] + both[3])) * inverseFactor;
+        y[i + 1] = ((both[4] + both[5]) + (both[6] + both[7])) * inverseFactor;
+        decimationIndex = next + 1 == taps ? 0 : next + 1;
+    }
+    if (i < count)
+        y[i] = decimateFixed<4> (in + 4 * i);
+}
+#else
+void ResamplerBank::interpolateRun4 (const float* x, int count, float* out) noexcept
+{
+    for (int i = 0; i < count; ++i)
+        interpolateFixed<4> (x[i], out + 4 * i);
+}
+
+void ResamplerBank::decimateRun4 (const float* in, int count, float* y) noexcept
+{
+    for (int i = 0; i < count; ++i)
+        y[i] = decimateFixed<4> (in + 4 * i);
+}
+#endif

@@ -185,6 +185,14 @@ public:
     bool usesWideRegisters() const noexcept { return wide; }
     void setWideRegistersAllowed (bool allowed) noexcept { wide = allowed && wideAvailable; }
 
+    // Runs of input samples at 4x with 256-bit registers, two samples per register: every
+    // lane does the arithmetic of the single-sample form, so the values are the same.
+    bool runsInPairs() const noexcept { return wide && factor == 4; }
+    // `count` samples to count * 4 sub-samples, sample by sample.
+    void interpolateRun4 (const float* x, int count, float* subSamples) noexcept;
+    // count * 4 sub-samples back to `count` output samples.
+    void decimateRun4 (const float* subSamples, int count, float* y) noexcept;
+
     // One input sample to `factor` sub-samples.
     void interpolate (float x, float* subSamples) noexcept;
     // `factor` sub-samples back to one output sample.
@@ -196,7 +204,9 @@ public:
         float* ring = inputRing.data();
         ring[writeIndex] = x;
         ring[writeIndex + taps] = x;
-        // The window starts with the newest value, then the taps - 1 older ones, oldest first.
+        if constexpr (F == 4)
+            storeInputPair (writeIndex, x);
+            // The window starts with the newest value, then the taps - 1 older ones, oldest first.
 #if SKORVATH_RESAMPLER_WIDE
         if constexpr (F >= 16)
             if (wide)
@@ -221,6 +231,8 @@ public:
             storeVec4 (newest + q, v);
             storeVec4 (mirror + q, v);
         }
+        if constexpr (F == 4)
+            storeRowPair (decimationIndex, in);
         float sum;
 #if SKORVATH_RESAMPLER_WIDE
         if (F >= 16 && wide)
@@ -233,13 +245,45 @@ public:
     }
 
 private:
+    // At 4x each history also keeps pair entries: entry p holds value (or row) p, four
+    // floats, then value p + 1, so one 256-bit load gives one tap of two consecutive
+    // windows, and each is written by one store of the same width, so it can be
+    // forwarded. Storing value p completes entry p - 1.
+    void storeInputPair (int index, float x) noexcept
+    {
+        if (inputPairs.empty())
+            return;
+        const int before = index == 0 ? taps - 1 : index - 1;
+        const float v = inputRing[(std::size_t)before];
+        float* e = inputPairs.data() + 8 * before;
+        storeVec4 (e, splatVec4 (v));
+        storeVec4 (e + 4, splatVec4 (x));
+        float* m = e + 8 * taps;
+        storeVec4 (m, splatVec4 (v));
+        storeVec4 (m + 4, splatVec4 (x));
+    }
+    void storeRowPair (int index, const float* row) noexcept
+    {
+        if (rowPairs.empty())
+            return;
+        const int before = index == 0 ? taps - 1 : index - 1;
+        const Vec4 v = loadVec4 (shapedRings.data() + 4 * before), x = loadVec4 (row);
+        float* e = rowPairs.data() + 8 * before;
+        storeVec4 (e, v);
+        storeVec4 (e + 4, x);
+        storeVec4 (e + 8 * taps, v);
+        storeVec4 (e + 8 * taps + 4, x);
+    }
+
     int factor, taps;
     float inverseFactor;
     std::vector<float> prototype, table;
     // Tap-major copies of the table so the inner loops run over phases (contiguous).
     std::vector<float> interpolationTaps, decimationTaps;
-    std::vector<float> inputRing;   // 2 * taps
-    std::vector<float> shapedRings; // 2 * taps rows of `factor` sub-samples
+    std::vector<float> inputRing;            // 2 * taps
+    std::vector<float> inputPairs, rowPairs; // 4x only: 2 * taps entries of 8 floats
+    std::vector<float> pairTaps;             // 4x only: each tap's 4 phases twice over
+    std::vector<float> shapedRings;          // 2 * taps rows of `factor` sub-samples
     int writeIndex = 0, decimationIndex = 0;
     bool wideAvailable = false, wide = false; // 256-bit registers
 };

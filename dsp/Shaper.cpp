@@ -314,15 +314,21 @@ void Shaper::processBlockWith (int channel, int quality, float* samples, int num
         for (int start = 0; start < numSamples; start += scratchSamples)
         {
             const int count = std::min (scratchSamples, numSamples - start);
-            for (int i = 0; i < count; ++i)
-                bank.interpolateFixed<F> (samples[start + i], sub + i * F);
+            if (F == 4 && bank.runsInPairs())
+                bank.interpolateRun4 (samples + start, count, sub);
+            else
+                for (int i = 0; i < count; ++i)
+                    bank.interpolateFixed<F> (samples[start + i], sub + i * F);
             if constexpr (Fn == tanhCurve)
                 tanhOverRun<F> (sub, count, threshold + start, shapeGain + start);
             else
                 for (int i = 0; i < count; ++i)
                     run<Fn> (sub + i * F, F, threshold[start + i], shapeGain[start + i], shape[start + i]);
-            for (int i = 0; i < count; ++i)
-                samples[start + i] = bank.decimateFixed<F> (sub + i * F);
+            if (F == 4 && bank.runsInPairs())
+                bank.decimateRun4 (sub, count, samples + start);
+            else
+                for (int i = 0; i < count; ++i)
+                    samples[start + i] = bank.decimateFixed<F> (sub + i * F);
         }
     };
     switch (bank.getFactor())

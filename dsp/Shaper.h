@@ -87,7 +87,10 @@ public:
     void clearHistories();
     void clearHistories (int quality);
 
-    ResamplerBank& getBank (int quality, int channel) noexcept { return banks[bankIndex (quality, channel)]; }
+    ResamplerBank& getBank (int quality, int channel) noexcept
+    {
+        return banks[bankIndex (quality, channel)];
+    }
 
     float positiveExcursion = 0, negativeExcursion = 0;
 

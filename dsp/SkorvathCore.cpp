@@ -239,6 +239,7 @@ void SkorvathCore::allocateLines (int length)
     for (auto& o : filterOutput)
         o.assign ((size_t)length, 0.0f);
     preampPerSample.assign ((size_t)length, 0.0f);
+    silence.assign ((size_t)length, 0.0f);
 }
 
 void SkorvathCore::clearLinesAndBuffers() noexcept
@@ -473,12 +474,12 @@ void SkorvathCore::processChunk (const float* inL, const float* inR, float* outL
     // First pass: dynamics, PRE and SIDE filters, preamp.
     bool smoothing = true;
     int settledFrom = n;
-    for (int i = 0; i < n; ++i)
+    if constexpr (Stereo)
     {
-        if (smoothing)
+        // The smoothers until they settle, then the preamp, the dry lines and the detector
+        // with the members in locals; the filters run over the block afterwards.
+        for (int i = 0; i < n && smoothing; ++i)
         {
-            // Once settled the values stay as they are for the rest of the block; the
-            // per-sample arrays are filled after the loop.
             const bool movedA = smootherA.stepMoves();
             const bool movedB = smootherB.stepMoves();
             const bool movedC = smootherC.stepMoves();
@@ -494,85 +495,122 @@ void SkorvathCore::processChunk (const float* inL, const float* inR, float* outL
                 settledFrom = i + 1;
             }
         }
-        preampGain -= (preampGain - preampTarget) * scalarCoefficient;
-
-        const float xL = Stereo ? copy[0][i] : sanitise (inL[i]);
-        const float xR = Stereo ? copy[1][i] : 0.0f;
-        dry[0][position] = dry[0][position + L] = xL;
-        copy[0][i] = xL;
-        detector.trigger (0, xL);
-        if constexpr (Stereo)
+        float preamp = preampGain;
+        const float preampGoal = preampTarget, coefficient = scalarCoefficient;
+        float* preampOut = preampPerSample.data();
+        SignalDetector d = detector;
+        int pos = position;
+        for (int i = 0; i < n; ++i)
         {
-            dry[1][position] = dry[1][position + L] = xR;
-            detector.trigger (1, xR);
+            preamp -= (preamp - preampGoal) * coefficient;
+            const float xL = copy[0][i], xR = copy[1][i];
+            dry[0][pos] = dry[0][pos + L] = xL;
+            dry[1][pos] = dry[1][pos + L] = xR;
+            d.trigger (0, xL);
+            d.trigger (1, xR);
+            preampOut[i] = preamp;
+            pos = pos + 1 == L ? 0 : pos + 1;
         }
-
-        if constexpr (Stereo)
+        preampGain = preamp;
+        detector = d;
+        position = pos;
+    }
+    else
+    {
+        for (int i = 0; i < n; ++i)
         {
-            // The filters run over the block below.
-            preampPerSample[i] = preampGain;
-            position = position + 1 == L ? 0 : position + 1;
-            continue;
-        }
-        const bool anyActive = Stereo ? (detector.active[0] || detector.active[1]) : detector.active[0];
-        if (!anyActive)
-        {
-            shaped[0][i] = 0.0f;
-            side[0][position] = side[0][position + L] = 0.0f;
-            if constexpr (Stereo)
+            if (smoothing)
             {
-                shaped[1][i] = 0.0f;
-                side[1][position] = side[1][position + L] = 0.0f;
+                // Once settled the values stay as they are for the rest of the block; the
+                // per-sample arrays are filled after the loop.
+                const bool movedA = smootherA.stepMoves();
+                const bool movedB = smootherB.stepMoves();
+                const bool movedC = smootherC.stepMoves();
+                for (int k = 0; k < 4; ++k)
+                {
+                    arrays[k][i] = smootherA.current[(size_t)k];
+                    arrays[4 + k][i] = smootherB.current[(size_t)k];
+                    arrays[8 + k][i] = smootherC.current[(size_t)k];
+                }
+                if (!(movedA || movedB || movedC))
+                {
+                    smoothing = false;
+                    settledFrom = i + 1;
+                }
             }
-        }
-        else
-        {
-            float dL, dR = 0.0f;
+            preampGain -= (preampGain - preampTarget) * scalarCoefficient;
+
+            const float xL = Stereo ? copy[0][i] : sanitise (inL[i]);
+            const float xR = Stereo ? copy[1][i] : 0.0f;
+            dry[0][position] = dry[0][position + L] = xL;
+            copy[0][i] = xL;
+            detector.trigger (0, xL);
             if constexpr (Stereo)
             {
-                dL = shaped[0][i];
-                dR = shaped[1][i];
+                dry[1][position] = dry[1][position + L] = xR;
+                detector.trigger (1, xR);
+            }
+
+            const bool anyActive = Stereo ? (detector.active[0] || detector.active[1]) : detector.active[0];
+            if (!anyActive)
+            {
+                shaped[0][i] = 0.0f;
+                side[0][position] = side[0][position + L] = 0.0f;
+                if constexpr (Stereo)
+                {
+                    shaped[1][i] = 0.0f;
+                    side[1][position] = side[1][position + L] = 0.0f;
+                }
             }
             else
-                dL = dynamics.processMono (xL);
-
-            float preL = anyPre ? 0.0f : dL, preR = anyPre ? 0.0f : dR;
-            float sideL = 0.0f, sideR = 0.0f;
-            for (int f = 0; f < numFilters; ++f)
             {
-                if (place[(size_t)f] == Post)
-                    continue;
-                float yL = dL, yR = dR;
-                if (filterType[(size_t)f] != 0)
+                float dL, dR = 0.0f;
+                if constexpr (Stereo)
                 {
-                    if constexpr (Stereo)
-                        filters[f].processStereo (yL, yR, smootherB.current[(size_t)f],
-                                                  smootherC.current[(size_t)f]);
-                    else
-                        yL = filters[f].processMono (yL, smootherB.current[(size_t)f],
-                                                     smootherC.current[(size_t)f]);
-                }
-                const float vol = smootherA.current[(size_t)f];
-                if (place[(size_t)f] == Pre)
-                {
-                    preL += yL * vol;
-                    preR += yR * vol;
+                    dL = shaped[0][i];
+                    dR = shaped[1][i];
                 }
                 else
+                    dL = dynamics.processMono (xL);
+
+                float preL = anyPre ? 0.0f : dL, preR = anyPre ? 0.0f : dR;
+                float sideL = 0.0f, sideR = 0.0f;
+                for (int f = 0; f < numFilters; ++f)
                 {
-                    sideL += yL * vol;
-                    sideR += yR * vol;
+                    if (place[(size_t)f] == Post)
+                        continue;
+                    float yL = dL, yR = dR;
+                    if (filterType[(size_t)f] != 0)
+                    {
+                        if constexpr (Stereo)
+                            filters[f].processStereo (yL, yR, smootherB.current[(size_t)f],
+                                                      smootherC.current[(size_t)f]);
+                        else
+                            yL = filters[f].processMono (yL, smootherB.current[(size_t)f],
+                                                         smootherC.current[(size_t)f]);
+                    }
+                    const float vol = smootherA.current[(size_t)f];
+                    if (place[(size_t)f] == Pre)
+                    {
+                        preL += yL * vol;
+                        preR += yR * vol;
+                    }
+                    else
+                    {
+                        sideL += yL * vol;
+                        sideR += yR * vol;
+                    }
+                }
+                side[0][position] = side[0][position + L] = sideL;
+                shaped[0][i] = preL * preampGain;
+                if constexpr (Stereo)
+                {
+                    side[1][position] = side[1][position + L] = sideR;
+                    shaped[1][i] = preR * preampGain;
                 }
             }
-            side[0][position] = side[0][position + L] = sideL;
-            shaped[0][i] = preL * preampGain;
-            if constexpr (Stereo)
-            {
-                side[1][position] = side[1][position + L] = sideR;
-                shaped[1][i] = preR * preampGain;
-            }
+            position = position + 1 == L ? 0 : position + 1;
         }
-        position = position + 1 == L ? 0 : position + 1;
     }
 
     for (int k = 0; k < 4; ++k)
@@ -593,19 +631,46 @@ void SkorvathCore::processChunk (const float* inL, const float* inR, float* outL
 
     // Second pass: POST filters, side path, dry/wet, output stage, fade, meters. A stereo
     // limiter runs over the block afterwards, followed by the fade and the meters.
-    position = p0;
+    //
+    // Which samples the detector lets through here depends on the input alone, so it is
+    // settled first; the POST filters then run over the block.
+    unsigned char* active = activeSamples.data();
+    int activeCount = 0;
+    {
+        SignalDetector d = detector;
+        for (int i = 0; i < n; ++i)
+        {
+            const bool anyActive = Stereo ? (d.active[0] || d.active[1]) : d.active[0];
+            active[i] = anyActive ? 1 : 0;
+            activeCount += anyActive ? 1 : 0;
+            d.trigger (0, copy[0][i]);
+            d.update (0);
+            if constexpr (Stereo)
+            {
+                d.trigger (1, copy[1][i]);
+                d.update (1);
+            }
+        }
+        detector = d;
+    }
+    if (anyPost)
+        runPostFilters (Stereo, activeCount == n, n);
+
+    // Members in locals: the compiler cannot keep them in registers across the stores
+    // to the output, which may alias them.
     const float clipCoefficient = getSampleRateContext().verySlowCoefficientF;
     const float P = shaper.positiveExcursion, N = shaper.negativeExcursion;
     const bool deferLimiter = Stereo && limiting;
-    unsigned char* active = activeSamples.data();
-    int activeCount = 0;
+    const float meterFall = meterDecay, coefficient = scalarCoefficient;
+    const float wetTarget = dryWetTarget, gainTarget = outputGainTarget;
+    float peakL = peak[0], peakR = peak[1];
+    float clipPositive = smoothedPositive, clipNegative = smoothedNegative;
+    float wetAmount = dryWet, gain = outputGain;
+    int pos = p0;
     for (int i = 0; i < n; ++i)
     {
         float yL = 0.0f, yR = 0.0f;
-        const bool anyActive = Stereo ? (detector.active[0] || detector.active[1]) : detector.active[0];
-        active[i] = anyActive ? 1 : 0;
-        activeCount += anyActive ? 1 : 0;
-        if (anyActive)
+        if (active[i] != 0)
         {
             float sL = shaped[0][i], sR = Stereo ? shaped[1][i] : 0.0f;
             float postL = sL, postR = sR;
@@ -619,29 +684,27 @@ void SkorvathCore::processChunk (const float* inL, const float* inR, float* outL
                     float fL = sL, fR = sR;
                     if (filterType[(size_t)f] != 0)
                     {
-                        if constexpr (Stereo)
-                            filters[f].processStereo (fL, fR, arrays[4 + f][i], arrays[8 + f][i]);
-                        else
-                            fL = filters[f].processMono (fL, arrays[4 + f][i], arrays[8 + f][i]);
+                        fL = filterOutput[2 * f][(size_t)i];
+                        fR = filterOutput[2 * f + 1][(size_t)i];
                     }
                     const float vol = arrays[f][i];
                     postL += fL * vol;
                     postR += fR * vol;
                 }
             }
-            const int sideRead = position + L - Q0;
-            const int dryRead = position + L - (D0 + Q0);
-            dryWet -= (dryWet - dryWetTarget) * scalarCoefficient;
-            outputGain -= (outputGain - outputGainTarget) * scalarCoefficient;
+            const int sideRead = pos + L - Q0;
+            const int dryRead = pos + L - (D0 + Q0);
+            wetAmount -= (wetAmount - wetTarget) * coefficient;
+            gain -= (gain - gainTarget) * coefficient;
 
             const float wetL = postL + side[0][sideRead];
             const float dryL = dry[0][dryRead];
-            const float mixL = dryL + (wetL - dryL) * dryWet;
+            const float mixL = dryL + (wetL - dryL) * wetAmount;
             if constexpr (Stereo)
             {
                 const float wetR = postR + side[1][sideRead];
                 const float dryR = dry[1][dryRead];
-                const float mixR = dryR + (wetR - dryR) * dryWet;
+                const float mixR = dryR + (wetR - dryR) * wetAmount;
                 if (deferLimiter)
                 {
                     shaped[0][i] = mixL;
@@ -649,12 +712,12 @@ void SkorvathCore::processChunk (const float* inL, const float* inR, float* outL
                 }
                 else
                 {
-                    yL = mixL * outputGain;
-                    yR = mixR * outputGain;
+                    yL = mixL * gain;
+                    yR = mixR * gain;
                 }
             }
             else
-                yL = limiting ? limiter.processMono (mixL) : mixL * outputGain;
+                yL = limiting ? limiter.processMono (mixL) : mixL * gain;
 
             if (fade.active && !deferLimiter)
             {
@@ -665,59 +728,108 @@ void SkorvathCore::processChunk (const float* inL, const float* inR, float* outL
             }
         }
 
-        smoothedPositive -= (smoothedPositive - P) * clipCoefficient;
-        smoothedNegative -= (smoothedNegative - N) * clipCoefficient;
+        clipPositive -= (clipPositive - P) * clipCoefficient;
+        clipNegative -= (clipNegative - N) * clipCoefficient;
         if (!deferLimiter)
         {
-            peak[0] = std::max ((float)getMeterPosition (yL), peak[0]) * meterDecay;
+            peakL = std::max ((float)getMeterPosition (yL), peakL) * meterFall;
             if constexpr (Stereo)
-                peak[1] = std::max ((float)getMeterPosition (yR), peak[1]) * meterDecay;
+                peakR = std::max ((float)getMeterPosition (yR), peakR) * meterFall;
             outL[i] = yL;
             if constexpr (Stereo)
                 outR[i] = yR;
         }
-
-        detector.trigger (0, copy[0][i]);
-        detector.update (0);
-        if constexpr (Stereo)
-        {
-            detector.trigger (1, copy[1][i]);
-            detector.update (1);
-        }
-
-        position = position + 1 == L ? 0 : position + 1;
+        pos = pos + 1 == L ? 0 : pos + 1;
     }
+    position = pos;
+    smoothedPositive = clipPositive;
+    smoothedNegative = clipNegative;
+    dryWet = wetAmount;
+    outputGain = gain;
 
     if constexpr (Stereo)
     {
-        if (!deferLimiter)
-            return;
-        if (activeCount == n)
-            limiter.processStereoBlock (shaped[0], shaped[1], n);
-        else
-            for (int i = 0; i < n; ++i)
-                if (active[i] != 0)
-                    limiter.processStereo (shaped[0][i], shaped[1][i], shaped[0][i], shaped[1][i]);
-        for (int i = 0; i < n; ++i)
+        if (deferLimiter)
         {
-            float yL = 0.0f, yR = 0.0f;
-            if (active[i] != 0)
+            if (activeCount == n)
+                limiter.processStereoBlock (shaped[0], shaped[1], n);
+            else
+                for (int i = 0; i < n; ++i)
+                    if (active[i] != 0)
+                        limiter.processStereo (shaped[0][i], shaped[1][i], shaped[0][i], shaped[1][i]);
+            for (int i = 0; i < n; ++i)
             {
-                yL = shaped[0][i];
-                yR = shaped[1][i];
-                if (fade.active)
+                float yL = 0.0f, yR = 0.0f;
+                if (active[i] != 0)
                 {
-                    fade.advance();
-                    fade.advance();
-                    yL *= fade.gain;
-                    yR *= fade.gain;
+                    yL = shaped[0][i];
+                    yR = shaped[1][i];
+                    if (fade.active)
+                    {
+                        fade.advance();
+                        fade.advance();
+                        yL *= fade.gain;
+                        yR *= fade.gain;
+                    }
                 }
+                peakL = std::max ((float)getMeterPosition (yL), peakL) * meterFall;
+                peakR = std::max ((float)getMeterPosition (yR), peakR) * meterFall;
+                outL[i] = yL;
+                outR[i] = yR;
             }
-            peak[0] = std::max ((float)getMeterPosition (yL), peak[0]) * meterDecay;
-            peak[1] = std::max ((float)getMeterPosition (yR), peak[1]) * meterDecay;
-            outL[i] = yL;
-            outR[i] = yR;
         }
+    }
+    peak[0] = peakL;
+    peak[1] = peakR;
+}
+
+void SkorvathCore::runPostFilters (bool stereo, bool allActive, int n) noexcept
+{
+    // The filters after the shaper all take its output, so, as before it, two at a time
+    // share a register. Only the samples the detector lets through are filtered.
+    const float* inL = shaperBuffer[0].data();
+    const float* inR = stereo ? shaperBuffer[1].data() : silence.data();
+    int running[numFilters];
+    int numRunning = 0;
+    for (int f = 0; f < numFilters; ++f)
+        if (place[(size_t)f] == Post && filterType[(size_t)f] != 0)
+            running[numRunning++] = f;
+    const auto cutoffs = [&] (int f) { return perSample[4 + f].data(); };
+    const auto qs = [&] (int f) { return perSample[8 + f].data(); };
+    const auto out = [&] (int f, int c) { return filterOutput[2 * f + c].data(); };
+
+    if (!allActive)
+    {
+        const unsigned char* active = activeSamples.data();
+        for (int r = 0; r < numRunning; ++r)
+        {
+            const int f = running[r];
+            for (int i = 0; i < n; ++i)
+            {
+                if (active[i] == 0)
+                    continue;
+                float yL = inL[i], yR = inR[i];
+                filters[f].processStereo (yL, yR, cutoffs (f)[i], qs (f)[i]);
+                out (f, 0)[i] = yL;
+                out (f, 1)[i] = yR;
+            }
+        }
+        return;
+    }
+
+    int r = 0;
+    for (; r + 1 < numRunning; r += 2)
+    {
+        const int a = running[r], b = running[r + 1];
+        OversampledFilter::processPairBlock (filters[a], filters[b], inL, inR, cutoffs (a), qs (a),
+                                             cutoffs (b), qs (b), out (a, 0), out (a, 1), out (b, 0),
+                                             out (b, 1), n);
+    }
+    if (r < numRunning)
+    {
+        const int f = running[r];
+        OversampledFilter::processBlock (filters[f], inL, inR, cutoffs (f), qs (f), out (f, 0), out (f, 1),
+                                         n);
     }
 }
 
@@ -768,17 +880,8 @@ void SkorvathCore::runParallelFilters (int firstActive, int n, int p0) noexcept
     if (r < numRunning)
     {
         const int f = running[r];
-        const float* cutoff = cutoffs (f);
-        const float* q = qs (f);
-        float* oL = out (f, 0);
-        float* oR = out (f, 1);
-        for (int i = 0; i < count; ++i)
-        {
-            float yL = dL[i], yR = dR[i];
-            filters[f].processStereo (yL, yR, cutoff[i], q[i]);
-            oL[i] = yL;
-            oR[i] = yR;
-        }
+        OversampledFilter::processBlock (filters[f], dL, dR, cutoffs (f), qs (f), out (f, 0), out (f, 1),
+                                         count);
     }
 
     for (int i = firstActive; i < n; ++i)

@@ -201,6 +201,7 @@ private:
                   bool bypassed) noexcept;
 
     void runParallelFilters (int firstActive, int n, int p0) noexcept;
+    void runPostFilters (bool stereo, bool allActive, int n) noexcept;
     void publishLevels (bool stereo) noexcept;
     void leaveBypass() noexcept;
     void updateTotalLatency() noexcept;
@@ -236,6 +237,7 @@ private:
     std::vector<float> inputCopy[2], shaperBuffer[2];
     std::vector<float> perSample[12];
     std::vector<float> filterOutput[2 * numFilters], preampPerSample;
+    std::vector<float> silence;               // the right input of the mono path's filters
     std::vector<unsigned char> activeSamples; // whether the detector let each sample through
 
     SignalDetector detector;

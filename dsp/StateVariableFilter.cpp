@@ -16,6 +16,7 @@ void StateVariableFilter::prepare()
     warp = (float)(4.0 * context.sampleRate);
     offsetDecay = (float)(1.0 - 0.001 * context.rateFactor);
     g = kd = n = 0;
+    twoGN = twoGDampN = twoGGN = 0;
     lastCutoff = lastQ = -1.0f;
     s1 = s2 = lastRaw = offset = Vec4{};
 }
@@ -32,5 +33,9 @@ void StateVariableFilter::computeCoefficients (float cutoffHz, float q) noexcept
     const double kdd = 1.0 / ((double)q + 0.1);
     g = (float)gd;
     kd = (float)kdd;
-    n = (float)(1.0 / (1.0 + kdd * gd + gd * gd));
+    const double nd = 1.0 / (1.0 + kdd * gd + gd * gd);
+    n = (float)nd;
+    twoGN = (float)(2.0 * gd * nd);
+    twoGDampN = (float)(2.0 * gd * (kdd + gd) * nd);
+    twoGGN = (float)(2.0 * gd * gd * nd);
 }

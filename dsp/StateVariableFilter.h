@@ -3,6 +3,8 @@
 #include "dsp/HalfBandStage.h"
 #include "dsp/SampleRateContext.h"
 
+#include <type_traits>
+
 // Trapezoidal state-variable filter run at 2x, with a pre-warped cutoff recomputed for
 // every input sample so that sweeps stay smooth. The channels run in the lanes of a Vec4
 // (left in lane 0, right in lane 1). A change of mode starts from the previous output and
@@ -37,12 +39,9 @@ public:
     Vec4 step (Vec4 x) noexcept
     {
         const Vec4 hp = (x - (kd + g) * s1 - s2) * n;
-        const Vec4 gh = g * hp;
-        const Vec4 bp = s1 + gh;
-        s1 = bp + gh;
-        const Vec4 gb = g * bp;
-        const Vec4 lp = s2 + gb;
-        s2 = lp + gb;
+        const Vec4 bp = s1 + g * hp;
+        const Vec4 lp = s2 + g * bp;
+        advanceStates (x, s1, s2, twoGN, twoGDampN, twoGGN);
         Vec4 y;
         switch (mode)
         {
@@ -70,6 +69,17 @@ public:
         return result;
     }
 
+    // The states' update s1 += 2 g hp, s2 += 2 g bp with hp and bp written out, so that
+    // each state depends on the last through three operations instead of seven: the
+    // filter runs at the speed of its longest chain.
+    template <typename V, typename C>
+    static void advanceStates (V x, V& s1, V& s2, C twoGN, C twoGDampN, C twoGGN) noexcept
+    {
+        const V next1 = (s1 - twoGDampN * s1) + twoGN * (x - s2);
+        s2 = (s2 - twoGGN * s2) + (twoGGN * x + twoGN * s1);
+        s1 = next1;
+    }
+
     float getG() const noexcept { return g; }
     float getDamping() const noexcept { return kd; }
     float getNormaliser() const noexcept { return n; }
@@ -82,6 +92,7 @@ private:
     int mode = lowPass, previousMode = lowPass;
     float period = 0, warp = 0;
     float g = 0, kd = 0, n = 0;
+    float twoGN = 0, twoGDampN = 0, twoGGN = 0; // 2gn, 2g(kd + g)n, 2g^2 n
     float lastCutoff = -1.0f, lastQ = -1.0f;
     float offsetDecay = 0;
     Vec4 s1{}, s2{}, lastRaw{}, offset{};
@@ -139,6 +150,14 @@ public:
                                   const float* inR, const float* cutoffA, const float* qA,
                                   const float* cutoffB, const float* qB, float* outAL, float* outAR,
                                   float* outBL, float* outBR, int n) noexcept;
+
+    // One filter over a stereo block: the pair form with the filter in both halves, whose
+    // lanes then compute the same values twice.
+    static void processBlock (OversampledFilter& f, const float* inL, const float* inR, const float* cutoff,
+                              const float* q, float* outL, float* outR, int n) noexcept
+    {
+        processPairBlock (f, f, inL, inR, cutoff, q, cutoff, q, outL, outR, outL, outR, n);
+    }
 
     StateVariableFilter svf;
 
@@ -199,64 +218,91 @@ inline void OversampledFilter::processPairBlock (OversampledFilter& a, Oversampl
 
     fa.updateCoefficients (cutoffA[0], qA[0]);
     fb.updateCoefficients (cutoffB[0], qB[0]);
-    Vec4 g = pair (fa.g, fb.g), kd = pair (fa.kd, fb.kd), nv = pair (fa.n, fb.n);
-
-    const auto step = [&] (Vec4 x)
+    Vec4 g, kd, nv, c1, c2, c3;
+    const auto loadCoefficients = [&]
     {
-        const Vec4 hp = (x - (kd + g) * s1 - s2) * nv;
-        const Vec4 gh = g * hp;
-        const Vec4 bp = s1 + gh;
-        s1 = bp + gh;
-        const Vec4 gb = g * bp;
-        const Vec4 lp = s2 + gb;
-        s2 = lp + gb;
-        const Vec4 y = isBP ? bp : (isHP ? hp : (isBR ? x - kd * bp : lp));
-        if (modeChanged)
-        {
-            offset = changedLanes ? y - lastRaw : offset;
-            modeChanged = false;
-        }
-        lastRaw = y;
-        const Vec4 result = y - offset;
-        offset *= decay;
-        return result;
+        g = pair (fa.g, fb.g);
+        kd = pair (fa.kd, fb.kd);
+        nv = pair (fa.n, fb.n);
+        c1 = pair (fa.twoGN, fb.twoGN);
+        c2 = pair (fa.twoGDampN, fb.twoGDampN);
+        c3 = pair (fa.twoGGN, fb.twoGGN);
     };
+    loadCoefficients();
 
-    for (int i = 0; i < n; ++i)
+    // Without a mode change the glide offset only matters while it is not yet zero; a loop
+    // without it has fewer values to keep in registers.
+    const auto runLoop = [&] (auto glide)
     {
-        if (i > 0 && (cutoffA[i] != fa.lastCutoff || qA[i] != fa.lastQ || cutoffB[i] != fb.lastCutoff ||
-                      qB[i] != fb.lastQ))
+        constexpr bool Glide = decltype (glide)::value;
+        const auto step = [&] (Vec4 x)
         {
-            fa.updateCoefficients (cutoffA[i], qA[i]);
-            fb.updateCoefficients (cutoffB[i], qB[i]);
-            g = pair (fa.g, fb.g);
-            kd = pair (fa.kd, fb.kd);
-            nv = pair (fa.n, fb.n);
+            const Vec4 hp = (x - (kd + g) * s1 - s2) * nv;
+            const Vec4 bp = s1 + g * hp;
+            const Vec4 lp = s2 + g * bp;
+            StateVariableFilter::advanceStates (x, s1, s2, c1, c2, c3);
+            const Vec4 y = isBP ? bp : (isHP ? hp : (isBR ? x - kd * bp : lp));
+            if constexpr (!Glide)
+                return y;
+            else
+            {
+                if (modeChanged)
+                {
+                    offset = changedLanes ? y - lastRaw : offset;
+                    modeChanged = false;
+                }
+                lastRaw = y;
+                const Vec4 result = y - offset;
+                offset *= decay;
+                return result;
+            }
+        };
+
+        // Both up-sampling branches take the same input, so they share its previous value.
+        Vec4 ux = u0x, second{};
+        for (int i = 0; i < n; ++i)
+        {
+            if (i > 0 && (cutoffA[i] != fa.lastCutoff || qA[i] != fa.lastQ || cutoffB[i] != fb.lastCutoff ||
+                          qB[i] != fb.lastQ))
+            {
+                fa.updateCoefficients (cutoffA[i], qA[i]);
+                fb.updateCoefficients (cutoffB[i], qB[i]);
+                loadCoefficients();
+            }
+            const float l = inL[i], r = inR[i];
+            const Vec4 x{l, r, l, r};
+
+            const Vec4 up0 = halfBandCoefficient0 * (x - u0y) + ux;
+            u0y = up0;
+            const Vec4 first = step (up0);
+            const Vec4 up1 = halfBandCoefficient1 * (x - u1y) + ux;
+            ux = x;
+            u1y = up1;
+            second = step (up1);
+
+            const Vec4 down0 = halfBandCoefficient0 * (second - d0y) + d0x;
+            d0x = second;
+            d0y = down0;
+            const Vec4 down1 = halfBandCoefficient1 * (first - d1y) + d1x;
+            d1x = first;
+            d1y = down1;
+            const Vec4 y = 0.5f * (down0 + down1);
+            outAL[i] = y[0];
+            outAR[i] = y[1];
+            outBL[i] = y[2];
+            outBR[i] = y[3];
         }
-        const float l = inL[i], r = inR[i];
-        const Vec4 x{l, r, l, r};
-
-        const Vec4 up0 = halfBandCoefficient0 * (x - u0y) + u0x;
-        u0x = x;
-        u0y = up0;
-        const Vec4 first = step (up0);
-        const Vec4 up1 = halfBandCoefficient1 * (x - u1y) + u1x;
-        u1x = x;
-        u1y = up1;
-        const Vec4 second = step (up1);
-
-        const Vec4 down0 = halfBandCoefficient0 * (second - d0y) + d0x;
-        d0x = second;
-        d0y = down0;
-        const Vec4 down1 = halfBandCoefficient1 * (first - d1y) + d1x;
-        d1x = first;
-        d1y = down1;
-        const Vec4 y = 0.5f * (down0 + down1);
-        outAL[i] = y[0];
-        outAR[i] = y[1];
-        outBL[i] = y[2];
-        outBR[i] = y[3];
-    }
+        u0x = u1x = ux;
+        if constexpr (!Glide)
+            lastRaw = second;
+    };
+    const Vec4 zero{};
+    typedef int Mask4 __attribute__ ((vector_size (16)));
+    const Mask4 offsetIsZero = offset == zero;
+    if (!modeChanged && (offsetIsZero[0] & offsetIsZero[1] & offsetIsZero[2] & offsetIsZero[3]) != 0)
+        runLoop (std::false_type());
+    else
+        runLoop (std::true_type());
 
     unpack (s1, fa.s1, fb.s1);
     unpack (s2, fa.s2, fb.s2);

@@ -1,5 +1,9 @@
 #pragma once
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 // Four floats in one register (GCC/Clang vector extensions). Arithmetic is element-wise,
 // so running two channels in lanes gives each channel exactly its scalar result.
 typedef float Vec4 __attribute__ ((vector_size (16)));
@@ -16,4 +20,49 @@ inline void storeVec4 (float* p, Vec4 v) noexcept
 inline Vec4 splatVec4 (float x) noexcept
 {
     return Vec4{x, x, x, x};
+}
+
+// x limited to 0 .. top (NaN gives 0) and truncated: a table index. Without branches,
+// which a noisy signal would make a coin toss.
+inline int clampedIndex (float x, float top) noexcept
+{
+#if defined(__SSE2__)
+    return _mm_cvttss_si32 (_mm_min_ss (_mm_max_ss (_mm_set_ss (x), _mm_setzero_ps()), _mm_set_ss (top)));
+#else
+    const float low = x > 0.0f ? x : 0.0f;
+    return (int)(low < top ? low : top);
+#endif
+}
+
+// max (x, 0), NaN giving 0, without a branch.
+inline float atLeastZero (float x) noexcept
+{
+#if defined(__SSE2__)
+    return _mm_cvtss_f32 (_mm_max_ss (_mm_set_ss (x), _mm_setzero_ps()));
+#else
+    return x > 0.0f ? x : 0.0f;
+#endif
+}
+
+// a <= b ? ifTrue : ifFalse and a > b ? ifTrue : ifFalse, without a branch.
+inline float selectIfNotAbove (float a, float b, float ifTrue, float ifFalse) noexcept
+{
+#if defined(__SSE2__)
+    const __m128 mask = _mm_cmple_ss (_mm_set_ss (a), _mm_set_ss (b));
+    return _mm_cvtss_f32 (
+        _mm_or_ps (_mm_and_ps (mask, _mm_set_ss (ifTrue)), _mm_andnot_ps (mask, _mm_set_ss (ifFalse))));
+#else
+    return a <= b ? ifTrue : ifFalse;
+#endif
+}
+
+inline float selectIfAbove (float a, float b, float ifTrue, float ifFalse) noexcept
+{
+#if defined(__SSE2__)
+    const __m128 mask = _mm_cmpgt_ss (_mm_set_ss (a), _mm_set_ss (b));
+    return _mm_cvtss_f32 (
+        _mm_or_ps (_mm_and_ps (mask, _mm_set_ss (ifTrue)), _mm_andnot_ps (mask, _mm_set_ss (ifFalse))));
+#else
+    return a > b ? ifTrue : ifFalse;
+#endif
 }

@@ -1,5 +1,9 @@
 #pragma once
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "dsp/BasePluginCore.h"
 #include "dsp/SampleRateContext.h"
 
@@ -43,15 +47,25 @@ public:
     double getMeterPosition (double level) const noexcept
     {
         const double x = level * 100.0 + 200.0;
-        // Compare before converting: NaN and huge levels must never reach the int conversion.
-        if (!(x > 0.0))
-            return x != x ? 0.0 : meterTable[0];
-        if (x >= (double)(meterTableSize - 1))
-            return meterTable[meterTableSize - 1];
-        return meterTable[(std::size_t) (int)x];
+        if (x != x)
+            return 0.0;
+        // Clamped before converting, so huge levels never reach the int conversion; without
+        // branches, which a noisy signal would make a coin toss.
+        const double top = (double)(meterTableSize - 1);
+#if defined(__SSE2__)
+        const int index =
+            _mm_cvttsd_si32 (_mm_min_sd (_mm_max_sd (_mm_set_sd (x), _mm_setzero_pd()), _mm_set_sd (top)));
+#else
+        const double low = x > 0.0 ? x : 0.0;
+        const int index = (int)(low < top ? low : top);
+#endif
+        return meterTable[(std::size_t)index];
     }
 
-    const SampleRateContext& getSampleRateContext() const noexcept { return *sampleRateContext; }
+    const SampleRateContext& getSampleRateContext() const noexcept
+    {
+        return *sampleRateContext;
+    }
 
 protected:
     const SampleRateContext* sampleRateContext;

@@ -342,3 +342,66 @@ TEST (Levels, ClipLevelsAreNeverNegativeAndMetersFallWhileBypassed)
     EXPECT_NEAR (h.core.getMeterLevelLeft() / meter, std::pow (0.9999, 44100.0), 0.002);
 }
 } // namespace
+
+namespace
+{
+// The core works on whole blocks in stages (dynamics, filters before and after the shaper,
+// resamplers two samples at a time); how the host cuts the signal must not show in the
+// output.
+TEST (CoreFlow, BlockSizeDoesNotChangeTheOutput)
+{
+    struct Case
+    {
+        int routing, quality;
+    };
+    const Case cases[] = {
+        {3, 1}, // All POST: a pair and a single filter after the shaper
+        {6, 1}, // SIDE / PRE / POST
+        {0, 2}, // All PRE
+        {8, 3}, // 2-SIDE / 1-POST
+        {1, 0}, // 2-PRE / 1-POST at the base rate
+    };
+    for (const auto& c : cases)
+    {
+        const auto render = [&] (int blockSize)
+        {
+            CoreHarness h;
+            h.setFloat (0, 0.4f);
+            h.setFloat (1, 0.5f);
+            h.setFloat (2, 0.4f);
+            h.setFloat (3, 0.3f);
+            for (int f = 0; f < 3; ++f)
+            {
+                h.setChoice (4 + 4 * f, 1 + (f + c.routing) % 4, 5);
+                h.setFloat (5 + 4 * f, 0.3f + 0.2f * (float)f);
+                h.setFloat (6 + 4 * f, 0.6f);
+            }
+            h.setChoice (17, c.routing, 9);
+            h.setChoice (21, c.quality, 4);
+            h.prepare (44100.0, 512);
+            // The input starts and stops inside blocks. (A pause long enough for the
+            // detector to let go would not do: the stages before the shaper run to the end
+            // of the block it lets go in.)
+            auto l = noise (20000, 0.8f, 5), r = noise (20000, 0.3f, 6);
+            for (size_t i = 0; i < l.size(); ++i)
+                if (i < 1000 || i > 5000)
+                    l[i] = r[i] = 0.0f;
+            h.run (l, r, blockSize);
+            // A new cutoff, so the coefficients glide inside blocks.
+            h.setFloat (5, 0.9f);
+            auto l2 = noise (4000, 0.5f, 7), r2 = noise (4000, 0.5f, 8);
+            h.run (l2, r2, blockSize);
+            l.insert (l.end(), l2.begin(), l2.end());
+            r.insert (r.end(), r2.begin(), r2.end());
+            return std::make_pair (l, r);
+        };
+        const auto whole = render (512);
+        for (int blockSize : {1, 7, 333})
+        {
+            const auto pieces = render (blockSize);
+            ASSERT_EQ (whole.first, pieces.first) << "routing " << c.routing << " block " << blockSize;
+            ASSERT_EQ (whole.second, pieces.second) << "routing " << c.routing << " block " << blockSize;
+        }
+    }
+}
+} // namespace

@@ -186,3 +186,86 @@ TEST (HalfBandPair, BaseRateFormGivesTheSameNumbersAsTheTwiceRateForm)
     }
 }
 } // namespace
+
+namespace
+{
+// The block forms keep their states in registers and leave out what a block does not need
+// (the glide after a mode change once it has died away); they must give the numbers of the
+// sample-by-sample form.
+TEST (FilterBlocks, PairAndSingleBlocksMatchSampleBySample)
+{
+    struct Case
+    {
+        int modeA, modeB;
+        int changeTo; // a mode change half-way through, 0 for none
+    };
+    const Case cases[] = {
+        {StateVariableFilter::lowPass, StateVariableFilter::bandPass, 0},
+        {StateVariableFilter::highPass, StateVariableFilter::bandReject, 0},
+        {StateVariableFilter::lowPass, StateVariableFilter::highPass, StateVariableFilter::bandReject},
+        {StateVariableFilter::bandPass, StateVariableFilter::lowPass, StateVariableFilter::highPass},
+    };
+    SampleRateContext ctx;
+    const int n = 3000;
+    const auto inL = noise (n, 0.8f, 21), inR = noise (n, 0.8f, 22);
+    std::vector<float> cutA (n), qA (n), cutB (n), qB (n);
+    for (int i = 0; i < n; ++i)
+    {
+        // gliding for a while, then settled
+        const float t = std::min (1.0f, (float)i / 1500.0f);
+        cutA[(size_t)i] = 300.0f + 2000.0f * t;
+        qA[(size_t)i] = 0.5f + 8.0f * t;
+        cutB[(size_t)i] = 5000.0f - 3000.0f * t;
+        qB[(size_t)i] = 2.0f;
+    }
+    for (const auto& c : cases)
+    {
+        OversampledFilter refA (ctx), refB (ctx), pairA (ctx), pairB (ctx), single (ctx);
+        for (auto* f : {&refA, &refB, &pairA, &pairB, &single})
+            f->prepare();
+        refA.setMode (c.modeA);
+        pairA.setMode (c.modeA);
+        single.setMode (c.modeA);
+        refB.setMode (c.modeB);
+        pairB.setMode (c.modeB);
+        std::vector<float> wantAL (n), wantAR (n), wantBL (n), wantBR (n);
+        std::vector<float> gotAL (n), gotAR (n), gotBL (n), gotBR (n), oneL (n), oneR (n);
+        int differences = 0;
+        // blocks of uneven lengths, the mode change at a block start
+        for (int start = 0, length = 1; start < n; start += length, length = length * 3 % 700 + 1)
+        {
+            length = std::min (length, n - start);
+            if (c.changeTo != 0 && start >= n / 2 && refA.svf.getMode() != c.changeTo)
+                for (auto* f : {&refA, &pairA, &single})
+                    f->setMode (c.changeTo);
+            for (int i = start; i < start + length; ++i)
+            {
+                float l = inL[(size_t)i], r = inR[(size_t)i];
+                refA.processStereo (l, r, cutA[(size_t)i], qA[(size_t)i]);
+                wantAL[(size_t)i] = l;
+                wantAR[(size_t)i] = r;
+                l = inL[(size_t)i];
+                r = inR[(size_t)i];
+                refB.processStereo (l, r, cutB[(size_t)i], qB[(size_t)i]);
+                wantBL[(size_t)i] = l;
+                wantBR[(size_t)i] = r;
+            }
+            const size_t s = (size_t)start;
+            OversampledFilter::processPairBlock (pairA, pairB, inL.data() + s, inR.data() + s,
+                                                 cutA.data() + s, qA.data() + s, cutB.data() + s,
+                                                 qB.data() + s, gotAL.data() + s, gotAR.data() + s,
+                                                 gotBL.data() + s, gotBR.data() + s, length);
+            OversampledFilter::processBlock (single, inL.data() + s, inR.data() + s, cutA.data() + s,
+                                             qA.data() + s, oneL.data() + s, oneR.data() + s, length);
+        }
+        for (int i = 0; i < n; ++i)
+        {
+            const size_t k = (size_t)i;
+            differences += !sameBits (gotAL[k], wantAL[k]) + !sameBits (gotAR[k], wantAR[k]);
+            differences += !sameBits (gotBL[k], wantBL[k]) + !sameBits (gotBR[k], wantBR[k]);
+            differences += !sameBits (oneL[k], wantAL[k]) + !sameBits (oneR[k], wantAR[k]);
+        }
+        EXPECT_EQ (differences, 0) << "modes " << c.modeA << ", " << c.modeB << " then " << c.changeTo;
+    }
+}
+} // namespace

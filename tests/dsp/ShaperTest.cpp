@@ -213,6 +213,48 @@ TEST (Resampler, WideRegistersGiveTheSameValues)
     }
 }
 
+TEST (Resampler, TwoSamplesAtATimeGiveTheSameValues)
+{
+    // The 4x runs take two samples per register; odd runs end with one sample alone, and
+    // single calls in between must leave the histories as the runs expect them.
+    ResamplerBank pairs (4, 16), single (4, 16);
+    if (!pairs.runsInPairs())
+        GTEST_SKIP() << "no 256-bit registers on this processor";
+    single.setWideRegistersAllowed (false);
+    ASSERT_FALSE (single.runsInPairs());
+    std::mt19937 rng (5);
+    std::uniform_real_distribution<float> d (-2.0f, 2.0f);
+    int differences = 0;
+    for (int length : {1, 2, 3, 16, 17, 33, 256, 5, 1, 1, 40})
+    {
+        std::vector<float> x ((size_t)length);
+        for (auto& v : x)
+            v = d (rng);
+        std::vector<float> a ((size_t)(4 * length)), b ((size_t)(4 * length));
+        if (length == 1)
+            pairs.interpolate (x[0], a.data()); // the single form on the same bank
+        else
+            pairs.interpolateRun4 (x.data(), length, a.data());
+        for (int i = 0; i < length; ++i)
+            single.interpolate (x[(size_t)i], b.data() + 4 * i);
+        for (size_t k = 0; k < a.size(); ++k)
+        {
+            differences += a[k] != b[k];
+            a[k] = b[k] = std::tanh (2.0f * a[k]); // something between the stages
+        }
+        std::vector<float> ya ((size_t)length), yb ((size_t)length);
+        if (length == 1)
+            ya[0] = pairs.decimate (a.data());
+        else
+            pairs.decimateRun4 (a.data(), length, ya.data());
+        for (int i = 0; i < length; ++i)
+            yb[(size_t)i] = single.decimate (b.data() + 4 * i);
+        for (int i = 0; i < length; ++i)
+            differences += ya[(size_t)i] != yb[(size_t)i];
+    }
+    EXPECT_EQ (differences, 0);
+}
+
 TEST (Resampler, ChainDelayMatchesTheReportedQualityLatency)
 {
     // The peak of an impulse through interpolator and decimator sits at 17, 17 and 33
