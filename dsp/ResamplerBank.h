@@ -206,7 +206,7 @@ public:
         ring[writeIndex + taps] = x;
         if constexpr (F == 4)
             storeInputPair (writeIndex, x);
-            // The window starts with the newest value, then the taps - 1 older ones, oldest first.
+        // The window starts with the newest value, then the taps - 1 older ones, oldest first.
 #if SKORVATH_RESAMPLER_WIDE
         if constexpr (F >= 16)
             if (wide)
@@ -247,8 +247,8 @@ public:
 private:
     // At 4x each history also keeps pair entries: entry p holds value (or row) p, four
     // floats, then value p + 1, so one 256-bit load gives one tap of two consecutive
-    // windows, and each is written by one store of the same width, so it can be
-    // forwarded. Storing value p completes entry p - 1.
+    // windows. Storing value p completes entry p - 1. (The runs write each entry with one
+    // store of the load's width, so a load right after it gets the value forwarded.)
     void storeInputPair (int index, float x) noexcept
     {
         if (inputPairs.empty())
