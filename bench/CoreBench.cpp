@@ -5,11 +5,32 @@
 #include <random>
 #include <vector>
 
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
+
 namespace
 {
 // One second of stereo audio at 48 kHz in host blocks of 512, all three filters running.
+// The plug-in processes with denormals flushed to zero (and read as zero); so does this.
+struct FlushDenormals
+{
+#if defined(__SSE__)
+    const unsigned saved = _mm_getcsr();
+    FlushDenormals()
+    {
+        _mm_setcsr (saved | 0x8040);
+    }
+    ~FlushDenormals()
+    {
+        _mm_setcsr (saved);
+    }
+#endif
+};
+
 void processOneSecond (benchmark::State& state)
 {
+    const FlushDenormals flush;
     const int quality = (int)state.range (0);
     const bool limiter = state.range (1) != 0;
     const double rate = 48000.0;

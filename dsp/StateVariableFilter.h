@@ -80,6 +80,21 @@ public:
         s1 = next1;
     }
 
+    // The glide after a mode change decays geometrically; without flushing to zero it
+    // would end on the smallest denormal and stay there, slow, for ever. Far below
+    // hearing it stops.
+    static Vec4 endGlide (Vec4 offset) noexcept
+    {
+        typedef int Mask4 __attribute__ ((vector_size (16)));
+        const Vec4 size = offset < 0.0f ? -offset : offset;
+        const Mask4 audible = size >= 1.0e-20f;
+        return audible ? offset : Vec4{};
+    }
+    bool isGliding() const noexcept
+    {
+        return offset[0] != 0.0f || offset[1] != 0.0f || offset[2] != 0.0f || offset[3] != 0.0f;
+    }
+
     float getG() const noexcept { return g; }
     float getDamping() const noexcept { return kd; }
     float getNormaliser() const noexcept { return n; }
@@ -166,6 +181,7 @@ private:
     {
         const Vec4 first = svf.step (up0.process (x, halfBandCoefficient0));
         const Vec4 second = svf.step (up1.process (x, halfBandCoefficient1));
+        svf.offset = StateVariableFilter::endGlide (svf.offset);
         return 0.5f *
                (down0.process (second, halfBandCoefficient0) + down1.process (first, halfBandCoefficient1));
     }
@@ -304,6 +320,7 @@ inline void OversampledFilter::processPairBlock (OversampledFilter& a, Oversampl
     else
         runLoop (std::true_type());
 
+    offset = StateVariableFilter::endGlide (offset);
     unpack (s1, fa.s1, fb.s1);
     unpack (s2, fa.s2, fb.s2);
     unpack (lastRaw, fa.lastRaw, fb.lastRaw);

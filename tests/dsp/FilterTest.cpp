@@ -100,6 +100,42 @@ TEST (FilterResponse, ModeChangeStartsFromTheLastOutputAndGlides)
     EXPECT_LT (std::fabs (y), 0.01f); // the offset has decayed
 }
 
+TEST (FilterResponse, TheGlideAfterAModeChangeComesToAnEnd)
+{
+    // Decaying by a constant factor, the glide would stop on the smallest denormal (slow
+    // arithmetic from then on) unless it is ended; tests run without flush-to-zero.
+    SampleRateContext ctx;
+    OversampledFilter single (ctx), a (ctx), b (ctx);
+    for (auto* f : {&single, &a, &b})
+    {
+        f->prepare();
+        f->setMode (StateVariableFilter::lowPass);
+    }
+    const auto in = noise (2048, 0.5f, 3);
+    std::vector<float> oL (in.size()), oR (in.size()), o2 (in.size()), o3 (in.size()), c (in.size(), 800.0f),
+        q (in.size(), 2.0f);
+    for (int round = 0; round < 2; ++round)
+    {
+        const int mode = round == 0 ? StateVariableFilter::highPass : StateVariableFilter::bandPass;
+        for (auto* f : {&single, &a, &b})
+            f->setMode (mode);
+        for (int block = 0; block < 60; ++block) // about 2.8 s at 44.1 kHz
+        {
+            for (size_t i = 0; i < in.size(); ++i)
+            {
+                float l = in[i], r = -in[i];
+                single.processStereo (l, r, c[i], q[i]);
+            }
+            OversampledFilter::processPairBlock (a, b, in.data(), in.data(), c.data(), q.data(), c.data(),
+                                                 q.data(), oL.data(), oR.data(), o2.data(), o3.data(),
+                                                 (int)in.size());
+        }
+        EXPECT_FALSE (single.svf.isGliding()) << mode;
+        EXPECT_FALSE (a.svf.isGliding()) << mode;
+        EXPECT_FALSE (b.svf.isGliding()) << mode;
+    }
+}
+
 TEST (HalfBandPair, InterpolatorAndDecimatorFormAnAllPass)
 {
     for (double freq : {100.0, 1000.0, 5000.0, 10000.0, 15000.0})
