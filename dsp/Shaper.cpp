@@ -135,20 +135,14 @@ template <int Fn> void Shaper::run (float* x, int count, float t, float s, float
         // a time where the run allows; the lanes do exactly the scalar arithmetic.
         const float negT = -t;
         int i = 0;
-        typedef int Mask4 __attribute__ ((vector_size (16)));
-        const Vec4 tv = splatVec4 (t), negTv = splatVec4 (negT), sv = splatVec4 (s);
+        const Vec4 tv = splatVec4 (t), sv = splatVec4 (s);
         // Only the last values decide the excursions, so they are read off before the run.
         lastExcursions (
             x, count, [t] (int) { return t; }, [s] (int) { return s; }, P, N);
         for (; i + 3 < count; i += 4)
         {
-            const Vec4 v = loadVec4 (x + i);
-            const Mask4 above = v > tv, below = v < negTv;
-            const Vec4 e = above ? (v - tv) * sv : (below ? (v + tv) * sv : Vec4{});
-            const Vec4 edge = above ? tv : negTv;
-            const Vec4 th = tableTanh4 (e);
-            const Vec4 bent = th / sv + edge;
-            storeVec4 (x + i, (above | below) ? bent : v);
+            int anyOutside;
+            storeVec4 (x + i, tanhBend4 (loadVec4 (x + i), tv, sv, anyOutside));
         }
         for (; i < count; ++i)
         {
@@ -209,34 +203,21 @@ template <int Fn> void Shaper::run (float* x, int count, float t, float s, float
 template <int F>
 void Shaper::tanhOverRun (float* sub, int count, const float* threshold, const float* shapeGain) noexcept
 {
-    typedef int Mask4 __attribute__ ((vector_size (16)));
     float P = positiveExcursion, N = negativeExcursion;
     lastExcursions (
         sub, count * F, [threshold] (int k) { return threshold[k / F]; },
         [shapeGain] (int k) { return shapeGain[k / F]; }, P, N);
     for (int i = 0; i < count; ++i)
     {
-        const Vec4 tv = splatVec4 (threshold[i]), negTv = splatVec4 (-threshold[i]),
-                   sv = splatVec4 (shapeGain[i]);
+        const Vec4 tv = splatVec4 (threshold[i]), sv = splatVec4 (shapeGain[i]);
         float* x = sub + i * F;
         for (int q = 0; q < F; q += 4)
         {
-            const Vec4 v = loadVec4 (x + q);
-            const Mask4 above = v > tv, below = v < negTv;
+            int anyOutside;
+            const Vec4 y = tanhBend4 (loadVec4 (x + q), tv, sv, anyOutside);
             // Values inside the threshold pass unchanged.
-            const Mask4 outside = above | below;
-#if defined(__SSE2__)
-            if (_mm_movemask_ps ((__m128)outside) == 0)
-                continue;
-#else
-            if ((outside[0] | outside[1] | outside[2] | outside[3]) == 0)
-                continue;
-#endif
-            const Vec4 e = above ? (v - tv) * sv : (below ? (v + tv) * sv : Vec4{});
-            const Vec4 edge = above ? tv : negTv;
-            const Vec4 th = tableTanh4 (e);
-            const Vec4 bent = th / sv + edge;
-            storeVec4 (x + q, outside ? bent : v);
+            if (anyOutside != 0)
+                storeVec4 (x + q, y);
         }
     }
     positiveExcursion = P;
@@ -278,7 +259,6 @@ void Shaper::processBlockWith (int channel, int quality, float* samples, int num
         if constexpr (Fn == tanhCurve)
         {
             // Four samples at a time, each lane with its own threshold and shape gain.
-            typedef int Mask4 __attribute__ ((vector_size (16)));
             float P = positiveExcursion, N = negativeExcursion;
             const int vectorEnd = numSamples & ~3;
             lastExcursions (
@@ -288,13 +268,8 @@ void Shaper::processBlockWith (int channel, int quality, float* samples, int num
             {
                 const Vec4 v = loadVec4 (samples + i), tv = loadVec4 (threshold + i),
                            sv = loadVec4 (shapeGain + i);
-                const Vec4 negTv = -tv;
-                const Mask4 above = v > tv, below = v < negTv;
-                const Vec4 e = above ? (v - tv) * sv : (below ? (v + tv) * sv : Vec4{});
-                const Vec4 edge = above ? tv : negTv;
-                const Vec4 th = tableTanh4 (e);
-                const Vec4 bent = th / sv + edge;
-                storeVec4 (samples + i, (above | below) ? bent : v);
+                int anyOutside;
+                storeVec4 (samples + i, tanhBend4 (v, tv, sv, anyOutside));
             }
             positiveExcursion = P;
             negativeExcursion = N;

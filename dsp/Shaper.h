@@ -75,6 +75,25 @@ public:
 #endif
     }
 
+    // The tanh curve on four values, each lane with its threshold t (above 0) and shape
+    // gain s: values beyond -t..t bend (the edge is t with the value's sign, so one
+    // subtraction serves both sides); the rest pass unchanged. `outside` tells which bent.
+    Vec4 tanhBend4 (Vec4 v, Vec4 t, Vec4 s, int& anyOutside) const noexcept
+    {
+        typedef int Mask4 __attribute__ ((vector_size (16)));
+        const Mask4 bits = (Mask4)v;
+        const Mask4 signBit = bits & (int)0x80000000;
+        const Mask4 outside = (Vec4)(bits ^ signBit) > t;
+#if defined(__SSE2__)
+        anyOutside = _mm_movemask_ps ((__m128)outside);
+#else
+        anyOutside = outside[0] | outside[1] | outside[2] | outside[3];
+#endif
+        const Vec4 edge = (Vec4)((Mask4)t | signBit);
+        const Vec4 bent = tableTanh4 ((v - edge) * s) / s + edge;
+        return outside ? bent : v;
+    }
+
     // Runs one function over `count` values in place with the threshold gain t, the shape
     // gain s and the normalised shape sigma of one input sample.
     void applyFunction (int function, float* values, int count, float t, float s, float sigma) noexcept;
