@@ -7,13 +7,19 @@
 Shaper::Shaper()
 {
     const int half = tanhTableSize / 2;
-    tanhTable.resize ((size_t)half + 1);
+    std::vector<float> positive ((size_t)half + 1);
     for (int k = 0; k <= half; ++k)
-        tanhTable[(size_t)k] = std::tanh ((float)(k / 6400.0));
+        positive[(size_t)k] = std::tanh ((float)(k / 6400.0));
     // Past the first value equal to the end one the table only repeats it.
-    tanhLastDistinct = half;
-    while (tanhLastDistinct > 0 && tanhTable[(size_t)(tanhLastDistinct - 1)] == tanhTable[(size_t)half])
-        --tanhLastDistinct;
+    int last = half;
+    while (last > 0 && positive[(size_t)(last - 1)] == positive[(size_t)half])
+        --last;
+    signedTanh.resize ((size_t)(2 * last + 1));
+    for (int k = -last; k <= last; ++k)
+        signedTanh[(size_t)(k + last)] = k < 0 ? -positive[(size_t)-k] : positive[(size_t)k];
+    firstIndex = half - last;
+    lowestDistinct = (double)(half - last);
+    highestDistinct = (double)(half + last);
 
     scratch.assign ((size_t)(scratchSamples * 16), 0.0f);
 

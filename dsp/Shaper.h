@@ -31,19 +31,15 @@ public:
 
     Shaper();
 
-    // tanh from the table, for -10 <= e < 10 in steps of 1/6400; clamped outside. Only the
-    // non-negative half is stored (tanh is odd), and its saturated end is shared, so the
-    // table stays in the core's own cache.
+    // tanh from the table, for -10 <= e < 10 in steps of 1/6400; clamped outside. The
+    // table holds both signs but only the distinct values: past them tanh is the end value,
+    // so clamping the position to them first gives what the whole table would.
     float tableTanh (float e) const noexcept
     {
         double index = ((double)e + 10.0) * 6400.0;
-        index = index > 0.0 ? index : 0.0; // also NaN
-        index = index < (double)(tanhTableSize - 1) ? index : (double)(tanhTableSize - 1);
-        const int j = (int)index - tanhTableSize / 2;
-        int k = j < 0 ? -j : j;
-        k = k < tanhLastDistinct ? k : tanhLastDistinct;
-        const float v = tanhTable[(std::size_t)k];
-        return j < 0 ? -v : v;
+        index = index > lowestDistinct ? index : lowestDistinct; // also NaN
+        index = index < highestDistinct ? index : highestDistinct;
+        return signedTanh[(std::size_t) ((int)index - firstIndex)];
     }
 
     // Four lookups at once, each lane the value tableTanh gives.
@@ -51,25 +47,18 @@ public:
     {
 #if defined(__SSE2__)
         const __m128 v = (__m128)e;
-        const __m128d ten = _mm_set1_pd (10.0), scale = _mm_set1_pd (6400.0), zero = _mm_setzero_pd(),
-                      top = _mm_set1_pd ((double)(tanhTableSize - 1));
+        const __m128d ten = _mm_set1_pd (10.0), scale = _mm_set1_pd (6400.0),
+                      low = _mm_set1_pd (lowestDistinct), high = _mm_set1_pd (highestDistinct);
         // max takes its second operand for NaN, as the scalar clamp does.
         const auto clamped = [&] (__m128d x)
-        { return _mm_min_pd (_mm_max_pd (_mm_mul_pd (_mm_add_pd (x, ten), scale), zero), top); };
-        const __m128i low = _mm_cvttpd_epi32 (clamped (_mm_cvtps_pd (v)));
-        const __m128i high = _mm_cvttpd_epi32 (clamped (_mm_cvtps_pd (_mm_movehl_ps (v, v))));
-        const __m128i j = _mm_sub_epi32 (_mm_unpacklo_epi64 (low, high), _mm_set1_epi32 (tanhTableSize / 2));
-        const __m128i negative = _mm_srai_epi32 (j, 31);
-        __m128i k = _mm_sub_epi32 (_mm_xor_si128 (j, negative), negative);
-        const __m128i last = _mm_set1_epi32 (tanhLastDistinct);
-        const __m128i beyond = _mm_cmpgt_epi32 (k, last);
-        k = _mm_or_si128 (_mm_and_si128 (beyond, last), _mm_andnot_si128 (beyond, k));
+        { return _mm_min_pd (_mm_max_pd (_mm_mul_pd (_mm_add_pd (x, ten), scale), low), high); };
+        const __m128i first = _mm_cvttpd_epi32 (clamped (_mm_cvtps_pd (v)));
+        const __m128i second = _mm_cvttpd_epi32 (clamped (_mm_cvtps_pd (_mm_movehl_ps (v, v))));
         alignas (16) int index[4];
-        _mm_store_si128 ((__m128i*)index, k);
-        const float* t = tanhTable.data();
-        const __m128 values = _mm_setr_ps (t[index[0]], t[index[1]], t[index[2]], t[index[3]]);
-        const __m128 sign = _mm_castsi128_ps (_mm_slli_epi32 (negative, 31));
-        return (Vec4)_mm_xor_ps (values, sign);
+        _mm_store_si128 ((__m128i*)index,
+                         _mm_sub_epi32 (_mm_unpacklo_epi64 (first, second), _mm_set1_epi32 (firstIndex)));
+        const float* t = signedTanh.data();
+        return (Vec4)_mm_setr_ps (t[index[0]], t[index[1]], t[index[2]], t[index[3]]);
 #else
         return Vec4{tableTanh (e[0]), tableTanh (e[1]), tableTanh (e[2]), tableTanh (e[3])};
 #endif
@@ -123,8 +112,12 @@ private:
 
     static int bankIndex (int quality, int channel) noexcept;
 
-    std::vector<float> tanhTable; // tanh (k / 6400) for k = 0 .. tanhTableSize / 2
-    int tanhLastDistinct = tanhTableSize / 2;
+    // tanh (k / 6400) for k = -last .. last, where last is the first k whose value is the
+    // one at k = tanhTableSize / 2; position p (the table index of the full range) is entry
+    // p - firstIndex.
+    std::vector<float> signedTanh;
+    int firstIndex = 0;
+    double lowestDistinct = 0, highestDistinct = 0;
     // Sub-samples of a run of input samples at the highest factor.
     static constexpr int scratchSamples = 256;
     std::vector<float> scratch;
