@@ -142,13 +142,14 @@ template <int Fn> void Shaper::run (float* x, int count, float t, float s, float
         const float negT = -t;
         int i = 0;
         const Vec4 tv = splatVec4 (t), sv = splatVec4 (s);
+        const TanhLookup table = tanhLookup();
         // Only the last values decide the excursions, so they are read off before the run.
         lastExcursions (
             x, count, [t] (int) { return t; }, [s] (int) { return s; }, P, N);
         for (; i + 3 < count; i += 4)
         {
             int anyOutside;
-            storeVec4 (x + i, tanhBend4 (loadVec4 (x + i), tv, sv, anyOutside));
+            storeVec4 (x + i, tanhBend4 (table, loadVec4 (x + i), tv, sv, anyOutside));
         }
         for (; i < count; ++i)
         {
@@ -213,6 +214,7 @@ void Shaper::tanhOverRun (float* sub, int count, const float* threshold, const f
     lastExcursions (
         sub, count * F, [threshold] (int k) { return threshold[k / F]; },
         [shapeGain] (int k) { return shapeGain[k / F]; }, P, N);
+    const TanhLookup table = tanhLookup();
     for (int i = 0; i < count; ++i)
     {
         const Vec4 tv = splatVec4 (threshold[i]), sv = splatVec4 (shapeGain[i]);
@@ -220,7 +222,7 @@ void Shaper::tanhOverRun (float* sub, int count, const float* threshold, const f
         for (int q = 0; q < F; q += 4)
         {
             int anyOutside;
-            const Vec4 y = tanhBend4 (loadVec4 (x + q), tv, sv, anyOutside);
+            const Vec4 y = tanhBend4 (table, loadVec4 (x + q), tv, sv, anyOutside);
             // Values inside the threshold pass unchanged.
             if (anyOutside != 0)
                 storeVec4 (x + q, y);
@@ -270,12 +272,13 @@ void Shaper::processBlockWith (int channel, int quality, float* samples, int num
             lastExcursions (
                 samples, vectorEnd, [threshold] (int k) { return threshold[k]; },
                 [shapeGain] (int k) { return shapeGain[k]; }, P, N);
+            const TanhLookup table = tanhLookup();
             for (; i + 3 < numSamples; i += 4)
             {
                 const Vec4 v = loadVec4 (samples + i), tv = loadVec4 (threshold + i),
                            sv = loadVec4 (shapeGain + i);
                 int anyOutside;
-                storeVec4 (samples + i, tanhBend4 (v, tv, sv, anyOutside));
+                storeVec4 (samples + i, tanhBend4 (table, v, tv, sv, anyOutside));
             }
             positiveExcursion = P;
             negativeExcursion = N;

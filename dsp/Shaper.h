@@ -42,13 +42,26 @@ public:
         return signedTanh[(std::size_t) ((int)index - firstIndex)];
     }
 
+    // The table's parts as values, for loops: read through the object, they would be
+    // reloaded after every store to the samples.
+    struct TanhLookup
+    {
+        const float* values;
+        int first;
+        double lowest, highest;
+    };
+    TanhLookup tanhLookup() const noexcept
+    {
+        return {signedTanh.data(), firstIndex, lowestDistinct, highestDistinct};
+    }
+
     // Four lookups at once, each lane the value tableTanh gives.
-    Vec4 tableTanh4 (Vec4 e) const noexcept
+    static Vec4 tableTanh4 (const TanhLookup& table, Vec4 e) noexcept
     {
 #if defined(__SSE2__)
         const __m128 v = (__m128)e;
         const __m128d ten = _mm_set1_pd (10.0), scale = _mm_set1_pd (6400.0),
-                      low = _mm_set1_pd (lowestDistinct), high = _mm_set1_pd (highestDistinct);
+                      low = _mm_set1_pd (table.lowest), high = _mm_set1_pd (table.highest);
         // max takes its second operand for NaN, as the scalar clamp does.
         const auto clamped = [&] (__m128d x)
         { return _mm_min_pd (_mm_max_pd (_mm_mul_pd (_mm_add_pd (x, ten), scale), low), high); };
@@ -56,18 +69,31 @@ public:
         const __m128i second = _mm_cvttpd_epi32 (clamped (_mm_cvtps_pd (_mm_movehl_ps (v, v))));
         alignas (16) int index[4];
         _mm_store_si128 ((__m128i*)index,
-                         _mm_sub_epi32 (_mm_unpacklo_epi64 (first, second), _mm_set1_epi32 (firstIndex)));
-        const float* t = signedTanh.data();
+                         _mm_sub_epi32 (_mm_unpacklo_epi64 (first, second), _mm_set1_epi32 (table.first)));
+        const float* t = table.values;
         return (Vec4)_mm_setr_ps (t[index[0]], t[index[1]], t[index[2]], t[index[3]]);
 #else
-        return Vec4{tableTanh (e[0]), tableTanh (e[1]), tableTanh (e[2]), tableTanh (e[3])};
+        Vec4 y;
+        for (int k = 0; k < 4; ++k)
+        {
+            double index = ((double)e[k] + 10.0) * 6400.0;
+            index = index > table.lowest ? index : table.lowest;
+            index = index < table.highest ? index : table.highest;
+            y[k] = table.values[(int)index - table.first];
+        }
+        return y;
 #endif
+    }
+    Vec4 tableTanh4 (Vec4 e) const noexcept
+    {
+        return tableTanh4 (tanhLookup(), e);
     }
 
     // The tanh curve on four values, each lane with its threshold t (above 0) and shape
     // gain s: values beyond -t..t bend (the edge is t with the value's sign, so one
-    // subtraction serves both sides); the rest pass unchanged. `outside` tells which bent.
-    Vec4 tanhBend4 (Vec4 v, Vec4 t, Vec4 s, int& anyOutside) const noexcept
+    // subtraction serves both sides); the rest pass unchanged. anyOutside is non-zero when
+    // a lane bent.
+    static Vec4 tanhBend4 (const TanhLookup& table, Vec4 v, Vec4 t, Vec4 s, int& anyOutside) noexcept
     {
         typedef int Mask4 __attribute__ ((vector_size (16)));
         const Mask4 bits = (Mask4)v;
@@ -79,7 +105,7 @@ public:
         anyOutside = outside[0] | outside[1] | outside[2] | outside[3];
 #endif
         const Vec4 edge = (Vec4)((Mask4)t | signBit);
-        const Vec4 bent = tableTanh4 ((v - edge) * s) / s + edge;
+        const Vec4 bent = tableTanh4 (table, (v - edge) * s) / s + edge;
         return outside ? bent : v;
     }
 
