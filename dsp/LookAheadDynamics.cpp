@@ -139,11 +139,16 @@ void LookAheadDynamics::processStereoBlock (const float* inL, const float* inR, 
         const int count = std::min (run, numSamples - start);
         const float* xL = inL + start;
         const float* xR = inR + start;
+        // A glide that a step leaves unchanged has settled for good (its target holds for
+        // the block): the run then does without the chain of steps.
+        const bool thresholdSettled =
+            thresholdNow - (thresholdNow - thresholdGoal) * thresholdStep == thresholdNow;
         for (int k = 0; k < count; ++k)
         {
             // min (level, 1) * 32767 limited to the table is level * 32767 limited to it.
             const float level = std::max (std::fabs (xL[k]), std::fabs (xR[k]));
-            thresholdNow -= (thresholdNow - thresholdGoal) * thresholdStep;
+            if (!thresholdSettled)
+                thresholdNow -= (thresholdNow - thresholdGoal) * thresholdStep;
             const float over = levels[clampedIndex (level * 32767.0f, 32767.0f)] - thresholdNow;
             values[k] = atLeastZero (over);
         }
@@ -169,13 +174,15 @@ void LookAheadDynamics::processStereoBlock (const float* inL, const float* inR, 
                 ++k;
             }
         }
+        const bool makeUpSettled = makeUpNow - (makeUpNow - makeUpGoal) * makeUpStep == makeUpNow;
         for (int k = 0; k < count; ++k)
         {
             const float amount = slopeLess1 * (values[k] * averageScale) * -819.2f;
             float gain = gains[clampedIndex (amount, 32767.0f)]; // NaN stays at 0
             if (withMakeUp)
             {
-                makeUpNow -= (makeUpNow - makeUpGoal) * makeUpStep;
+                if (!makeUpSettled)
+                    makeUpNow -= (makeUpNow - makeUpGoal) * makeUpStep;
                 gain *= makeUpNow;
             }
             delayedL[pos] = delayedL[pos + ring] = xL[k];
