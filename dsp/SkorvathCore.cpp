@@ -22,6 +22,22 @@ constexpr int routingPlaces[9][3] = {
     {SkorvathCore::Side, SkorvathCore::Pre, SkorvathCore::Side},  // 2-SIDE / 1-PRE
     {SkorvathCore::Side, SkorvathCore::Side, SkorvathCore::Post}, // 2-SIDE / 1-POST
 };
+
+// A filter's output, scaled by its volume, into the sum before the shaper or the one beside it.
+inline void addScaled (bool beforeShaper, float yL, float yR, float volume, float& preL, float& preR,
+                       float& sideL, float& sideR) noexcept
+{
+    if (beforeShaper)
+    {
+        preL += yL * volume;
+        preR += yR * volume;
+    }
+    else
+    {
+        sideL += yL * volume;
+        sideR += yR * volume;
+    }
+}
 } // namespace
 
 SkorvathCore::SkorvathCore (ParameterManager* manager, const SampleRateContext& context)
@@ -208,6 +224,20 @@ void SkorvathCore::loadSmootherTargets() noexcept
     smootherA.target[3] = thresholdGainTarget;
     smootherB.target[3] = shapeGainTarget;
     smootherC.target[3] = shapeTarget;
+}
+
+bool SkorvathCore::stepSmoothersInto (float* const* arrays, int i) noexcept
+{
+    const bool movedA = smootherA.stepMoves();
+    const bool movedB = smootherB.stepMoves();
+    const bool movedC = smootherC.stepMoves();
+    for (int k = 0; k < 4; ++k)
+    {
+        arrays[k][i] = smootherA.current[(size_t)k];
+        arrays[4 + k][i] = smootherB.current[(size_t)k];
+        arrays[8 + k][i] = smootherC.current[(size_t)k];
+    }
+    return movedA || movedB || movedC;
 }
 
 void SkorvathCore::snapToTargets() noexcept
@@ -479,22 +509,11 @@ void SkorvathCore::processChunk (const float* inL, const float* inR, float* outL
         // The smoothers until they settle, then the preamp, the dry lines and the detector
         // with the members in locals; the filters run over the block afterwards.
         for (int i = 0; i < n && smoothing; ++i)
-        {
-            const bool movedA = smootherA.stepMoves();
-            const bool movedB = smootherB.stepMoves();
-            const bool movedC = smootherC.stepMoves();
-            for (int k = 0; k < 4; ++k)
-            {
-                arrays[k][i] = smootherA.current[(size_t)k];
-                arrays[4 + k][i] = smootherB.current[(size_t)k];
-                arrays[8 + k][i] = smootherC.current[(size_t)k];
-            }
-            if (!(movedA || movedB || movedC))
+            if (!stepSmoothersInto (arrays, i))
             {
                 smoothing = false;
                 settledFrom = i + 1;
             }
-        }
         float preamp = preampGain;
         const float preampGoal = preampTarget, coefficient = scalarCoefficient;
         float* preampOut = preampPerSample.data();
@@ -519,24 +538,12 @@ void SkorvathCore::processChunk (const float* inL, const float* inR, float* outL
     {
         for (int i = 0; i < n; ++i)
         {
-            if (smoothing)
+            // Once settled the values stay as they are for the rest of the block; the
+            // per-sample arrays are filled after the loop.
+            if (smoothing && !stepSmoothersInto (arrays, i))
             {
-                // Once settled the values stay as they are for the rest of the block; the
-                // per-sample arrays are filled after the loop.
-                const bool movedA = smootherA.stepMoves();
-                const bool movedB = smootherB.stepMoves();
-                const bool movedC = smootherC.stepMoves();
-                for (int k = 0; k < 4; ++k)
-                {
-                    arrays[k][i] = smootherA.current[(size_t)k];
-                    arrays[4 + k][i] = smootherB.current[(size_t)k];
-                    arrays[8 + k][i] = smootherC.current[(size_t)k];
-                }
-                if (!(movedA || movedB || movedC))
-                {
-                    smoothing = false;
-                    settledFrom = i + 1;
-                }
+                smoothing = false;
+                settledFrom = i + 1;
             }
             preampGain -= (preampGain - preampTarget) * scalarCoefficient;
 
@@ -589,17 +596,8 @@ void SkorvathCore::processChunk (const float* inL, const float* inR, float* outL
                             yL = filters[f].processMono (yL, smootherB.current[(size_t)f],
                                                          smootherC.current[(size_t)f]);
                     }
-                    const float vol = smootherA.current[(size_t)f];
-                    if (place[(size_t)f] == Pre)
-                    {
-                        preL += yL * vol;
-                        preR += yR * vol;
-                    }
-                    else
-                    {
-                        sideL += yL * vol;
-                        sideR += yR * vol;
-                    }
+                    addScaled (place[(size_t)f] == Pre, yL, yR, smootherA.current[(size_t)f], preL, preR,
+                               sideL, sideR);
                 }
                 side[0][position] = side[0][position + L] = sideL;
                 shaped[0][i] = preL * preampGain;
@@ -899,17 +897,7 @@ void SkorvathCore::runParallelFilters (int firstActive, int n, int p0) noexcept
                 yL = filterOutput[2 * f][(size_t)i];
                 yR = filterOutput[2 * f + 1][(size_t)i];
             }
-            const float vol = perSample[f][(size_t)i];
-            if (place[(size_t)f] == Pre)
-            {
-                preL += yL * vol;
-                preR += yR * vol;
-            }
-            else
-            {
-                sideL += yL * vol;
-                sideR += yR * vol;
-            }
+            addScaled (place[(size_t)f] == Pre, yL, yR, perSample[f][(size_t)i], preL, preR, sideL, sideR);
         }
         side[0][write] = side[0][write + L] = sideL;
         side[1][write] = side[1][write + L] = sideR;

@@ -207,6 +207,9 @@ private:
     void updateTotalLatency() noexcept;
     void startFunctionFade() noexcept;
     void loadSmootherTargets() noexcept;
+    // One step of the three smoothers, their values stored at i of the per-sample arrays;
+    // whether any of them moved.
+    bool stepSmoothersInto (float* const* arrays, int i) noexcept;
     void snapToTargets() noexcept;
     void allocateLines (int length);
     void clearLinesAndBuffers() noexcept;

@@ -45,12 +45,18 @@ inline float atLeastZero (float x) noexcept
 }
 
 // a <= b ? ifTrue : ifFalse and a > b ? ifTrue : ifFalse, without a branch.
+#if defined(__SSE2__)
+inline float selectByMask (__m128 mask, float ifTrue, float ifFalse) noexcept
+{
+    return _mm_cvtss_f32 (
+        _mm_or_ps (_mm_and_ps (mask, _mm_set_ss (ifTrue)), _mm_andnot_ps (mask, _mm_set_ss (ifFalse))));
+}
+#endif
+
 inline float selectIfNotAbove (float a, float b, float ifTrue, float ifFalse) noexcept
 {
 #if defined(__SSE2__)
-    const __m128 mask = _mm_cmple_ss (_mm_set_ss (a), _mm_set_ss (b));
-    return _mm_cvtss_f32 (
-        _mm_or_ps (_mm_and_ps (mask, _mm_set_ss (ifTrue)), _mm_andnot_ps (mask, _mm_set_ss (ifFalse))));
+    return selectByMask (_mm_cmple_ss (_mm_set_ss (a), _mm_set_ss (b)), ifTrue, ifFalse);
 #else
     return a <= b ? ifTrue : ifFalse;
 #endif
@@ -59,9 +65,7 @@ inline float selectIfNotAbove (float a, float b, float ifTrue, float ifFalse) no
 inline float selectIfAbove (float a, float b, float ifTrue, float ifFalse) noexcept
 {
 #if defined(__SSE2__)
-    const __m128 mask = _mm_cmpgt_ss (_mm_set_ss (a), _mm_set_ss (b));
-    return _mm_cvtss_f32 (
-        _mm_or_ps (_mm_and_ps (mask, _mm_set_ss (ifTrue)), _mm_andnot_ps (mask, _mm_set_ss (ifFalse))));
+    return selectByMask (_mm_cmpgt_ss (_mm_set_ss (a), _mm_set_ss (b)), ifTrue, ifFalse);
 #else
     return a > b ? ifTrue : ifFalse;
 #endif
