@@ -13,12 +13,16 @@ set(SKORVATH_SOURCE_FOLDERS
 
 # Our own sources get the usual warnings; JUCE's are left as they are.
 set(SKORVATH_WARNINGS -Wall -Wextra -Wshadow -Wnon-virtual-dtor -Wno-unused-parameter)
+# Functions built for newer processors as well must compute what the base build does:
+# no fused multiply-adds where the source has a multiply and an add.
+set(SKORVATH_NUMERICS -ffp-contract=off)
 
 foreach(folder IN LISTS SKORVATH_SOURCE_FOLDERS)
     file(GLOB_RECURSE folder_sources CONFIGURE_DEPENDS
         "${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp")
     target_sources(skorvath PRIVATE ${folder_sources})
-    set_source_files_properties(${folder_sources} PROPERTIES COMPILE_OPTIONS "${SKORVATH_WARNINGS}")
+    set_source_files_properties(${folder_sources} PROPERTIES
+        COMPILE_OPTIONS "${SKORVATH_WARNINGS};${SKORVATH_NUMERICS}")
 endforeach()
 
 target_include_directories(skorvath PUBLIC

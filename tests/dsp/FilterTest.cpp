@@ -305,3 +305,49 @@ TEST (FilterBlocks, PairAndSingleBlocksMatchSampleBySample)
     }
 }
 } // namespace
+
+namespace
+{
+TEST (FilterBlocks, WideRegistersGiveTheSameNumbers)
+{
+    if (!OversampledFilter::usesWideRegisters())
+        GTEST_SKIP() << "no AVX-512VL on this processor";
+    SampleRateContext ctx;
+    const int n = 2000;
+    const auto inL = noise (n, 0.9f, 31), inR = noise (n, 0.9f, 32);
+    std::vector<float> cut (n), q (n, 4.0f);
+    for (int i = 0; i < n; ++i)
+        cut[(size_t)i] = 200.0f + 5.0f * (float)std::min (i, 1000);
+    int differences = 0;
+    for (int modeA : {1, 2, 3, 4})
+    {
+        std::vector<float> out[2][4];
+        for (int wide = 0; wide < 2; ++wide)
+        {
+            OversampledFilter::allowWideRegisters (wide != 0);
+            OversampledFilter a (ctx), b (ctx);
+            a.prepare();
+            b.prepare();
+            a.setMode (modeA);
+            b.setMode (5 - modeA);
+            for (auto& o : out[wide])
+                o.assign (n, 0.0f);
+            for (int start = 0; start < n; start += 250)
+            {
+                if (start == 1000)
+                    a.setMode (modeA % 4 + 1); // a glide from here
+                OversampledFilter::processPairBlock (a, b, inL.data() + start, inR.data() + start,
+                                                     cut.data() + start, q.data() + start, cut.data() + start,
+                                                     q.data() + start, out[wide][0].data() + start,
+                                                     out[wide][1].data() + start, out[wide][2].data() + start,
+                                                     out[wide][3].data() + start, 250);
+            }
+        }
+        for (int c = 0; c < 4; ++c)
+            for (int i = 0; i < n; ++i)
+                differences += !sameBits (out[0][c][(size_t)i], out[1][c][(size_t)i]);
+    }
+    OversampledFilter::allowWideRegisters (true);
+    EXPECT_EQ (differences, 0);
+}
+} // namespace
