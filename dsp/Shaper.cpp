@@ -22,11 +22,20 @@ Shaper::Shaper()
     highestDistinct = (double)(half + last);
 
     scratch.assign ((size_t)(scratchSamples * 16), 0.0f);
+#if SKORVATH_SHAPER_WIDE
+    __builtin_cpu_init();
+    wideAvailable = wideTanh = __builtin_cpu_supports ("avx512vl") != 0;
+#endif
 
     banks.reserve (6);
     for (int f : {16, 8, 4})
         for (int c = 0; c < 2; ++c)
             banks.emplace_back (f, f == 16 ? 32 : 16);
+}
+
+void Shaper::setWideRegistersAllowed (bool allowed) noexcept
+{
+    wideTanh = allowed && wideAvailable;
 }
 
 int Shaper::bankIndex (int quality, int channel) noexcept
@@ -53,8 +62,8 @@ void Shaper::clearHistories (int quality)
 // above the threshold sets the positive one, below it the negative one, and one inside
 // clears both. So each is decided by the last value not on the other side.
 template <typename Threshold, typename Gain>
-static void lastExcursions (const float* x, int count, Threshold threshold, Gain gain, float& P,
-                            float& N) noexcept
+__attribute__ ((always_inline)) static inline void
+lastExcursions (const float* x, int count, Threshold threshold, Gain gain, float& P, float& N) noexcept
 {
     for (int k = count - 1; k >= 0; --k)
     {
@@ -208,7 +217,8 @@ template <int Fn> void Shaper::run (float* x, int count, float t, float s, float
 // own sample's threshold and shape gain: the arithmetic of run<tanhCurve>, with the
 // excursions read off the whole run once.
 template <int F>
-void Shaper::tanhOverRun (float* sub, int count, const float* threshold, const float* shapeGain) noexcept
+__attribute__ ((always_inline)) inline void
+Shaper::tanhOverRun (float* sub, int count, const float* threshold, const float* shapeGain) noexcept
 {
     float P = positiveExcursion, N = negativeExcursion;
     lastExcursions (
@@ -258,8 +268,9 @@ void Shaper::applyFunction (int function, float* values, int count, float t, flo
 }
 
 template <int Fn>
-void Shaper::processBlockWith (int channel, int quality, float* samples, int numSamples,
-                               const float* threshold, const float* shapeGain, const float* shape) noexcept
+__attribute__ ((always_inline)) inline void
+Shaper::processBlockWith (int channel, int quality, float* samples, int numSamples, const float* threshold,
+                          const float* shapeGain, const float* shape) noexcept
 {
     if (quality <= 0)
     {
@@ -289,7 +300,7 @@ void Shaper::processBlockWith (int channel, int quality, float* samples, int num
     }
 
     auto& bank = banks[(size_t)bankIndex (quality, channel)];
-    const auto oversampled = [&] (auto factor)
+    const auto oversampled = [&](auto factor) __attribute__ ((always_inline))
     {
         constexpr int F = decltype (factor)::value;
         // Stage by stage over a run of samples: every sample's windows are independent
@@ -350,7 +361,26 @@ void Shaper::processBlock (int channel, int quality, int function, float* sample
         processBlockWith<mixedTanhClip> (channel, quality, samples, numSamples, threshold, shapeGain, shape);
         break;
     default:
+#if SKORVATH_SHAPER_WIDE
+        if (wideTanh)
+        {
+            processTanhWide (channel, quality, samples, numSamples, threshold, shapeGain, shape);
+            break;
+        }
+#endif
         processBlockWith<tanhCurve> (channel, quality, samples, numSamples, threshold, shapeGain, shape);
         break;
     }
 }
+
+#if SKORVATH_SHAPER_WIDE
+// The tanh curve, the one most used, also built for processors with AVX-512VL: its twice as
+// many vector registers keep the loops' values out of memory. The library is built without
+// multiply-add contraction, so the numbers are those of the base build.
+__attribute__ ((target ("avx512f,avx512vl"))) void
+Shaper::processTanhWide (int channel, int quality, float* samples, int numSamples, const float* threshold,
+                         const float* shapeGain, const float* shape) noexcept
+{
+    processBlockWith<tanhCurve> (channel, quality, samples, numSamples, threshold, shapeGain, shape);
+}
+#endif

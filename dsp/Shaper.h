@@ -138,6 +138,24 @@ private:
 
     static int bankIndex (int quality, int channel) noexcept;
 
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define SKORVATH_SHAPER_WIDE 1
+    void processTanhWide (int channel, int quality, float* samples, int numSamples, const float* threshold,
+                          const float* shapeGain, const float* shape) noexcept;
+#endif
+
+public:
+    // The tanh curve's build for AVX-512VL is taken where the processor has it; it can be
+    // turned off to compare the two, which give the same values.
+    bool usesWideRegisters() const noexcept
+    {
+        return wideTanh;
+    }
+    void setWideRegistersAllowed (bool allowed) noexcept;
+
+private:
+    bool wideTanh = false, wideAvailable = false;
+
     // tanh (k / 6400) for k = -last .. last, where last is the first k whose value is the
     // one at k = tanhTableSize / 2; position p (the table index of the full range) is entry
     // p - firstIndex.

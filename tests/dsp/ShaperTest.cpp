@@ -255,6 +255,38 @@ TEST (Resampler, TwoSamplesAtATimeGiveTheSameValues)
     EXPECT_EQ (differences, 0);
 }
 
+TEST (ShapingFunctions, WideRegistersGiveTheSameValues)
+{
+    Shaper wide, narrow;
+    if (!wide.usesWideRegisters())
+        GTEST_SKIP() << "no AVX-512VL on this processor";
+    narrow.setWideRegistersAllowed (false);
+    ASSERT_FALSE (narrow.usesWideRegisters());
+    const int n = 700; // more than one run of sub-samples, and not a multiple of four
+    const auto x = noise (n, 4.0f, 17);
+    std::vector<float> threshold (n), gain (n), shape (n, 0.3f);
+    for (int i = 0; i < n; ++i)
+    {
+        threshold[(size_t)i] = 0.05f + 0.5f * (float)i / (float)n;
+        gain[(size_t)i] = 1.0f + 0.01f * (float)i;
+    }
+    int differences = 0;
+    for (int quality = 0; quality < Shaper::numQualities; ++quality)
+        for (int channel = 0; channel < 2; ++channel)
+        {
+            auto a = x, b = x;
+            wide.processBlock (channel, quality, Shaper::tanhCurve, a.data(), n, threshold.data(),
+                               gain.data(), shape.data());
+            narrow.processBlock (channel, quality, Shaper::tanhCurve, b.data(), n, threshold.data(),
+                                 gain.data(), shape.data());
+            for (int i = 0; i < n; ++i)
+                differences += !sameBits (a[(size_t)i], b[(size_t)i]);
+            differences += wide.positiveExcursion != narrow.positiveExcursion;
+            differences += wide.negativeExcursion != narrow.negativeExcursion;
+        }
+    EXPECT_EQ (differences, 0);
+}
+
 TEST (Resampler, ChainDelayMatchesTheReportedQualityLatency)
 {
     // The peak of an impulse through interpolator and decimator sits at 17, 17 and 33
