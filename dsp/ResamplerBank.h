@@ -205,8 +205,10 @@ public:
         ring[writeIndex] = x;
         ring[writeIndex + taps] = x;
         if constexpr (F == 4)
+        {
             storeInputPair (writeIndex, x);
-            // The window starts with the newest value, then the taps - 1 older ones, oldest first.
+        }
+        // The window starts with the newest value, then the taps - 1 older ones, oldest first.
 #if SKORVATH_RESAMPLER_WIDE
         if constexpr (F >= 16)
             if (wide)

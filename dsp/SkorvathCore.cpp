@@ -547,65 +547,33 @@ void SkorvathCore::processChunk (const float* inL, const float* inR, float* outL
             }
             preampGain -= (preampGain - preampTarget) * scalarCoefficient;
 
-            const float xL = Stereo ? copy[0][i] : sanitise (inL[i]);
-            const float xR = Stereo ? copy[1][i] : 0.0f;
+            const float xL = sanitise (inL[i]);
             dry[0][position] = dry[0][position + L] = xL;
             copy[0][i] = xL;
             detector.trigger (0, xL);
-            if constexpr (Stereo)
-            {
-                dry[1][position] = dry[1][position + L] = xR;
-                detector.trigger (1, xR);
-            }
-
-            const bool anyActive = Stereo ? (detector.active[0] || detector.active[1]) : detector.active[0];
-            if (!anyActive)
+            if (!detector.active[0])
             {
                 shaped[0][i] = 0.0f;
                 side[0][position] = side[0][position + L] = 0.0f;
-                if constexpr (Stereo)
-                {
-                    shaped[1][i] = 0.0f;
-                    side[1][position] = side[1][position + L] = 0.0f;
-                }
             }
             else
             {
-                float dL, dR = 0.0f;
-                if constexpr (Stereo)
-                {
-                    dL = shaped[0][i];
-                    dR = shaped[1][i];
-                }
-                else
-                    dL = dynamics.processMono (xL);
-
-                float preL = anyPre ? 0.0f : dL, preR = anyPre ? 0.0f : dR;
+                const float dL = dynamics.processMono (xL);
+                float preL = anyPre ? 0.0f : dL, preR = 0.0f;
                 float sideL = 0.0f, sideR = 0.0f;
                 for (int f = 0; f < numFilters; ++f)
                 {
                     if (place[(size_t)f] == Post)
                         continue;
-                    float yL = dL, yR = dR;
+                    float yL = dL;
                     if (filterType[(size_t)f] != 0)
-                    {
-                        if constexpr (Stereo)
-                            filters[f].processStereo (yL, yR, smootherB.current[(size_t)f],
-                                                      smootherC.current[(size_t)f]);
-                        else
-                            yL = filters[f].processMono (yL, smootherB.current[(size_t)f],
-                                                         smootherC.current[(size_t)f]);
-                    }
-                    addScaled (place[(size_t)f] == Pre, yL, yR, smootherA.current[(size_t)f], preL, preR,
+                        yL = filters[f].processMono (yL, smootherB.current[(size_t)f],
+                                                     smootherC.current[(size_t)f]);
+                    addScaled (place[(size_t)f] == Pre, yL, 0.0f, smootherA.current[(size_t)f], preL, preR,
                                sideL, sideR);
                 }
                 side[0][position] = side[0][position + L] = sideL;
                 shaped[0][i] = preL * preampGain;
-                if constexpr (Stereo)
-                {
-                    side[1][position] = side[1][position + L] = sideR;
-                    shaped[1][i] = preR * preampGain;
-                }
             }
             position = position + 1 == L ? 0 : position + 1;
         }
@@ -783,8 +751,8 @@ void SkorvathCore::processChunk (const float* inL, const float* inR, float* outL
 
 void SkorvathCore::runPostFilters (bool stereo, bool allActive, int n) noexcept
 {
-    // The filters after the shaper all take its output, so, as before it, two at a time
-    // share a register. Only the samples the detector lets through are filtered.
+    // The filters after the shaper all take its output. Only the samples the detector lets
+    // through are filtered.
     const float* inL = shaperBuffer[0].data();
     const float* inR = stereo ? shaperBuffer[1].data() : silence.data();
     int running[numFilters];
@@ -792,42 +760,52 @@ void SkorvathCore::runPostFilters (bool stereo, bool allActive, int n) noexcept
     for (int f = 0; f < numFilters; ++f)
         if (place[(size_t)f] == Post && filterType[(size_t)f] != 0)
             running[numRunning++] = f;
-    const auto cutoffs = [&] (int f) { return perSample[4 + f].data(); };
-    const auto qs = [&] (int f) { return perSample[8 + f].data(); };
-    const auto out = [&] (int f, int c) { return filterOutput[2 * f + c].data(); };
 
-    if (!allActive)
+    if (allActive)
     {
-        const unsigned char* active = activeSamples.data();
-        for (int r = 0; r < numRunning; ++r)
-        {
-            const int f = running[r];
-            for (int i = 0; i < n; ++i)
-            {
-                if (active[i] == 0)
-                    continue;
-                float yL = inL[i], yR = inR[i];
-                filters[f].processStereo (yL, yR, cutoffs (f)[i], qs (f)[i]);
-                out (f, 0)[i] = yL;
-                out (f, 1)[i] = yR;
-            }
-        }
+        runFilterBlocks (running, numRunning, inL, inR, 0, n);
         return;
     }
+    const unsigned char* active = activeSamples.data();
+    for (int r = 0; r < numRunning; ++r)
+    {
+        const int f = running[r];
+        const float* cutoff = perSample[4 + f].data();
+        const float* q = perSample[8 + f].data();
+        for (int i = 0; i < n; ++i)
+        {
+            if (active[i] == 0)
+                continue;
+            float yL = inL[i], yR = inR[i];
+            filters[f].processStereo (yL, yR, cutoff[i], q[i]);
+            filterOutput[2 * f][(size_t)i] = yL;
+            filterOutput[2 * f + 1][(size_t)i] = yR;
+        }
+    }
+}
 
+void SkorvathCore::runFilterBlocks (const int* running, int numRunning, const float* inL, const float* inR,
+                                    int start, int count) noexcept
+{
+    // Filters that take the same input are independent: two at a time share a register.
+    const auto cutoffs = [&] (int f) { return perSample[4 + f].data() + start; };
+    const auto qs = [&] (int f) { return perSample[8 + f].data() + start; };
+    const auto out = [&] (int f, int c) { return filterOutput[2 * f + c].data() + start; };
+    inL += start;
+    inR += start;
     int r = 0;
     for (; r + 1 < numRunning; r += 2)
     {
         const int a = running[r], b = running[r + 1];
         OversampledFilter::processPairBlock (filters[a], filters[b], inL, inR, cutoffs (a), qs (a),
                                              cutoffs (b), qs (b), out (a, 0), out (a, 1), out (b, 0),
-                                             out (b, 1), n);
+                                             out (b, 1), count);
     }
     if (r < numRunning)
     {
         const int f = running[r];
         OversampledFilter::processBlock (filters[f], inL, inR, cutoffs (f), qs (f), out (f, 0), out (f, 1),
-                                         n);
+                                         count);
     }
 }
 
@@ -850,8 +828,7 @@ void SkorvathCore::runParallelFilters (int firstActive, int n, int p0) noexcept
     if (count <= 0)
         return;
 
-    // The filters before and beside the shaper all take the dynamics' output, so they are
-    // independent: two at a time share a register.
+    // The filters before and beside the shaper all take the dynamics' output.
     int running[numFilters];
     int numRunning = 0;
     bool anyPre = false;
@@ -863,24 +840,7 @@ void SkorvathCore::runParallelFilters (int firstActive, int n, int p0) noexcept
         if (filterType[(size_t)f] != 0)
             running[numRunning++] = f;
     }
-    const float* dL = shaped[0] + firstActive;
-    const float* dR = shaped[1] + firstActive;
-    const auto cutoffs = [&] (int f) { return perSample[4 + f].data() + firstActive; };
-    const auto qs = [&] (int f) { return perSample[8 + f].data() + firstActive; };
-    const auto out = [&] (int f, int c) { return filterOutput[2 * f + c].data() + firstActive; };
-    int r = 0;
-    for (; r + 1 < numRunning; r += 2)
-    {
-        const int a = running[r], b = running[r + 1];
-        OversampledFilter::processPairBlock (filters[a], filters[b], dL, dR, cutoffs (a), qs (a), cutoffs (b),
-                                             qs (b), out (a, 0), out (a, 1), out (b, 0), out (b, 1), count);
-    }
-    if (r < numRunning)
-    {
-        const int f = running[r];
-        OversampledFilter::processBlock (filters[f], dL, dR, cutoffs (f), qs (f), out (f, 0), out (f, 1),
-                                         count);
-    }
+    runFilterBlocks (running, numRunning, shaped[0], shaped[1], firstActive, count);
 
     for (int i = firstActive; i < n; ++i)
     {

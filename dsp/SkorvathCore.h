@@ -202,6 +202,9 @@ private:
 
     void runParallelFilters (int firstActive, int n, int p0) noexcept;
     void runPostFilters (bool stereo, bool allActive, int n) noexcept;
+    // The running filters (indices) over count samples from start of the per-sample arrays.
+    void runFilterBlocks (const int* running, int numRunning, const float* inL, const float* inR, int start,
+                          int count) noexcept;
     void publishLevels (bool stereo) noexcept;
     void leaveBypass() noexcept;
     void updateTotalLatency() noexcept;
