@@ -38,7 +38,7 @@ void PresetChangeDetector::handleAsyncUpdate()
 
     auto text = nameParameter->getText();
 
-    if (! text.startsWith ("*"))
+    if (!text.startsWith ("*"))
         nameParameter->setValueFromText ("*" + text, true);
 }
 

@@ -36,12 +36,12 @@ public:
     StringParameter* getNameParameter() const noexcept { return nameParameter; }
 
     /** While 1, changes are ignored: the plug-in sets it while it applies a preset. */
-    std::atomic<int> suspended { 0 };
+    std::atomic<int> suspended{0};
 
 private:
     ParameterManager& manager;
     StringParameter* nameParameter = nullptr;
-    std::atomic<int> pending { 0 };
+    std::atomic<int> pending{0};
 
     JUCE_DECLARE_NON_COPYABLE (PresetChangeDetector)
 };

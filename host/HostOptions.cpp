@@ -22,7 +22,8 @@ juce::String HostOptions::getUsage()
            "\n"
            "Options:\n"
            "  --preset NAME|FILE.skprs2   load a factory or user preset, or a preset file\n"
-           "  --set NAME=TEXT             set a parameter to a text as it shows it (\"40%\", \"-3dB\", \"1200Hz\",\n"
+           "  --set NAME=TEXT             set a parameter to a text as it shows it (\"40%\", \"-3dB\", "
+           "\"1200Hz\",\n"
            "                              \"SIDE / PRE / POST\")\n"
            "  --value NAME=X              set a parameter to a host value from 0 to 1\n"
            "  --offline                   render as a host does offline (uses the offline quality)\n"
@@ -73,7 +74,7 @@ juce::String HostOptions::parse (const juce::StringArray& args)
         const auto& arg = args[i];
         juce::String value;
 
-        if (! arg.startsWith ("--"))
+        if (!arg.startsWith ("--"))
         {
             positional.add (arg);
             continue;
@@ -85,23 +86,23 @@ juce::String HostOptions::parse (const juce::StringArray& args)
             trimLatency = true;
         else if (arg == "--quiet")
             quiet = true;
-        else if (! takeValue (args, i, value))
+        else if (!takeValue (args, i, value))
             return "Option " + arg + " needs a value.";
         else if (arg == "--preset")
             preset = value;
         else if (arg == "--set" || arg == "--value")
         {
             const auto name = value.upToFirstOccurrenceOf ("=", false, false).trim();
-            if (! value.contains ("=") || name.isEmpty())
+            if (!value.contains ("=") || name.isEmpty())
                 return arg + " needs NAME=VALUE, got \"" + value + "\".";
-            settings.add ({ name, value.fromFirstOccurrenceOf ("=", false, false).trim(), arg == "--value" });
+            settings.add ({name, value.fromFirstOccurrenceOf ("=", false, false).trim(), arg == "--value"});
         }
         else if (arg == "--quality")
             quality = value;
         else if (arg == "--block")
         {
             blockSize = value.getIntValue();
-            if (! value.containsOnly ("0123456789") || blockSize < 1 || blockSize > 65536)
+            if (!value.containsOnly ("0123456789") || blockSize < 1 || blockSize > 65536)
                 return "--block needs a whole number from 1 to 65536, got \"" + value + "\".";
         }
         else if (arg == "--midi")
@@ -124,34 +125,34 @@ juce::String HostOptions::parse (const juce::StringArray& args)
 
     switch (command)
     {
-        case Command::render:
-            if (positional.size() == 1)
-                output = cwd.getChildFile (positional[0]);
-            else if (positional.size() == 2)
-            {
-                input = cwd.getChildFile (positional[0]);
-                output = cwd.getChildFile (positional[1]);
-            }
-            else
-                return "render needs [IN] OUT.";
-            break;
+    case Command::render:
+        if (positional.size() == 1)
+            output = cwd.getChildFile (positional[0]);
+        else if (positional.size() == 2)
+        {
+            input = cwd.getChildFile (positional[0]);
+            output = cwd.getChildFile (positional[1]);
+        }
+        else
+            return "render needs [IN] OUT.";
+        break;
 
-        case Command::stateSave:
-        case Command::stateLoad:
-            if (positional.size() != 1)
-                return "state " + juce::String (command == Command::stateSave ? "save" : "load") + " needs FILE.";
-            stateFile = cwd.getChildFile (positional[0]);
-            break;
+    case Command::stateSave:
+    case Command::stateLoad:
+        if (positional.size() != 1)
+            return "state " + juce::String (command == Command::stateSave ? "save" : "load") + " needs FILE.";
+        stateFile = cwd.getChildFile (positional[0]);
+        break;
 
-        case Command::params:
-        case Command::presets:
-            if (! positional.isEmpty())
-                return "Unexpected argument \"" + positional[0] + "\".";
-            break;
+    case Command::params:
+    case Command::presets:
+        if (!positional.isEmpty())
+            return "Unexpected argument \"" + positional[0] + "\".";
+        break;
 
-        case Command::none:
-        case Command::help:
-            break;
+    case Command::none:
+    case Command::help:
+        break;
     }
 
     return {};

@@ -5,12 +5,21 @@
 /** What the command line asked for. Parsing never exits: errors come back as text. */
 struct HostOptions
 {
-    enum class Command { none, render, params, presets, stateSave, stateLoad, help };
+    enum class Command
+    {
+        none,
+        render,
+        params,
+        presets,
+        stateSave,
+        stateLoad,
+        help
+    };
 
     Command command = Command::none;
-    juce::File input;              // empty: the built-in test signal
+    juce::File input; // empty: the built-in test signal
     juce::File output;
-    juce::String preset;           // a preset name or a ".skprs2" file
+    juce::String preset; // a preset name or a ".skprs2" file
     struct Setting
     {
         juce::String name, value;
@@ -23,10 +32,10 @@ struct HostOptions
     juce::File midiFile;
     bool trimLatency = false;
     juce::File stateToLoad;
-    juce::File stateFile;          // the FILE of "state save" / "state load"
+    juce::File stateFile; // the FILE of "state save" / "state load"
     int bitsPerSample = 32;
     bool quiet = false;
-    juce::File dataRoot;           // empty: the usual user and shared data folders
+    juce::File dataRoot; // empty: the usual user and shared data folders
 
     /** Returns an empty string on success, else the message to show. */
     juce::String parse (const juce::StringArray& args);

@@ -17,13 +17,14 @@ bool looksNumeric (const juce::String& text)
     auto t = text.trimStart();
     if (t.startsWithChar ('+') || t.startsWithChar ('-'))
         t = t.substring (1);
-    return t.isNotEmpty() && (juce::CharacterFunctions::isDigit (t[0]) || (t[0] == '.' && juce::CharacterFunctions::isDigit (t[1])));
+    return t.isNotEmpty() && (juce::CharacterFunctions::isDigit (t[0]) ||
+                              (t[0] == '.' && juce::CharacterFunctions::isDigit (t[1])));
 }
 
 // The number at the start of a display text, when it has one.
 std::optional<double> leadingNumber (const juce::String& text)
 {
-    if (! looksNumeric (text))
+    if (!looksNumeric (text))
         return std::nullopt;
     return text.trim().getDoubleValue();
 }
@@ -59,14 +60,17 @@ std::optional<float> findShownText (juce::AudioProcessorParameter& parameter, co
 
     const int probes = 1024;
     for (int i = 0; i <= probes; ++i)
-        if (parameter.getText ((float) i / probes, 1024).equalsIgnoreCase (wanted))
-            return (float) i / probes;
+        if (parameter.getText ((float)i / probes, 1024).equalsIgnoreCase (wanted))
+            return (float)i / probes;
 
     return std::nullopt;
 }
 } // namespace
 
-HostSession::HostSession() : processor (createPluginFilter()) {}
+HostSession::HostSession()
+    : processor (createPluginFilter())
+{
+}
 
 HostSession::~HostSession()
 {
@@ -85,7 +89,8 @@ BasePlugin* HostSession::getPlugin() const
     return pluginOf (*processor);
 }
 
-juce::AudioProcessorParameter* HostSession::findParameter (juce::AudioProcessor& processor, const juce::String& name)
+juce::AudioProcessorParameter* HostSession::findParameter (juce::AudioProcessor& processor,
+                                                           const juce::String& name)
 {
     for (auto* p : processor.getParameters())
         if (p->getName (1024).equalsIgnoreCase (name.trim()))
@@ -124,11 +129,11 @@ juce::String HostSession::loadPreset (const juce::String& nameOrFile)
 
     if (nameOrFile.endsWithIgnoreCase (plugin->getPresetFileExtension()) || file.existsAsFile())
     {
-        if (! file.existsAsFile())
+        if (!file.existsAsFile())
             return "Preset file not found: " + file.getFullPathName();
 
         Preset preset (file, *plugin->parameterManager, false);
-        if (! preset.wasParsed())
+        if (!preset.wasParsed())
             return "Not a preset file: " + file.getFullPathName();
 
         plugin->loadPreset (&preset, 0, true);
@@ -139,7 +144,7 @@ juce::String HostSession::loadPreset (const juce::String& nameOrFile)
     if (source == nullptr || source->findItem (nameOrFile) == nullptr)
         return "Unknown preset \"" + nameOrFile + "\". \"presets\" lists them.";
 
-    if (! plugin->loadContentItem (nameOrFile, 0))
+    if (!plugin->loadContentItem (nameOrFile, 0))
         return "The preset \"" + nameOrFile + "\" could not be loaded.";
 
     return {};
@@ -152,8 +157,8 @@ juce::String HostSession::listPresets() const
         return {};
 
     juce::String text;
-    const std::pair<const char*, ContentSource*> sources[] = { { "Factory", plugin->getFactoryContentSource (0) },
-                                                               { "User", plugin->getUserContentSource (0) } };
+    const std::pair<const char*, ContentSource*> sources[] = {
+        {"Factory", plugin->getFactoryContentSource (0)}, {"User", plugin->getUserContentSource (0)}};
 
     for (const auto& [title, source] : sources)
     {
@@ -170,7 +175,7 @@ juce::String HostSession::listPresets() const
         for (auto* item : items)
         {
             text << "  " << item->name;
-            if (! item->tags.isEmpty())
+            if (!item->tags.isEmpty())
                 text << "  [" << item->tags.joinIntoString (", ") << "]";
             text << "\n";
         }
@@ -192,12 +197,12 @@ juce::String HostSession::setParameter (juce::AudioProcessor& processor, const j
 
     if (normalised)
     {
-        if (! looksNumeric (value))
+        if (!looksNumeric (value))
             return "--value needs a number from 0 to 1 for \"" + parameterName + "\", got \"" + value + "\".";
         const auto number = value.getDoubleValue();
         if (number < 0.0 || number > 1.0)
             return "Value " + value + " is out of range for \"" + parameterName + "\" (0 to 1).";
-        target = (float) number;
+        target = (float)number;
     }
     else if (auto shown = findShownText (*parameter, value))
         target = *shown;
@@ -220,7 +225,8 @@ juce::String HostSession::setParameter (juce::AudioProcessor& processor, const j
                 }
         const double wanted = *number;
 
-        auto numberAt = [parameter, index] (float v) {
+        auto numberAt = [parameter, index] (float v)
+        {
             const auto numbers = numbersIn (parameter->getText (v, 1024));
             // No number at all ("-Inf.") sits below every number.
             return index < numbers.size() ? numbers[index] : -HUGE_VAL;
@@ -230,9 +236,9 @@ juce::String HostSession::setParameter (juce::AudioProcessor& processor, const j
         const auto slack = 1.0e-6 * juce::jmax (1.0, std::abs (wanted));
 
         if (wanted < lowest - slack || wanted > highest + slack || lowest == highest)
-            return "Value \"" + value + "\" is out of range for \"" + parameterName + "\" ("
-                   + parameter->getText (atLow <= atHigh ? 0.0f : 1.0f, 1024) + " to "
-                   + parameter->getText (atLow <= atHigh ? 1.0f : 0.0f, 1024) + ").";
+            return "Value \"" + value + "\" is out of range for \"" + parameterName + "\" (" +
+                   parameter->getText (atLow <= atHigh ? 0.0f : 1.0f, 1024) + " to " +
+                   parameter->getText (atLow <= atHigh ? 1.0f : 0.0f, 1024) + ").";
 
         const bool rising = atHigh > atLow;
         float lo = 0.0f, hi = 1.0f;
@@ -272,7 +278,7 @@ juce::String HostSession::setQuality (const juce::String& qualityText, bool offl
 
     quality->setValueFromText (qualityText, true);
 
-    if (! quality->getText().equalsIgnoreCase (qualityText.trim()))
+    if (!quality->getText().equalsIgnoreCase (qualityText.trim()))
         return "Unknown quality \"" + qualityText + "\": use Draft, Normal, High or Ultra.";
 
     return {};
@@ -284,7 +290,8 @@ juce::String HostSession::saveState (const juce::File& file)
     processor->getStateInformation (chunk);
 
     juce::TemporaryFile temp (file);
-    if (! temp.getFile().replaceWithData (chunk.getData(), chunk.getSize()) || ! temp.overwriteTargetFileWithTemporary())
+    if (!temp.getFile().replaceWithData (chunk.getData(), chunk.getSize()) ||
+        !temp.overwriteTargetFileWithTemporary())
         return "Cannot write the state file " + file.getFullPathName() + ".";
     return {};
 }
@@ -293,16 +300,16 @@ juce::String HostSession::loadState (const juce::File& file)
 {
     juce::MemoryBlock chunk;
 
-    if (! file.existsAsFile())
+    if (!file.existsAsFile())
         return "State file not found: " + file.getFullPathName();
-    if (! file.loadFileAsData (chunk))
+    if (!file.loadFileAsData (chunk))
         return "Cannot read the state file " + file.getFullPathName() + ".";
 
-    auto xml = juce::AudioProcessor::getXmlFromBinary (chunk.getData(), (int) chunk.getSize());
-    if (xml == nullptr || ! xml->hasTagName ("PluginState"))
+    auto xml = juce::AudioProcessor::getXmlFromBinary (chunk.getData(), (int)chunk.getSize());
+    if (xml == nullptr || !xml->hasTagName ("PluginState"))
         return "Not a plug-in state: " + file.getFullPathName();
 
-    processor->setStateInformation (chunk.getData(), (int) chunk.getSize());
+    processor->setStateInformation (chunk.getData(), (int)chunk.getSize());
     return {};
 }
 
@@ -323,28 +330,30 @@ juce::AudioBuffer<float> HostSession::makeTestSignal (double sampleRate)
     // Four bars of 120 BPM: kick on the beats, hats between, a plucked bass line and a quiet
     // chord, so every band of the effect has something to work on.
     const double seconds = 4.0;
-    const int length = (int) std::lround (seconds * sampleRate);
+    const int length = (int)std::lround (seconds * sampleRate);
     juce::AudioBuffer<float> out (2, length);
     out.clear();
 
     juce::Random random (20261218);
     const double beat = 0.5;
     const double twoPi = juce::MathConstants<double>::twoPi;
-    const double bassNotes[] = { 55.0, 55.0, 73.42, 65.41, 55.0, 82.41, 73.42, 61.74 };
+    const double bassNotes[] = {55.0, 55.0, 73.42, 65.41, 55.0, 82.41, 73.42, 61.74};
 
     for (int i = 0; i < length; ++i)
     {
         const double t = i / sampleRate;
-        const int beatIndex = (int) (t / beat);
+        const int beatIndex = (int)(t / beat);
         const double inBeat = t - beatIndex * beat;
 
         // Kick: a falling sine with a fast decay.
-        const double kick = std::sin (twoPi * (45.0 * inBeat + 75.0 * (1.0 - std::exp (-inBeat * 30.0)) / 30.0))
-                            * std::exp (-inBeat * 9.0);
+        const double kick =
+            std::sin (twoPi * (45.0 * inBeat + 75.0 * (1.0 - std::exp (-inBeat * 30.0)) / 30.0)) *
+            std::exp (-inBeat * 9.0);
 
         // Hats on the off-beats: short noise bursts.
         const double offBeat = inBeat - beat * 0.5;
-        const double hat = offBeat >= 0.0 ? (random.nextDouble() * 2.0 - 1.0) * std::exp (-offBeat * 60.0) : 0.0;
+        const double hat =
+            offBeat >= 0.0 ? (random.nextDouble() * 2.0 - 1.0) * std::exp (-offBeat * 60.0) : 0.0;
 
         // Bass: a bright pluck, one note per beat.
         const double f = bassNotes[beatIndex % 8];
@@ -354,12 +363,14 @@ juce::AudioBuffer<float> HostSession::makeTestSignal (double sampleRate)
         bass *= std::exp (-inBeat * 5.0);
 
         // Chord: three soft sines, a little apart between the channels.
-        const double chordL = std::sin (twoPi * 220.0 * t) + std::sin (twoPi * 277.18 * t) + std::sin (twoPi * 329.63 * t);
-        const double chordR = std::sin (twoPi * 220.7 * t) + std::sin (twoPi * 276.5 * t) + std::sin (twoPi * 330.4 * t);
+        const double chordL =
+            std::sin (twoPi * 220.0 * t) + std::sin (twoPi * 277.18 * t) + std::sin (twoPi * 329.63 * t);
+        const double chordR =
+            std::sin (twoPi * 220.7 * t) + std::sin (twoPi * 276.5 * t) + std::sin (twoPi * 330.4 * t);
 
         const double common = 0.55 * kick + 0.3 * bass;
-        out.setSample (0, i, (float) (common + 0.10 * hat * 0.8 + 0.04 * chordL));
-        out.setSample (1, i, (float) (common + 0.10 * hat * 1.2 + 0.04 * chordR));
+        out.setSample (0, i, (float)(common + 0.10 * hat * 0.8 + 0.04 * chordL));
+        out.setSample (1, i, (float)(common + 0.10 * hat * 1.2 + 0.04 * chordR));
     }
 
     const auto peak = out.getMagnitude (0, length);
@@ -369,7 +380,8 @@ juce::AudioBuffer<float> HostSession::makeTestSignal (double sampleRate)
     return out;
 }
 
-HostSession::RenderResult HostSession::render (const HostOptions& options, std::function<void (double)> progress)
+HostSession::RenderResult HostSession::render (const HostOptions& options,
+                                               std::function<void (double)> progress)
 {
     RenderResult result;
     juce::AudioFormatManager formats;
@@ -388,22 +400,22 @@ HostSession::RenderResult HostSession::render (const HostOptions& options, std::
     }
     else
     {
-        if (! options.input.existsAsFile())
+        if (!options.input.existsAsFile())
             return result.error = "Input file not found: " + options.input.getFullPathName(), result;
 
         reader.reset (formats.createReaderFor (options.input));
         if (reader == nullptr)
-            return result.error = "Cannot read audio from " + options.input.getFullPathName()
-                                  + " (WAV, FLAC, AIFF and Ogg Vorbis are read).",
+            return result.error = "Cannot read audio from " + options.input.getFullPathName() +
+                                  " (WAV, FLAC, AIFF and Ogg Vorbis are read).",
                    result;
 
         result.sampleRate = reader->sampleRate;
-        result.inputChannels = (int) reader->numChannels;
+        result.inputChannels = (int)reader->numChannels;
         length = reader->lengthInSamples;
 
         if (result.inputChannels < 1 || result.inputChannels > 2)
-            return result.error = "The input has " + juce::String (result.inputChannels)
-                                  + " channels; Skorvath 2 takes mono or stereo.",
+            return result.error = "The input has " + juce::String (result.inputChannels) +
+                                  " channels; Skorvath 2 takes mono or stereo.",
                    result;
         if (result.sampleRate <= 0.0)
             return result.error = "The input has no valid sample rate.", result;
@@ -414,9 +426,9 @@ HostSession::RenderResult HostSession::render (const HostOptions& options, std::
     {
         juce::FileInputStream stream (options.midiFile);
         juce::MidiFile file;
-        if (! options.midiFile.existsAsFile())
+        if (!options.midiFile.existsAsFile())
             return result.error = "MIDI file not found: " + options.midiFile.getFullPathName(), result;
-        if (! stream.openedOk() || ! file.readFrom (stream))
+        if (!stream.openedOk() || !file.readFrom (stream))
             return result.error = "Cannot read MIDI from " + options.midiFile.getFullPathName() + ".", result;
 
         file.convertTimestampTicksToSeconds();
@@ -426,15 +438,16 @@ HostSession::RenderResult HostSession::render (const HostOptions& options, std::
     }
 
     // Mono files try mono out first, then mono to stereo; stereo stays stereo.
-    const auto inSet = result.inputChannels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
+    const auto inSet =
+        result.inputChannels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
     juce::AudioProcessor::BusesLayout layout;
     layout.inputBuses.add (inSet);
     layout.outputBuses.add (inSet);
 
-    if (! processor->setBusesLayout (layout))
+    if (!processor->setBusesLayout (layout))
     {
         layout.outputBuses.set (0, juce::AudioChannelSet::stereo());
-        if (! processor->setBusesLayout (layout))
+        if (!processor->setBusesLayout (layout))
             return result.error = "The plug-in refuses this channel layout.", result;
     }
 
@@ -442,19 +455,20 @@ HostSession::RenderResult HostSession::render (const HostOptions& options, std::
 
     auto* format = formats.findFormatForFileExtension (options.output.getFileExtension());
     if (format == nullptr)
-        return result.error = "Cannot write \"" + options.output.getFileName()
-                              + "\": use a .wav, .aiff or .flac name at a rate that format takes.",
+        return result.error = "Cannot write \"" + options.output.getFileName() +
+                              "\": use a .wav, .aiff or .flac name at a rate that format takes.",
                result;
 
-    const int bits = format->getPossibleBitDepths().contains (options.bitsPerSample) ? options.bitsPerSample : 24;
+    const int bits =
+        format->getPossibleBitDepths().contains (options.bitsPerSample) ? options.bitsPerSample : 24;
     juce::TemporaryFile temp (options.output);
     std::unique_ptr<juce::AudioFormatWriter> writer;
     {
         auto stream = std::make_unique<juce::FileOutputStream> (temp.getFile());
-        if (! stream->openedOk())
+        if (!stream->openedOk())
             return result.error = "Cannot write " + options.output.getFullPathName() + ".", result;
-        writer.reset (format->createWriterFor (stream.get(), result.sampleRate, (unsigned int) result.outputChannels,
-                                               bits, {}, 0));
+        writer.reset (format->createWriterFor (stream.get(), result.sampleRate,
+                                               (unsigned int)result.outputChannels, bits, {}, 0));
         if (writer == nullptr)
             return result.error = "Cannot write this format at " + juce::String (bits) + " bits.", result;
         stream.release(); // the writer owns it now
@@ -479,29 +493,29 @@ HostSession::RenderResult HostSession::render (const HostOptions& options, std::
 
     for (juce::int64 pos = 0; pos < total; pos += blockSize)
     {
-        const int n = (int) juce::jmin ((juce::int64) blockSize, total - pos);
+        const int n = (int)juce::jmin ((juce::int64)blockSize, total - pos);
         buffer.setSize (channels, n, false, false, true);
         buffer.clear();
 
         if (pos < length)
         {
-            const int m = (int) juce::jmin ((juce::int64) n, length - pos);
+            const int m = (int)juce::jmin ((juce::int64)n, length - pos);
             if (reader != nullptr)
                 reader->read (&buffer, 0, m, pos, true, result.inputChannels > 1);
             else
                 for (int c = 0; c < result.inputChannels; ++c)
-                    buffer.copyFrom (c, 0, generated, c, (int) pos, m);
+                    buffer.copyFrom (c, 0, generated, c, (int)pos, m);
         }
 
         midiBlock.clear();
         while (nextEvent < midi.getNumEvents())
         {
             const auto& message = midi.getEventPointer (nextEvent)->message;
-            const auto at = (juce::int64) std::llround (message.getTimeStamp() * result.sampleRate);
+            const auto at = (juce::int64)std::llround (message.getTimeStamp() * result.sampleRate);
             if (at >= pos + n)
                 break;
-            if (! message.isMetaEvent())
-                midiBlock.addEvent (message, (int) juce::jmax ((juce::int64) 0, at - pos));
+            if (!message.isMetaEvent())
+                midiBlock.addEvent (message, (int)juce::jmax ((juce::int64)0, at - pos));
             ++nextEvent;
         }
 
@@ -510,19 +524,19 @@ HostSession::RenderResult HostSession::render (const HostOptions& options, std::
         const juce::int64 from = juce::jmax (pos, skip);
         if (from < pos + n)
         {
-            const int count = (int) (pos + n - from);
-            writeOk = writeOk && writer->writeFromAudioSampleBuffer (buffer, (int) (from - pos), count);
+            const int count = (int)(pos + n - from);
+            writeOk = writeOk && writer->writeFromAudioSampleBuffer (buffer, (int)(from - pos), count);
             result.samplesWritten += count;
         }
 
         if (progress)
-            progress ((double) (pos + n) / (double) total);
+            progress ((double)(pos + n) / (double)total);
     }
 
     processor->releaseResources();
     writer.reset();
 
-    if (! writeOk || ! temp.overwriteTargetFileWithTemporary())
+    if (!writeOk || !temp.overwriteTargetFileWithTemporary())
         return result.error = "Writing " + options.output.getFullPathName() + " failed.", result;
 
     return result;

@@ -35,7 +35,8 @@ public:
                                       const juce::String& value, bool normalised);
 
     /** The host parameter of that name, ignoring letter case, or null. */
-    static juce::AudioProcessorParameter* findParameter (juce::AudioProcessor& processor, const juce::String& name);
+    static juce::AudioProcessorParameter* findParameter (juce::AudioProcessor& processor,
+                                                         const juce::String& name);
 
     /** The plug-in object behind a processor that the factory made, or null. */
     static BasePlugin* pluginOf (juce::AudioProcessor& processor);

@@ -7,21 +7,30 @@
 
 namespace
 {
-void printOut (const juce::String& text) { std::fputs (text.toRawUTF8(), stdout); }
-void printErr (const juce::String& text) { std::fputs (text.toRawUTF8(), stderr); }
+void printOut (const juce::String& text)
+{
+    std::fputs (text.toRawUTF8(), stdout);
+}
+void printErr (const juce::String& text)
+{
+    std::fputs (text.toRawUTF8(), stderr);
+}
 
 class ProgressBar
 {
 public:
-    explicit ProgressBar (bool enabled) : shown (enabled && isatty (fileno (stderr))) {}
+    explicit ProgressBar (bool enabled)
+        : shown (enabled && isatty (fileno (stderr)))
+    {
+    }
 
     void update (double fraction)
     {
-        if (! shown)
+        if (!shown)
             return;
         const int width = 40;
-        const int filled = juce::jlimit (0, width, (int) (fraction * width));
-        const int percent = juce::jlimit (0, 100, (int) (fraction * 100.0));
+        const int filled = juce::jlimit (0, width, (int)(fraction * width));
+        const int percent = juce::jlimit (0, 100, (int)(fraction * 100.0));
         if (percent == lastPercent)
             return;
         lastPercent = percent;
@@ -58,7 +67,8 @@ int run (const juce::StringArray& args)
     }
 
     if (options.dataRoot != juce::File())
-        BasePlugin::setBaseFolderRoots (options.dataRoot.getChildFile ("user"), options.dataRoot.getChildFile ("shared"));
+        BasePlugin::setBaseFolderRoots (options.dataRoot.getChildFile ("user"),
+                                        options.dataRoot.getChildFile ("shared"));
 
     HostSession session;
 
@@ -70,57 +80,57 @@ int run (const juce::StringArray& args)
 
     switch (options.command)
     {
-        case HostOptions::Command::params:
-            printOut (session.listParameters());
-            return 0;
+    case HostOptions::Command::params:
+        printOut (session.listParameters());
+        return 0;
 
-        case HostOptions::Command::presets:
-            printOut (session.listPresets());
-            return 0;
+    case HostOptions::Command::presets:
+        printOut (session.listPresets());
+        return 0;
 
-        case HostOptions::Command::stateSave:
-            if (auto error = session.saveState (options.stateFile); error.isNotEmpty())
-                return printErr ("skorvath-host: " + error + "\n"), 1;
-            if (! options.quiet)
-                printOut ("Saved the plug-in state to " + options.stateFile.getFullPathName() + "\n");
-            return 0;
+    case HostOptions::Command::stateSave:
+        if (auto error = session.saveState (options.stateFile); error.isNotEmpty())
+            return printErr ("skorvath-host: " + error + "\n"), 1;
+        if (!options.quiet)
+            printOut ("Saved the plug-in state to " + options.stateFile.getFullPathName() + "\n");
+        return 0;
 
-        case HostOptions::Command::stateLoad:
-            if (auto error = session.loadState (options.stateFile); error.isNotEmpty())
-                return printErr ("skorvath-host: " + error + "\n"), 1;
-            printOut (session.listParameters());
-            return 0;
+    case HostOptions::Command::stateLoad:
+        if (auto error = session.loadState (options.stateFile); error.isNotEmpty())
+            return printErr ("skorvath-host: " + error + "\n"), 1;
+        printOut (session.listParameters());
+        return 0;
 
-        case HostOptions::Command::render:
+    case HostOptions::Command::render:
+    {
+        ProgressBar bar (!options.quiet);
+        auto result = session.render (options, [&bar] (double f) { bar.update (f); });
+        bar.finish();
+
+        if (result.error.isNotEmpty())
+            return printErr ("skorvath-host: " + result.error + "\n"), 1;
+
+        if (!options.quiet)
         {
-            ProgressBar bar (! options.quiet);
-            auto result = session.render (options, [&bar] (double f) { bar.update (f); });
-            bar.finish();
-
-            if (result.error.isNotEmpty())
-                return printErr ("skorvath-host: " + result.error + "\n"), 1;
-
-            if (! options.quiet)
-            {
-                const auto source = options.input == juce::File() ? juce::String ("the built-in test signal")
-                                                                   : options.input.getFullPathName();
-                printOut ("Rendered " + source + " through " + session.getProcessor().getName() + "\n"
-                          + "  into     " + options.output.getFullPathName() + "\n"
-                          + "  format   " + juce::String (result.sampleRate, 0) + " Hz, "
-                          + juce::String (result.inputChannels) + " in / " + juce::String (result.outputChannels)
-                          + " out, " + juce::String (options.offline ? "offline" : "real-time") + " rendering, block "
-                          + juce::String (options.blockSize) + "\n"
-                          + "  latency  " + juce::String (result.latencySamples) + " samples"
-                          + (options.trimLatency ? " (trimmed)" : " (kept; --trim-latency removes it)") + "\n"
-                          + "  length   " + juce::String (result.samplesWritten) + " samples ("
-                          + juce::String (result.samplesWritten / result.sampleRate, 2) + " s)\n");
-            }
-            return 0;
+            const auto source = options.input == juce::File() ? juce::String ("the built-in test signal")
+                                                              : options.input.getFullPathName();
+            printOut ("Rendered " + source + " through " + session.getProcessor().getName() + "\n" +
+                      "  into     " + options.output.getFullPathName() + "\n" + "  format   " +
+                      juce::String (result.sampleRate, 0) + " Hz, " + juce::String (result.inputChannels) +
+                      " in / " + juce::String (result.outputChannels) + " out, " +
+                      juce::String (options.offline ? "offline" : "real-time") + " rendering, block " +
+                      juce::String (options.blockSize) + "\n" + "  latency  " +
+                      juce::String (result.latencySamples) + " samples" +
+                      (options.trimLatency ? " (trimmed)" : " (kept; --trim-latency removes it)") + "\n" +
+                      "  length   " + juce::String (result.samplesWritten) + " samples (" +
+                      juce::String (result.samplesWritten / result.sampleRate, 2) + " s)\n");
         }
+        return 0;
+    }
 
-        case HostOptions::Command::none:
-        case HostOptions::Command::help:
-            break;
+    case HostOptions::Command::none:
+    case HostOptions::Command::help:
+        break;
     }
 
     return 0;

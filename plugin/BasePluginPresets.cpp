@@ -18,15 +18,16 @@ struct NoParameterNames final : ParameterNames
 
 void BasePlugin::initialiseContentTypes()
 {
-    if (! hasPresets() || parameterManager == nullptr)
+    if (!hasPresets() || parameterManager == nullptr)
         return;
 
     const int count = juce::jmax (0, getNumPresetParameters());
-    registerContentType (makeIdRanges ({ { 0, count } }), CommonParameterId::presetName, ContentType::presets,
+    registerContentType (makeIdRanges ({{0, count}}), CommonParameterId::presetName, ContentType::presets,
                          getPresetVersion());
 
     presetChangeDetector.reset();
-    presetChangeDetector = std::make_unique<PresetChangeDetector> (contentTypes[ContentType::presets], *parameterManager);
+    presetChangeDetector =
+        std::make_unique<PresetChangeDetector> (contentTypes[ContentType::presets], *parameterManager);
 
     {
         Preset snapshot;
@@ -53,14 +54,14 @@ void BasePlugin::createContentSources()
     // The sources write their favourites and tags here and never create it themselves.
     const auto settingsFolder = getContentSettingsFolder (ContentType::presets);
 
-    if (settingsFolder != juce::File() && ! settingsFolder.isDirectory())
+    if (settingsFolder != juce::File() && !settingsFolder.isDirectory())
         settingsFolder.createDirectory();
 
     userSource.reset();
 
     if (userFolder != juce::File())
         userSource = std::make_unique<PresetsDirectoryContent<Preset>> (*this, "User", ContentType::presets,
-                                                                         userFolder, extension);
+                                                                        userFolder, extension);
 
     factorySource.reset();
     const auto packageFile = findFactoryPackageFile();
@@ -170,7 +171,7 @@ bool BasePlugin::loadContentItem (const juce::String& name, int contentType)
 {
     auto* source = findContentSourceOfItem (name, contentType);
 
-    if (source == nullptr || ! source->loadItem (name))
+    if (source == nullptr || !source->loadItem (name))
         return false;
 
     notifyContentChanged (contentType);
@@ -188,7 +189,7 @@ const ParameterNames& BasePlugin::getPresetParameterNames() const
 
 juce::String BasePlugin::getContentTypeVersion (int contentType) const
 {
-    return ContentType::isValidIndex (contentType) ? contentTypes[(size_t) contentType].presetVersion
+    return ContentType::isValidIndex (contentType) ? contentTypes[(size_t)contentType].presetVersion
                                                    : juce::String();
 }
 
@@ -196,38 +197,39 @@ void BasePlugin::registerContentType (const juce::SparseSet<int>& ranges, int ba
                                       const juce::String& version)
 {
     if (ContentType::isValidIndex (contentType))
-        contentTypes[(size_t) contentType].set (ranges, baseId, version);
+        contentTypes[(size_t)contentType].set (ranges, baseId, version);
 }
 
 juce::SparseSet<int> BasePlugin::getContentTypeRanges (int contentType) const
 {
-    return ContentType::isValidIndex (contentType) ? contentTypes[(size_t) contentType].ranges : juce::SparseSet<int>();
+    return ContentType::isValidIndex (contentType) ? contentTypes[(size_t)contentType].ranges
+                                                   : juce::SparseSet<int>();
 }
 
 void BasePlugin::setCurrentItemInfo (const ContentInfo& info, int contentType)
 {
-    if (! ContentType::isValidIndex (contentType))
+    if (!ContentType::isValidIndex (contentType))
         return;
 
     const juce::ScopedLock sl (contentLock);
-    currentItemInfos[(size_t) contentType] = info;
+    currentItemInfos[(size_t)contentType] = info;
 }
 
 ContentInfo BasePlugin::getCurrentItemInfo (int contentType) const
 {
-    if (! ContentType::isValidIndex (contentType))
+    if (!ContentType::isValidIndex (contentType))
         return {};
 
     const juce::ScopedLock sl (contentLock);
-    return currentItemInfos[(size_t) contentType];
+    return currentItemInfos[(size_t)contentType];
 }
 
 void BasePlugin::capturePreset (Preset* preset, int contentType)
 {
-    if (preset == nullptr || ! ContentType::isValidIndex (contentType) || parameterManager == nullptr)
+    if (preset == nullptr || !ContentType::isValidIndex (contentType) || parameterManager == nullptr)
         return;
 
-    const auto& type = contentTypes[(size_t) contentType];
+    const auto& type = contentTypes[(size_t)contentType];
 
     parameterManager->fillPreset (*preset, type.getIdRanges());
     preset->name = type.baseId >= 0 ? parameterManager->getParameterText (type.baseId) : juce::String();
@@ -240,7 +242,7 @@ void BasePlugin::capturePreset (Preset* preset, int contentType)
 
 void BasePlugin::applyPreset (const Preset* preset, int contentType, bool takeSnapshot)
 {
-    if (preset == nullptr || ! ContentType::isValidIndex (contentType) || parameterManager == nullptr)
+    if (preset == nullptr || !ContentType::isValidIndex (contentType) || parameterManager == nullptr)
         return;
 
     auto* detector = getPresetChangeDetector (contentType);
@@ -248,7 +250,7 @@ void BasePlugin::applyPreset (const Preset* preset, int contentType, bool takeSn
     if (detector != nullptr)
         detector->suspended.exchange (1);
 
-    parameterManager->applyPresetValues (*preset, contentTypes[(size_t) contentType].getIdRanges());
+    parameterManager->applyPresetValues (*preset, contentTypes[(size_t)contentType].getIdRanges());
     setCurrentPresetName (preset->name, contentType);
 
     if (takeSnapshot)
@@ -281,7 +283,8 @@ void BasePlugin::setCurrentPresetName (const juce::String& name, int contentType
 juce::String BasePlugin::getCurrentPresetName (int contentType) const
 {
     const int baseId = getContentTypeBaseId (contentType);
-    return baseId >= 0 && parameterManager != nullptr ? parameterManager->getParameterText (baseId) : juce::String();
+    return baseId >= 0 && parameterManager != nullptr ? parameterManager->getParameterText (baseId)
+                                                      : juce::String();
 }
 
 void BasePlugin::beginPresetChange (int contentType)
@@ -318,7 +321,7 @@ bool BasePlugin::loadPresetXml (const juce::XmlElement* element, int contentType
 
     Preset preset;
 
-    if (! preset.readXml (element, ParameterNamesOf<ParameterManager> (*parameterManager), false))
+    if (!preset.readXml (element, ParameterNamesOf<ParameterManager> (*parameterManager), false))
         return false;
 
     loadPreset (&preset, contentType, true);
@@ -332,7 +335,7 @@ Preset* BasePlugin::getLoadedPresetSnapshot (int contentType)
 
 bool BasePlugin::copyLoadedPresetSnapshot (int contentType, Preset& destination) const
 {
-    if (! hasPresets() || contentType != ContentType::presets)
+    if (!hasPresets() || contentType != ContentType::presets)
         return false;
 
     const juce::ScopedLock sl (contentLock);
@@ -379,7 +382,7 @@ void BasePlugin::revertParameterToLoadedPreset (int id)
     const int contentType = getContentTypeOfParameter (id);
     Preset snapshot;
 
-    if (contentType < 0 || ! copyLoadedPresetSnapshot (contentType, snapshot))
+    if (contentType < 0 || !copyLoadedPresetSnapshot (contentType, snapshot))
         return;
 
     for (const auto& value : snapshot.parameters)
@@ -394,7 +397,7 @@ void BasePlugin::revertParameterToLoadedPreset (int id)
 
 int BasePlugin::getContentTypeBaseId (int contentType) const
 {
-    return ContentType::isValidIndex (contentType) ? contentTypes[(size_t) contentType].baseId : -1;
+    return ContentType::isValidIndex (contentType) ? contentTypes[(size_t)contentType].baseId : -1;
 }
 
 juce::File BasePlugin::getUserContentFolder (int contentType) const

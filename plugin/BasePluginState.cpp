@@ -34,8 +34,8 @@ bool isCutShort (const void* data, int size)
     if (size <= 8 || juce::ByteOrder::littleEndianInt (data) != binaryXmlMagic)
         return false;
 
-    const auto length = (juce::int64) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
-    return (juce::int64) size - 8 < length;
+    const auto length = (juce::int64)juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
+    return (juce::int64)size - 8 < length;
 }
 
 // The browser keeps each source's pins at Editor / Browsers / ContentBrowser {name} /
@@ -46,7 +46,7 @@ juce::XmlElement* firstChild (const juce::XmlElement* parent, const juce::String
 }
 
 juce::Array<juce::XmlElement*> childrenNamed (const juce::XmlElement* parent, const juce::String& tag,
-                                               const juce::String& name)
+                                              const juce::String& name)
 {
     juce::Array<juce::XmlElement*> found;
 
@@ -91,8 +91,8 @@ std::unique_ptr<juce::XmlElement> BasePlugin::createStateRoot (const juce::Strin
 
 bool BasePlugin::isStateXmlFor (const juce::XmlElement* element, const juce::String& tag) const
 {
-    return element != nullptr && element->getTagName() == tag
-           && element->getStringAttribute ("application") == getProductName();
+    return element != nullptr && element->getTagName() == tag &&
+           element->getStringAttribute ("application") == getProductName();
 }
 
 bool BasePlugin::isPluginStateXml (const juce::XmlElement* element) const
@@ -160,7 +160,7 @@ std::unique_ptr<juce::XmlElement> BasePlugin::createStateXml (bool forDefaultSta
 
 void BasePlugin::loadStateXml (const juce::XmlElement* element)
 {
-    if (! isPluginStateXml (element) || parameterManager == nullptr)
+    if (!isPluginStateXml (element) || parameterManager == nullptr)
         return;
 
     // The quality first, so that everything after it is processed at the right quality.
@@ -199,7 +199,7 @@ void BasePlugin::loadStateXml (const juce::XmlElement* element)
         {
             const juce::ScopedLock sl (editorStateLock);
             keptEditorState = std::move (copy);
-            sourceStatesPending = ! onMessageThread;
+            sourceStatesPending = !onMessageThread;
         }
 
         // The sources belong to the message thread: from another thread their pins
@@ -250,7 +250,7 @@ void BasePlugin::applyPendingSourceStates()
     {
         const juce::ScopedLock sl (editorStateLock);
 
-        if (! sourceStatesPending)
+        if (!sourceStatesPending)
             return;
 
         sourceStatesPending = false;
@@ -268,7 +268,7 @@ void BasePlugin::storeSourceStates()
     std::vector<StoredSourceState> states;
 
     for (auto* source : getContentSources())
-        states.push_back ({ source->name, source->writeState().createXml(), source->active });
+        states.push_back ({source->name, source->writeState().createXml(), source->active});
 
     const juce::ScopedLock sl (editorStateLock);
     storedSourceStates = std::move (states);
@@ -290,7 +290,7 @@ void BasePlugin::writeSourceStates (std::unique_ptr<juce::XmlElement>& editorSta
 
     if (editorState == nullptr)
     {
-        if (! anyPins)
+        if (!anyPins)
             return;
 
         editorState = std::make_unique<juce::XmlElement> (editorStateTag);
@@ -300,7 +300,7 @@ void BasePlugin::writeSourceStates (std::unique_ptr<juce::XmlElement>& editorSta
 
     if (browsers == nullptr)
     {
-        if (! anyPins)
+        if (!anyPins)
             return;
 
         browsers = editorState->createNewChildElement ("Browsers");
@@ -311,7 +311,7 @@ void BasePlugin::writeSourceStates (std::unique_ptr<juce::XmlElement>& editorSta
 
     if (browserStates.isEmpty())
     {
-        if (! anyPins)
+        if (!anyPins)
             return;
 
         auto* browser = browsers->createNewChildElement ("ContentBrowser");
@@ -325,7 +325,7 @@ void BasePlugin::writeSourceStates (std::unique_ptr<juce::XmlElement>& editorSta
 
         if (manager == nullptr)
         {
-            if (! anyPins)
+            if (!anyPins)
                 continue;
 
             // Without the list of active sources a browser would switch every source off.
@@ -344,7 +344,7 @@ void BasePlugin::writeSourceStates (std::unique_ptr<juce::XmlElement>& editorSta
 
         if (list == nullptr)
         {
-            if (! anyPins)
+            if (!anyPins)
                 continue;
 
             list = manager->createNewChildElement ("Sources");
@@ -378,10 +378,10 @@ std::unique_ptr<juce::XmlElement> BasePlugin::getKeptEditorState() const
 //==============================================================================
 void BasePlugin::getStateChunk (juce::MemoryBlock& destination)
 {
-    const bool isAAX = owningProcessor != nullptr
-                       && owningProcessor->wrapperType == juce::AudioProcessor::wrapperType_AAX;
+    const bool isAAX =
+        owningProcessor != nullptr && owningProcessor->wrapperType == juce::AudioProcessor::wrapperType_AAX;
 
-    if (! isAAX || chunksRead > 0)
+    if (!isAAX || chunksRead > 0)
     {
         destination.reset();
         juce::AudioProcessor::copyXmlToBinary (*createStateXml (false), destination);
@@ -395,7 +395,7 @@ void BasePlugin::getStateChunk (juce::MemoryBlock& destination)
 
 void BasePlugin::setStateChunk (const void* data, int size)
 {
-    if (data != nullptr && size > 1 && ! isCutShort (data, size))
+    if (data != nullptr && size > 1 && !isCutShort (data, size))
         if (auto element = juce::AudioProcessor::getXmlFromBinary (data, size))
             loadStateXml (element.get());
 

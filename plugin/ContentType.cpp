@@ -23,7 +23,7 @@ juce::SparseSet<int> makeIdRanges (std::initializer_list<juce::Range<int>> idRan
     juce::SparseSet<int> set;
 
     for (auto range : idRanges)
-        if (! range.isEmpty())
+        if (!range.isEmpty())
             set.addRange (range);
 
     return set;

@@ -13,13 +13,13 @@ bool isValidController (int cc) noexcept
 // A controller number as written in a map: decimal digits, perhaps negative.
 bool readControllerNumber (const juce::XmlElement& assign, int& cc)
 {
-    if (! assign.hasAttribute ("CC"))
+    if (!assign.hasAttribute ("CC"))
         return false;
 
     auto text = assign.getStringAttribute ("CC").trim();
     auto digits = text.startsWithChar ('-') ? text.substring (1) : text;
 
-    if (digits.isEmpty() || ! digits.containsOnly ("0123456789"))
+    if (digits.isEmpty() || !digits.containsOnly ("0123456789"))
         return false;
 
     // Anything this long is out of range anyway; avoids overflowing the conversion.
@@ -31,7 +31,8 @@ bool readControllerNumber (const juce::XmlElement& assign, int& cc)
 }
 } // namespace
 
-MidiCcMap::MidiCcMap (ParameterManager* parameterManager) : manager (parameterManager)
+MidiCcMap::MidiCcMap (ParameterManager* parameterManager)
+    : manager (parameterManager)
 {
     for (auto& slot : slots)
         slot.store (nullptr);
@@ -39,13 +40,13 @@ MidiCcMap::MidiCcMap (ParameterManager* parameterManager) : manager (parameterMa
 
 int MidiCcMap::assign (Parameter* parameter, int cc)
 {
-    if (cc != -1 && ! isValidController (cc))
+    if (cc != -1 && !isValidController (cc))
         return ccOfParameter (parameter);
 
     if (parameter == nullptr)
     {
         if (cc != -1)
-            slots[(size_t) cc].exchange (nullptr);
+            slots[(size_t)cc].exchange (nullptr);
 
         return -1;
     }
@@ -54,19 +55,19 @@ int MidiCcMap::assign (Parameter* parameter, int cc)
 
     for (int i = 0; i < numControllers; ++i)
     {
-        if (slots[(size_t) i].load() == parameter)
+        if (slots[(size_t)i].load() == parameter)
         {
             if (i == cc)
                 return cc;
 
-            slots[(size_t) i].exchange (nullptr);
+            slots[(size_t)i].exchange (nullptr);
             previous = i;
             break;
         }
     }
 
     if (cc != -1)
-        slots[(size_t) cc].exchange (parameter);
+        slots[(size_t)cc].exchange (parameter);
 
     return previous;
 }
@@ -77,7 +78,7 @@ int MidiCcMap::ccOfParameter (const Parameter* parameter) const
         return -1;
 
     for (int i = 0; i < numControllers; ++i)
-        if (slots[(size_t) i].load() == parameter)
+        if (slots[(size_t)i].load() == parameter)
             return i;
 
     return -1;
@@ -85,7 +86,7 @@ int MidiCcMap::ccOfParameter (const Parameter* parameter) const
 
 Parameter* MidiCcMap::getParameterForController (int cc) const
 {
-    return isValidController (cc) ? slots[(size_t) cc].load() : nullptr;
+    return isValidController (cc) ? slots[(size_t)cc].load() : nullptr;
 }
 
 void MidiCcMap::startLearn (Parameter* parameter)
@@ -95,7 +96,7 @@ void MidiCcMap::startLearn (Parameter* parameter)
         // Taken before the target is published, so it holds the slots as they
         // were before anything could be learned.
         for (int i = 0; i < numControllers; ++i)
-            backup[(size_t) i] = slots[(size_t) i].load();
+            backup[(size_t)i] = slots[(size_t)i].load();
 
         learnSession.fetch_add (1);
     }
@@ -110,19 +111,19 @@ void MidiCcMap::stopLearn (bool keep)
 
     learnTarget.exchange (nullptr);
 
-    if (! keep)
+    if (!keep)
         for (int i = 0; i < numControllers; ++i)
-            slots[(size_t) i].exchange (backup[(size_t) i]);
+            slots[(size_t)i].exchange (backup[(size_t)i]);
 }
 
 void MidiCcMap::handleController (const juce::MidiMessage& message)
 {
-    if (! message.isController())
+    if (!message.isController())
         return;
 
     const int cc = message.getControllerNumber();
 
-    if (! isValidController (cc))
+    if (!isValidController (cc))
         return;
 
     auto* target = learnTarget.load();
@@ -139,14 +140,14 @@ void MidiCcMap::handleController (const juce::MidiMessage& message)
     if (target != nullptr && cc != learnSlot)
     {
         if (learnSlot != -1)
-            slots[(size_t) learnSlot].exchange (displaced);
+            slots[(size_t)learnSlot].exchange (displaced);
 
-        displaced = slots[(size_t) cc].exchange (target);
+        displaced = slots[(size_t)cc].exchange (target);
         learnSlot = cc;
     }
 
-    if (auto* parameter = slots[(size_t) cc].load())
-        parameter->setNormalisedValue ((float) message.getControllerValue() / 127.0f, true);
+    if (auto* parameter = slots[(size_t)cc].load())
+        parameter->setNormalisedValue ((float)message.getControllerValue() / 127.0f, true);
 }
 
 bool MidiCcMap::isMapXml (const juce::XmlElement* element) const
@@ -159,9 +160,8 @@ bool MidiCcMap::isMapXml (const juce::XmlElement* element) const
     if (tag != tagName && tag != olderTagName)
         return false;
 
-    return productName.isEmpty()
-           || element->getStringAttribute ("name") == productName
-           || element->getStringAttribute ("application") == productName;
+    return productName.isEmpty() || element->getStringAttribute ("name") == productName ||
+           element->getStringAttribute ("application") == productName;
 }
 
 void MidiCcMap::clearAll()
@@ -172,7 +172,7 @@ void MidiCcMap::clearAll()
 
 void MidiCcMap::fromXml (const juce::XmlElement* element)
 {
-    if (! isMapXml (element))
+    if (!isMapXml (element))
         return;
 
     clearAll();
@@ -184,7 +184,7 @@ void MidiCcMap::fromXml (const juce::XmlElement* element)
     {
         auto* parameter = manager->getParameterByName (child->getStringAttribute ("param"));
 
-        if (parameter == nullptr || ! manager->isMidiLearnable (*parameter))
+        if (parameter == nullptr || !manager->isMidiLearnable (*parameter))
             continue;
 
         int cc = -1;
@@ -201,7 +201,7 @@ std::unique_ptr<juce::XmlElement> MidiCcMap::toXml() const
 
     for (int i = 0; i < numControllers; ++i)
     {
-        if (auto* parameter = slots[(size_t) i].load())
+        if (auto* parameter = slots[(size_t)i].load())
         {
             auto* assignElement = element->createNewChildElement ("assign");
             assignElement->setAttribute ("CC", i);
@@ -216,7 +216,7 @@ bool MidiCcMap::loadFile (const juce::File& file)
 {
     auto element = juce::parseXML (file);
 
-    if (element == nullptr || ! isMapXml (element.get()))
+    if (element == nullptr || !isMapXml (element.get()))
         return false;
 
     fromXml (element.get());

@@ -80,11 +80,11 @@ private:
     juce::String productName;
 
     std::array<std::atomic<Parameter*>, numControllers> slots;
-    std::atomic<Parameter*> learnTarget { nullptr };
+    std::atomic<Parameter*> learnTarget{nullptr};
 
     // Bumped when learning starts, so the audio thread begins each session
     // with fresh bookkeeping even when it never saw the previous one end.
-    std::atomic<juce::uint32> learnSession { 0 };
+    std::atomic<juce::uint32> learnSession{0};
 
     // Audio thread only.
     Parameter* lastSeenTarget = nullptr;
@@ -93,7 +93,7 @@ private:
     Parameter* displaced = nullptr;
 
     // Message thread only.
-    std::array<Parameter*, numControllers> backup {};
+    std::array<Parameter*, numControllers> backup{};
 
     JUCE_DECLARE_NON_COPYABLE (MidiCcMap)
 };

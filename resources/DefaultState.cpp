@@ -17,7 +17,8 @@ const char defaultStateText[] =
     "    </Preset>\r\n"
     "  </ProcessingQuality>\r\n"
     "  <ParametersState>\r\n"
-    "    <Preset name=\"Breathing Transients\" tags=\"Distortion|Subtle|303 Lines|Bus / Master|Keyboards\">\r\n"
+    "    <Preset name=\"Breathing Transients\" tags=\"Distortion|Subtle|303 Lines|Bus / "
+    "Master|Keyboards\">\r\n"
     "      <Parameters>\r\n"
     "        <param name=\"Dynamics\" value=\"0.716\"/>\r\n"
     "        <param name=\"Preamp\" value=\"0.156\"/>\r\n"
@@ -56,7 +57,8 @@ const char defaultStateText[] =
     "    </Preset>\r\n"
     "    <Browsers>\r\n"
     "      <ContentBrowser name=\"Presets\" leftPane=\"200\" rightPane=\"200\" sourcesExpanded=\"1\"\r\n"
-    "                      filtersExpanded=\"1\" tagsExpanded=\"1\" authorExpanded=\"1\" descExpanded=\"1\">\r\n"
+    "                      filtersExpanded=\"1\" tagsExpanded=\"1\" authorExpanded=\"1\" "
+    "descExpanded=\"1\">\r\n"
     "        <SourcesManager activeSources=\"Factory;User\">\r\n"
     "          <Sources>\r\n"
     "            <ContentSource name=\"Factory\">\r\n"
@@ -85,6 +87,6 @@ const char* getData() noexcept
 
 int getSize() noexcept
 {
-    return (int) sizeof (defaultStateText) - 1;
+    return (int)sizeof (defaultStateText) - 1;
 }
 } // namespace DefaultState

@@ -45,5 +45,5 @@ const char parameterDefinitionsText[] = R"XML(<?xml version="1.0" encoding="utf-
 namespace SkorvathResources
 {
 const char* const parameterDefinitions = parameterDefinitionsText;
-const int parameterDefinitionsSize = (int) sizeof (parameterDefinitionsText) - 1;
+const int parameterDefinitionsSize = (int)sizeof (parameterDefinitionsText) - 1;
 } // namespace SkorvathResources

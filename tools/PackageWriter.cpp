@@ -192,7 +192,8 @@ juce::Result writePackage (const juce::File& target, const juce::String* hashTex
 
     // JUCE copies an empty block with a null source pointer, so an empty one is streamed
     // from nothing rather than copied.
-    auto streamOf = [] (const juce::MemoryBlock& data) {
+    auto streamOf = [] (const juce::MemoryBlock& data)
+    {
         return data.isEmpty() ? new juce::MemoryInputStream (nullptr, 0, false)
                               : new juce::MemoryInputStream (data, true);
     };

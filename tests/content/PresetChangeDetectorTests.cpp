@@ -21,7 +21,11 @@ const char* const definitions = R"(<?xml version="1.0" encoding="UTF-8"?>
 class Manager : public ParameterManager
 {
 public:
-    Manager() : ParameterManager (definitions, (int) std::strlen (definitions)) { loadDefinitions(); }
+    Manager()
+        : ParameterManager (definitions, (int)std::strlen (definitions))
+    {
+        loadDefinitions();
+    }
     bool isExcludedFromPresets (int id) override { return id == 2; }
 };
 
@@ -29,7 +33,7 @@ struct DetectorFixture : ::testing::Test
 {
     DetectorFixture()
     {
-        type.set (makeIdRanges ({ { 0, 4 } }), CommonParameterId::presetName, "");
+        type.set (makeIdRanges ({{0, 4}}), CommonParameterId::presetName, "");
         detector = std::make_unique<PresetChangeDetector> (type, manager);
         name()->setValueFromText ("Breathing Transients", false);
     }
@@ -91,8 +95,8 @@ TEST_F (DetectorFixture, ChangesThatDoNotCountLeaveTheNameAlone)
         int id;
     };
 
-    for (const auto& c : { Case { "excluded from presets", 2 }, Case { "outside the type's ids", 10 },
-                           Case { "framework parameter", CommonParameterId::presetNext } })
+    for (const auto& c : {Case{"excluded from presets", 2}, Case{"outside the type's ids", 10},
+                          Case{"framework parameter", CommonParameterId::presetNext}})
     {
         move (c.id, 1.0f);
         deliver();
@@ -145,10 +149,10 @@ TEST_F (DetectorFixture, ANameThatIsAlreadyMarkedIsNotMarkedAgain)
 
 TEST_F (DetectorFixture, WithoutATextNameParameterChangesAreWatchedButNeverMark)
 {
-    for (int baseId : { 0, 12345 }) // a float parameter, a missing one
+    for (int baseId : {0, 12345}) // a float parameter, a missing one
     {
         ContentType other;
-        other.set (makeIdRanges ({ { 0, 4 } }), baseId, "");
+        other.set (makeIdRanges ({{0, 4}}), baseId, "");
         PresetChangeDetector unnamed (other, manager);
         EXPECT_EQ (unnamed.getNameParameter(), nullptr);
 

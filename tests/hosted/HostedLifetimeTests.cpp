@@ -46,7 +46,7 @@ TEST (HostedLifetime, DestroyedRightAfterAStateIsSet)
         ASSERT_NE (lv2, nullptr) << error;
         juce::MemoryBlock lv2State;
         lv2->getStateInformation (lv2State);
-        lv2->setStateInformation (lv2State.getData(), (int) lv2State.getSize());
+        lv2->setStateInformation (lv2State.getData(), (int)lv2State.getSize());
         lv2.reset();
     }
 }

@@ -18,7 +18,8 @@ struct HostedFixture : ::testing::Test
         return instance;
     }
 
-    static juce::AudioProcessorParameter* param (juce::AudioPluginInstance& instance, const juce::String& name)
+    static juce::AudioProcessorParameter* param (juce::AudioPluginInstance& instance,
+                                                 const juce::String& name)
     {
         auto* p = hosted::findParameter (instance, name);
 
@@ -37,8 +38,10 @@ TEST_F (HostedFixture, AFreshInstanceShowsTheDefaultState)
     auto instance = load();
     ASSERT_NE (instance, nullptr);
 
-    for (auto [name, text] : { std::pair { "Dynamics", "28%" }, { "Preamp", "+7.5dB" },
-                               { "Signal Routing", "SIDE / PRE / POST" }, { "Output Volume", "-3.2dB" } })
+    for (auto [name, text] : {std::pair{"Dynamics", "28%"},
+                              {"Preamp", "+7.5dB"},
+                              {"Signal Routing", "SIDE / PRE / POST"},
+                              {"Output Volume", "-3.2dB"}})
     {
         auto* p = param (*instance, name);
         ASSERT_NE (p, nullptr);
@@ -73,7 +76,8 @@ TEST_F (HostedFixture, AChunkWithValuesAndAControllerRestoresThemInANewInstance)
     ASSERT_NE (state, nullptr);
     EXPECT_EQ (hosted::valueInState (*state, "Dynamics"), "0.5");
     EXPECT_EQ (hosted::valueInState (*state, "Filter 1 Type"), "BR");
-    EXPECT_EQ (state->getChildByName ("MidiControlMap")->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader()),
+    EXPECT_EQ (state->getChildByName ("MidiControlMap")
+                   ->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader()),
                "<MidiControlMap name=\"Skorvath 2\"><assign CC=\"21\" param=\"Dynamics\"/></MidiControlMap>");
 
     // the restored controller moves its parameter when the host sends it in a block
@@ -103,7 +107,7 @@ TEST_F (HostedFixture, BadChunksChangeNothingAndCrashNothing)
         good = hosted::encodeState (*state);
     }
 
-    auto foreign = juce::AudioProcessor::getXmlFromBinary (good.getData(), (int) good.getSize());
+    auto foreign = juce::AudioProcessor::getXmlFromBinary (good.getData(), (int)good.getSize());
     foreign->setAttribute ("application", "Skorvath");
 
     juce::MemoryBlock random (2000);
@@ -115,12 +119,12 @@ TEST_F (HostedFixture, BadChunksChangeNothingAndCrashNothing)
         juce::MemoryBlock chunk;
     };
 
-    const std::vector<Case> cases {
-        { "another application", hosted::encodeState (*foreign) },
-        { "random bytes", random },
-        { "truncated binary header", juce::MemoryBlock (good.getData(), 5) },
-        { "truncated document", juce::MemoryBlock (good.getData(), good.getSize() - 40) },
-        { "one byte", juce::MemoryBlock (good.getData(), 1) },
+    const std::vector<Case> cases{
+        {"another application", hosted::encodeState (*foreign)},
+        {"random bytes", random},
+        {"truncated binary header", juce::MemoryBlock (good.getData(), 5)},
+        {"truncated document", juce::MemoryBlock (good.getData(), good.getSize() - 40)},
+        {"one byte", juce::MemoryBlock (good.getData(), 1)},
     };
 
     for (const auto& c : cases)

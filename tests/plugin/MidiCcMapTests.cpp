@@ -22,7 +22,9 @@ const char* const definitions = R"(<?xml version="1.0" encoding="UTF-8"?>
 
 struct CcMapFixture : ::testing::Test
 {
-    CcMapFixture() : manager (definitions, (int) std::strlen (definitions)), map (&manager)
+    CcMapFixture()
+        : manager (definitions, (int)std::strlen (definitions))
+        , map (&manager)
     {
         manager.loadDefinitions();
         map.setProductName ("Skorvath 2");
@@ -52,7 +54,10 @@ struct CcMapFixture : ::testing::Test
         map.handleController (juce::MidiMessage::controllerEvent (1, cc, value));
     }
 
-    std::unique_ptr<juce::XmlElement> parse (const char* text) { return juce::parseXML (juce::String (text)); }
+    std::unique_ptr<juce::XmlElement> parse (const char* text)
+    {
+        return juce::parseXML (juce::String (text));
+    }
 
     ParameterManager manager;
     MidiCcMap map;
@@ -71,18 +76,18 @@ TEST_F (CcMapFixture, AssignMovesAParameterAndReportsItsPreviousController)
         Slots expectedSlots;
     };
 
-    const std::vector<Step> steps {
-        { "Dynamics", 3, -1, { { 3, "Dynamics" } } },
-        { "Dynamics", 7, 3, { { 7, "Dynamics" } } },
-        { "Dynamics", 7, 7, { { 7, "Dynamics" } } },
-        { "Preamp", 9, -1, { { 7, "Dynamics" }, { 9, "Preamp" } } },
-        { "Dynamics", 9, 7, { { 9, "Dynamics" } } }, // Preamp loses controller 9
-        { "Preamp", -1, -1, { { 9, "Dynamics" } } },
-        { "Dynamics", -1, 9, {} },
-        { "Shape", 0, -1, { { 0, "Shape" } } },
-        { "Threshold", 127, -1, { { 0, "Shape" }, { 127, "Threshold" } } },
-        { "Threshold", 128, 127, { { 0, "Shape" }, { 127, "Threshold" } } }, // out of range: no change
-        { "Shape", -5, 0, { { 0, "Shape" }, { 127, "Threshold" } } },
+    const std::vector<Step> steps{
+        {"Dynamics", 3, -1, {{3, "Dynamics"}}},
+        {"Dynamics", 7, 3, {{7, "Dynamics"}}},
+        {"Dynamics", 7, 7, {{7, "Dynamics"}}},
+        {"Preamp", 9, -1, {{7, "Dynamics"}, {9, "Preamp"}}},
+        {"Dynamics", 9, 7, {{9, "Dynamics"}}}, // Preamp loses controller 9
+        {"Preamp", -1, -1, {{9, "Dynamics"}}},
+        {"Dynamics", -1, 9, {}},
+        {"Shape", 0, -1, {{0, "Shape"}}},
+        {"Threshold", 127, -1, {{0, "Shape"}, {127, "Threshold"}}},
+        {"Threshold", 128, 127, {{0, "Shape"}, {127, "Threshold"}}}, // out of range: no change
+        {"Shape", -5, 0, {{0, "Shape"}, {127, "Threshold"}}},
     };
 
     for (size_t i = 0; i < steps.size(); ++i)
@@ -118,31 +123,31 @@ TEST_F (CcMapFixture, LearningMovesTheTargetAndGivesBackDisplacedControllers)
         Slots expected;
     };
 
-    const Slots initial { { 5, "Dynamics" }, { 9, "Preamp" }, { 12, "Threshold" }, { 20, "Shape" } };
+    const Slots initial{{5, "Dynamics"}, {9, "Preamp"}, {12, "Threshold"}, {20, "Shape"}};
 
-    const std::vector<Step> steps {
-        { learnP, 0, initial },
-        { controller, 9, { { 9, "Dynamics" }, { 12, "Threshold" }, { 20, "Shape" } } },
-        { controller, 9, { { 9, "Dynamics" }, { 12, "Threshold" }, { 20, "Shape" } } },
-        { controller, 12, { { 9, "Preamp" }, { 12, "Dynamics" }, { 20, "Shape" } } },
-        { controller, 30, { { 9, "Preamp" }, { 12, "Threshold" }, { 20, "Shape" }, { 30, "Dynamics" } } },
-        { stopDiscard, 0, initial },
+    const std::vector<Step> steps{
+        {learnP, 0, initial},
+        {controller, 9, {{9, "Dynamics"}, {12, "Threshold"}, {20, "Shape"}}},
+        {controller, 9, {{9, "Dynamics"}, {12, "Threshold"}, {20, "Shape"}}},
+        {controller, 12, {{9, "Preamp"}, {12, "Dynamics"}, {20, "Shape"}}},
+        {controller, 30, {{9, "Preamp"}, {12, "Threshold"}, {20, "Shape"}, {30, "Dynamics"}}},
+        {stopDiscard, 0, initial},
         // learning the same parameter again starts afresh: it never stays on
         // its old controller as well
-        { learnP, 0, initial },
-        { controller, 40, { { 9, "Preamp" }, { 12, "Threshold" }, { 20, "Shape" }, { 40, "Dynamics" } } },
-        { stopKeep, 0, { { 9, "Preamp" }, { 12, "Threshold" }, { 20, "Shape" }, { 40, "Dynamics" } } },
-        { learnP, 0, { { 9, "Preamp" }, { 12, "Threshold" }, { 20, "Shape" }, { 40, "Dynamics" } } },
-        { controller, 9, { { 9, "Dynamics" }, { 12, "Threshold" }, { 20, "Shape" } } },
+        {learnP, 0, initial},
+        {controller, 40, {{9, "Preamp"}, {12, "Threshold"}, {20, "Shape"}, {40, "Dynamics"}}},
+        {stopKeep, 0, {{9, "Preamp"}, {12, "Threshold"}, {20, "Shape"}, {40, "Dynamics"}}},
+        {learnP, 0, {{9, "Preamp"}, {12, "Threshold"}, {20, "Shape"}, {40, "Dynamics"}}},
+        {controller, 9, {{9, "Dynamics"}, {12, "Threshold"}, {20, "Shape"}}},
         // a new target while learning: p keeps what it learned
-        { learnS, 0, { { 9, "Dynamics" }, { 12, "Threshold" }, { 20, "Shape" } } },
-        { controller, 12, { { 9, "Dynamics" }, { 12, "Shape" } } },
-        { controller, 13, { { 9, "Dynamics" }, { 12, "Threshold" }, { 13, "Shape" } } },
+        {learnS, 0, {{9, "Dynamics"}, {12, "Threshold"}, {20, "Shape"}}},
+        {controller, 12, {{9, "Dynamics"}, {12, "Shape"}}},
+        {controller, 13, {{9, "Dynamics"}, {12, "Threshold"}, {13, "Shape"}}},
         // discarding undoes everything since learning began, not since the last target
-        { stopDiscard, 0, { { 9, "Preamp" }, { 12, "Threshold" }, { 20, "Shape" }, { 40, "Dynamics" } } },
-        { stopDiscard, 0, { { 9, "Preamp" }, { 12, "Threshold" }, { 20, "Shape" }, { 40, "Dynamics" } } },
+        {stopDiscard, 0, {{9, "Preamp"}, {12, "Threshold"}, {20, "Shape"}, {40, "Dynamics"}}},
+        {stopDiscard, 0, {{9, "Preamp"}, {12, "Threshold"}, {20, "Shape"}, {40, "Dynamics"}}},
         // not learning: controllers only move their parameters
-        { controller, 5, { { 9, "Preamp" }, { 12, "Threshold" }, { 20, "Shape" }, { 40, "Dynamics" } } },
+        {controller, 5, {{9, "Preamp"}, {12, "Threshold"}, {20, "Shape"}, {40, "Dynamics"}}},
     };
 
     map.assign (param ("Dynamics"), 5);
@@ -156,11 +161,21 @@ TEST_F (CcMapFixture, LearningMovesTheTargetAndGivesBackDisplacedControllers)
 
         switch (step.action)
         {
-            case learnP:      map.startLearn (param ("Dynamics")); break;
-            case learnS:      map.startLearn (param ("Shape")); break;
-            case stopKeep:    map.stopLearn (true); break;
-            case stopDiscard: map.stopLearn (false); break;
-            case controller:  moveController (step.cc); break;
+        case learnP:
+            map.startLearn (param ("Dynamics"));
+            break;
+        case learnS:
+            map.startLearn (param ("Shape"));
+            break;
+        case stopKeep:
+            map.stopLearn (true);
+            break;
+        case stopDiscard:
+            map.stopLearn (false);
+            break;
+        case controller:
+            moveController (step.cc);
+            break;
         }
 
         EXPECT_EQ (slots(), step.expected) << "step " << i;
@@ -183,7 +198,7 @@ TEST_F (CcMapFixture, RepeatedLearnWithoutAControllerInBetweenLeavesOneControlle
     moveController (12);
     map.stopLearn (true);
 
-    EXPECT_EQ (slots(), (Slots { { 9, "Preamp" }, { 12, "Dynamics" } }));
+    EXPECT_EQ (slots(), (Slots{{9, "Preamp"}, {12, "Dynamics"}}));
 }
 
 TEST_F (CcMapFixture, ControllerValueBecomesNormalisedValue)
@@ -191,15 +206,15 @@ TEST_F (CcMapFixture, ControllerValueBecomesNormalisedValue)
     auto* p = param ("Dynamics");
     map.assign (p, 20);
 
-    for (int value : { 64, 0, 127, 1 })
+    for (int value : {64, 0, 127, 1})
     {
         moveController (20, value);
-        EXPECT_FLOAT_EQ (p->getNormalisedValue(), (float) value / 127.0f) << value;
+        EXPECT_FLOAT_EQ (p->getNormalisedValue(), (float)value / 127.0f) << value;
     }
 
     // other controllers and other messages leave it alone
     moveController (21, 100);
-    map.handleController (juce::MidiMessage::noteOn (1, 20, (juce::uint8) 100));
+    map.handleController (juce::MidiMessage::noteOn (1, 20, (juce::uint8)100));
     map.handleController (juce::MidiMessage::pitchWheel (1, 9000));
     EXPECT_FLOAT_EQ (p->getNormalisedValue(), 1.0f / 127.0f);
 
@@ -234,22 +249,22 @@ TEST_F (CcMapFixture, ReadsMapElements)
         Slots expected;
     };
 
-    const Slots before { { 100, "Threshold" } };
+    const Slots before{{100, "Threshold"}};
 
-    const std::vector<Case> cases {
-        { R"(<MidiControlMap name="Skorvath 2"><assign CC="7" param="Dynamics"/><assign CC="8" param="Preamp"/></MidiControlMap>)",
-          { { 7, "Dynamics" }, { 8, "Preamp" } } },
-        { R"(<MidiCCMap name="Skorvath 2"><assign CC="7" param="Dynamics"/></MidiCCMap>)", { { 7, "Dynamics" } } },
-        { R"(<MidiControlMap application="Skorvath 2" name="Other"><assign CC="7" param="Dynamics"/></MidiControlMap>)",
-          { { 7, "Dynamics" } } },
-        { R"(<MidiControlMap name="Skorvath 2"/>)", {} },
+    const std::vector<Case> cases{
+        {R"(<MidiControlMap name="Skorvath 2"><assign CC="7" param="Dynamics"/><assign CC="8" param="Preamp"/></MidiControlMap>)",
+         {{7, "Dynamics"}, {8, "Preamp"}}},
+        {R"(<MidiCCMap name="Skorvath 2"><assign CC="7" param="Dynamics"/></MidiCCMap>)", {{7, "Dynamics"}}},
+        {R"(<MidiControlMap application="Skorvath 2" name="Other"><assign CC="7" param="Dynamics"/></MidiControlMap>)",
+         {{7, "Dynamics"}}},
+        {R"(<MidiControlMap name="Skorvath 2"/>)", {}},
         // another product's map, another tag, a missing name: ignored as a whole
-        { R"(<MidiControlMap name="Skorvath"><assign CC="7" param="Dynamics"/></MidiControlMap>)", before },
-        { R"(<MidiControlMap><assign CC="7" param="Dynamics"/></MidiControlMap>)", before },
-        { R"(<midicontrolmap name="Skorvath 2"><assign CC="7" param="Dynamics"/></midicontrolmap>)", before },
-        { R"(<MidiMap name="Skorvath 2"><assign CC="7" param="Dynamics"/></MidiMap>)", before },
+        {R"(<MidiControlMap name="Skorvath"><assign CC="7" param="Dynamics"/></MidiControlMap>)", before},
+        {R"(<MidiControlMap><assign CC="7" param="Dynamics"/></MidiControlMap>)", before},
+        {R"(<midicontrolmap name="Skorvath 2"><assign CC="7" param="Dynamics"/></midicontrolmap>)", before},
+        {R"(<MidiMap name="Skorvath 2"><assign CC="7" param="Dynamics"/></MidiMap>)", before},
         // entries that cannot be used are skipped, the rest is read
-        { R"(<MidiControlMap name="Skorvath 2">
+        {R"(<MidiControlMap name="Skorvath 2">
                <assign CC="1" param="Unknown"/>
                <assign CC="2" param="dynamics"/>
                <assign CC="3" param="Preset Save"/>
@@ -264,13 +279,13 @@ TEST_F (CcMapFixture, ReadsMapElements)
                <other CC="5" param="Shape"/>
                <assign CC=" 6 " param="Shape"/>
              </MidiControlMap>)",
-          { { 4, "Preset Next" }, { 6, "Shape" } } },
+         {{4, "Preset Next"}, {6, "Shape"}}},
         // the later of two entries for one parameter wins
-        { R"(<MidiControlMap name="Skorvath 2"><assign CC="7" param="Dynamics"/><assign CC="3" param="Dynamics"/></MidiControlMap>)",
-          { { 3, "Dynamics" } } },
+        {R"(<MidiControlMap name="Skorvath 2"><assign CC="7" param="Dynamics"/><assign CC="3" param="Dynamics"/></MidiControlMap>)",
+         {{3, "Dynamics"}}},
         // two parameters on one controller: the later takes it
-        { R"(<MidiControlMap name="Skorvath 2"><assign CC="7" param="Dynamics"/><assign CC="7" param="Shape"/></MidiControlMap>)",
-          { { 7, "Shape" } } },
+        {R"(<MidiControlMap name="Skorvath 2"><assign CC="7" param="Dynamics"/><assign CC="7" param="Shape"/></MidiControlMap>)",
+         {{7, "Shape"}}},
     };
 
     for (const auto& c : cases)
@@ -287,13 +302,14 @@ TEST_F (CcMapFixture, ReadsMapElements)
     }
 
     map.fromXml (nullptr);
-    EXPECT_EQ (slots(), (Slots { { 7, "Shape" } }));
+    EXPECT_EQ (slots(), (Slots{{7, "Shape"}}));
 }
 
 TEST_F (CcMapFixture, AnUnnamedMapAcceptsAnyProduct)
 {
     MidiCcMap unnamed (&manager);
-    auto element = parse (R"(<MidiControlMap name="Something else"><assign CC="7" param="Dynamics"/></MidiControlMap>)");
+    auto element =
+        parse (R"(<MidiControlMap name="Something else"><assign CC="7" param="Dynamics"/></MidiControlMap>)");
     unnamed.fromXml (element.get());
     EXPECT_EQ (unnamed.getParameterForController (7), param ("Dynamics"));
 }
@@ -311,7 +327,8 @@ TEST_F (CcMapFixture, MapFilesRoundTrip)
     ASSERT_TRUE (map.saveFile (file));
 
     auto text = file.loadFileAsString();
-    EXPECT_TRUE (text.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<MidiControlMap name=\"Skorvath 2\">\r\n"))
+    EXPECT_TRUE (text.startsWith (
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<MidiControlMap name=\"Skorvath 2\">\r\n"))
         << text;
     EXPECT_TRUE (text.contains ("  <assign CC=\"1\" param=\"Shape\"/>\r\n")) << text;
 
@@ -325,9 +342,11 @@ TEST_F (CcMapFixture, MapFilesRoundTrip)
     auto broken = folder.getFile().getChildFile ("broken.skccmap");
     broken.replaceWithText ("<MidiControlMap name=\"Skorvath 2\"><assign CC=\"3\"");
     auto foreign = folder.getFile().getChildFile ("foreign.skccmap");
-    foreign.replaceWithText (R"(<MidiControlMap name="Other"><assign CC="3" param="Preamp"/></MidiControlMap>)");
+    foreign.replaceWithText (
+        R"(<MidiControlMap name="Other"><assign CC="3" param="Preamp"/></MidiControlMap>)");
 
-    for (const auto& f : { broken, foreign, folder.getFile().getChildFile ("missing.skccmap"), folder.getFile() })
+    for (const auto& f :
+         {broken, foreign, folder.getFile().getChildFile ("missing.skccmap"), folder.getFile()})
     {
         EXPECT_FALSE (other.loadFile (f)) << f.getFullPathName();
         EXPECT_EQ (other.getParameterForController (20), param ("Dynamics"));

@@ -6,7 +6,8 @@ using namespace statetest;
 
 namespace
 {
-const char* const editorElement = R"(<Editor systemScale="1.5"><Skin theme="Dark" name="1475"/><Browsers/></Editor>)";
+const char* const editorElement =
+    R"(<Editor systemScale="1.5"><Skin theme="Dark" name="1475"/><Browsers/></Editor>)";
 
 struct StateFixture : ::testing::Test
 {
@@ -76,12 +77,15 @@ TEST_F (StateFixture, TheDocumentHoldsItsPartsInOrder)
     juce::StringArray tags;
     for (auto* child : state->getChildIterator())
         tags.add (child->getTagName());
-    EXPECT_EQ (tags.joinIntoString (","), "ProcessingQuality,ParametersState,NotPresetableParams,MidiControlMap,Editor");
+    EXPECT_EQ (tags.joinIntoString (","),
+               "ProcessingQuality,ParametersState,NotPresetableParams,MidiControlMap,Editor");
 
     const auto singleLine = juce::XmlElement::TextFormat().singleLine().withoutHeader();
-    EXPECT_EQ (state->getChildByName ("ProcessingQuality")->toString (singleLine),
-               "<ProcessingQuality><Preset><Parameters><param name=\"Real-time Processing Quality\" value=\"High\"/>"
-               "<param name=\"Offline Processing Quality\" value=\"Ultra\"/></Parameters></Preset></ProcessingQuality>");
+    EXPECT_EQ (
+        state->getChildByName ("ProcessingQuality")->toString (singleLine),
+        "<ProcessingQuality><Preset><Parameters><param name=\"Real-time Processing Quality\" value=\"High\"/>"
+        "<param name=\"Offline Processing Quality\" "
+        "value=\"Ultra\"/></Parameters></Preset></ProcessingQuality>");
     EXPECT_EQ (state->getChildByName ("NotPresetableParams")->toString (singleLine),
                "<NotPresetableParams><Preset><Parameters/></Preset></NotPresetableParams>");
 
@@ -105,7 +109,7 @@ TEST_F (StateFixture, HostChunksRestoreEverythingInANewInstance)
     ASSERT_GT (chunk.getSize(), 8u);
     auto restored = makePlugin();
     restored->core.events.clear();
-    restored->setStateChunk (chunk.getData(), (int) chunk.getSize());
+    restored->setStateChunk (chunk.getData(), (int)chunk.getSize());
     expectChanged (*restored);
 
     // the preset values arrive between the core's preset brackets
@@ -145,21 +149,21 @@ TEST_F (StateFixture, BadChunksChangeNothing)
         juce::MemoryBlock data;
     };
 
-    const std::vector<Case> cases {
-        { "another application", foreign },
-        { "random bytes", random },
-        { "truncated header", juce::MemoryBlock (good.getData(), 6) },
-        { "truncated document", juce::MemoryBlock (good.getData(), good.getSize() / 2) },
-        { "closing tags cut off", juce::MemoryBlock (good.getData(), good.getSize() - 20) },
-        { "one byte", juce::MemoryBlock (good.getData(), 1) },
-        { "zero byte", juce::MemoryBlock (1, true) },
+    const std::vector<Case> cases{
+        {"another application", foreign},
+        {"random bytes", random},
+        {"truncated header", juce::MemoryBlock (good.getData(), 6)},
+        {"truncated document", juce::MemoryBlock (good.getData(), good.getSize() / 2)},
+        {"closing tags cut off", juce::MemoryBlock (good.getData(), good.getSize() - 20)},
+        {"one byte", juce::MemoryBlock (good.getData(), 1)},
+        {"zero byte", juce::MemoryBlock (1, true)},
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
         auto p = makePlugin();
-        p->setStateChunk (c.data.getData(), (int) c.data.getSize());
+        p->setStateChunk (c.data.getData(), (int)c.data.getSize());
         expectUntouched (*p);
     }
 
@@ -175,7 +179,7 @@ TEST_F (StateFixture, OutsideAAXTheFirstChunkIsTheWholeDocument)
     juce::MemoryBlock chunk;
     p->getStateChunk (chunk);
 
-    auto element = juce::AudioProcessor::getXmlFromBinary (chunk.getData(), (int) chunk.getSize());
+    auto element = juce::AudioProcessor::getXmlFromBinary (chunk.getData(), (int)chunk.getSize());
     ASSERT_NE (element, nullptr);
     EXPECT_TRUE (p->isPluginStateXml (element.get()));
 }
@@ -206,9 +210,10 @@ TEST_F (StateFixture, ReadingTakesOnlyWhatEachPartMayChange)
     EXPECT_EQ (p->midiCcMap.getParameterForController (9), p->param ("Preamp"));
 
     // another product's document is ignored completely
-    for (auto* doc : { R"(<PluginState application="Skorvath"><MidiControlMap name="Skorvath 2"/></PluginState>)",
-                       R"(<PluginState><MidiControlMap name="Skorvath 2"/></PluginState>)",
-                       R"(<UserSettings application="Skorvath 2"><MidiControlMap name="Skorvath 2"/></UserSettings>)" })
+    for (auto* doc :
+         {R"(<PluginState application="Skorvath"><MidiControlMap name="Skorvath 2"/></PluginState>)",
+          R"(<PluginState><MidiControlMap name="Skorvath 2"/></PluginState>)",
+          R"(<UserSettings application="Skorvath 2"><MidiControlMap name="Skorvath 2"/></UserSettings>)"})
     {
         element = juce::parseXML (doc);
         p->loadStateXml (element.get());
@@ -226,7 +231,7 @@ TEST_F (StateFixture, ChunksSetOnAnotherThreadKeepTheEditorElement)
     }
 
     auto p = makePlugin();
-    std::thread host ([&] { p->setStateChunk (chunk.getData(), (int) chunk.getSize()); });
+    std::thread host ([&] { p->setStateChunk (chunk.getData(), (int)chunk.getSize()); });
     host.join();
     expectChanged (*p);
 }
@@ -273,7 +278,8 @@ TEST_F (StateFixture, SettingsFileSavedRestoredAndDeleted)
     ASSERT_TRUE (p->saveCurrentStateAsDefault());
 
     auto text = settings.loadFileAsString();
-    EXPECT_TRUE (text.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<PluginState application=\"Skorvath 2\">\r\n"))
+    EXPECT_TRUE (text.startsWith (
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<PluginState application=\"Skorvath 2\">\r\n"))
         << text;
 
     // a new instance starts from the settings
@@ -310,7 +316,7 @@ TEST_F (StateFixture, SavingTheDefaultReportsFailureAndKeepsTheOldFile)
     // a read-only folder: the old file stays whole
     p->getUserDataFolder().setReadOnly (true, false);
     p->setText ("Dynamics", "0.9");
-    if (! p->getUserDataFolder().getChildFile ("probe").create())
+    if (!p->getUserDataFolder().getChildFile ("probe").create())
     {
         EXPECT_FALSE (p->saveCurrentStateAsDefault());
         EXPECT_EQ (settings.loadFileAsString(), before);
@@ -337,7 +343,7 @@ TEST_F (StateFixture, DumpFileRoundTrip)
 TEST (DefaultStateDocument, IsTheProductsStateDocument)
 {
     const juce::String text = juce::String::fromUTF8 (DefaultState::getData(), DefaultState::getSize());
-    EXPECT_EQ ((size_t) DefaultState::getSize(), std::strlen (DefaultState::getData()));
+    EXPECT_EQ ((size_t)DefaultState::getSize(), std::strlen (DefaultState::getData()));
     EXPECT_TRUE (text.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<PluginState"));
     EXPECT_FALSE (text.replace ("\r\n", "").containsChar ('\n')) << "CR LF line ends only";
 

@@ -8,7 +8,11 @@ namespace
 {
 struct HandOverFixture : ::testing::Test
 {
-    HandOverFixture() : plugin (temp.folder) { plugin.start(); }
+    HandOverFixture()
+        : plugin (temp.folder)
+    {
+        plugin.start();
+    }
 
     Preset makePreset (std::initializer_list<std::pair<int, const char*>> values, const char* name = "Loaded")
     {
@@ -33,12 +37,13 @@ struct HandOverFixture : ::testing::Test
 
 TEST_F (HandOverFixture, TheCoreSeesTheStartEveryChangeAndTheFinish)
 {
-    auto preset = makePreset ({ { 0, "0.25" }, { 2, "HP" }, { 5, "Ultra" }, { 100009, "High" } });
+    auto preset = makePreset ({{0, "0.25"}, {2, "HP"}, {5, "Ultra"}, {100009, "High"}});
     plugin.core.events.clear();
 
     plugin.loadPreset (&preset, 0, true);
 
-    const std::vector<std::string> expected { "start 0", "Dynamics", "Filter 1 Type", "Preset Name", "finish 0" };
+    const std::vector<std::string> expected{"start 0", "Dynamics", "Filter 1 Type", "Preset Name",
+                                            "finish 0"};
     EXPECT_EQ (plugin.core.events, expected);
 
     // ids outside the presets stay as they were
@@ -48,7 +53,7 @@ TEST_F (HandOverFixture, TheCoreSeesTheStartEveryChangeAndTheFinish)
 
 TEST_F (HandOverFixture, ApplyingSetsValuesNameInfoAndSnapshotWithoutAChangeMark)
 {
-    auto preset = makePreset ({ { 0, "0.25" }, { 1, "0.75" }, { 3, "On" } }, "Warm");
+    auto preset = makePreset ({{0, "0.25"}, {1, "0.75"}, {3, "On"}}, "Warm");
     plugin.applyPreset (&preset, 0, true);
 
     EXPECT_EQ (plugin.text ("Dynamics"), "0.25");
@@ -76,7 +81,7 @@ TEST_F (HandOverFixture, ApplyingSetsValuesNameInfoAndSnapshotWithoutAChangeMark
     EXPECT_EQ (presetName(), "*Warm");
 
     // without a snapshot the old one stays
-    auto other = makePreset ({ { 0, "0.1" } }, "Other");
+    auto other = makePreset ({{0, "0.1"}}, "Other");
     plugin.applyPreset (&other, 0, false);
     ASSERT_TRUE (plugin.copyLoadedPresetSnapshot (0, snapshot));
     EXPECT_EQ (snapshot.name, "Warm");
@@ -84,7 +89,7 @@ TEST_F (HandOverFixture, ApplyingSetsValuesNameInfoAndSnapshotWithoutAChangeMark
 
 TEST_F (HandOverFixture, CaptureTakesTheTypesValuesNameAndInfo)
 {
-    auto preset = makePreset ({ { 0, "0.25" }, { 2, "BP" } }, "Captured");
+    auto preset = makePreset ({{0, "0.25"}, {2, "BP"}}, "Captured");
     plugin.applyPreset (&preset, 0, false);
 
     Preset captured;
@@ -99,11 +104,11 @@ TEST_F (HandOverFixture, CaptureTakesTheTypesValuesNameAndInfo)
     std::vector<int> ids;
     for (auto& v : captured.parameters)
         ids.push_back (v.id);
-    EXPECT_EQ (ids, (std::vector<int> { 0, 1, 2, 3, 4 }));
+    EXPECT_EQ (ids, (std::vector<int>{0, 1, 2, 3, 4}));
     EXPECT_EQ (captured.getParameterValue (2)->text, "BP");
 
     // a type with its own version stamps it
-    plugin.registerContentType (makeIdRanges ({ { 1, 3 } }), -1, 5, "v2");
+    plugin.registerContentType (makeIdRanges ({{1, 3}}), -1, 5, "v2");
     Preset typed;
     plugin.capturePreset (&typed, 5);
     EXPECT_EQ (typed.version, "v2");
@@ -113,7 +118,7 @@ TEST_F (HandOverFixture, CaptureTakesTheTypesValuesNameAndInfo)
 
 TEST_F (HandOverFixture, RevertOneParameterOrTheWholePreset)
 {
-    auto preset = makePreset ({ { 0, "0.25" }, { 1, "0.75" } }, "Base");
+    auto preset = makePreset ({{0, "0.25"}, {1, "0.75"}}, "Base");
     plugin.loadPreset (&preset, 0, true);
 
     plugin.setText ("Dynamics", "0.9");
@@ -142,7 +147,7 @@ TEST_F (HandOverFixture, PresetElementsOfTheStateDocument)
     EXPECT_EQ (empty->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader()),
                "<Preset><Parameters/></Preset>");
 
-    auto preset = makePreset ({ { 0, "0.25" } }, "Named");
+    auto preset = makePreset ({{0, "0.25"}}, "Named");
     plugin.applyPreset (&preset, 0, false);
     auto element = plugin.createPresetXml (0);
     EXPECT_EQ (element->getStringAttribute ("name"), "Named");
@@ -150,7 +155,8 @@ TEST_F (HandOverFixture, PresetElementsOfTheStateDocument)
 
     // what cannot be read as a preset changes nothing
     plugin.core.events.clear();
-    auto notAPreset = juce::parseXML ("<Other><Parameters><param name=\"Dynamics\" value=\"1\"/></Parameters></Other>");
+    auto notAPreset =
+        juce::parseXML ("<Other><Parameters><param name=\"Dynamics\" value=\"1\"/></Parameters></Other>");
     EXPECT_FALSE (plugin.loadPresetXml (notAPreset.get(), 0));
     EXPECT_FALSE (plugin.loadPresetXml (nullptr, 0));
     EXPECT_TRUE (plugin.core.events.empty());
@@ -163,12 +169,12 @@ TEST_F (HandOverFixture, PresetElementsOfTheStateDocument)
 
 TEST_F (HandOverFixture, ContentTypeNumbersOutOfRangeAreIgnored)
 {
-    auto preset = makePreset ({ { 0, "0.25" } });
+    auto preset = makePreset ({{0, "0.25"}});
     Preset captured;
 
-    for (int type : { -1, 16, 1000, std::numeric_limits<int>::min() })
+    for (int type : {-1, 16, 1000, std::numeric_limits<int>::min()})
     {
-        plugin.registerContentType (makeIdRanges ({ { 0, 5 } }), 100000, type, "x");
+        plugin.registerContentType (makeIdRanges ({{0, 5}}), 100000, type, "x");
         plugin.applyPreset (&preset, type, true);
         plugin.loadPreset (&preset, type, true);
         plugin.capturePreset (&captured, type);
@@ -201,7 +207,7 @@ TEST_F (HandOverFixture, ContentTypeLookups)
     EXPECT_EQ (plugin.getContentTypeRanges (0).getNumRanges(), 1);
     EXPECT_EQ (plugin.getContentTypeRanges (0).getRange (0), juce::Range<int> (0, 5));
 
-    for (auto [id, type] : { std::pair { 0, 0 }, { 4, 0 }, { 5, -1 }, { -1, -1 }, { 100000, -1 } })
+    for (auto [id, type] : {std::pair{0, 0}, {4, 0}, {5, -1}, {-1, -1}, {100000, -1}})
         EXPECT_EQ (plugin.getContentTypeOfParameter (id), type) << id;
 
     auto presetsFolder = plugin.getUserContentFolder (0);

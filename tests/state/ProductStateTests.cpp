@@ -11,7 +11,8 @@ struct ProductFixture : ::testing::Test
 {
     std::unique_ptr<PluginAudioProcessor> makeInstance()
     {
-        return std::make_unique<PluginAudioProcessor> (std::make_unique<plugintest::TestSkorvath> (temp.folder));
+        return std::make_unique<PluginAudioProcessor> (
+            std::make_unique<plugintest::TestSkorvath> (temp.folder));
     }
 
     static juce::String display (PluginAudioProcessor& processor, const char* name)
@@ -36,16 +37,20 @@ TEST_F (ProductFixture, AFreshInstanceShowsTheEmbeddedDefaultState)
     EXPECT_EQ (display (*instance, "Signal Routing"), "SIDE / PRE / POST");
     EXPECT_EQ (display (*instance, "Output Volume"), "-3.2dB");
     EXPECT_EQ (plugin.parameterManager->getParameterText (100009), "Normal");
-    EXPECT_EQ (plugin.getCurrentItemInfo (0).tags.joinIntoString ("|"), "Distortion|Subtle|303 Lines|Bus / Master|Keyboards");
+    EXPECT_EQ (plugin.getCurrentItemInfo (0).tags.joinIntoString ("|"),
+               "Distortion|Subtle|303 Lines|Bus / Master|Keyboards");
 
     // what the embedded document holds comes back out when the state is written
     auto state = plugin.createStateXml (false);
-    auto embedded = juce::parseXML (juce::String::fromUTF8 (plugin.getDefaultStateData(), plugin.getDefaultStateSize()));
+    auto embedded =
+        juce::parseXML (juce::String::fromUTF8 (plugin.getDefaultStateData(), plugin.getDefaultStateSize()));
     ASSERT_NE (embedded, nullptr);
-    for (auto* part : { "ProcessingQuality", "ParametersState", "NotPresetableParams", "MidiControlMap", "Editor" })
+    for (auto* part :
+         {"ProcessingQuality", "ParametersState", "NotPresetableParams", "MidiControlMap", "Editor"})
     {
         ASSERT_NE (state->getChildByName (part), nullptr) << part;
-        EXPECT_TRUE (state->getChildByName (part)->isEquivalentTo (embedded->getChildByName (part), false)) << part;
+        EXPECT_TRUE (state->getChildByName (part)->isEquivalentTo (embedded->getChildByName (part), false))
+            << part;
     }
 }
 
@@ -62,11 +67,12 @@ TEST_F (ProductFixture, TheHostChunkRestoresValuesAndControllersInANewInstance)
 
     auto instance = makeInstance();
     EXPECT_EQ (display (*instance, "Dynamics"), "28%");
-    instance->setStateInformation (chunk.getData(), (int) chunk.getSize());
+    instance->setStateInformation (chunk.getData(), (int)chunk.getSize());
 
     auto& plugin = instance->getPlugin();
     EXPECT_EQ (display (*instance, "Dynamics"), "50%");
-    EXPECT_EQ (plugin.midiCcMap.getParameterForController (21), plugin.parameterManager->getParameterByName ("Dynamics"));
+    EXPECT_EQ (plugin.midiCcMap.getParameterForController (21),
+               plugin.parameterManager->getParameterByName ("Dynamics"));
 }
 
 TEST_F (ProductFixture, SettingsFileIsTheNextInstancesStart)
@@ -102,7 +108,7 @@ TEST_F (ProductFixture, InAAXTheFirstChunkBeforeAnySetIsOneZeroByte)
     // once the host has set any chunk, even a one-byte one, the whole document follows
     instance->setStateInformation (chunk.getData(), 1);
     instance->getStateInformation (chunk);
-    auto element = juce::AudioProcessor::getXmlFromBinary (chunk.getData(), (int) chunk.getSize());
+    auto element = juce::AudioProcessor::getXmlFromBinary (chunk.getData(), (int)chunk.getSize());
     ASSERT_NE (element, nullptr);
     EXPECT_TRUE (instance->getPlugin().isPluginStateXml (element.get()));
 }

@@ -28,7 +28,10 @@ inline const char* const definitions = R"(<?xml version="1.0" encoding="UTF-8"?>
 // Records what reaches the core, in order.
 struct RecordingCore : BasePluginCore
 {
-    RecordingCore() : BasePluginCore (nullptr) {}
+    RecordingCore()
+        : BasePluginCore (nullptr)
+    {
+    }
 
     void parameterChanged (Parameter* p) override { events.push_back (p->getName().toStdString()); }
     void presetLoadStarting (int type) override { events.push_back ("start " + std::to_string (type)); }
@@ -41,9 +44,9 @@ class TestPlugin : public BasePlugin
 {
 public:
     TestPlugin (const juce::File& baseFolder, juce::String defaultStateText = {})
-        : BasePlugin (new ParameterManager (definitions, (int) std::strlen (definitions))),
-          base (baseFolder),
-          defaultState (defaultStateText.toStdString())
+        : BasePlugin (new ParameterManager (definitions, (int)std::strlen (definitions)))
+        , base (baseFolder)
+        , defaultState (defaultStateText.toStdString())
     {
     }
 
@@ -67,8 +70,11 @@ public:
     BasePluginCore* getCore() const override { return &core; }
     BasePluginEditor* createEditor() override { return nullptr; }
 
-    const char* getDefaultStateData() const override { return defaultState.empty() ? nullptr : defaultState.data(); }
-    int getDefaultStateSize() const override { return (int) defaultState.size(); }
+    const char* getDefaultStateData() const override
+    {
+        return defaultState.empty() ? nullptr : defaultState.data();
+    }
+    int getDefaultStateSize() const override { return (int)defaultState.size(); }
 
     juce::File getUserDataBaseFolder (const juce::String& name) const override
     {
@@ -98,7 +104,10 @@ public:
     }
 
     juce::String text (const char* name) const { return param (name)->getText(); }
-    void setText (const char* name, const juce::String& value) { param (name)->setValueFromText (value, true); }
+    void setText (const char* name, const juce::String& value)
+    {
+        param (name)->setValueFromText (value, true);
+    }
 
     mutable RecordingCore core;
 
