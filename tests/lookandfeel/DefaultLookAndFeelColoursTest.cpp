@@ -67,6 +67,14 @@ void expectColours (juce::LookAndFeel& lf, bool dark, const char* what)
 // A stand-in for an editor: a component tree drawn with its own look-and-feel.
 struct Editor
 {
+    struct Root : juce::Component
+    {
+        void paint (juce::Graphics& g) override
+        {
+            g.fillAll (findColour (DefaultLookAndFeel::windowBackgroundColourId));
+        }
+    };
+
     Editor()
     {
         root.setLookAndFeel (&lf);
@@ -80,7 +88,7 @@ struct Editor
     ~Editor() { root.setLookAndFeel (nullptr); }
 
     DefaultLookAndFeel lf;
-    juce::Component root;
+    Root root;
     juce::TextButton button{"Save"};
     juce::Label label{{}, "Preset"};
 };
@@ -154,6 +162,8 @@ TEST_F (LookAndFeelColours, TwoEditorsOneClosedTheOtherSwitchesTheme)
     const auto image = snapshotOf (second->root);
     saveSnapshot (image, "survivor-dark");
     EXPECT_TRUE (pixelNear (image, 12, 22, juce::Colour (0xff484848)));
+    EXPECT_TRUE (pixelNear (image, 5, 50, juce::Colour (0xff5e5e5e)));
+    EXPECT_GT (countPixels (image, second->label.getBounds(), juce::Colour (0xffbbbbbb), 30), 10);
 
     second.reset();
     EXPECT_EQ (themeHolders(), 1);
