@@ -611,3 +611,55 @@ TEST_F (Drawing, LabelsTooltipsMenusAndDrawableButtons)
     EXPECT_TRUE (pixelNear (image, 11, 10, juce::Colour (0xffccff52)));
     EXPECT_TRUE (isClear (image, 3, 3));
 }
+
+TEST_F (Drawing, TextEditorsScrollArrowsAndDisclosureTriangles)
+{
+    juce::SharedResourcePointer<GlobalGuiTheme> theme;
+    DefaultLookAndFeel lf;
+
+    // Text editors: the theme's editor background inside a rounded outline.
+    for (const int dark : {0, 1})
+    {
+        theme->setTheme (dark ? "Dark" : "Light");
+        Drawn<juce::TextEditor> editor (lf);
+        editor.component.setSize (100, 24);
+        editor.component.setText ("Author", false);
+        const auto image = snapshotOf (editor.component);
+        saveSnapshot (image, dark ? "text-editor-dark" : "text-editor-light");
+        EXPECT_TRUE (pixelNear (image, 90, 12, juce::Colour (dark ? 0xff494949 : 0xffffffff)));
+        EXPECT_TRUE (pixelNear (image, 50, 0, juce::Colour (dark ? 0xff8a8a8a : 0xff747474), 6));
+        EXPECT_TRUE (isClear (image, 0, 0));
+        EXPECT_GT (countPixels (image, {2, 2, 60, 20}, juce::Colour (dark ? 0xffbbbbbb : 0xff000000), 40),
+                   10);
+    }
+
+    // Scroll-bar arrows point their way inside a 13 x 13 box.
+    juce::ScrollBar bar (true);
+    const auto arrowInk = [&] (int direction, juce::Rectangle<int> area)
+    {
+        auto image = blankImage (13, 13, clear);
+        juce::Graphics g (image);
+        lf.drawScrollbarButton (g, bar, 13, 13, direction, true, false, false);
+        return countPixelsUnlike (image, area, clear, 0);
+    };
+    EXPECT_GT (arrowInk (0, {5, 1, 3, 2}), 0);  // tip at the top
+    EXPECT_EQ (arrowInk (0, {5, 11, 3, 2}), 0); // nothing below the stem
+    EXPECT_GT (arrowInk (2, {5, 10, 3, 2}), 0);
+    EXPECT_EQ (arrowInk (2, {5, 0, 3, 2}), 0);
+    EXPECT_GT (arrowInk (1, {10, 5, 2, 3}), 0);
+    EXPECT_GT (arrowInk (3, {1, 5, 2, 3}), 0);
+
+    // Disclosure triangles: pointing right when collapsed, down when expanded.
+    const auto triangle = [&] (bool collapsed)
+    {
+        auto image = blankImage (20, 20, clear);
+        juce::Graphics g (image);
+        lf.drawDisclosureTriangle (g, 0, 0, 20, 20, collapsed);
+        return image;
+    };
+    const auto right = triangle (true), down = triangle (false);
+    EXPECT_TRUE (pixelNear (right, 5, 10, juce::Colour (0xff808080)));
+    EXPECT_TRUE (isClear (right, 10, 4));
+    EXPECT_TRUE (pixelNear (down, 10, 5, juce::Colour (0xff808080)));
+    EXPECT_TRUE (isClear (down, 4, 10));
+}
