@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/skin/PackageSkin.h"
+#include "editor/skin/SkinElements.h"
 #include "parameters/ParameterManager.h"
 #include "plugin/SkorvathParameterManager.h"
 #include "resources/SkorvathResources.h"
@@ -88,7 +89,11 @@ struct Packages
 inline juce::File snapshotFile (const juce::String& name)
 {
     auto base = juce::SystemStats::getEnvironmentVariable ("SKORVATH_BINARY_DIR", {});
-    auto folder = base.isNotEmpty() ? juce::File (base) : juce::File::getCurrentWorkingDirectory();
+    // Run by hand, the program sits in the build tree's tests folder.
+    auto folder = base.isNotEmpty() ? juce::File (base)
+                                    : juce::File::getSpecialLocation (juce::File::currentExecutableFile)
+                                          .getParentDirectory()
+                                          .getParentDirectory();
     auto file = folder.getChildFile ("snapshots").getChildFile ("skin").getChildFile (name);
     file.getParentDirectory().createDirectory();
     return file;

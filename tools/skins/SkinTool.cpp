@@ -281,6 +281,8 @@ private:
         panel->setAttribute ("y", origin.y);
         panel->setAttribute ("w", px (area.getWidth()));
         panel->setAttribute ("h", px (area.getHeight()));
+        // Said outright: the look-and-feel's frame background is not ours to rely on.
+        panel->setAttribute ("bkgCol", "00000000");
         auto& controls = *panel->createNewChildElement ("controls");
 
         for (auto* item : section.getChildIterator())

@@ -76,7 +76,7 @@ float ImageStrip::getValueForFrame (int frame) const noexcept
 
 int ImageStrip::getFrameForValue (float value) const noexcept
 {
-    if (!image.isValid() || !std::isfinite (value))
+    if (!image.isValid() || std::isnan (value))
         return 0;
 
     const auto f = (int)std::floor (juce::jlimit (0.0f, 1.0f, value) * (float)(numFrames - 1) + 0.5f);

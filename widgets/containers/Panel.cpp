@@ -67,7 +67,9 @@ void Panel::addControl (juce::Component* ownedComponent)
     for (const auto& c : controls)
         if (c.get() == ownedComponent)
         {
+            // A current child is not moved by adding it again.
             addAndMakeVisible (ownedComponent);
+            ownedComponent->toFront (false);
             return;
         }
 }
