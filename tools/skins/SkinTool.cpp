@@ -311,7 +311,9 @@ private:
             const auto entry = strip ("knob_" + item.getStringAttribute ("style"), 101, size, size,
                                       [this, size] (juce::Graphics& g, int f)
                                       { drawKnob (g, style, (float)size, (float)f / 100.0f); });
-            widget (controls, "ImgKnob", name, knobTopLeft - origin)->setAttribute ("img", entry);
+            auto* knob = widget (controls, "ImgKnob", name, knobTopLeft - origin);
+            knob->setAttribute ("img", entry);
+            knob->setAttribute ("param", param);
             drawKnobTicks (
                 bg, style,
                 juce::Rectangle<int> (knobTopLeft.x, knobTopLeft.y, size, size).getCentre().toFloat(),
