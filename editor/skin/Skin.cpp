@@ -101,7 +101,6 @@ void Skin::componentCreated (juce::Component*)
 juce::ValueTree Skin::loadGuiTree (const juce::String& documentName)
 {
     nameMap.clear();
-    registered.clear();
 
     auto document = getGuiTree (documentName);
     if (!document.isValid())
@@ -192,11 +191,11 @@ std::unique_ptr<juce::Component> Skin::createComponent (const juce::ValueTree& e
 
 void Skin::registerWidget (const juce::String& name, juce::Component& widget)
 {
-    if (nameMap.find (name) != nameMap.end() || registered.count (&widget) != 0)
+    // Each widget is registered right after it was built, so it can hold no
+    // other name yet: only the name decides.
+    if (!nameMap.emplace (name, &widget).second)
         return;
 
-    nameMap.emplace (name, &widget);
-    registered.insert (&widget);
     widget.setName (name);
 }
 

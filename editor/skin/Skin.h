@@ -4,7 +4,6 @@
 
 #include <map>
 #include <memory>
-#include <set>
 #include <vector>
 
 class ParameterManager;
@@ -126,7 +125,6 @@ private:
 
     ParameterManager* parameterManager;
     std::map<juce::String, juce::Component::SafePointer<juce::Component>> nameMap;
-    std::set<const juce::Component*> registered;
     std::vector<std::pair<juce::String, juce::Typeface::Ptr>> typefaces;
     juce::String errorText, application, loadedDocumentName;
     juce::Uuid id = juce::Uuid::null();

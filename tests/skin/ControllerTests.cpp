@@ -62,7 +62,7 @@ TEST (GUIController, LinksBindTheLastConnectedParameter)
 {
     Parameters parameters;
     Packages packages;
-    auto skin = packages.skin ("S", {text ("a.txt", "")}, &parameters.manager);
+    auto skin = packages.skin ("S", {text ("a.txt", "-")}, &parameters.manager);
     auto& manager = parameters.manager;
 
     Controller c;

@@ -227,7 +227,9 @@ TEST (ImageStrip, EachFramePaintsItsOwnPixels)
         EXPECT_EQ (snapshot.getPixelAt (w - 1, h - 1), codeOf (f)) << f;
         EXPECT_EQ (snapshot.getPixelAt (f, f), juce::Colours::white) << f;
         if (f > 0)
+        {
             EXPECT_EQ (snapshot.getPixelAt (f - 1, f - 1), codeOf (f)) << "no marker of an earlier frame";
+        }
 
         juce::Graphics g (sheet);
         g.drawImageAt (snapshot, f * (w + 4), 0);

@@ -93,10 +93,12 @@ TEST_P (ShippedSkins, VerifyBuildTheirRootAndUseOnlyKnownElements)
                        EXPECT_TRUE (named.emplace (name, type).second) << "two widgets named " << name;
 
                        if (e.hasProperty ("param"))
+                       {
                            EXPECT_NE (
                                parameters.manager.getParameterByName (e.getProperty ("param").toString()),
                                nullptr)
                                << name << " binds " << e.getProperty ("param").toString();
+                       }
 
                        juce::Rectangle<int> bounds (e.getProperty ("x"), e.getProperty ("y"),
                                                     e.getProperty ("w", 0), e.getProperty ("h", 0));
@@ -111,8 +113,12 @@ TEST_P (ShippedSkins, VerifyBuildTheirRootAndUseOnlyKnownElements)
                        }
 
                        for (const auto& font : e)
+                       {
                            if (font.hasType ("font"))
+                           {
                                EXPECT_TRUE (skin.hasFile (font.getProperty ("name").toString())) << name;
+                           }
+                       }
 
                        EXPECT_TRUE (parent.contains (bounds))
                            << name << " at " << bounds.toString() << " outside " << parent.toString();
@@ -167,5 +173,5 @@ TEST_P (ShippedSkins, StripsAreDrawnAtEachSizesOwnResolution)
 }
 
 INSTANTIATE_TEST_SUITE_P (AllSizesAndThemes, ShippedSkins, ::testing::ValuesIn (shippedSkins),
-                          [] (const ::testing::TestParamInfo<ShippedSkin>& info)
-                          { return label (info.param).replaceCharacter ('-', '_').toStdString(); });
+                          [] (const ::testing::TestParamInfo<ShippedSkin>& which)
+                          { return label (which.param).replaceCharacter ('-', '_').toStdString(); });

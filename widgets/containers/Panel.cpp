@@ -4,6 +4,8 @@
 #include "editor/skin/SkinElements.h"
 #include "widgets/base/ParameterController.h"
 
+#include <functional>
+
 Panel::Panel (const juce::ValueTree& node, Skin& skin)
     : FrameComponent (node)
 {
