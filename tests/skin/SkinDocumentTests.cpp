@@ -36,6 +36,7 @@ TEST_F (SkinDocument, HeaderVersionDecidesWhetherTheDocumentLoads)
         {"10021", true, ""},
         {"1.00.21", true, ""},
         {"0x10021", true, ""},
+        {"fff0000010021", true, ""},
         {"v1.0.0.22", false, "Skin is not compatible. Current code is older than skin."},
         {"1.0.33", false, "Skin is not compatible. Skin is older than current code."},
         {"10022", false, "Skin is not compatible. Current code is older than skin."},
@@ -62,6 +63,11 @@ TEST_F (SkinDocument, HeaderIsStored)
     EXPECT_EQ (skin->getGuiVersion(), 65569);
     EXPECT_EQ (skin->getApplication(), "Skorvath 2");
     EXPECT_EQ (skin->getId(), juce::Uuid ("0123456789abcdef0123456789abcdef"));
+
+    // The separators of the id are not looked at; a short id is the null one.
+    EXPECT_EQ (Skin::readUuid ("01234567x89abxcdefx0123x456789abcdef"),
+               juce::Uuid ("0123456789abcdef0123456789abcdef"));
+    EXPECT_TRUE (Skin::readUuid ("0123").isNull());
 }
 
 TEST_F (SkinDocument, RootTagAndRootPanel)
