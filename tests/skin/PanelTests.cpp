@@ -238,6 +238,13 @@ TEST_F (PanelTest, FrameContainerPlacesTheWidgetInsideItsBands)
     EXPECT_EQ (container->getPosition(), juce::Point<int> (45, 40));
     EXPECT_EQ (panel.getLocalArea (raw, raw->getLocalBounds()), juce::Rectangle<int> (50, 60, 40, 30));
 
+    // Two moves before the container follows: it ends at the first of them.
+    raw->setTopLeftPosition (70, 80);
+    raw->setTopLeftPosition (90, 95);
+    EXPECT_EQ (raw->getPosition(), juce::Point<int> (5, 20));
+    runMessageLoop();
+    EXPECT_EQ (container->getPosition(), juce::Point<int> (65, 60));
+
     raw->setVisible (false);
     EXPECT_FALSE (container->isVisible());
 

@@ -330,3 +330,22 @@ TEST_F (SkinDocument, HostileDocumentsLoadWithoutHarm)
     juce::Graphics g (picture);
     root->paintEntireComponent (g, false);
 }
+
+TEST_F (SkinDocument, EveryBuiltWidgetIsAnnouncedOnceChildrenFirst)
+{
+    struct Announcing : public PackageSkin
+    {
+        using PackageSkin::PackageSkin;
+        void componentCreated (juce::Component* widget) override { created.add (widget->getName()); }
+        juce::StringArray created;
+    };
+
+    auto file = packages.make (
+        "Announce", {text ("Main.kelvragui", document (R"(<Panel name="Root" w="50" h="50"><controls>
+        <Label name="A"/><Knob name="NotAType"/><Panel name="Inner" w="10" h="10"><controls><Label name="B"/></controls></Panel>
+      </controls></Panel>)"))});
+    Announcing skin (file, nullptr, testPublicKey);
+    const auto root = skin.createRootComponent ({});
+    ASSERT_NE (root, nullptr);
+    EXPECT_EQ (skin.created, juce::StringArray ({"A", "B", "Inner", "Root"}));
+}
