@@ -1,0 +1,52 @@
+#include "editor/skin/WidgetFactory.h"
+
+#include "widgets/containers/Include.h"
+#include "widgets/containers/Panel.h"
+
+// To fill a row: include the widget's header above and give the row its
+// builder, WidgetFactory::element<Widget> for (element, skin) constructors or
+// WidgetFactory::named<Widget> for (name) constructors.
+namespace WidgetFactory
+{
+const std::vector<Row>& getRows()
+{
+    using C = Construction;
+
+    static const std::vector<Row> rows{
+        {"Panel", C::fromElement, element<Panel>},
+        {"EnumDisplay", C::fromElement},
+        {"ImgAnim", C::fromElement},
+        {"ImgButton", C::fromElement},
+        {"ImgKnob", C::fromElement},
+        {"ImgMixer", C::fromElement},
+        {"ImgPictureDisplay", C::fromElement},
+        {"ImgSwitch", C::fromElement},
+        {"ImgSlider", C::fromElement},
+        {"NumericDisplay", C::fromElement},
+        {"PresetNameDisplay", C::fromElement},
+        {"TextDisplay", C::fromElement},
+        {"Include", C::fromElement, element<Include>},
+        {"RoomVisualizer", C::fromElement},
+        {"MultiStateButton", C::fromName},
+        {"Display", C::fromName},
+        {"DisplayFloat", C::fromName},
+        {"Rocker", C::fromName},
+        {"NoteDisplay", C::fromName},
+        {"PatternNumberDisplay", C::fromName},
+        {"PitchBender", C::fromName},
+        {"ModWheel", C::fromName},
+        {"ModulationMatrix", C::fromName},
+        {"MidiChannelDisplay", C::fromName},
+        {"CheckBox", C::standard},
+        {"ColourEditor", C::standard},
+        {"ComboBox", C::standard},
+        {"Label", C::standard},
+        {"ListBox", C::standard},
+        {"TextButton", C::standard},
+        {"TextEditor", C::standard},
+        {"Table", C::standard},
+        {"TreeView", C::standard},
+    };
+    return rows;
+}
+} // namespace WidgetFactory
