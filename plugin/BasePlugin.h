@@ -10,17 +10,17 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include "dsp/SampleRateContext.h"
-#include "parameters/Parameter.h"
-#include "plugin/SoftwareDesignation.h"
-#include "browser/AsyncNotification.h"
 #include "content/ContentSource.h"
+#include "content/ContentType.h"
 #include "content/DirectoryContent.h"
 #include "content/PackageContent.h"
 #include "content/Preset.h"
 #include "content/PresetChangeDetector.h"
-#include "plugin/ContentType.h"
+#include "dsp/SampleRateContext.h"
+#include "parameters/AsyncNotification.h"
+#include "parameters/Parameter.h"
 #include "plugin/MidiCcMap.h"
+#include "plugin/SoftwareDesignation.h"
 
 class BasePluginCore;
 class BasePluginEditor;

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include "browser/FilterDesign.h"
+#include "content/FilterDesign.h"
 #include "content/Preset.h"
 #include "parameters/Parameter.h"
 #include "parameters/ParameterManager.h"

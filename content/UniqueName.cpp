@@ -1,4 +1,4 @@
-#include "lookandfeel/Helpers.h"
+#include "content/UniqueName.h"
 
 juce::String makeUniqueName (const juce::StringArray& existingNames, const juce::String& base)
 {

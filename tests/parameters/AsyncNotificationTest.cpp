@@ -1,4 +1,4 @@
-#include "browser/AsyncNotification.h"
+#include "parameters/AsyncNotification.h"
 
 #include <gtest/gtest.h>
 #include <thread>

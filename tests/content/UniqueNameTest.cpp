@@ -1,4 +1,4 @@
-#include "lookandfeel/Helpers.h"
+#include "content/UniqueName.h"
 
 #include <gtest/gtest.h>
 

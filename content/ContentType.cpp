@@ -1,4 +1,4 @@
-#include "plugin/ContentType.h"
+#include "content/ContentType.h"
 
 void ContentType::set (const juce::SparseSet<int>& newRanges, int newBaseId, const juce::String& version)
 {
