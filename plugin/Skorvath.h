@@ -1,5 +1,6 @@
 #pragma once
 
+#include "parameters/SkorvathParameterIds.h"
 #include "plugin/VelquorEffect.h"
 
 class SkorvathParameterManager;
@@ -32,7 +33,7 @@ public:
     int getAAXPluginIDForMainBusConfig (const juce::AudioChannelSet& mainInput,
                                         const juce::AudioChannelSet& mainOutput,
                                         bool idForAudioSuite) const override;
-    int getNumPresetParameters() const override { return 21; }
+    int getNumPresetParameters() const override { return SkorvathParameterIds::numPresetParameters; }
     juce::String getBypassPresetName() const override { return "- Bypass -"; }
     bool acceptsHostParameter (int slot, Parameter* parameter, bool notify) override;
     juce::String getPresetFileExtension() const override { return ".skprs2"; }

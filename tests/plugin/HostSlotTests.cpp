@@ -1,6 +1,8 @@
 #include "PluginFixtures.h"
+#include "parameters/SkorvathParameterIds.h"
 
 using namespace plugintest;
+namespace Id = SkorvathParameterIds;
 
 namespace
 {
@@ -179,7 +181,7 @@ TEST_F (HostSlots, HostWritesAreNotEchoed)
 
     // Parameters without a slot never reach the host.
     listener.changes.clear();
-    plugin->parameterManager->getParameterById (21)->setNormalisedValue (1.0f, true);
+    plugin->parameterManager->getParameterById (Id::processingQuality)->setNormalisedValue (1.0f, true);
     plugin->parameterManager->getParameterById (100000)->setValueFromText ("Name", true);
     EXPECT_TRUE (listener.changes.empty());
 }
@@ -193,8 +195,8 @@ TEST (HostLatency, LatencyParametersReannounceLatency)
         using TestSkorvath::TestSkorvath;
         int getLatencySamples() override
         {
-            return 10 * parameterManager->getParameterById (21)->getIntValue() +
-                   100 * parameterManager->getParameterById (18)->getIntValue();
+            return 10 * parameterManager->getParameterById (Id::processingQuality)->getIntValue() +
+                   100 * parameterManager->getParameterById (Id::limiter)->getIntValue();
         }
     };
 
@@ -206,7 +208,7 @@ TEST (HostLatency, LatencyParametersReannounceLatency)
 
     EXPECT_EQ (processor->getLatencySamples(), 10) << "Normal";
 
-    plugin->parameterManager->getParameterById (18)->setValueFromText ("On", true);
+    plugin->parameterManager->getParameterById (Id::limiter)->setValueFromText ("On", true);
     EXPECT_EQ (processor->getLatencySamples(), 110);
     EXPECT_EQ (listener.latencyChanges, 1);
 
@@ -224,7 +226,7 @@ TEST_F (HostSlots, GesturesReachTheHostSlot)
     cutoff->beginChangeGesture();
     cutoff->beginChangeGesture();
     cutoff->endChangeGesture();
-    plugin->parameterManager->getParameterById (21)->beginChangeGesture();
+    plugin->parameterManager->getParameterById (Id::processingQuality)->beginChangeGesture();
 
     ASSERT_EQ (listener.gestures.size(), 2u);
     EXPECT_EQ (listener.gestures[0], std::make_pair (5, true));

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "parameters/IntParameter.h"
+#include "parameters/SkorvathParameterIds.h"
 #include "plugin/SkorvathParameterManager.h"
 #include "resources/SkorvathResources.h"
 
@@ -101,12 +102,14 @@ TEST (SkorvathParameters, DocumentYieldsTheProductSet)
         EXPECT_EQ (manager->getParameterAt (9 + id), parameter) << id;
     }
 
-    auto* distortion = dynamic_cast<EnumParameter*> (manager->getParameterById (16));
+    auto* distortion =
+        dynamic_cast<EnumParameter*> (manager->getParameterById (SkorvathParameterIds::distortionFunction));
     ASSERT_NE (distortion, nullptr);
     ASSERT_EQ (distortion->getItems().size(), 6);
     EXPECT_EQ (distortion->getItems()[5], " Mixed TANH/Clip");
 
-    auto* routing = dynamic_cast<EnumParameter*> (manager->getParameterById (17));
+    auto* routing =
+        dynamic_cast<EnumParameter*> (manager->getParameterById (SkorvathParameterIds::signalRouting));
     ASSERT_NE (routing, nullptr);
     EXPECT_EQ (routing->getItems().size(), 9);
     EXPECT_EQ (routing->getIntValue(), 3);

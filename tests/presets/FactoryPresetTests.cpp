@@ -8,6 +8,7 @@
 #include "content/Preset.h"
 #include "parameters/Parameter.h"
 #include "parameters/ParameterManager.h"
+#include "parameters/SkorvathParameterIds.h"
 #include "plugin/BasePlugin.h"
 #include "plugin/PluginAudioProcessor.h"
 
@@ -16,8 +17,6 @@ juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
 namespace
 {
 constexpr int numPresetValues = 21;
-constexpr int functionId = 16, routingId = 17, limiterId = 18;
-constexpr int filterTypeIds[] = {4, 8, 12};
 const juce::String bypassName ("- Bypass -");
 
 juce::File presetFolder()
@@ -238,12 +237,13 @@ TEST_F (FactoryPresets, TogetherTheyUseEveryFunctionRoutingFilterTypeAndTheLimit
         Preset preset (file, manager, false);
         pluginOf (*processor).loadPreset (&preset, 0, false);
         auto intOf = [&] (int id) { return manager.getParameterById (id)->getIntValue(); };
-        functions.insert (intOf (functionId));
-        routings.insert (intOf (routingId));
-        limiter.insert (intOf (limiterId));
-        for (auto typeId : filterTypeIds)
-            if (manager.getParameterById (typeId + 3)->getValue() > 0.0f) // only filters that are heard
-                filterTypes.insert (intOf (typeId));
+        functions.insert (intOf (SkorvathParameterIds::distortionFunction));
+        routings.insert (intOf (SkorvathParameterIds::signalRouting));
+        limiter.insert (intOf (SkorvathParameterIds::limiter));
+        // Only filters that are heard.
+        for (int f = 0; f < SkorvathParameterIds::numFilters; ++f)
+            if (manager.getParameterById (SkorvathParameterIds::filterVolume (f))->getValue() > 0.0f)
+                filterTypes.insert (intOf (SkorvathParameterIds::filterType (f)));
     }
     EXPECT_EQ (functions, (std::set<int>{0, 1, 2, 3, 4, 5}));
     EXPECT_EQ (routings, (std::set<int>{0, 1, 2, 3, 4, 5, 6, 7, 8}));

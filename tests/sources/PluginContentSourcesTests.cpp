@@ -2,6 +2,7 @@
 // folders lie in a temporary tree.
 
 #include "content/PackageTestKeys.h"
+#include "parameters/SkorvathParameterIds.h"
 #include "support/MessageLoop.h"
 #include "plugin/PluginFixtures.h"
 #include "tools/PackageWriter.h"
@@ -60,7 +61,7 @@ protected:
     {
         auto& p = *scratch.plugin;
 
-        for (int id = 0; id < 21; ++id)
+        for (int id = 0; id < SkorvathParameterIds::numPresetParameters; ++id)
             p.parameterManager->getParameterById (id)->setNormalisedValue (
                 (float)((id * 7 + seed * 3) % 11) / 10.0f, true);
 
@@ -185,12 +186,14 @@ TEST_F (PluginSources, UserPresetsAreListedSavedAndLoadedThroughThePlugin)
     EXPECT_EQ (changed, std::vector<int> ({0}));
 
     // Saving captures the current sound under the new name; loading brings it back.
-    instance.plugin->parameterManager->getParameterById (0)->setNormalisedValue (0.25f, true);
+    instance.plugin->parameterManager->getParameterById (SkorvathParameterIds::dynamics)
+        ->setNormalisedValue (0.25f, true);
     const auto saved = instance.text (0);
     ASSERT_TRUE (user->saveItem ("Mine"));
     ASSERT_TRUE (userFolder().getChildFile ("Mine.skprs2").existsAsFile());
 
-    instance.plugin->parameterManager->getParameterById (0)->setNormalisedValue (0.75f, true);
+    instance.plugin->parameterManager->getParameterById (SkorvathParameterIds::dynamics)
+        ->setNormalisedValue (0.75f, true);
     ASSERT_NE (instance.text (0), saved);
     ASSERT_TRUE (instance.plugin->loadContentItem ("Mine", 0));
     EXPECT_EQ (instance.text (0), saved);

@@ -1,5 +1,6 @@
 #include "StateTestPlugin.h"
 
+#include "parameters/SkorvathParameterIds.h"
 #include "plugin/PluginAudioProcessor.h"
 #include "plugin/PluginFixtures.h"
 
@@ -60,7 +61,7 @@ TEST_F (ProductFixture, TheHostChunkRestoresValuesAndControllersInANewInstance)
     {
         auto instance = makeInstance();
         auto& plugin = instance->getPlugin();
-        plugin.parameterManager->setParameterValueFromText (0, "0.5");
+        plugin.parameterManager->setParameterValueFromText (SkorvathParameterIds::dynamics, "0.5");
         plugin.midiCcMap.assign (plugin.parameterManager->getParameterByName ("Dynamics"), 21);
         instance->getStateInformation (chunk);
     }
@@ -80,7 +81,7 @@ TEST_F (ProductFixture, SettingsFileIsTheNextInstancesStart)
     {
         auto instance = makeInstance();
         auto& plugin = instance->getPlugin();
-        plugin.parameterManager->setParameterValueFromText (0, "0.5");
+        plugin.parameterManager->setParameterValueFromText (SkorvathParameterIds::dynamics, "0.5");
         ASSERT_TRUE (plugin.saveCurrentStateAsDefault());
         EXPECT_TRUE (plugin.getUserDataFolder().getChildFile ("Skorvath 2.ini").existsAsFile());
     }
