@@ -18,7 +18,7 @@ if [ "$(id -u)" -eq 0 ]; then
     cmake --install "$build_dir"
 else
     cmake --install "$build_dir" --component plugin
-    cmake --install "$build_dir" --component host
+    cmake --install "$build_dir" --component cli
     sudo cmake --install "$build_dir" --component factory
 fi
 

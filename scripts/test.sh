@@ -23,7 +23,7 @@ sanitized_run () {
         # Programs that load the built bundles through JUCE's hosting also load its LV2
         # library and the system's GUI libraries, whose leaks are not ours to report.
         case "$folder" in
-            plugin|hosted|hostedstate) leaks=0 ;;
+            plugin|hosted) leaks=0 ;;
             *) leaks=1 ;;
         esac
         # As under CTest, the user's folders point into the build tree.

@@ -1,8 +1,8 @@
 #include <cstdio>
 #include <unistd.h>
 
-#include "host/HostOptions.h"
-#include "host/HostSession.h"
+#include "cli/HostOptions.h"
+#include "cli/HostSession.h"
 #include "plugin/BasePlugin.h"
 
 namespace
@@ -49,6 +49,23 @@ private:
     bool shown;
     int lastPercent = -1;
 };
+
+// What a render did, for the user: the source, the output and its format, the latency and
+// the length written.
+juce::String renderReport (const HostOptions& options, const HostSession::RenderResult& result,
+                           const juce::String& pluginName)
+{
+    const auto source = options.input == juce::File() ? juce::String ("the built-in test signal")
+                                                      : options.input.getFullPathName();
+    return "Rendered " + source + " through " + pluginName + "\n" + "  into     " +
+           options.output.getFullPathName() + "\n" + "  format   " + juce::String (result.sampleRate, 0) +
+           " Hz, " + juce::String (result.inputChannels) + " in / " + juce::String (result.outputChannels) +
+           " out, " + juce::String (options.offline ? "offline" : "real-time") + " rendering, block " +
+           juce::String (options.blockSize) + "\n" + "  latency  " + juce::String (result.latencySamples) +
+           " samples" + (options.trimLatency ? " (trimmed)" : " (kept; --trim-latency removes it)") + "\n" +
+           "  length   " + juce::String (result.samplesWritten) + " samples (" +
+           juce::String (result.samplesWritten / result.sampleRate, 2) + " s)\n";
+}
 
 int run (const juce::StringArray& args)
 {
@@ -111,20 +128,7 @@ int run (const juce::StringArray& args)
             return printErr ("skorvath-host: " + result.error + "\n"), 1;
 
         if (!options.quiet)
-        {
-            const auto source = options.input == juce::File() ? juce::String ("the built-in test signal")
-                                                              : options.input.getFullPathName();
-            printOut ("Rendered " + source + " through " + session.getProcessor().getName() + "\n" +
-                      "  into     " + options.output.getFullPathName() + "\n" + "  format   " +
-                      juce::String (result.sampleRate, 0) + " Hz, " + juce::String (result.inputChannels) +
-                      " in / " + juce::String (result.outputChannels) + " out, " +
-                      juce::String (options.offline ? "offline" : "real-time") + " rendering, block " +
-                      juce::String (options.blockSize) + "\n" + "  latency  " +
-                      juce::String (result.latencySamples) + " samples" +
-                      (options.trimLatency ? " (trimmed)" : " (kept; --trim-latency removes it)") + "\n" +
-                      "  length   " + juce::String (result.samplesWritten) + " samples (" +
-                      juce::String (result.samplesWritten / result.sampleRate, 2) + " s)\n");
-        }
+            printOut (renderReport (options, result, session.getProcessor().getName()));
         return 0;
     }
 

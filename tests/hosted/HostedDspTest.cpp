@@ -1,6 +1,6 @@
 #include "HostedHarness.h"
 
-#if defined(SKORVATH_TEST_VST3_BUNDLE) && defined(SKORVATH_TEST_LV2_BUNDLE)
+#if defined(SKORVATH_VST3_BUNDLE) && defined(SKORVATH_LV2_BUNDLE)
 
 namespace
 {
@@ -24,7 +24,7 @@ struct HostedInstance : ::testing::Test
     std::unique_ptr<juce::AudioPluginInstance> load (double rate = 44100.0, int block = 512)
     {
         juce::String error;
-        auto instance = hosted::loadVst3 (SKORVATH_TEST_VST3_BUNDLE, error, rate, block);
+        auto instance = hosted::loadVst3 (SKORVATH_VST3_BUNDLE, error, rate, block);
         EXPECT_NE (instance, nullptr) << error;
         return instance;
     }
@@ -331,7 +331,7 @@ TEST_P (HostedRate, OversizedBlocksGiveFiniteOutputThroughTheLv2)
         juce::LV2PluginFormat format;
         juce::String error;
         auto instance =
-            hosted::loadLv2 (format, SKORVATH_TEST_LV2_BUNDLE, SKORVATH_TEST_LV2_URI, error, rate, 256);
+            hosted::loadLv2 (format, SKORVATH_LV2_BUNDLE, SKORVATH_LV2_URI, error, rate, 256);
         ASSERT_NE (instance, nullptr) << error;
         // JUCE's LV2 hosting has no texts for the values; "Limiter" is a switch.
         setValue (*instance, "Limiter", limiter ? 1.0f : 0.0f);
@@ -374,7 +374,7 @@ TEST_P (HostedRate, DryOutputIsTheDelayedInputAtEveryRate)
         juce::LV2PluginFormat format;
         juce::String error;
         auto instance =
-            hosted::loadLv2 (format, SKORVATH_TEST_LV2_BUNDLE, SKORVATH_TEST_LV2_URI, error, rate, 256);
+            hosted::loadLv2 (format, SKORVATH_LV2_BUNDLE, SKORVATH_LV2_URI, error, rate, 256);
         ASSERT_NE (instance, nullptr) << error;
         setValue (*instance, "Preamp", 0.7f);
         setValue (*instance, "FX", 0.0f);

@@ -3,7 +3,8 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include "host/HostSession.h"
+#include "cli/HostSession.h"
+#include "support/BlockRender.h"
 #include "plugin/BasePlugin.h"
 #include "plugin/MidiCcMap.h"
 #include "parameters/ParameterManager.h"
@@ -105,26 +106,11 @@ protected:
             setUp (*processor);
         processor->setRateAndBufferSizeDetails (rate, blockSize);
         processor->prepareToPlay (rate, blockSize);
-        const int latency = processor->getLatencySamples();
-        const int total = input.getNumSamples() + latency;
 
-        juce::AudioBuffer<float> output (2, total);
-        juce::AudioBuffer<float> block (2, blockSize);
-        juce::MidiBuffer midi;
-
-        for (int pos = 0; pos < total; pos += blockSize)
-        {
-            const int n = juce::jmin (blockSize, total - pos);
-            block.setSize (2, n, false, false, true);
-            block.clear();
-            const int m = juce::jlimit (0, n, input.getNumSamples() - pos);
-            for (int c = 0; c < 2; ++c)
-                if (m > 0)
-                    block.copyFrom (c, 0, input, c, pos, m);
-            processor->processBlock (block, midi);
-            for (int c = 0; c < 2; ++c)
-                output.copyFrom (c, pos, block, c, 0, n);
-        }
+        BlockRender render;
+        render.blockLengths = {blockSize};
+        render.tail = processor->getLatencySamples();
+        auto output = render.run (*processor, input);
         processor->releaseResources();
         return output;
     }

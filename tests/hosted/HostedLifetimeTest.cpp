@@ -2,7 +2,7 @@
 
 #include "support/HostedPlugin.h"
 
-#if defined(SKORVATH_TEST_VST3_BUNDLE) && defined(SKORVATH_TEST_LV2_BUNDLE)
+#if defined(SKORVATH_VST3_BUNDLE) && defined(SKORVATH_LV2_BUNDLE)
 
 namespace
 {
@@ -36,13 +36,13 @@ TEST (HostedLifetime, DestroyedRightAfterAStateIsSet)
     for (int round = 0; round < 40; ++round)
     {
         juce::String error;
-        auto vst3 = hosted::loadVst3 (SKORVATH_TEST_VST3_BUNDLE, error);
+        auto vst3 = hosted::loadVst3 (SKORVATH_VST3_BUNDLE, error);
         ASSERT_NE (vst3, nullptr) << error;
         hosted::setVst3PluginChunk (*vst3, chunk);
         vst3.reset();
 
         juce::LV2PluginFormat format;
-        auto lv2 = hosted::loadLv2 (format, SKORVATH_TEST_LV2_BUNDLE, SKORVATH_TEST_LV2_URI, error);
+        auto lv2 = hosted::loadLv2 (format, SKORVATH_LV2_BUNDLE, SKORVATH_LV2_URI, error);
         ASSERT_NE (lv2, nullptr) << error;
         juce::MemoryBlock lv2State;
         lv2->getStateInformation (lv2State);

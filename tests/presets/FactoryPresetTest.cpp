@@ -11,6 +11,7 @@
 #include "parameters/SkorvathParameterIds.h"
 #include "plugin/BasePlugin.h"
 #include "plugin/PluginAudioProcessor.h"
+#include "support/BlockRender.h"
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
 
@@ -120,23 +121,11 @@ protected:
         Rendered result;
         result.name = file.getFileNameWithoutExtension();
         result.latency = processor->getLatencySamples();
-        const int total = input->getNumSamples() + result.latency;
-        result.output.setSize (2, total);
-        juce::AudioBuffer<float> block (2, blockSize);
-        juce::MidiBuffer midi;
 
-        for (int pos = 0; pos < total; pos += blockSize)
-        {
-            const int n = juce::jmin (blockSize, total - pos);
-            block.setSize (2, n, false, false, true);
-            block.clear();
-            const int m = juce::jlimit (0, n, input->getNumSamples() - pos);
-            for (int c = 0; c < 2 && m > 0; ++c)
-                block.copyFrom (c, 0, *input, c, pos, m);
-            processor->processBlock (block, midi);
-            for (int c = 0; c < 2; ++c)
-                result.output.copyFrom (c, pos, block, c, 0, n);
-        }
+        BlockRender blocks;
+        blocks.blockLengths = {blockSize};
+        blocks.tail = result.latency;
+        result.output = blocks.run (*processor, *input);
         processor->releaseResources();
         return result;
     }

@@ -1,4 +1,4 @@
-#include "host/HostSession.h"
+#include "cli/HostSession.h"
 
 #include "plugin/BasePlugin.h"
 #include "plugin/PluginAudioProcessor.h"
@@ -380,113 +380,162 @@ juce::AudioBuffer<float> HostSession::makeTestSignal (double sampleRate)
     return out;
 }
 
-HostSession::RenderResult HostSession::render (const HostOptions& options,
-                                               std::function<void (double)> progress)
+//==============================================================================
+namespace
 {
-    RenderResult result;
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
-
+// Where a render's samples come from: an audio file, or the built-in test signal.
+struct RenderInput
+{
     std::unique_ptr<juce::AudioFormatReader> reader;
     juce::AudioBuffer<float> generated;
     juce::int64 length = 0;
 
-    if (options.input == juce::File())
+    // The count samples from pos into the buffer's first channels.
+    void read (juce::AudioBuffer<float>& buffer, juce::int64 pos, int count, int channels) const
     {
-        result.sampleRate = testSignalRate;
-        generated = makeTestSignal (testSignalRate);
-        result.inputChannels = generated.getNumChannels();
-        length = generated.getNumSamples();
+        if (reader != nullptr)
+            reader->read (&buffer, 0, count, pos, true, channels > 1);
+        else
+            for (int c = 0; c < channels; ++c)
+                buffer.copyFrom (c, 0, generated, c, (int)pos, count);
     }
-    else
+};
+
+// Where its samples go: a temporary file beside the output, which replaces the output once
+// everything is written.
+struct RenderOutput
+{
+    std::unique_ptr<juce::TemporaryFile> temp;
+    std::unique_ptr<juce::AudioFormatWriter> writer;
+};
+
+juce::String openInput (const juce::File& file, juce::AudioFormatManager& formats, RenderInput& input,
+                        HostSession::RenderResult& result)
+{
+    if (file == juce::File())
     {
-        if (!options.input.existsAsFile())
-            return result.error = "Input file not found: " + options.input.getFullPathName(), result;
-
-        reader.reset (formats.createReaderFor (options.input));
-        if (reader == nullptr)
-            return result.error = "Cannot read audio from " + options.input.getFullPathName() +
-                                  " (WAV, FLAC, AIFF and Ogg Vorbis are read).",
-                   result;
-
-        result.sampleRate = reader->sampleRate;
-        result.inputChannels = (int)reader->numChannels;
-        length = reader->lengthInSamples;
-
-        if (result.inputChannels < 1 || result.inputChannels > 2)
-            return result.error = "The input has " + juce::String (result.inputChannels) +
-                                  " channels; Skorvath 2 takes mono or stereo.",
-                   result;
-        if (result.sampleRate <= 0.0)
-            return result.error = "The input has no valid sample rate.", result;
-    }
-
-    juce::MidiMessageSequence midi;
-    if (options.midiFile != juce::File())
-    {
-        juce::FileInputStream stream (options.midiFile);
-        juce::MidiFile file;
-        if (!options.midiFile.existsAsFile())
-            return result.error = "MIDI file not found: " + options.midiFile.getFullPathName(), result;
-        if (!stream.openedOk() || !file.readFrom (stream))
-            return result.error = "Cannot read MIDI from " + options.midiFile.getFullPathName() + ".", result;
-
-        file.convertTimestampTicksToSeconds();
-        for (int t = 0; t < file.getNumTracks(); ++t)
-            midi.addSequence (*file.getTrack (t), 0.0);
-        midi.sort();
+        result.sampleRate = HostSession::testSignalRate;
+        input.generated = HostSession::makeTestSignal (HostSession::testSignalRate);
+        result.inputChannels = input.generated.getNumChannels();
+        input.length = input.generated.getNumSamples();
+        return {};
     }
 
-    // Mono files try mono out first, then mono to stereo; stereo stays stereo.
-    const auto inSet =
-        result.inputChannels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
+    if (!file.existsAsFile())
+        return "Input file not found: " + file.getFullPathName();
+
+    input.reader.reset (formats.createReaderFor (file));
+    if (input.reader == nullptr)
+        return "Cannot read audio from " + file.getFullPathName() +
+               " (WAV, FLAC, AIFF and Ogg Vorbis are read).";
+
+    result.sampleRate = input.reader->sampleRate;
+    result.inputChannels = (int)input.reader->numChannels;
+    input.length = input.reader->lengthInSamples;
+
+    if (result.inputChannels < 1 || result.inputChannels > 2)
+        return "The input has " + juce::String (result.inputChannels) +
+               " channels; Skorvath 2 takes mono or stereo.";
+    if (result.sampleRate <= 0.0)
+        return "The input has no valid sample rate.";
+
+    return {};
+}
+
+// Every track of the file merged into one sequence, timed in seconds.
+juce::String readMidi (const juce::File& file, juce::MidiMessageSequence& midi)
+{
+    if (file == juce::File())
+        return {};
+
+    juce::FileInputStream stream (file);
+    juce::MidiFile midiFile;
+    if (!file.existsAsFile())
+        return "MIDI file not found: " + file.getFullPathName();
+    if (!stream.openedOk() || !midiFile.readFrom (stream))
+        return "Cannot read MIDI from " + file.getFullPathName() + ".";
+
+    midiFile.convertTimestampTicksToSeconds();
+    for (int t = 0; t < midiFile.getNumTracks(); ++t)
+        midi.addSequence (*midiFile.getTrack (t), 0.0);
+    midi.sort();
+    return {};
+}
+
+// Mono files try mono out first, then mono to stereo; stereo stays stereo.
+juce::String chooseLayout (juce::AudioProcessor& processor, int inputChannels)
+{
+    const auto inSet = inputChannels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
     juce::AudioProcessor::BusesLayout layout;
     layout.inputBuses.add (inSet);
     layout.outputBuses.add (inSet);
 
-    if (!processor->setBusesLayout (layout))
+    if (!processor.setBusesLayout (layout))
     {
         layout.outputBuses.set (0, juce::AudioChannelSet::stereo());
-        if (!processor->setBusesLayout (layout))
-            return result.error = "The plug-in refuses this channel layout.", result;
+        if (!processor.setBusesLayout (layout))
+            return "The plug-in refuses this channel layout.";
     }
 
-    result.outputChannels = processor->getTotalNumOutputChannels();
+    return {};
+}
 
+juce::String openOutput (const HostOptions& options, juce::AudioFormatManager& formats,
+                         const HostSession::RenderResult& result, RenderOutput& output)
+{
     auto* format = formats.findFormatForFileExtension (options.output.getFileExtension());
     if (format == nullptr)
-        return result.error = "Cannot write \"" + options.output.getFileName() +
-                              "\": use a .wav, .aiff or .flac name at a rate that format takes.",
-               result;
+        return "Cannot write \"" + options.output.getFileName() +
+               "\": use a .wav, .aiff or .flac name at a rate that format takes.";
 
     const int bits =
         format->getPossibleBitDepths().contains (options.bitsPerSample) ? options.bitsPerSample : 24;
-    juce::TemporaryFile temp (options.output);
-    std::unique_ptr<juce::AudioFormatWriter> writer;
+    output.temp = std::make_unique<juce::TemporaryFile> (options.output);
+
+    auto stream = std::make_unique<juce::FileOutputStream> (output.temp->getFile());
+    if (!stream->openedOk())
+        return "Cannot write " + options.output.getFullPathName() + ".";
+    output.writer.reset (format->createWriterFor (stream.get(), result.sampleRate,
+                                                  (unsigned int)result.outputChannels, bits, {}, 0));
+    if (output.writer == nullptr)
+        return "Cannot write this format at " + juce::String (bits) + " bits.";
+    stream.release(); // the writer owns it now
+    return {};
+}
+
+// The events of the sequence that fall into the block [pos, pos + n), from nextEvent on, at
+// their sample positions in the block; meta events are dropped.
+void collectMidi (const juce::MidiMessageSequence& midi, int& nextEvent, juce::int64 pos, int n,
+                  double sampleRate, juce::MidiBuffer& block)
+{
+    block.clear();
+    while (nextEvent < midi.getNumEvents())
     {
-        auto stream = std::make_unique<juce::FileOutputStream> (temp.getFile());
-        if (!stream->openedOk())
-            return result.error = "Cannot write " + options.output.getFullPathName() + ".", result;
-        writer.reset (format->createWriterFor (stream.get(), result.sampleRate,
-                                               (unsigned int)result.outputChannels, bits, {}, 0));
-        if (writer == nullptr)
-            return result.error = "Cannot write this format at " + juce::String (bits) + " bits.", result;
-        stream.release(); // the writer owns it now
+        const auto& message = midi.getEventPointer (nextEvent)->message;
+        const auto at = (juce::int64)std::llround (message.getTimeStamp() * sampleRate);
+        if (at >= pos + n)
+            break;
+        if (!message.isMetaEvent())
+            block.addEvent (message, (int)juce::jmax ((juce::int64)0, at - pos));
+        ++nextEvent;
     }
+}
 
+// The input and its latency's worth of tail through the prepared processor, block by block,
+// into the writer; the latency is left out of the output when it is trimmed. False when a
+// write failed.
+bool processBlocks (juce::AudioProcessor& processor, const HostOptions& options, const RenderInput& input,
+                    const juce::MidiMessageSequence& midi, juce::AudioFormatWriter& writer,
+                    HostSession::RenderResult& result, const std::function<void (double)>& progress)
+{
     const int blockSize = options.blockSize;
-    processor->setNonRealtime (options.offline);
-    processor->setRateAndBufferSizeDetails (result.sampleRate, blockSize);
-    processor->prepareToPlay (result.sampleRate, blockSize);
-    result.latencySamples = processor->getLatencySamples();
-
     const int channels = juce::jmax (result.inputChannels, result.outputChannels);
     juce::AudioBuffer<float> buffer (channels, blockSize);
     juce::MidiBuffer midiBlock;
     midiBlock.ensureSize (4096);
 
     // The tail carries the last input samples out through the latency.
-    const juce::int64 total = length + result.latencySamples;
+    const juce::int64 total = input.length + result.latencySamples;
     const juce::int64 skip = options.trimLatency ? result.latencySamples : 0;
     int nextEvent = 0;
     bool writeOk = true;
@@ -497,35 +546,18 @@ HostSession::RenderResult HostSession::render (const HostOptions& options,
         buffer.setSize (channels, n, false, false, true);
         buffer.clear();
 
-        if (pos < length)
-        {
-            const int m = (int)juce::jmin ((juce::int64)n, length - pos);
-            if (reader != nullptr)
-                reader->read (&buffer, 0, m, pos, true, result.inputChannels > 1);
-            else
-                for (int c = 0; c < result.inputChannels; ++c)
-                    buffer.copyFrom (c, 0, generated, c, (int)pos, m);
-        }
+        if (pos < input.length)
+            input.read (buffer, pos, (int)juce::jmin ((juce::int64)n, input.length - pos),
+                        result.inputChannels);
 
-        midiBlock.clear();
-        while (nextEvent < midi.getNumEvents())
-        {
-            const auto& message = midi.getEventPointer (nextEvent)->message;
-            const auto at = (juce::int64)std::llround (message.getTimeStamp() * result.sampleRate);
-            if (at >= pos + n)
-                break;
-            if (!message.isMetaEvent())
-                midiBlock.addEvent (message, (int)juce::jmax ((juce::int64)0, at - pos));
-            ++nextEvent;
-        }
-
-        processor->processBlock (buffer, midiBlock);
+        collectMidi (midi, nextEvent, pos, n, result.sampleRate, midiBlock);
+        processor.processBlock (buffer, midiBlock);
 
         const juce::int64 from = juce::jmax (pos, skip);
         if (from < pos + n)
         {
             const int count = (int)(pos + n - from);
-            writeOk = writeOk && writer->writeFromAudioSampleBuffer (buffer, (int)(from - pos), count);
+            writeOk = writeOk && writer.writeFromAudioSampleBuffer (buffer, (int)(from - pos), count);
             result.samplesWritten += count;
         }
 
@@ -533,10 +565,45 @@ HostSession::RenderResult HostSession::render (const HostOptions& options,
             progress ((double)(pos + n) / (double)total);
     }
 
-    processor->releaseResources();
-    writer.reset();
+    return writeOk;
+}
+} // namespace
 
-    if (!writeOk || !temp.overwriteTargetFileWithTemporary())
+HostSession::RenderResult HostSession::render (const HostOptions& options,
+                                               std::function<void (double)> progress)
+{
+    RenderResult result;
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+
+    RenderInput input;
+    if (auto error = openInput (options.input, formats, input, result); error.isNotEmpty())
+        return result.error = error, result;
+
+    juce::MidiMessageSequence midi;
+    if (auto error = readMidi (options.midiFile, midi); error.isNotEmpty())
+        return result.error = error, result;
+
+    if (auto error = chooseLayout (*processor, result.inputChannels); error.isNotEmpty())
+        return result.error = error, result;
+
+    result.outputChannels = processor->getTotalNumOutputChannels();
+
+    RenderOutput output;
+    if (auto error = openOutput (options, formats, result, output); error.isNotEmpty())
+        return result.error = error, result;
+
+    processor->setNonRealtime (options.offline);
+    processor->setRateAndBufferSizeDetails (result.sampleRate, options.blockSize);
+    processor->prepareToPlay (result.sampleRate, options.blockSize);
+    result.latencySamples = processor->getLatencySamples();
+
+    const bool writeOk = processBlocks (*processor, options, input, midi, *output.writer, result, progress);
+
+    processor->releaseResources();
+    output.writer.reset();
+
+    if (!writeOk || !output.temp->overwriteTargetFileWithTemporary())
         return result.error = "Writing " + options.output.getFullPathName() + " failed.", result;
 
     return result;

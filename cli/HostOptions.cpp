@@ -1,4 +1,4 @@
-#include "host/HostOptions.h"
+#include "cli/HostOptions.h"
 
 namespace
 {
@@ -41,12 +41,29 @@ juce::String HostOptions::getUsage()
 
 juce::String HostOptions::parse (const juce::StringArray& args)
 {
+    int first = 1;
+    if (auto error = parseCommand (args, first); error.isNotEmpty() || command == Command::help)
+        return error;
+
+    juce::StringArray positional;
+    for (int i = first; i < args.size(); ++i)
+    {
+        if (!args[i].startsWith ("--"))
+            positional.add (args[i]);
+        else if (auto error = parseOption (args, i); error.isNotEmpty())
+            return error;
+    }
+
+    return takeFiles (positional);
+}
+
+juce::String HostOptions::parseCommand (const juce::StringArray& args, int& firstOption)
+{
     if (args.isEmpty())
         return "No command given.\n\n" + getUsage();
 
     const auto& verb = args[0];
-    juce::StringArray positional;
-    int first = 1;
+    firstOption = 1;
 
     if (verb == "render")
         command = Command::render;
@@ -55,73 +72,71 @@ juce::String HostOptions::parse (const juce::StringArray& args)
     else if (verb == "presets")
         command = Command::presets;
     else if (verb == "help" || verb == "--help" || verb == "-h")
-    {
         command = Command::help;
-        return {};
-    }
     else if (verb == "state")
     {
         if (args.size() < 2 || (args[1] != "save" && args[1] != "load"))
             return "\"state\" needs \"save FILE\" or \"load FILE\".";
         command = args[1] == "save" ? Command::stateSave : Command::stateLoad;
-        first = 2;
+        firstOption = 2;
     }
     else
         return "Unknown command \"" + verb + "\".\n\n" + getUsage();
 
-    for (int i = first; i < args.size(); ++i)
+    return {};
+}
+
+juce::String HostOptions::parseOption (const juce::StringArray& args, int& i)
+{
+    const auto& arg = args[i];
+    juce::String value;
+
+    if (arg == "--offline")
+        offline = true;
+    else if (arg == "--trim-latency")
+        trimLatency = true;
+    else if (arg == "--quiet")
+        quiet = true;
+    else if (!takeValue (args, i, value))
+        return "Option " + arg + " needs a value.";
+    else if (arg == "--preset")
+        preset = value;
+    else if (arg == "--set" || arg == "--value")
     {
-        const auto& arg = args[i];
-        juce::String value;
-
-        if (!arg.startsWith ("--"))
-        {
-            positional.add (arg);
-            continue;
-        }
-
-        if (arg == "--offline")
-            offline = true;
-        else if (arg == "--trim-latency")
-            trimLatency = true;
-        else if (arg == "--quiet")
-            quiet = true;
-        else if (!takeValue (args, i, value))
-            return "Option " + arg + " needs a value.";
-        else if (arg == "--preset")
-            preset = value;
-        else if (arg == "--set" || arg == "--value")
-        {
-            const auto name = value.upToFirstOccurrenceOf ("=", false, false).trim();
-            if (!value.contains ("=") || name.isEmpty())
-                return arg + " needs NAME=VALUE, got \"" + value + "\".";
-            settings.add ({name, value.fromFirstOccurrenceOf ("=", false, false).trim(), arg == "--value"});
-        }
-        else if (arg == "--quality")
-            quality = value;
-        else if (arg == "--block")
-        {
-            blockSize = value.getIntValue();
-            if (!value.containsOnly ("0123456789") || blockSize < 1 || blockSize > 65536)
-                return "--block needs a whole number from 1 to 65536, got \"" + value + "\".";
-        }
-        else if (arg == "--midi")
-            midiFile = juce::File::getCurrentWorkingDirectory().getChildFile (value);
-        else if (arg == "--state")
-            stateToLoad = juce::File::getCurrentWorkingDirectory().getChildFile (value);
-        else if (arg == "--data-root")
-            dataRoot = juce::File::getCurrentWorkingDirectory().getChildFile (value);
-        else if (arg == "--bits")
-        {
-            bitsPerSample = value.getIntValue();
-            if (bitsPerSample != 16 && bitsPerSample != 24 && bitsPerSample != 32)
-                return "--bits takes 16, 24 or 32.";
-        }
-        else
-            return "Unknown option " + arg + ".";
+        const auto name = value.upToFirstOccurrenceOf ("=", false, false).trim();
+        if (!value.contains ("=") || name.isEmpty())
+            return arg + " needs NAME=VALUE, got \"" + value + "\".";
+        settings.add ({name, value.fromFirstOccurrenceOf ("=", false, false).trim(), arg == "--value"});
     }
+    else if (arg == "--quality")
+        quality = value;
+    else if (arg == "--block")
+    {
+        blockSize = value.getIntValue();
+        if (!value.containsOnly ("0123456789") || blockSize < 1 || blockSize > 65536)
+            return "--block needs a whole number from 1 to 65536, got \"" + value + "\".";
+    }
+    else if (arg == "--midi")
+        midiFile = juce::File::getCurrentWorkingDirectory().getChildFile (value);
+    else if (arg == "--state")
+        stateToLoad = juce::File::getCurrentWorkingDirectory().getChildFile (value);
+    else if (arg == "--data-root")
+        dataRoot = juce::File::getCurrentWorkingDirectory().getChildFile (value);
+    else if (arg == "--bits")
+    {
+        bitsPerSample = value.getIntValue();
+        if (bitsPerSample != 16 && bitsPerSample != 24 && bitsPerSample != 32)
+            return "--bits takes 16, 24 or 32.";
+    }
+    else
+        return "Unknown option " + arg + ".";
 
-    auto cwd = juce::File::getCurrentWorkingDirectory();
+    return {};
+}
+
+juce::String HostOptions::takeFiles (const juce::StringArray& positional)
+{
+    const auto cwd = juce::File::getCurrentWorkingDirectory();
 
     switch (command)
     {

@@ -1,6 +1,6 @@
 #include "HostedHarness.h"
 
-#if defined(SKORVATH_TEST_VST3_BUNDLE)
+#if defined(SKORVATH_VST3_BUNDLE)
 
 namespace
 {
@@ -55,7 +55,7 @@ TEST (HostedLayouts, AcceptedLayoutsCarryTheSignalAndOthersAreRefused)
     {
         SCOPED_TRACE (c.name);
         juce::String error;
-        auto instance = hosted::loadVst3 (SKORVATH_TEST_VST3_BUNDLE, error, 44100.0, 256);
+        auto instance = hosted::loadVst3 (SKORVATH_VST3_BUNDLE, error, 44100.0, 256);
         ASSERT_NE (instance, nullptr) << error;
 
         const auto layout = layoutOf (c);

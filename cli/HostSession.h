@@ -6,7 +6,7 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include "host/HostOptions.h"
+#include "cli/HostOptions.h"
 
 class BasePlugin;
 

@@ -1,6 +1,6 @@
 #include "HostedHarness.h"
 
-#if defined(SKORVATH_TEST_VST3_BUNDLE) && defined(SKORVATH_TEST_LV2_BUNDLE)
+#if defined(SKORVATH_VST3_BUNDLE) && defined(SKORVATH_LV2_BUNDLE)
 
 namespace
 {
@@ -63,8 +63,8 @@ TEST (HostedController, AMappedControllerMovesDynamicsInItsBlockThroughTheVst3)
     hosted::TemporaryHome home;
     ASSERT_TRUE (hosted::writeControllerMap (home, 20, "Dynamics"));
     juce::String error;
-    auto moved = hosted::loadVst3 (SKORVATH_TEST_VST3_BUNDLE, error);
-    auto still = hosted::loadVst3 (SKORVATH_TEST_VST3_BUNDLE, error);
+    auto moved = hosted::loadVst3 (SKORVATH_VST3_BUNDLE, error);
+    auto still = hosted::loadVst3 (SKORVATH_VST3_BUNDLE, error);
     ASSERT_TRUE (moved != nullptr && still != nullptr) << error;
 
     // JUCE's VST3 hosting turns a controller into a parameter change at the start of the
@@ -85,8 +85,8 @@ TEST (HostedController, AMappedControllerMovesDynamicsAtItsSampleThroughTheLv2)
     ASSERT_TRUE (hosted::writeControllerMap (home, 20, "Dynamics"));
     juce::LV2PluginFormat format;
     juce::String error;
-    auto moved = hosted::loadLv2 (format, SKORVATH_TEST_LV2_BUNDLE, SKORVATH_TEST_LV2_URI, error);
-    auto still = hosted::loadLv2 (format, SKORVATH_TEST_LV2_BUNDLE, SKORVATH_TEST_LV2_URI, error);
+    auto moved = hosted::loadLv2 (format, SKORVATH_LV2_BUNDLE, SKORVATH_LV2_URI, error);
+    auto still = hosted::loadLv2 (format, SKORVATH_LV2_BUNDLE, SKORVATH_LV2_URI, error);
     ASSERT_TRUE (moved != nullptr && still != nullptr) << error;
 
     expectTheControllerActsFrom (controllerPosition, *moved, *still);

@@ -7,7 +7,7 @@
 
 #include "support/HostedPlugin.h"
 
-#if defined(SKORVATH_TEST_VST3_BUNDLE) && defined(SKORVATH_TEST_LV2_BUNDLE)
+#if defined(SKORVATH_VST3_BUNDLE) && defined(SKORVATH_LV2_BUNDLE)
 
 namespace
 {
@@ -16,12 +16,12 @@ using plugintest::hostNames;
 
 std::unique_ptr<juce::AudioPluginInstance> loadVst3 (juce::String& error)
 {
-    return hosted::loadVst3 (SKORVATH_TEST_VST3_BUNDLE, error);
+    return hosted::loadVst3 (SKORVATH_VST3_BUNDLE, error);
 }
 
 std::unique_ptr<juce::AudioPluginInstance> loadLv2 (juce::LV2PluginFormat& format, juce::String& error)
 {
-    return hosted::loadLv2 (format, SKORVATH_TEST_LV2_BUNDLE, SKORVATH_TEST_LV2_URI, error);
+    return hosted::loadLv2 (format, SKORVATH_LV2_BUNDLE, SKORVATH_LV2_URI, error);
 }
 
 void expectProductParameters (juce::AudioPluginInstance& instance)
@@ -169,9 +169,9 @@ TEST (PluginFormats, Vst3BundleLoadsWithTheProductParameters)
 TEST (PluginFormats, Lv2BundleLoadsWithTheProductParameters)
 {
     const auto manifest =
-        juce::File (SKORVATH_TEST_LV2_BUNDLE).getChildFile ("manifest.ttl").loadFileAsString();
-    EXPECT_TRUE (manifest.contains ("<" SKORVATH_TEST_LV2_URI ">"));
-    EXPECT_TRUE (juce::String (SKORVATH_TEST_LV2_URI).contains (".invalid/"));
+        juce::File (SKORVATH_LV2_BUNDLE).getChildFile ("manifest.ttl").loadFileAsString();
+    EXPECT_TRUE (manifest.contains ("<" SKORVATH_LV2_URI ">"));
+    EXPECT_TRUE (juce::String (SKORVATH_LV2_URI).contains (".invalid/"));
 
     juce::LV2PluginFormat format;
     juce::String error;
@@ -206,7 +206,7 @@ TEST (PluginFormats, MappedControllerMovesDynamicsThroughBothFormats)
 
 TEST (PluginFormats, StandaloneStartsAndQuitsHeadless)
 {
-    const auto app = juce::File (SKORVATH_TEST_STANDALONE);
+    const auto app = juce::File (SKORVATH_STANDALONE_APP);
     ASSERT_TRUE (app.existsAsFile());
 
     if (!juce::File ("/usr/bin/xvfb-run").existsAsFile())
