@@ -330,8 +330,7 @@ TEST_P (HostedRate, OversizedBlocksGiveFiniteOutputThroughTheLv2)
         SCOPED_TRACE (limiter ? "limiter on" : "limiter off");
         juce::LV2PluginFormat format;
         juce::String error;
-        auto instance =
-            hosted::loadLv2 (format, SKORVATH_LV2_BUNDLE, SKORVATH_LV2_URI, error, rate, 256);
+        auto instance = hosted::loadLv2 (format, SKORVATH_LV2_BUNDLE, SKORVATH_LV2_URI, error, rate, 256);
         ASSERT_NE (instance, nullptr) << error;
         // JUCE's LV2 hosting has no texts for the values; "Limiter" is a switch.
         setValue (*instance, "Limiter", limiter ? 1.0f : 0.0f);
@@ -373,8 +372,7 @@ TEST_P (HostedRate, DryOutputIsTheDelayedInputAtEveryRate)
         SCOPED_TRACE ("LV2, oversized blocks");
         juce::LV2PluginFormat format;
         juce::String error;
-        auto instance =
-            hosted::loadLv2 (format, SKORVATH_LV2_BUNDLE, SKORVATH_LV2_URI, error, rate, 256);
+        auto instance = hosted::loadLv2 (format, SKORVATH_LV2_BUNDLE, SKORVATH_LV2_URI, error, rate, 256);
         ASSERT_NE (instance, nullptr) << error;
         setValue (*instance, "Preamp", 0.7f);
         setValue (*instance, "FX", 0.0f);

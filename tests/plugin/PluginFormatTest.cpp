@@ -168,8 +168,7 @@ TEST (PluginFormats, Vst3BundleLoadsWithTheProductParameters)
 
 TEST (PluginFormats, Lv2BundleLoadsWithTheProductParameters)
 {
-    const auto manifest =
-        juce::File (SKORVATH_LV2_BUNDLE).getChildFile ("manifest.ttl").loadFileAsString();
+    const auto manifest = juce::File (SKORVATH_LV2_BUNDLE).getChildFile ("manifest.ttl").loadFileAsString();
     EXPECT_TRUE (manifest.contains ("<" SKORVATH_LV2_URI ">"));
     EXPECT_TRUE (juce::String (SKORVATH_LV2_URI).contains (".invalid/"));
 
