@@ -43,9 +43,9 @@ struct HostOptions
     static juce::String getUsage();
 
 private:
-    // The steps of parse, each empty on success: the command word(s), setting where the
-    // options start; the option at i, moving i past its value; the files that the
-    // command names.
+    /** The steps of parse, each empty on success: the command word(s), setting where the
+        options start; the option at i, moving i past its value; the files that the
+        command names. */
     juce::String parseCommand (const juce::StringArray& args, int& firstOption);
     juce::String parseOption (const juce::StringArray& args, int& i);
     juce::String takeFiles (const juce::StringArray& positional);
