@@ -9,6 +9,12 @@ bool takeValue (const juce::StringArray& args, int& i, juce::String& value)
     value = args[++i];
     return true;
 }
+
+// Files named on the command line are relative to the folder the program runs in.
+juce::File fromWorkingFolder (const juce::String& path)
+{
+    return juce::File::getCurrentWorkingDirectory().getChildFile (path);
+}
 } // namespace
 
 juce::String HostOptions::getUsage()
@@ -117,11 +123,11 @@ juce::String HostOptions::parseOption (const juce::StringArray& args, int& i)
             return "--block needs a whole number from 1 to 65536, got \"" + value + "\".";
     }
     else if (arg == "--midi")
-        midiFile = juce::File::getCurrentWorkingDirectory().getChildFile (value);
+        midiFile = fromWorkingFolder (value);
     else if (arg == "--state")
-        stateToLoad = juce::File::getCurrentWorkingDirectory().getChildFile (value);
+        stateToLoad = fromWorkingFolder (value);
     else if (arg == "--data-root")
-        dataRoot = juce::File::getCurrentWorkingDirectory().getChildFile (value);
+        dataRoot = fromWorkingFolder (value);
     else if (arg == "--bits")
     {
         bitsPerSample = value.getIntValue();
@@ -136,17 +142,15 @@ juce::String HostOptions::parseOption (const juce::StringArray& args, int& i)
 
 juce::String HostOptions::takeFiles (const juce::StringArray& positional)
 {
-    const auto cwd = juce::File::getCurrentWorkingDirectory();
-
     switch (command)
     {
     case Command::render:
         if (positional.size() == 1)
-            output = cwd.getChildFile (positional[0]);
+            output = fromWorkingFolder (positional[0]);
         else if (positional.size() == 2)
         {
-            input = cwd.getChildFile (positional[0]);
-            output = cwd.getChildFile (positional[1]);
+            input = fromWorkingFolder (positional[0]);
+            output = fromWorkingFolder (positional[1]);
         }
         else
             return "render needs [IN] OUT.";
@@ -156,7 +160,7 @@ juce::String HostOptions::takeFiles (const juce::StringArray& positional)
     case Command::stateLoad:
         if (positional.size() != 1)
             return "state " + juce::String (command == Command::stateSave ? "save" : "load") + " needs FILE.";
-        stateFile = cwd.getChildFile (positional[0]);
+        stateFile = fromWorkingFolder (positional[0]);
         break;
 
     case Command::params:

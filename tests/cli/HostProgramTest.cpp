@@ -5,6 +5,7 @@
 
 #include "cli/HostSession.h"
 #include "support/BlockRender.h"
+#include "support/TempFolder.h"
 #include "plugin/BasePlugin.h"
 #include "plugin/MidiCcMap.h"
 #include "parameters/ParameterManager.h"
@@ -20,17 +21,11 @@ class HostProgram : public ::testing::Test
 protected:
     void SetUp() override
     {
-        root = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                   .getChildFile ("skorvath-host-test-" + juce::Uuid().toString());
         ASSERT_TRUE (root.createDirectory());
         BasePlugin::setBaseFolderRoots (root.getChildFile ("data/user"), root.getChildFile ("data/shared"));
     }
 
-    void TearDown() override
-    {
-        BasePlugin::setBaseFolderRoots ({}, {});
-        root.deleteRecursively();
-    }
+    void TearDown() override { BasePlugin::setBaseFolderRoots ({}, {}); }
 
     struct Run
     {
@@ -125,7 +120,8 @@ protected:
         return a.getNumSamples() == b.getNumSamples() ? -1 : n;
     }
 
-    juce::File root;
+    TempFolder temp;
+    const juce::File root = temp.folder;
 };
 
 TEST_F (HostProgram, RenderMatchesThePluginDrivenDirectly)

@@ -78,9 +78,9 @@ public:
 
 TEST (BasePluginStartUp, RunsItsStepsInOrder)
 {
-    TempTree tree;
+    TempFolder tree;
     StartUpProbe* plugin = nullptr;
-    auto processor = makeProcessor (plugin, tree.root);
+    auto processor = makeProcessor (plugin, tree.folder);
 
     ASSERT_EQ (plugin->steps.size(), 3u);
     const auto& slots = plugin->steps[0];
@@ -105,9 +105,9 @@ TEST (BasePluginStartUp, RunsItsStepsInOrder)
 
 TEST (BasePluginStartUp, CoreSyncRunsWithoutLockBeforeTheEditor)
 {
-    TempTree tree;
+    TempFolder tree;
     RecordingSkorvath* plugin = nullptr;
-    auto processor = makeProcessor (plugin, tree.root);
+    auto processor = makeProcessor (plugin, tree.folder);
 
     auto& calls = plugin->calls;
     ASSERT_FALSE (calls.empty());
@@ -132,9 +132,9 @@ TEST (BasePluginStartUp, CoreSyncRunsWithoutLockBeforeTheEditor)
 
 TEST (BasePluginStartUp, QualityCopiesMirrorProcessingQuality)
 {
-    TempTree tree;
+    TempFolder tree;
     TestSkorvath* plugin = nullptr;
-    auto processor = makeProcessor (plugin, tree.root);
+    auto processor = makeProcessor (plugin, tree.folder);
     auto& manager = *plugin->parameterManager;
 
     EXPECT_EQ (manager.getNumParameters(), 9 + 22 + 2);
@@ -155,9 +155,9 @@ TEST (BasePluginStartUp, QualityCopiesMirrorProcessingQuality)
 
 TEST (BasePluginStartUp, EditorIsCreatedOnce)
 {
-    TempTree tree;
+    TempFolder tree;
     TestSkorvath* plugin = nullptr;
-    auto processor = makeProcessor (plugin, tree.root);
+    auto processor = makeProcessor (plugin, tree.folder);
 
     auto* first = plugin->editor.get();
     ASSERT_NE (first, nullptr);
@@ -173,9 +173,9 @@ TEST (BasePluginStartUp, EditorIsCreatedOnce)
 
 TEST (BasePluginQuality, RealtimeAndOfflineChoices)
 {
-    TempTree tree;
+    TempFolder tree;
     TestSkorvath* plugin = nullptr;
-    auto processor = makeProcessor (plugin, tree.root);
+    auto processor = makeProcessor (plugin, tree.folder);
     auto* quality = plugin->getProcessingQuality();
     auto* realtime = plugin->getRealtimeQuality();
     auto* offline = plugin->getOfflineQuality();
@@ -213,9 +213,9 @@ TEST (BasePluginQuality, RealtimeAndOfflineChoices)
 
 TEST (BasePluginIdentity, AnswersOfTheProduct)
 {
-    TempTree tree;
+    TempFolder tree;
     TestSkorvath* plugin = nullptr;
-    auto processor = makeProcessor (plugin, tree.root);
+    auto processor = makeProcessor (plugin, tree.folder);
 
     EXPECT_EQ (processor->getName(), "Skorvath 2");
     EXPECT_EQ (plugin->getName(), "Skorvath 2");
@@ -252,8 +252,8 @@ TEST (BasePluginIdentity, BuildInfoVersionPart)
 
     for (const auto& c : cases)
     {
-        TempTree tree;
-        VersionedSkorvath plugin (tree.root, c.branch, c.fullVersion);
+        TempFolder tree;
+        VersionedSkorvath plugin (tree.folder, c.branch, c.fullVersion);
         const auto parts = juce::StringArray::fromTokens (plugin.getBuildInfoText(), "|", "");
         ASSERT_EQ (parts.size(), 5) << c.branch;
         EXPECT_EQ (parts[2].trim(), c.versionPart) << c.branch << " / " << c.fullVersion;
@@ -262,9 +262,9 @@ TEST (BasePluginIdentity, BuildInfoVersionPart)
 
 TEST (BasePluginIdentity, AAXIdsPerLayout)
 {
-    TempTree tree;
+    TempFolder tree;
     TestSkorvath* plugin = nullptr;
-    auto processor = makeProcessor (plugin, tree.root);
+    auto processor = makeProcessor (plugin, tree.folder);
 
     const auto mono = juce::AudioChannelSet::mono();
     const auto stereo = juce::AudioChannelSet::stereo();
@@ -300,9 +300,9 @@ TEST (BasePluginIdentity, AAXIdsPerLayout)
 
 TEST (PluginAudioProcessor, HostCallsWithFixedAnswers)
 {
-    TempTree tree;
+    TempFolder tree;
     TestSkorvath* plugin = nullptr;
-    auto processor = makeProcessor (plugin, tree.root);
+    auto processor = makeProcessor (plugin, tree.folder);
 
     EXPECT_EQ (processor->getNumPrograms(), 1);
     EXPECT_EQ (processor->getCurrentProgram(), 0);
@@ -328,9 +328,9 @@ TEST (PluginAudioProcessor, HostCallsWithFixedAnswers)
 
 TEST (PluginAudioProcessor, EditorWindowKeepsTheSameComponent)
 {
-    TempTree tree;
+    TempFolder tree;
     TestSkorvath* plugin = nullptr;
-    auto processor = makeProcessor (plugin, tree.root);
+    auto processor = makeProcessor (plugin, tree.folder);
     auto* component = plugin->editor.get();
     ASSERT_NE (component, nullptr);
     component->getProperties().set ("marker", 42);
@@ -354,8 +354,8 @@ TEST (PluginAudioProcessor, EditorWindowKeepsTheSameComponent)
 
 TEST (PluginAudioProcessor, FactoryBuildsTheProduct)
 {
-    TempTree tree;
-    ScopedUserFolders folders (tree.root);
+    TempFolder tree;
+    ScopedUserFolders folders (tree.folder);
     std::unique_ptr<juce::AudioProcessor> processor (createPluginFilter());
     ASSERT_NE (processor, nullptr);
     EXPECT_EQ (processor->getName(), "Skorvath 2");
@@ -364,8 +364,8 @@ TEST (PluginAudioProcessor, FactoryBuildsTheProduct)
 
 TEST (BasePluginContentChanges, EachRaisedTypeReachesTheCallbackOnce)
 {
-    TempTree tree;
-    TestSkorvath plugin (tree.root);
+    TempFolder tree;
+    TestSkorvath plugin (tree.folder);
     std::vector<int> told;
     plugin.contentChangedCallback = [&] (int type) { told.push_back (type); };
 

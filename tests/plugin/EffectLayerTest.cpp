@@ -11,7 +11,7 @@ class EffectLayer : public ::testing::Test
 protected:
     void SetUp() override
     {
-        processor = makeProcessor (plugin, tree.root);
+        processor = makeProcessor (plugin, tree.folder);
         processor->prepareToPlay (44100.0, 1024);
         plugin->calls.clear();
     }
@@ -35,7 +35,7 @@ protected:
         processor->processBlock (buffer, copy);
     }
 
-    TempTree tree;
+    TempFolder tree;
     RecordingSkorvath* plugin = nullptr;
     std::unique_ptr<PluginAudioProcessor> processor;
 };
@@ -133,9 +133,9 @@ TEST_F (EffectLayer, ControllersApplyWithoutACore)
         BasePluginCore* createEffectCore() override { return nullptr; }
     };
 
-    TempTree t;
+    TempFolder t;
     Coreless* p = nullptr;
-    auto proc = makeProcessor (p, t.root);
+    auto proc = makeProcessor (p, t.folder);
     auto* dynamics = p->parameterManager->getParameterByName ("Dynamics");
     p->midiCcMap.assign (dynamics, 20);
     proc->prepareToPlay (44100.0, 64);
@@ -248,9 +248,9 @@ TEST_F (EffectLayer, FirstPrepareCountsAsRateChange)
         Probe* probe = nullptr;
     };
 
-    TempTree t;
+    TempFolder t;
     Probed* p = nullptr;
-    auto proc = makeProcessor (p, t.root);
+    auto proc = makeProcessor (p, t.folder);
     proc->prepareToPlay (44100.0, 512);
     proc->prepareToPlay (44100.0, 512);
     proc->prepareToPlay (48000.0, 512);
@@ -295,8 +295,8 @@ TEST (EffectLayerBuses, LayoutTable)
         bool mono = true;
     };
 
-    TempTree tree;
-    Layouts plugin (tree.root);
+    TempFolder tree;
+    Layouts plugin (tree.folder);
 
     for (const auto& c : cases)
     {
@@ -410,13 +410,13 @@ class EffectLayerTempo : public ::testing::Test
 protected:
     void start (bool wantsTempo)
     {
-        processor = makeProcessor (plugin, tree.root, wantsTempo);
+        processor = makeProcessor (plugin, tree.folder, wantsTempo);
         processor->setPlayHead (&head);
         processor->prepareToPlay (44100.0, 64);
         buffer.clear();
     }
 
-    TempTree tree;
+    TempFolder tree;
     TempoSkorvath* plugin = nullptr;
     std::unique_ptr<PluginAudioProcessor> processor;
     CountingPlayHead head;
@@ -471,9 +471,9 @@ TEST (EffectLayerCore, CreatedWithoutTheLockAndReplacedNewFirst)
         std::vector<CoreCall> calls;
     };
 
-    TempTree tree;
+    TempFolder tree;
     Replacing* plugin = nullptr;
-    auto processor = makeProcessor (plugin, tree.root);
+    auto processor = makeProcessor (plugin, tree.folder);
     auto* first = plugin->getCore();
 
     plugin->createCore();

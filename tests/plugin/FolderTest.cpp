@@ -19,11 +19,11 @@ std::unique_ptr<TestSkorvath> startPlugin (const juce::File& base, const juce::S
 
 TEST (BasePluginFolders, AliasesAndFolders)
 {
-    TempTree tree;
-    auto plugin = startPlugin (tree.root);
+    TempFolder tree;
+    auto plugin = startPlugin (tree.folder);
 
-    const auto user = tree.root.getChildFile ("user/Kelvra Group/Skorvath 2");
-    const auto shared = tree.root.getChildFile ("shared/Kelvra Group/Skorvath 2");
+    const auto user = tree.folder.getChildFile ("user/Kelvra Group/Skorvath 2");
+    const auto shared = tree.folder.getChildFile ("shared/Kelvra Group/Skorvath 2");
 
     EXPECT_EQ (plugin->getFolderByAlias ("UserData"), user);
     EXPECT_EQ (plugin->getFolderByAlias ("AppData"), shared);
@@ -36,23 +36,23 @@ TEST (BasePluginFolders, AliasesAndFolders)
     EXPECT_FALSE (plugin->aliasExists ("Nothing"));
 
     // A second registration keeps the first folder.
-    EXPECT_FALSE (plugin->registerFolderAlias ("UserData", tree.root.getChildFile ("other"), true));
+    EXPECT_FALSE (plugin->registerFolderAlias ("UserData", tree.folder.getChildFile ("other"), true));
     EXPECT_EQ (plugin->getFolderByAlias ("UserData"), user);
-    EXPECT_FALSE (tree.root.getChildFile ("other").exists());
+    EXPECT_FALSE (tree.folder.getChildFile ("other").exists());
 
-    EXPECT_TRUE (plugin->registerFolderAlias ("Extra", tree.root.getChildFile ("extra"), false));
-    EXPECT_FALSE (tree.root.getChildFile ("extra").exists());
+    EXPECT_TRUE (plugin->registerFolderAlias ("Extra", tree.folder.getChildFile ("extra"), false));
+    EXPECT_FALSE (tree.folder.getChildFile ("extra").exists());
 }
 
 TEST (BasePluginFolders, BuildIdSubFolderTakesOver)
 {
-    TempTree tree;
-    const auto user = tree.root.getChildFile ("user/Kelvra Group/Skorvath 2");
-    const auto shared = tree.root.getChildFile ("shared/Kelvra Group/Skorvath 2");
+    TempFolder tree;
+    const auto user = tree.folder.getChildFile ("user/Kelvra Group/Skorvath 2");
+    const auto shared = tree.folder.getChildFile ("shared/Kelvra Group/Skorvath 2");
     user.getChildFile ("698C5A4").createDirectory();
     shared.getChildFile ("698C5A4").createDirectory();
 
-    auto plugin = startPlugin (tree.root);
+    auto plugin = startPlugin (tree.folder);
 
     EXPECT_EQ (plugin->getFolderByAlias ("UserData"), user.getChildFile ("698C5A4"));
     EXPECT_EQ (plugin->getFolderByAlias ("AppData"), shared.getChildFile ("698C5A4"));
@@ -61,20 +61,20 @@ TEST (BasePluginFolders, BuildIdSubFolderTakesOver)
 
 TEST (BasePluginFolders, BuildIdMustBeAFolder)
 {
-    TempTree tree;
-    const auto user = tree.root.getChildFile ("user/Kelvra Group/Skorvath 2");
+    TempFolder tree;
+    const auto user = tree.folder.getChildFile ("user/Kelvra Group/Skorvath 2");
     user.createDirectory();
     user.getChildFile ("698C5A4").create(); // a file, not a folder
 
-    auto plugin = startPlugin (tree.root);
+    auto plugin = startPlugin (tree.folder);
     EXPECT_EQ (plugin->getFolderByAlias ("UserData"), user);
 }
 
 TEST (BasePluginFolders, PrivateTempFolderPerInstance)
 {
-    TempTree tree;
-    auto first = startPlugin (tree.root);
-    auto second = startPlugin (tree.root);
+    TempFolder tree;
+    auto first = startPlugin (tree.folder);
+    auto second = startPlugin (tree.folder);
 
     const auto a = first->getTempFolder();
     const auto b = second->getTempFolder();
@@ -95,7 +95,7 @@ TEST (BasePluginFolders, PrivateTempFolderPerInstance)
     EXPECT_EQ (info.st_mode & 0777, 0700u);
 
     // What a link points to outside the folder survives the clean-up.
-    const auto outside = tree.root.getChildFile ("outside");
+    const auto outside = tree.folder.getChildFile ("outside");
     outside.createDirectory();
     outside.getChildFile ("keep.txt").replaceWithText ("keep");
     a.getChildFile ("export.txt").replaceWithText ("x");
@@ -137,9 +137,9 @@ TEST (BasePluginDeveloperMode, KeyFileAndBranch)
 
     for (const auto& c : cases)
     {
-        TempTree tree;
-        ScopedUserFolders folders (tree.root);
-        auto plugin = std::make_unique<TestSkorvath> (tree.root, c.branch);
+        TempFolder tree;
+        ScopedUserFolders folders (tree.folder);
+        auto plugin = std::make_unique<TestSkorvath> (tree.folder, c.branch);
         plugin->initialise();
 
         if (c.hasKey)
@@ -153,8 +153,8 @@ TEST (BasePluginDeveloperMode, KeyFileAndBranch)
 
 TEST (BasePluginDeveloperMode, MasterNeverReadsTheKeyFile)
 {
-    TempTree tree;
-    auto plugin = startPlugin (tree.root, "master");
+    TempFolder tree;
+    auto plugin = startPlugin (tree.folder, "master");
 
     // A pipe blocks whoever opens it for reading until a writer comes.
     const auto key = plugin->getFolderByAlias ("UserData").getChildFile ("superpowers");
@@ -192,22 +192,22 @@ TEST (BasePluginDeveloperMode, LogFileNamesAndWelcome)
 
     for (const auto& c : cases)
     {
-        TempTree tree;
-        ScopedUserFolders folders (tree.root);
+        TempFolder tree;
+        ScopedUserFolders folders (tree.folder);
 
         // The key must be in place before start-up opens the log.
-        const auto user = tree.root.getChildFile ("user/Kelvra Group/Skorvath 2");
+        const auto user = tree.folder.getChildFile ("user/Kelvra Group/Skorvath 2");
         user.createDirectory();
         user.getChildFile ("superpowers").replaceWithText (BasePlugin::getDeveloperKeyDigest());
 
-        VersionedSkorvath plugin (tree.root, c.branch, c.fullVersion);
+        VersionedSkorvath plugin (tree.folder, c.branch, c.fullVersion);
         plugin.initialise();
 
         auto* logger = plugin.getDeveloperLogger();
         ASSERT_NE (logger, nullptr) << c.branch;
         const auto file = logger->getLogFile();
         EXPECT_EQ (file.getParentDirectory(),
-                   tree.root.getChildFile ("home/.config/Kelvra Group/Skorvath 2"));
+                   tree.folder.getChildFile ("home/.config/Kelvra Group/Skorvath 2"));
         EXPECT_TRUE (file.getFileName().startsWith ("Skorvath 2Log_")) << file.getFileName();
         EXPECT_TRUE (file.getFileName().endsWith (c.nameEnd)) << file.getFileName();
         EXPECT_TRUE (file.loadFileAsString().contains ("Skorvath 2 (698C5A4 | 2023-02-06 | " +
@@ -217,8 +217,8 @@ TEST (BasePluginDeveloperMode, LogFileNamesAndWelcome)
 
 TEST (BasePluginDeveloperMode, NoLogOnMaster)
 {
-    TempTree tree;
-    ScopedUserFolders folders (tree.root);
-    auto plugin = startPlugin (tree.root, "master");
+    TempFolder tree;
+    ScopedUserFolders folders (tree.folder);
+    auto plugin = startPlugin (tree.folder, "master");
     EXPECT_EQ (plugin->getDeveloperLogger(), nullptr);
 }

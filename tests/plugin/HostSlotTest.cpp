@@ -40,7 +40,7 @@ class HostSlots : public ::testing::Test
 protected:
     void SetUp() override
     {
-        processor = makeProcessor (plugin, tree.root);
+        processor = makeProcessor (plugin, tree.folder);
         processor->addListener (&listener);
     }
 
@@ -48,7 +48,7 @@ protected:
 
     juce::AudioProcessorParameter& hostParameter (int index) { return *processor->getParameters()[index]; }
 
-    TempTree tree;
+    TempFolder tree;
     TestSkorvath* plugin = nullptr;
     std::unique_ptr<PluginAudioProcessor> processor;
     HostListener listener;
@@ -131,9 +131,9 @@ TEST_F (HostSlots, NamesTextsAndDefaults)
 
 TEST (HostSlotsFromDefinitions, DefinitionDefaultsAndTexts)
 {
-    TempTree tree;
+    TempFolder tree;
     DefinitionDefaultsSkorvath* plugin = nullptr;
-    auto processor = makeProcessor (plugin, tree.root);
+    auto processor = makeProcessor (plugin, tree.folder);
 
     expectDefaults (*processor, *plugin,
                     {{0, "0%", 1.0f},
@@ -200,9 +200,9 @@ TEST (HostLatency, LatencyParametersReannounceLatency)
         }
     };
 
-    TempTree tree;
+    TempFolder tree;
     Latent* plugin = nullptr;
-    auto processor = makeProcessor (plugin, tree.root);
+    auto processor = makeProcessor (plugin, tree.folder);
     HostListener listener;
     processor->addListener (&listener);
 
@@ -285,9 +285,9 @@ TEST (HostSlotsWithoutParameters, ProcessorExposesNone)
         int getNumPresetParameters() const override { return 0; }
     };
 
-    TempTree tree;
+    TempFolder tree;
     NoPresets* plugin = nullptr;
-    auto processor = makeProcessor (plugin, tree.root);
+    auto processor = makeProcessor (plugin, tree.folder);
     EXPECT_EQ (plugin->getNumUsedHostSlots(), 0);
     EXPECT_TRUE (processor->getParameters().isEmpty());
 }

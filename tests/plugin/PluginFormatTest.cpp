@@ -212,10 +212,8 @@ TEST (PluginFormats, StandaloneStartsAndQuitsHeadless)
         GTEST_SKIP() << "xvfb-run is not installed";
 
     // Its own home, so the application's settings and data stay in the test's folder.
-    const auto home = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                          .getChildFile ("skorvath-plugin-tests")
-                          .getChildFile ("standalone-" + juce::Uuid().toString());
-    home.createDirectory();
+    const TempFolder temp;
+    const auto home = temp.folder;
 
     // Start, let it run, then ask it to quit the way a terminal break does.
     const juce::String script = "HOME='" + home.getFullPathName() + "' XDG_CONFIG_HOME='" +

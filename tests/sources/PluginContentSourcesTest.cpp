@@ -48,12 +48,12 @@ class PluginSources : public ::testing::Test
 protected:
     juce::File userFolder() const
     {
-        return tree.root.getChildFile ("user/Kelvra Group/Skorvath 2/UserStore/Presets");
+        return tree.folder.getChildFile ("user/Kelvra Group/Skorvath 2/UserStore/Presets");
     }
     juce::File settingsFolder() const { return userFolder().getChildFile ("settings"); }
     juce::File sharedPresets() const
     {
-        return tree.root.getChildFile ("shared/Kelvra Group/Skorvath 2/Presets");
+        return tree.folder.getChildFile ("shared/Kelvra Group/Skorvath 2/Presets");
     }
 
     // A preset of all 21 values, distinct for each seed, captured from a scratch instance.
@@ -154,9 +154,9 @@ protected:
         return result;
     }
 
-    TempTree tree;
-    TempTree scratchTree;
-    Instance scratch = Instance::start<KeyedBareSkorvath> (scratchTree.root);
+    TempFolder tree;
+    TempFolder scratchTree;
+    Instance scratch = Instance::start<KeyedBareSkorvath> (scratchTree.folder);
 };
 } // namespace
 
@@ -167,7 +167,7 @@ TEST_F (PluginSources, UserPresetsAreListedSavedAndLoadedThroughThePlugin)
     writeUserPreset ("Crunch", 2);
     const auto crunchText = userFolder().getChildFile ("Crunch.skprs2").loadFileAsString();
 
-    auto instance = Instance::start (tree.root);
+    auto instance = Instance::start (tree.folder);
     auto* user = instance.user();
     ASSERT_NE (user, nullptr);
     EXPECT_EQ (user->name, "User");
@@ -225,7 +225,7 @@ TEST_F (PluginSources, AnItemInBothSourcesIsTheUsersOne)
     writeUserPreset ("Shared", 1);
     writePackage (sharedPresets().getChildFile ("Presets.kelvrapkg"), {{"Shared", 5}, {"Only Factory", 6}});
 
-    auto instance = Instance::start (tree.root);
+    auto instance = Instance::start (tree.folder);
     ASSERT_NE (instance.factory(), nullptr);
     EXPECT_EQ (names (instance.factory()), juce::StringArray ({"Shared", "Only Factory"}));
 
@@ -272,8 +272,8 @@ TEST_F (PluginSources, TheFactoryPackageIsFoundByNameOrAsTheFirstFactoryFile)
 
     for (const auto& c : cases)
     {
-        TempTree caseTree;
-        const auto folder = caseTree.root.getChildFile ("shared/Kelvra Group/Skorvath 2/Presets");
+        TempFolder caseTree;
+        const auto folder = caseTree.folder.getChildFile ("shared/Kelvra Group/Skorvath 2/Presets");
         folder.createDirectory();
 
         for (auto* file : c.packages)
@@ -287,7 +287,7 @@ TEST_F (PluginSources, TheFactoryPackageIsFoundByNameOrAsTheFirstFactoryFile)
         // A folder of a matching name is not a package.
         folder.getChildFile ("A Factory.kelvrapkg").createDirectory();
 
-        auto instance = Instance::start (caseTree.root);
+        auto instance = Instance::start (caseTree.folder);
         const juce::String chosen (c.chosen);
 
         if (chosen.isEmpty())
@@ -322,7 +322,7 @@ TEST_F (PluginSources, TheFactorySourceLoadsEveryEntryAndRefusesWrites)
     writeUserPreset ("Outside", 9);
     const auto outside = userFolder().getChildFile ("Outside.skprs2");
 
-    auto instance = Instance::start (tree.root);
+    auto instance = Instance::start (tree.folder);
     auto* factory = instance.factory();
     ASSERT_NE (factory, nullptr);
     EXPECT_TRUE (factory->readOnly);
@@ -371,7 +371,7 @@ TEST_F (PluginSources, FactoryTagsAndFavouritesLiveInTheirSideFiles)
     const auto favourites = settingsFolder().getChildFile ("Factory.favorites");
 
     {
-        auto instance = Instance::start (tree.root);
+        auto instance = Instance::start (tree.folder);
         auto* factory = instance.factory();
         ASSERT_NE (factory, nullptr);
         ASSERT_TRUE (factory->setItemTags ("Bravo", {"Factory", "Seed 2", "Gritty"}));
@@ -399,7 +399,7 @@ TEST_F (PluginSources, FactoryTagsAndFavouritesLiveInTheirSideFiles)
     EXPECT_FALSE (settingsFolder().getChildFile ("User.tagging").exists())
         << "the user source keeps tags in its files";
 
-    auto instance = Instance::start (tree.root);
+    auto instance = Instance::start (tree.folder);
     auto* factory = instance.factory();
     ASSERT_NE (factory, nullptr);
     EXPECT_TRUE (factory->findItem ("Alpha")->favourite);
@@ -416,7 +416,7 @@ TEST_F (PluginSources, APackageFailingItsSignatureListsNothingAndKeepsTheSideFil
     const auto favourites = settingsFolder().getChildFile ("Factory.favorites");
 
     {
-        auto instance = Instance::start (tree.root);
+        auto instance = Instance::start (tree.folder);
         ASSERT_TRUE (instance.factory()->setItemTags ("Alpha", {"Mine"}));
         instance.factory()->setFavourite (*instance.factory()->findItem ("Bravo"), true);
         runMessageLoop();
@@ -431,7 +431,7 @@ TEST_F (PluginSources, APackageFailingItsSignatureListsNothingAndKeepsTheSideFil
     writePackage (package, {{"Alpha", 1}, {"Bravo", 2}}, otherPrivateKey);
 
     {
-        auto instance = Instance::start (tree.root);
+        auto instance = Instance::start (tree.folder);
         auto* factory = instance.factory();
         ASSERT_NE (factory, nullptr) << "the file exists, so the source does";
         EXPECT_TRUE (factory->getItemNames().isEmpty());
@@ -457,7 +457,7 @@ TEST_F (PluginSources, PinsTravelInTheStateChunk)
 
     juce::MemoryBlock chunk;
     {
-        auto instance = Instance::start (tree.root);
+        auto instance = Instance::start (tree.folder);
         instance.user()->setPinned (*instance.user()->findItem ("Crunch"), true);
         instance.factory()->setPinned (*instance.factory()->findItem ("Bravo"), true);
 
@@ -488,7 +488,7 @@ TEST_F (PluginSources, PinsTravelInTheStateChunk)
         instance.processor->getStateInformation (chunk);
     }
 
-    auto instance = Instance::start (tree.root);
+    auto instance = Instance::start (tree.folder);
     EXPECT_FALSE (instance.user()->findItem ("Crunch")->pinned) << "pins do not live in a side file";
 
     instance.processor->setStateInformation (chunk.getData(), (int)chunk.getSize());
@@ -515,12 +515,12 @@ TEST_F (PluginSources, PinsSetFromAnotherThreadReachTheSourcesOnTheMessageThread
 
     juce::MemoryBlock chunk;
     {
-        auto instance = Instance::start (tree.root);
+        auto instance = Instance::start (tree.folder);
         instance.user()->setPinned (*instance.user()->findItem ("Warm"), true);
         instance.processor->getStateInformation (chunk);
     }
 
-    auto instance = Instance::start (tree.root);
+    auto instance = Instance::start (tree.folder);
     juce::StringArray pinsWrittenMeanwhile;
 
     std::thread host (
@@ -545,7 +545,7 @@ TEST_F (PluginSources, PinsFindAPlaceInAStateWithoutEditorElement)
     writeUserPreset ("Warm", 1);
 
     // Without the embedded state there is no editor element to start from.
-    auto instance = Instance::start<KeyedBareSkorvath> (tree.root);
+    auto instance = Instance::start<KeyedBareSkorvath> (tree.folder);
     EXPECT_EQ (instance.plugin->createStateXml (false)->getChildByName ("Editor"), nullptr)
         << "no pins, nothing added";
 
@@ -563,7 +563,7 @@ TEST_F (PluginSources, PinsFindAPlaceInAStateWithoutEditorElement)
 
     juce::MemoryBlock chunk;
     juce::AudioProcessor::copyXmlToBinary (*state, chunk);
-    auto other = Instance::start<KeyedBareSkorvath> (tree.root);
+    auto other = Instance::start<KeyedBareSkorvath> (tree.folder);
     other.processor->setStateInformation (chunk.getData(), (int)chunk.getSize());
     EXPECT_TRUE (other.user()->findItem ("Warm")->pinned);
 }
@@ -583,8 +583,8 @@ TEST_F (PluginSources, ASecondInstanceDoesNotUndoTheFirstsFavourites)
         auto sourceOf = [sourceName] (const Instance& instance)
         { return juce::String (sourceName) == "User" ? instance.user() : instance.factory(); };
 
-        auto first = Instance::start (tree.root);
-        auto second = Instance::start (tree.root);
+        auto first = Instance::start (tree.folder);
+        auto second = Instance::start (tree.folder);
         auto firstName = sourceOf (first)->getItemNames()[0];
         auto secondName = sourceOf (first)->getItemNames()[1];
 
@@ -597,7 +597,7 @@ TEST_F (PluginSources, ASecondInstanceDoesNotUndoTheFirstsFavourites)
         EXPECT_TRUE (favourites.loadFileAsString().contains (firstName));
 
         // A third one adds its own mark beside the first's.
-        auto third = Instance::start (tree.root);
+        auto third = Instance::start (tree.folder);
         EXPECT_TRUE (sourceOf (third)->findItem (firstName)->favourite);
         sourceOf (third)->setFavourite (*sourceOf (third)->findItem (secondName), true);
         runMessageLoop();
@@ -621,7 +621,7 @@ TEST_F (PluginSources, TheBuiltFactoryPackageListsAndLoadsEveryPreset)
     ASSERT_TRUE (built.copyFileTo (sharedPresets().getChildFile ("Presets.kelvrapkg")));
 
     // Opened with the key built into the plug-in.
-    auto instance = Instance::start<TestSkorvath> (tree.root);
+    auto instance = Instance::start<TestSkorvath> (tree.folder);
     auto* factory = instance.factory();
     ASSERT_NE (factory, nullptr);
 
