@@ -40,7 +40,8 @@ target_link_libraries(SkorvathPlugin PRIVATE skorvath)
 # The library is built with default visibility; inside a loadable bundle its symbols
 # stay private, so that a host or another plug-in with the same code cannot bind to them.
 foreach(kind VST3 LV2)
-    target_link_options(SkorvathPlugin_${kind} PRIVATE "LINKER:--exclude-libs,libskorvath.a")
+    target_link_options(SkorvathPlugin_${kind} PRIVATE
+        "LINKER:--exclude-libs,libskorvath.a:libskorvath_binary_data.a")
 endforeach()
 
 # Where the built bundles end up, for the tests that load them and for installing.

@@ -1,7 +1,7 @@
 #include "content/ContentSource.h"
 
 #include "content/FileReplacement.h"
-#include "lookandfeel/Helpers.h"
+#include "content/UniqueName.h"
 
 namespace
 {

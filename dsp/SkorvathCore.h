@@ -5,6 +5,7 @@
 #include "dsp/Shaper.h"
 #include "dsp/StateVariableFilter.h"
 #include "dsp/VelquorEffectCore.h"
+#include "parameters/SkorvathParameterIds.h"
 
 #include <array>
 #include <cmath>
@@ -133,18 +134,18 @@ class SkorvathCore : public VelquorEffectCore
 public:
     enum ParameterId
     {
-        dynamicsId = 0,
-        preampId = 1,
-        thresholdId = 2,
-        shapeId = 3,
-        filter1TypeId = 4, // each filter: type, cutoff, reso/bandwidth, volume
-        distortionFunctionId = 16,
-        signalRoutingId = 17,
-        limiterId = 18,
-        fxId = 19,
-        outputVolumeId = 20,
-        processingQualityId = 21,
-        numParameters = 22
+        dynamicsId = SkorvathParameterIds::dynamics,
+        preampId = SkorvathParameterIds::preamp,
+        thresholdId = SkorvathParameterIds::threshold,
+        shapeId = SkorvathParameterIds::shape,
+        filter1TypeId = SkorvathParameterIds::filter1Type, // the other filters' ids follow it
+        distortionFunctionId = SkorvathParameterIds::distortionFunction,
+        signalRoutingId = SkorvathParameterIds::signalRouting,
+        limiterId = SkorvathParameterIds::limiter,
+        fxId = SkorvathParameterIds::fx,
+        outputVolumeId = SkorvathParameterIds::outputVolume,
+        processingQualityId = SkorvathParameterIds::processingQuality,
+        numParameters = SkorvathParameterIds::count
     };
 
     enum FilterPlace

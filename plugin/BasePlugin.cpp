@@ -20,6 +20,12 @@ EnumParameter* asEnum (Parameter* p)
 {
     return dynamic_cast<EnumParameter*> (p);
 }
+
+// A detached copy renders or reads any value without touching the live parameter.
+std::unique_ptr<Parameter> makeProbe (const Parameter& parameter)
+{
+    return std::unique_ptr<Parameter> (parameter.clone (parameter.getId(), parameter.getName()));
+}
 } // namespace
 
 //==============================================================================
@@ -342,40 +348,47 @@ void BasePlugin::process (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& mi
 // Folders
 namespace
 {
-// Set once by a program before it creates any instance; plug-in hosts never set them.
-juce::File& userRootOverride()
+// The system's folder below which a base folder lies, unless a program moved it (set
+// once before it creates any instance; plug-in hosts never do).
+struct BaseFolderRoot
 {
-    static juce::File root;
+    const juce::File::SpecialLocationType usual;
+    juce::File moved;
+
+    juce::File folderFor (const juce::String& name) const
+    {
+        const auto root = moved != juce::File() ? moved : juce::File::getSpecialLocation (usual);
+        return root.getChildFile (makerFolderName).getChildFile (name);
+    }
+};
+
+BaseFolderRoot& userRoot()
+{
+    static BaseFolderRoot root{juce::File::userApplicationDataDirectory, {}};
     return root;
 }
 
-juce::File& sharedRootOverride()
+BaseFolderRoot& sharedRoot()
 {
-    static juce::File root;
+    static BaseFolderRoot root{juce::File::commonApplicationDataDirectory, {}};
     return root;
 }
 } // namespace
 
-void BasePlugin::setBaseFolderRoots (const juce::File& userRoot, const juce::File& sharedRoot)
+void BasePlugin::setBaseFolderRoots (const juce::File& userFolderRoot, const juce::File& sharedFolderRoot)
 {
-    userRootOverride() = userRoot;
-    sharedRootOverride() = sharedRoot;
+    userRoot().moved = userFolderRoot;
+    sharedRoot().moved = sharedFolderRoot;
 }
 
 juce::File BasePlugin::getUserDataBaseFolder (const juce::String& name) const
 {
-    const auto root = userRootOverride() != juce::File()
-                          ? userRootOverride()
-                          : juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory);
-    return root.getChildFile (makerFolderName).getChildFile (name);
+    return userRoot().folderFor (name);
 }
 
 juce::File BasePlugin::getCommonDataBaseFolder (const juce::String& name) const
 {
-    const auto root = sharedRootOverride() != juce::File()
-                          ? sharedRootOverride()
-                          : juce::File::getSpecialLocation (juce::File::commonApplicationDataDirectory);
-    return root.getChildFile (makerFolderName).getChildFile (name);
+    return sharedRoot().folderFor (name);
 }
 
 void BasePlugin::initialiseFolders()
@@ -560,8 +573,7 @@ juce::String BasePlugin::getHostParameterTextForValue (int slot, float normalise
     if (parameter == nullptr)
         return juce::String (normalisedValue, 8);
 
-    // A detached copy renders the asked-for value without touching the live one.
-    std::unique_ptr<Parameter> probe (parameter->clone (parameter->getId(), parameter->getName()));
+    auto probe = makeProbe (*parameter);
     probe->setNormalisedValue (normalisedValue, false);
     return probe->getDisplayText();
 }
@@ -576,7 +588,7 @@ float BasePlugin::getHostParameterValueForText (int slot, const juce::String& te
     if (parameter == nullptr)
         return text.getFloatValue();
 
-    std::unique_ptr<Parameter> probe (parameter->clone (parameter->getId(), parameter->getName()));
+    auto probe = makeProbe (*parameter);
     probe->setValueFromText (text, false);
     return probe->getNormalisedValue();
 }

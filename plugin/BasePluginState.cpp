@@ -63,6 +63,12 @@ juce::XmlElement* sourcesListOf (const juce::XmlElement* browser)
     return firstChild (firstChild (browser, "SourcesManager"), "Sources");
 }
 
+// A file of the product's in a folder that may not be known (the empty file then).
+juce::File fileIn (const juce::File& folder, const juce::String& name)
+{
+    return folder != juce::File() ? folder.getChildFile (name) : juce::File();
+}
+
 bool holdsPins (const juce::XmlElement& sourceState)
 {
     auto* pins = sourceState.getChildByName ("UserAttributes");
@@ -405,14 +411,12 @@ void BasePlugin::setStateChunk (const void* data, int size)
 //==============================================================================
 juce::File BasePlugin::getSettingsFile() const
 {
-    auto folder = getUserDataFolder();
-    return folder != juce::File() ? folder.getChildFile (getProductName() + ".ini") : juce::File();
+    return fileIn (getUserDataFolder(), getProductName() + ".ini");
 }
 
 juce::File BasePlugin::getDumpFile() const
 {
-    auto folder = getUserDataFolder();
-    return folder != juce::File() ? folder.getChildFile (getProductName() + ".dump") : juce::File();
+    return fileIn (getUserDataFolder(), getProductName() + ".dump");
 }
 
 void BasePlugin::applyDefaultState()

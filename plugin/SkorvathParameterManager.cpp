@@ -3,6 +3,9 @@
 #include <cmath>
 
 #include "parameters/NumberText.h"
+#include "parameters/SkorvathParameterIds.h"
+
+namespace Id = SkorvathParameterIds;
 
 namespace
 {
@@ -42,10 +45,12 @@ SkorvathParameterManager::SkorvathParameterManager (const char* text, int size)
 
 bool SkorvathParameterManager::hasFormatterFor (int id)
 {
-    if (id < 0 || id > 20)
+    // Choices and switches, the processing quality among them, show their own texts.
+    if (id < 0 || id > Id::outputVolume)
         return false;
 
-    return id != 4 && id != 8 && id != 12 && id != 16 && id != 17 && id != 18;
+    return id != Id::filter1Type && id != Id::filter2Type && id != Id::filter3Type &&
+           id != Id::distortionFunction && id != Id::signalRouting && id != Id::limiter;
 }
 
 ParameterFormatter* SkorvathParameterManager::getFormatter (int id)
@@ -59,47 +64,47 @@ juce::String SkorvathParameterManager::formatValue (const Parameter& parameter)
 
     switch (parameter.getId())
     {
-    case 0:
+    case Id::dynamics:
         return percent (100.0 - nearest (n * 100.0));
 
-    case 1:
+    case Id::preamp:
     {
         const double x = n * 48.0;
         return (x > 0.0 ? "+" : "") + dec1 (x) + "dB";
     }
 
-    case 2:
+    case Id::threshold:
     {
         const double x = 48.0 - n * 48.0;
         return (x > 0.0 ? "-" : "") + dec1 (x) + "dB";
     }
 
-    case 3:
-    case 6:
-    case 10:
-    case 14:
+    case Id::shape:
+    case Id::filter1Resonance:
+    case Id::filter2Resonance:
+    case Id::filter3Resonance:
         return percent (nearest (n * 100.0));
 
-    case 5:
-    case 9:
-    case 13:
+    case Id::filter1Cutoff:
+    case Id::filter2Cutoff:
+    case Id::filter3Cutoff:
     {
         const double f = std::exp (n * 4.414549827575684) * 244.71910095214844 - 224.71910095214844;
         return juce::String ((int)nearest (f)) + "Hz";
     }
 
-    case 7:
-    case 11:
-    case 15:
+    case Id::filter1Volume:
+    case Id::filter2Volume:
+    case Id::filter3Volume:
         return decibelsOfGain ((std::exp (n * 6.916626453399658) - 1.0) * 0.003968606237322092);
 
-    case 19:
+    case Id::fx:
     {
         const int t = (int)std::floor ((float)n * 100.0f + 0.5f);
         return juce::String (100 - t) + "/" + juce::String (t) + "% (Dry/Wet)";
     }
 
-    case 20:
+    case Id::outputVolume:
         return decibelsOfGain (4.0 * n * n);
 
     default:

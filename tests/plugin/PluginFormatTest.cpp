@@ -1,0 +1,239 @@
+#include "PluginFixtures.h"
+
+#include <cmath>
+
+#include <gtest/gtest.h>
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include "support/HostedPlugin.h"
+
+#if defined(SKORVATH_VST3_BUNDLE) && defined(SKORVATH_LV2_BUNDLE)
+
+namespace
+{
+using hosted::productParameters;
+using plugintest::hostNames;
+
+std::unique_ptr<juce::AudioPluginInstance> loadVst3 (juce::String& error)
+{
+    return hosted::loadVst3 (SKORVATH_VST3_BUNDLE, error);
+}
+
+std::unique_ptr<juce::AudioPluginInstance> loadLv2 (juce::LV2PluginFormat& format, juce::String& error)
+{
+    return hosted::loadLv2 (format, SKORVATH_LV2_BUNDLE, SKORVATH_LV2_URI, error);
+}
+
+void expectProductParameters (juce::AudioPluginInstance& instance)
+{
+    const auto parameters = productParameters (instance);
+    ASSERT_EQ (parameters.size(), 21);
+
+    for (int i = 0; i < 21; ++i)
+    {
+        EXPECT_EQ (parameters[i]->getName (100), hostNames[i]) << i;
+        EXPECT_NEAR (parameters[i]->getValue(), parameters[i]->getDefaultValue(), 1e-6f) << hostNames[i];
+    }
+
+    for (auto* p : instance.getParameters())
+        EXPECT_FALSE (p->getName (100).contains ("Quality")) << p->getName (100);
+
+    const char* groupNames[] = {"Shaper", "Filter 1", "Filter 2", "Filter 3", "Modifiers", "Master Section"};
+    const int groupSizes[] = {4, 4, 4, 4, 2, 3};
+    const auto groups = instance.getParameterTree().getSubgroups (true);
+    ASSERT_EQ (groups.size(), 6);
+
+    int first = 0;
+
+    for (int i = 0; i < 6; ++i)
+    {
+        EXPECT_EQ (groups[i]->getName(), groupNames[i]);
+        const auto members = groups[i]->getParameters (false);
+        ASSERT_EQ (members.size(), groupSizes[i]) << groupNames[i];
+
+        for (int j = 0; j < members.size(); ++j)
+            EXPECT_EQ (members[j]->getName (100), hostNames[first + j]) << groupNames[i];
+
+        first += groupSizes[i];
+    }
+}
+
+void expectItProcesses (juce::AudioPluginInstance& instance)
+{
+    instance.enableAllBuses();
+    instance.prepareToPlay (44100.0, 512);
+
+    juce::AudioBuffer<float> buffer (
+        juce::jmax (instance.getTotalNumInputChannels(), instance.getTotalNumOutputChannels()), 512);
+
+    for (int block = 0; block < 8; ++block)
+    {
+        for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+            for (int i = 0; i < 512; ++i)
+                buffer.setSample (ch, i, 0.5f * std::sin (0.05f * (float)(block * 512 + i)));
+
+        juce::MidiBuffer midi;
+        instance.processBlock (buffer, midi);
+    }
+
+    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+        for (int i = 0; i < 512; ++i)
+            ASSERT_TRUE (std::isfinite (buffer.getSample (ch, i)));
+
+    instance.releaseResources();
+}
+
+// The user's folders in a test folder, holding a settings file that maps controller
+// 20 to "Dynamics", so the bundle starts with that assignment.
+struct MappedSettings
+{
+    MappedSettings() { EXPECT_TRUE (hosted::writeControllerMap (home, 20, "Dynamics")); }
+
+    hosted::TemporaryHome home;
+};
+
+// "Dynamics" as the plug-in's own state document of a hosted VST3 holds it; JUCE's
+// VST3 hosting does not pass changes made inside processing back to its parameters.
+float dynamicsInVst3State (juce::AudioPluginInstance& instance)
+{
+    const auto state = hosted::vst3PluginState (instance);
+
+    if (state == nullptr || hosted::parameterElement (*state, "Dynamics") == nullptr)
+        return -1.0f;
+
+    return (float)hosted::parameterElement (*state, "Dynamics")->getDoubleAttribute ("value", -1.0);
+}
+
+void expectControllerMovesDynamics (juce::AudioPluginInstance& instance, bool readState)
+{
+    auto* dynamics = productParameters (instance)[0];
+    ASSERT_EQ (dynamics->getName (100), "Dynamics");
+    ASSERT_LT (dynamics->getValue(), 0.9f);
+
+    instance.enableAllBuses();
+    instance.prepareToPlay (44100.0, 256);
+
+    juce::AudioBuffer<float> buffer (
+        juce::jmax (instance.getTotalNumInputChannels(), instance.getTotalNumOutputChannels()), 256);
+    buffer.clear();
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::controllerEvent (1, 20, 127), 10);
+    instance.processBlock (buffer, midi);
+
+    if (readState)
+    {
+        EXPECT_NEAR (dynamicsInVst3State (instance), 1.0f, 1e-4f);
+        instance.releaseResources();
+        return;
+    }
+
+    // The host hears of the change through the format's own channel, on its thread.
+    for (int i = 0; i < 50 && std::abs (dynamics->getValue() - 1.0f) > 1e-4f; ++i)
+    {
+        hosted::dispatchPendingMessages();
+
+        juce::Thread::sleep (10);
+        juce::MidiBuffer none;
+        instance.processBlock (buffer, none);
+    }
+
+    EXPECT_NEAR (dynamics->getValue(), 1.0f, 1e-4f);
+    instance.releaseResources();
+}
+} // namespace
+
+TEST (PluginFormats, Vst3BundleLoadsWithTheProductParameters)
+{
+    juce::String error;
+    auto instance = loadVst3 (error);
+    ASSERT_NE (instance, nullptr) << error;
+
+    EXPECT_EQ (instance->getName(), "Skorvath 2");
+    expectProductParameters (*instance);
+
+    const auto parameters = productParameters (*instance);
+    // A fresh instance starts from the embedded default state.
+    const std::pair<int, const char*> texts[] = {
+        {0, "28%"}, {5, "388Hz"}, {17, "SIDE / PRE / POST"}, {19, "0/100% (Dry/Wet)"}, {20, "-3.2dB"},
+    };
+
+    for (const auto& [index, text] : texts)
+        EXPECT_EQ (parameters[index]->getCurrentValueAsText(), text) << hostNames[index];
+
+    // The host's text field renders the value it asks about.
+    EXPECT_EQ (parameters[0]->getText (0.25f, 64), "75%");
+
+    expectItProcesses (*instance);
+}
+
+TEST (PluginFormats, Lv2BundleLoadsWithTheProductParameters)
+{
+    const auto manifest = juce::File (SKORVATH_LV2_BUNDLE).getChildFile ("manifest.ttl").loadFileAsString();
+    EXPECT_TRUE (manifest.contains ("<" SKORVATH_LV2_URI ">"));
+    EXPECT_TRUE (juce::String (SKORVATH_LV2_URI).contains (".invalid/"));
+
+    juce::LV2PluginFormat format;
+    juce::String error;
+    auto instance = loadLv2 (format, error);
+    ASSERT_NE (instance, nullptr) << error;
+
+    EXPECT_EQ (instance->getName(), "Skorvath 2");
+    expectProductParameters (*instance);
+    expectItProcesses (*instance);
+}
+
+TEST (PluginFormats, MappedControllerMovesDynamicsThroughBothFormats)
+{
+    MappedSettings settings;
+    juce::String error;
+
+    {
+        auto vst3 = loadVst3 (error);
+        ASSERT_NE (vst3, nullptr) << error;
+        SCOPED_TRACE ("VST3");
+        expectControllerMovesDynamics (*vst3, true);
+    }
+
+    {
+        juce::LV2PluginFormat format;
+        auto lv2 = loadLv2 (format, error);
+        ASSERT_NE (lv2, nullptr) << error;
+        SCOPED_TRACE ("LV2");
+        expectControllerMovesDynamics (*lv2, false);
+    }
+}
+
+TEST (PluginFormats, StandaloneStartsAndQuitsHeadless)
+{
+    const auto app = juce::File (SKORVATH_STANDALONE_APP);
+    ASSERT_TRUE (app.existsAsFile());
+
+    if (!juce::File ("/usr/bin/xvfb-run").existsAsFile())
+        GTEST_SKIP() << "xvfb-run is not installed";
+
+    // Its own home, so the application's settings and data stay in the test's folder.
+    const TempFolder temp;
+    const auto home = temp.folder;
+
+    // Start, let it run, then ask it to quit the way a terminal break does.
+    const juce::String script = "HOME='" + home.getFullPathName() + "' XDG_CONFIG_HOME='" +
+                                home.getChildFile (".config").getFullPathName() + "' '" +
+                                app.getFullPathName() +
+                                "' & pid=$!; sleep 2; kill -0 $pid || exit 90; kill -INT $pid; wait $pid";
+
+    juce::ChildProcess child;
+    ASSERT_TRUE (child.start (juce::StringArray{"/usr/bin/xvfb-run", "-a", "/bin/sh", "-c", script}));
+    const bool finished = child.waitForProcessToFinish (60000);
+
+    if (!finished)
+        child.kill();
+
+    const auto output = child.readAllProcessOutput();
+    EXPECT_TRUE (finished);
+    EXPECT_EQ (child.getExitCode(), 0u) << output;
+    EXPECT_TRUE (home.getChildFile (".config/Kelvra Group/Skorvath 2").isDirectory());
+
+    home.deleteRecursively (false);
+}
+
+#endif
