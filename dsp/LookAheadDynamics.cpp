@@ -7,8 +7,6 @@
 LookAheadDynamics::LookAheadDynamics (const SampleRateContext& ctx)
     : context (ctx)
 {
-    lineL.assign (2000, 0.0f);
-    lineR.assign (2000, 0.0f);
     levelTable.resize (tableSize);
     gainTable.resize (tableSize);
     for (int i = 0; i < tableSize; ++i)
@@ -50,11 +48,10 @@ void LookAheadDynamics::prepare()
     lookAhead = (int)(lookAheadSeconds * context.sampleRate);
     // The ring must always be longer than the look-ahead, or the delayed read leaves it.
     const int wanted = std::max (1000, lookAhead + 1);
-    if (wanted != ringLength || (int)lineL.size() < 2 * wanted)
+    if (wanted != lineL.getLength())
     {
-        ringLength = wanted;
-        lineL.assign ((size_t)(2 * ringLength), 0.0f);
-        lineR.assign ((size_t)(2 * ringLength), 0.0f);
+        lineL.setLength (wanted);
+        lineR.setLength (wanted);
     }
     average.setRate (context.sampleRate);
     smoothedThreshold = threshold;
@@ -67,8 +64,8 @@ void LookAheadDynamics::prepare()
 
 void LookAheadDynamics::clear() noexcept
 {
-    std::fill (lineL.begin(), lineL.end(), 0.0f);
-    std::fill (lineR.begin(), lineR.end(), 0.0f);
+    lineL.clear();
+    lineR.clear();
     average.clear();
     position = 0;
     envelope = 0;
@@ -126,9 +123,8 @@ void LookAheadDynamics::processStereoBlock (const float* inL, const float* inR, 
     const float slopeLess1 = slope - 1.0f, averageScale = average.scale;
     const float makeUpGoal = makeUpTarget, makeUpStep = makeUpCoefficient;
     const bool withMakeUp = makeUpEnabled;
-    const int ring = ringLength, delay = lookAhead;
-    float* delayedL = lineL.data();
-    float* delayedR = lineR.data();
+    const int delay = lookAhead;
+    const MirroredLine::View delayedL = lineL.view(), delayedR = lineR.view();
     float thresholdNow = smoothedThreshold, makeUpNow = makeUp;
     int pos = position;
 
@@ -185,12 +181,11 @@ void LookAheadDynamics::processStereoBlock (const float* inL, const float* inR, 
                     makeUpNow -= (makeUpNow - makeUpGoal) * makeUpStep;
                 gain *= makeUpNow;
             }
-            delayedL[pos] = delayedL[pos + ring] = xL[k];
-            delayedR[pos] = delayedR[pos + ring] = xR[k];
-            const int read = pos + ring - delay;
-            outL[start + k] = delayedL[read] * gain;
-            outR[start + k] = delayedR[read] * gain;
-            pos = pos + 1 == ring ? 0 : pos + 1;
+            delayedL.write (pos, xL[k]);
+            delayedR.write (pos, xR[k]);
+            outL[start + k] = delayedL.read (pos, delay) * gain;
+            outR[start + k] = delayedR.read (pos, delay) * gain;
+            pos = MirroredLine::advance (pos, delayedL.length);
         }
     }
     smoothedThreshold = thresholdNow;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/MirroredLine.h"
 #include "dsp/MovingAverage.h"
 #include "dsp/SampleRateContext.h"
 
@@ -35,14 +36,11 @@ public:
     {
         const float level = std::min (std::max (std::fabs (xL), std::fabs (xR)), 1.0f);
         const float gain = gainFor (level);
-        lineL[(size_t)position] = xL;
-        lineL[(size_t)(position + ringLength)] = xL;
-        lineR[(size_t)position] = xR;
-        lineR[(size_t)(position + ringLength)] = xR;
-        const int read = position + ringLength - lookAhead;
-        yL = lineL[(size_t)read] * gain;
-        yR = lineR[(size_t)read] * gain;
-        position = position + 1 == ringLength ? 0 : position + 1;
+        lineL.write (position, xL);
+        lineR.write (position, xR);
+        yL = lineL.read (position, lookAhead) * gain;
+        yR = lineR.read (position, lookAhead) * gain;
+        position = MirroredLine::advance (position, lineL.getLength());
     }
 
     // processStereo over a run of samples (the outputs must not overlap the inputs). The
@@ -54,16 +52,15 @@ public:
     float processMono (float x) noexcept
     {
         const float gain = gainFor (std::min (std::fabs (x), 1.0f));
-        lineL[(size_t)position] = x;
-        lineL[(size_t)(position + ringLength)] = x;
-        const float y = lineL[(size_t)(position + ringLength - lookAhead)] * gain;
-        position = position + 1 == ringLength ? 0 : position + 1;
+        lineL.write (position, x);
+        const float y = lineL.read (position, lookAhead) * gain;
+        position = MirroredLine::advance (position, lineL.getLength());
         return y;
     }
 
     const std::vector<float>& getLevelTable() const noexcept { return levelTable; }
     const std::vector<float>& getGainTable() const noexcept { return gainTable; }
-    int getRingLength() const noexcept { return ringLength; }
+    int getRingLength() const noexcept { return lineL.getLength(); }
 
 private:
     float gainFor (float level) noexcept;
@@ -81,8 +78,8 @@ private:
     float attackCoefficient = 0, releaseCoefficient = 0;
     float makeUpTarget = 1, makeUp = 1, makeUpCoefficient = 0;
     bool makeUpEnabled = false;
-    int lookAhead = 0, ringLength = 1000, position = 0;
-    std::vector<float> lineL, lineR;
+    int lookAhead = 0, position = 0;
+    MirroredLine lineL, lineR;
     CascadedAverage average;
     std::vector<float> levelTable, gainTable;
 };

@@ -124,6 +124,8 @@ private:
         return ((a0 + a1) + (a2 + a3)) + tail;
     }
 
+    // Not MirroredLines: the copies sit `mirror` slots apart while the index runs over
+    // mirror + 1, and the averages' values depend on that layout.
     float ring1[ringSize]{}, ring2[ringSize]{};
     int index = 0;
 };

@@ -19,11 +19,10 @@ void OutputLimiter::prepare (int maximumBlockSize)
     // Longer than the look-ahead at every rate, so the delayed read stays in the line.
     const int wanted = std::max (1000, lookAhead + 1);
     // The line only ever holds look-ahead samples, so the block size does not matter here.
-    if (wanted != ringLength || (int)lineL.size() < 2 * wanted)
+    if (wanted != lineL.getLength())
     {
-        ringLength = wanted;
-        lineL.assign ((size_t)(2 * ringLength), 0.0f);
-        lineR.assign ((size_t)(2 * ringLength), 0.0f);
+        lineL.setLength (wanted);
+        lineR.setLength (wanted);
     }
     outputGain.current = outputGain.target;
     thresholdDb.current = thresholdDb.target;
@@ -36,8 +35,8 @@ void OutputLimiter::prepare (int maximumBlockSize)
 
 void OutputLimiter::clear() noexcept
 {
-    std::fill (lineL.begin(), lineL.end(), 0.0f);
-    std::fill (lineR.begin(), lineR.end(), 0.0f);
+    lineL.clear();
+    lineR.clear();
     average.clear();
     position = 0;
     envelope = 0;
@@ -134,14 +133,11 @@ void OutputLimiter::processStereoBlock (float* left, float* right, int numSample
         for (int k = 0; k < count; ++k)
         {
             const float gain = gainFrom (averaged[k], gains[k], makeUps[k]);
-            lineL[(size_t)position] = l[k];
-            lineL[(size_t)(position + ringLength)] = l[k];
-            lineR[(size_t)position] = r[k];
-            lineR[(size_t)(position + ringLength)] = r[k];
-            const int read = position + ringLength - lookAhead;
-            l[k] = lineL[(size_t)read] * gain;
-            r[k] = lineR[(size_t)read] * gain;
-            position = position + 1 == ringLength ? 0 : position + 1;
+            lineL.write (position, l[k]);
+            lineR.write (position, r[k]);
+            l[k] = lineL.read (position, lookAhead) * gain;
+            r[k] = lineR.read (position, lookAhead) * gain;
+            position = MirroredLine::advance (position, lineL.getLength());
         }
     }
 }

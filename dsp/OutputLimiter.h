@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/MirroredLine.h"
 #include "dsp/MovingAverage.h"
 #include "dsp/SampleRateContext.h"
 
@@ -25,20 +26,17 @@ public:
     void clear() noexcept;
 
     int getLookAhead() const noexcept { return lookAhead; }
-    int getRingLength() const noexcept { return ringLength; }
+    int getRingLength() const noexcept { return lineL.getLength(); }
 
     void processStereo (float inL, float inR, float& outL, float& outR) noexcept
     {
-        lineL[(size_t)position] = inL;
-        lineL[(size_t)(position + ringLength)] = inL;
-        lineR[(size_t)position] = inR;
-        lineR[(size_t)(position + ringLength)] = inR;
+        lineL.write (position, inL);
+        lineR.write (position, inR);
         // The louder side is measured, so a one-sided signal is held like a centred one.
         const float gain = gainFor (std::max (std::fabs (inL), std::fabs (inR)));
-        const int read = position + ringLength - lookAhead;
-        outL = lineL[(size_t)read] * gain;
-        outR = lineR[(size_t)read] * gain;
-        position = position + 1 == ringLength ? 0 : position + 1;
+        outL = lineL.read (position, lookAhead) * gain;
+        outR = lineR.read (position, lookAhead) * gain;
+        position = MirroredLine::advance (position, lineL.getLength());
     }
 
     // The same as processStereo over a run of samples, in place. The steps that do not
@@ -48,11 +46,10 @@ public:
 
     float processMono (float x) noexcept
     {
-        lineL[(size_t)position] = x;
-        lineL[(size_t)(position + ringLength)] = x;
+        lineL.write (position, x);
         const float gain = gainFor (std::fabs (x));
-        const float y = lineL[(size_t)(position + ringLength - lookAhead)] * gain;
-        position = position + 1 == ringLength ? 0 : position + 1;
+        const float y = lineL.read (position, lookAhead) * gain;
+        position = MirroredLine::advance (position, lineL.getLength());
         return y;
     }
 
@@ -75,8 +72,8 @@ private:
     const float kneeWidth = 2.0f, kneeCurvature = 0.5f, slope = 0.0f;
     float attackCoefficient = 0, releaseCoefficient = 0;
     float envelope = 0;
-    int lookAhead = 0, ringLength = 1000, position = 0;
-    std::vector<float> lineL, lineR;
+    int lookAhead = 0, position = 0;
+    MirroredLine lineL, lineR;
     CascadedAverage average;
     Smoothed outputGain, thresholdDb, makeUpDb;
     float cachedMakeUpDb = 0.0f, cachedMakeUpGain = 1.0f;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/MirroredLine.h"
 #include "dsp/Vec4.h"
 
 #include <cstddef>
@@ -201,25 +202,25 @@ public:
     // The same with the factor known at compile time (it must equal getFactor()).
     template <int F> void interpolateFixed (float x, float* out) noexcept
     {
-        float* ring = inputRing.data();
-        ring[writeIndex] = x;
-        ring[writeIndex + taps] = x;
+        const MirroredLine::View ring = inputRing.view();
+        ring.write (writeIndex, x);
         if constexpr (F == 4)
         {
             storeInputPair (writeIndex, x);
         }
         // The window starts with the newest value, then the taps - 1 older ones, oldest first.
+        const float* window = ring.from (writeIndex);
 #if SKORVATH_RESAMPLER_WIDE
         if constexpr (F >= 16)
             if (wide)
             {
-                resampling::interpolateWindowWide<F> (ring + writeIndex, interpolationTaps.data(), taps, out);
-                writeIndex = writeIndex + 1 == taps ? 0 : writeIndex + 1;
+                resampling::interpolateWindowWide<F> (window, interpolationTaps.data(), taps, out);
+                writeIndex = MirroredLine::advance (writeIndex, taps);
                 return;
             }
 #endif
-        resampling::interpolateWindow<F> (ring + writeIndex, interpolationTaps.data(), taps, out);
-        writeIndex = writeIndex + 1 == taps ? 0 : writeIndex + 1;
+        resampling::interpolateWindow<F> (window, interpolationTaps.data(), taps, out);
+        writeIndex = MirroredLine::advance (writeIndex, taps);
     }
 
     template <int F> float decimateFixed (const float* in) noexcept
@@ -242,7 +243,7 @@ public:
         else
 #endif
             sum = resampling::decimateWindow<F> (newest, decimationTaps.data(), taps);
-        decimationIndex = decimationIndex + 1 == taps ? 0 : decimationIndex + 1;
+        decimationIndex = MirroredLine::advance (decimationIndex, taps);
         return sum * inverseFactor;
     }
 
@@ -256,7 +257,7 @@ private:
         if (inputPairs.empty())
             return;
         const int before = index == 0 ? taps - 1 : index - 1;
-        const float v = inputRing[(std::size_t)before];
+        const float v = inputRing.read (index, 1);
         float* e = inputPairs.data() + 8 * before;
         storeVec4 (e, splatVec4 (v));
         storeVec4 (e + 4, splatVec4 (x));
@@ -282,10 +283,12 @@ private:
     std::vector<float> prototype, table;
     // Tap-major copies of the table so the inner loops run over phases (contiguous).
     std::vector<float> interpolationTaps, decimationTaps;
-    std::vector<float> inputRing;            // 2 * taps
-    std::vector<float> inputPairs, rowPairs; // 4x only: 2 * taps entries of 8 floats
+    MirroredLine inputRing; // taps long
+    // Mirrored like inputRing, with entries of several floats instead of one, at the same
+    // index: 2 * taps entries each.
+    std::vector<float> inputPairs, rowPairs; // 4x only: entries of 8 floats
     std::vector<float> pairTaps;             // 4x only: each tap's 4 phases twice over
-    std::vector<float> shapedRings;          // 2 * taps rows of `factor` sub-samples
+    std::vector<float> shapedRings;          // rows of `factor` sub-samples
     int writeIndex = 0, decimationIndex = 0;
     bool wideAvailable = false, wide = false; // 256-bit registers
 };

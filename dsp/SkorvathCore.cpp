@@ -258,8 +258,8 @@ void SkorvathCore::allocateLines (int length)
     lineLength = length;
     for (int c = 0; c < 2; ++c)
     {
-        dryLine[c].assign ((size_t)(2 * length), 0.0f);
-        sideLine[c].assign ((size_t)(2 * length), 0.0f);
+        dryLine[c].setLength (length);
+        sideLine[c].setLength (length);
         inputCopy[c].assign ((size_t)length, 0.0f);
         shaperBuffer[c].assign ((size_t)length, 0.0f);
     }
@@ -276,8 +276,8 @@ void SkorvathCore::clearLinesAndBuffers() noexcept
 {
     for (int c = 0; c < 2; ++c)
     {
-        std::fill (dryLine[c].begin(), dryLine[c].end(), 0.0f);
-        std::fill (sideLine[c].begin(), sideLine[c].end(), 0.0f);
+        dryLine[c].clear();
+        sideLine[c].clear();
         std::fill (inputCopy[c].begin(), inputCopy[c].end(), 0.0f);
         std::fill (shaperBuffer[c].begin(), shaperBuffer[c].end(), 0.0f);
     }
@@ -393,7 +393,7 @@ void SkorvathCore::leaveBypass() noexcept
     dynamics.clear();
     limiter.clear();
     for (auto& s : sideLine)
-        std::fill (s.begin(), s.end(), 0.0f);
+        s.clear();
     shaper.clearHistories();
     lastBlockBypassed = false;
 }
@@ -402,11 +402,9 @@ template <bool Stereo>
 void SkorvathCore::processBypassedChunk (const float* inL, const float* inR, float* outL, float* outR,
                                          int n) noexcept
 {
-    const int L = lineLength;
     const int delay = getLatencySamples();
     loadSmootherTargets();
-    float* dryL = dryLine[0].data();
-    float* dryR = dryLine[1].data();
+    const MirroredLine::View dryL = dryLine[0].view(), dryR = dryLine[1].view();
     bool smoothing = true;
     for (int i = 0; i < n; ++i)
     {
@@ -420,21 +418,20 @@ void SkorvathCore::processBypassedChunk (const float* inL, const float* inR, flo
         preampGain -= (preampGain - preampTarget) * scalarCoefficient;
 
         const float xL = sanitise (inL[i]);
-        dryL[position] = dryL[position + L] = xL;
-        const int read = position + L - delay;
+        dryL.write (position, xL);
         if constexpr (Stereo)
         {
             const float xR = sanitise (inR[i]);
-            dryR[position] = dryR[position + L] = xR;
-            const float yL = dryL[read], yR = dryR[read];
+            dryR.write (position, xR);
+            const float yL = dryL.read (position, delay), yR = dryR.read (position, delay);
             outL[i] = yL;
             outR[i] = yR;
             peak[1] = peak[1] * meterDecay;
         }
         else
-            outL[i] = dryL[read];
+            outL[i] = dryL.read (position, delay);
         peak[0] = peak[0] * meterDecay; // the meters see level 0 and fall
-        position = position + 1 == L ? 0 : position + 1;
+        position = MirroredLine::advance (position, dryL.length);
     }
     lastBlockBypassed = true;
 }
@@ -466,8 +463,8 @@ void SkorvathCore::processChunk (const float* inL, const float* inR, float* outL
         anyPost |= place[(size_t)f] == Post;
     }
 
-    float* dry[2] = {dryLine[0].data(), dryLine[1].data()};
-    float* side[2] = {sideLine[0].data(), sideLine[1].data()};
+    const MirroredLine::View dry[2] = {dryLine[0].view(), dryLine[1].view()};
+    const MirroredLine::View side[2] = {sideLine[0].view(), sideLine[1].view()};
     float* copy[2] = {inputCopy[0].data(), inputCopy[1].data()};
     float* shaped[2] = {shaperBuffer[0].data(), shaperBuffer[1].data()};
     float* arrays[12];
@@ -523,12 +520,12 @@ void SkorvathCore::processChunk (const float* inL, const float* inR, float* outL
         {
             preamp -= (preamp - preampGoal) * coefficient;
             const float xL = copy[0][i], xR = copy[1][i];
-            dry[0][pos] = dry[0][pos + L] = xL;
-            dry[1][pos] = dry[1][pos + L] = xR;
+            dry[0].write (pos, xL);
+            dry[1].write (pos, xR);
             d.trigger (0, xL);
             d.trigger (1, xR);
             preampOut[i] = preamp;
-            pos = pos + 1 == L ? 0 : pos + 1;
+            pos = MirroredLine::advance (pos, L);
         }
         preampGain = preamp;
         detector = d;
@@ -548,13 +545,13 @@ void SkorvathCore::processChunk (const float* inL, const float* inR, float* outL
             preampGain -= (preampGain - preampTarget) * scalarCoefficient;
 
             const float xL = sanitise (inL[i]);
-            dry[0][position] = dry[0][position + L] = xL;
+            dry[0].write (position, xL);
             copy[0][i] = xL;
             detector.trigger (0, xL);
             if (!detector.active[0])
             {
                 shaped[0][i] = 0.0f;
-                side[0][position] = side[0][position + L] = 0.0f;
+                side[0].write (position, 0.0f);
             }
             else
             {
@@ -572,10 +569,10 @@ void SkorvathCore::processChunk (const float* inL, const float* inR, float* outL
                     addScaled (place[(size_t)f] == Pre, yL, 0.0f, smootherA.current[(size_t)f], preL, preR,
                                sideL, sideR);
                 }
-                side[0][position] = side[0][position + L] = sideL;
+                side[0].write (position, sideL);
                 shaped[0][i] = preL * preampGain;
             }
-            position = position + 1 == L ? 0 : position + 1;
+            position = MirroredLine::advance (position, L);
         }
     }
 
@@ -658,18 +655,16 @@ void SkorvathCore::processChunk (const float* inL, const float* inR, float* outL
                     postR += fR * vol;
                 }
             }
-            const int sideRead = pos + L - Q0;
-            const int dryRead = pos + L - (D0 + Q0);
             wetAmount -= (wetAmount - wetTarget) * coefficient;
             gain -= (gain - gainTarget) * coefficient;
 
-            const float wetL = postL + side[0][sideRead];
-            const float dryL = dry[0][dryRead];
+            const float wetL = postL + side[0].read (pos, Q0);
+            const float dryL = dry[0].read (pos, D0 + Q0);
             const float mixL = dryL + (wetL - dryL) * wetAmount;
             if constexpr (Stereo)
             {
-                const float wetR = postR + side[1][sideRead];
-                const float dryR = dry[1][dryRead];
+                const float wetR = postR + side[1].read (pos, Q0);
+                const float dryR = dry[1].read (pos, D0 + Q0);
                 const float mixR = dryR + (wetR - dryR) * wetAmount;
                 if (deferLimiter)
                 {
@@ -705,7 +700,7 @@ void SkorvathCore::processChunk (const float* inL, const float* inR, float* outL
             if constexpr (Stereo)
                 outR[i] = yR;
         }
-        pos = pos + 1 == L ? 0 : pos + 1;
+        pos = MirroredLine::advance (pos, L);
     }
     position = pos;
     smoothedPositive = clipPositive;
@@ -813,16 +808,15 @@ void SkorvathCore::runParallelFilters (int firstActive, int n, int p0) noexcept
 {
     // Within the first pass the signal detector only switches on, so from firstActive on
     // every sample is processed and before it none is.
-    const int L = lineLength;
-    float* side[2] = {sideLine[0].data(), sideLine[1].data()};
+    const MirroredLine::View side[2] = {sideLine[0].view(), sideLine[1].view()};
     float* shaped[2] = {shaperBuffer[0].data(), shaperBuffer[1].data()};
     int write = p0;
     for (int i = 0; i < firstActive; ++i)
     {
         shaped[0][i] = shaped[1][i] = 0.0f;
-        side[0][write] = side[0][write + L] = 0.0f;
-        side[1][write] = side[1][write + L] = 0.0f;
-        write = write + 1 == L ? 0 : write + 1;
+        side[0].write (write, 0.0f);
+        side[1].write (write, 0.0f);
+        write = MirroredLine::advance (write, side[0].length);
     }
     const int count = n - firstActive;
     if (count <= 0)
@@ -859,11 +853,11 @@ void SkorvathCore::runParallelFilters (int firstActive, int n, int p0) noexcept
             }
             addScaled (place[(size_t)f] == Pre, yL, yR, perSample[f][(size_t)i], preL, preR, sideL, sideR);
         }
-        side[0][write] = side[0][write + L] = sideL;
-        side[1][write] = side[1][write + L] = sideR;
+        side[0].write (write, sideL);
+        side[1].write (write, sideR);
         shaped[0][i] = preL * preampPerSample[(size_t)i];
         shaped[1][i] = preR * preampPerSample[(size_t)i];
-        write = write + 1 == L ? 0 : write + 1;
+        write = MirroredLine::advance (write, side[0].length);
     }
 }
 

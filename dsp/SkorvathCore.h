@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/LookAheadDynamics.h"
+#include "dsp/MirroredLine.h"
 #include "dsp/OutputLimiter.h"
 #include "dsp/Shaper.h"
 #include "dsp/StateVariableFilter.h"
@@ -239,7 +240,7 @@ private:
     float preampGain = 0, dryWet = 0, outputGain = 0, scalarCoefficient = 0;
 
     int lineLength = 500, position = 0;
-    std::vector<float> dryLine[2], sideLine[2];
+    MirroredLine dryLine[2], sideLine[2];
     std::vector<float> inputCopy[2], shaperBuffer[2];
     std::vector<float> perSample[12];
     std::vector<float> filterOutput[2 * numFilters], preampPerSample;
