@@ -15,7 +15,7 @@ LookAheadDynamics::LookAheadDynamics (const SampleRateContext& ctx)
         gainTable[(size_t)i] = (float)std::pow (10.0, -((double)i / 32767.0) * 40.0 / 20.0);
     }
     levelTable[0] = -320.0f;
-    makeUpTarget = makeUp = makeUpGainFor (threshold);
+    makeUp.target = makeUp.current = makeUpGainFor (threshold.target);
     prepare();
 }
 
@@ -27,8 +27,8 @@ float LookAheadDynamics::makeUpGainFor (float t) noexcept
 
 void LookAheadDynamics::setThreshold (float thresholdDb) noexcept
 {
-    threshold = thresholdDb;
-    makeUpTarget = makeUpGainFor (thresholdDb);
+    threshold.target = thresholdDb;
+    makeUp.target = makeUpGainFor (thresholdDb);
 }
 
 void LookAheadDynamics::setTimes (float attack, float release) noexcept
@@ -54,10 +54,10 @@ void LookAheadDynamics::prepare()
         lineR.setLength (wanted);
     }
     average.setRate (context.sampleRate);
-    smoothedThreshold = threshold;
+    threshold.snap();
     thresholdCoefficient = (float)(0.001 * context.rateFactor);
     updateCoefficients();
-    makeUp = makeUpTarget;
+    makeUp.snap();
     makeUpCoefficient = (float)(0.002 * context.rateFactor);
     clear();
 }
@@ -73,11 +73,11 @@ void LookAheadDynamics::clear() noexcept
 
 float LookAheadDynamics::overThreshold (float level) noexcept
 {
-    smoothedThreshold -= (smoothedThreshold - threshold) * thresholdCoefficient;
+    threshold.step (thresholdCoefficient);
 
     const float scaled = level * 32767.0f;
     const int levelIndex = scaled > 0.0f ? (scaled < 32767.0f ? (int)scaled : 32767) : 0;
-    float over = levelTable[(size_t)levelIndex] - smoothedThreshold;
+    float over = levelTable[(size_t)levelIndex] - threshold.current;
     if (over < 0.0f)
         over = 0.0f;
     return over;
@@ -85,6 +85,8 @@ float LookAheadDynamics::overThreshold (float level) noexcept
 
 float LookAheadDynamics::averagedEnvelope (float over) noexcept
 {
+    // Not a OnePoleSmoother step: this form keeps the coefficient of the old value, which
+    // rounds differently, and the gains are pinned to it.
     envelope =
         over + (envelope - over) * selectIfNotAbove (over, envelope, releaseCoefficient, attackCoefficient);
     return average.push (envelope);
@@ -100,8 +102,8 @@ float LookAheadDynamics::gainFrom (float m2) noexcept
 
     if (makeUpEnabled)
     {
-        makeUp -= (makeUp - makeUpTarget) * makeUpCoefficient;
-        gain *= makeUp;
+        makeUp.step (makeUpCoefficient);
+        gain *= makeUp.current;
     }
     return gain;
 }
@@ -119,13 +121,13 @@ void LookAheadDynamics::processStereoBlock (const float* inL, const float* inR, 
     // and the table indices clamped without branches.
     const float* levels = levelTable.data();
     const float* gains = gainTable.data();
-    const float thresholdGoal = threshold, thresholdStep = thresholdCoefficient;
+    const float thresholdGoal = threshold.target, thresholdStep = thresholdCoefficient;
     const float slopeLess1 = slope - 1.0f, averageScale = average.scale;
-    const float makeUpGoal = makeUpTarget, makeUpStep = makeUpCoefficient;
+    const float makeUpGoal = makeUp.target, makeUpStep = makeUpCoefficient;
     const bool withMakeUp = makeUpEnabled;
     const int delay = lookAhead;
     const MirroredLine::View delayedL = lineL.view(), delayedR = lineR.view();
-    float thresholdNow = smoothedThreshold, makeUpNow = makeUp;
+    float thresholdNow = threshold.current, makeUpNow = makeUp.current;
     int pos = position;
 
     constexpr int run = 32;
@@ -138,13 +140,13 @@ void LookAheadDynamics::processStereoBlock (const float* inL, const float* inR, 
         // A glide that a step leaves unchanged has settled for good (its target holds for
         // the block): the run then does without the chain of steps.
         const bool thresholdSettled =
-            thresholdNow - (thresholdNow - thresholdGoal) * thresholdStep == thresholdNow;
+            OnePoleSmoother::next (thresholdNow, thresholdGoal, thresholdStep) == thresholdNow;
         for (int k = 0; k < count; ++k)
         {
             // min (level, 1) * 32767 limited to the table is level * 32767 limited to it.
             const float level = std::max (std::fabs (xL[k]), std::fabs (xR[k]));
             if (!thresholdSettled)
-                thresholdNow -= (thresholdNow - thresholdGoal) * thresholdStep;
+                thresholdNow = OnePoleSmoother::next (thresholdNow, thresholdGoal, thresholdStep);
             const float over = levels[clampedIndex (level * 32767.0f, 32767.0f)] - thresholdNow;
             values[k] = atLeastZero (over);
         }
@@ -170,7 +172,7 @@ void LookAheadDynamics::processStereoBlock (const float* inL, const float* inR, 
                 ++k;
             }
         }
-        const bool makeUpSettled = makeUpNow - (makeUpNow - makeUpGoal) * makeUpStep == makeUpNow;
+        const bool makeUpSettled = OnePoleSmoother::next (makeUpNow, makeUpGoal, makeUpStep) == makeUpNow;
         for (int k = 0; k < count; ++k)
         {
             const float amount = slopeLess1 * (values[k] * averageScale) * -819.2f;
@@ -178,7 +180,7 @@ void LookAheadDynamics::processStereoBlock (const float* inL, const float* inR, 
             if (withMakeUp)
             {
                 if (!makeUpSettled)
-                    makeUpNow -= (makeUpNow - makeUpGoal) * makeUpStep;
+                    makeUpNow = OnePoleSmoother::next (makeUpNow, makeUpGoal, makeUpStep);
                 gain *= makeUpNow;
             }
             delayedL.write (pos, xL[k]);
@@ -188,7 +190,7 @@ void LookAheadDynamics::processStereoBlock (const float* inL, const float* inR, 
             pos = MirroredLine::advance (pos, delayedL.length);
         }
     }
-    smoothedThreshold = thresholdNow;
-    makeUp = makeUpNow;
+    threshold.current = thresholdNow;
+    makeUp.current = makeUpNow;
     position = pos;
 }

@@ -2,6 +2,7 @@
 
 #include "dsp/MirroredLine.h"
 #include "dsp/MovingAverage.h"
+#include "dsp/OnePoleSmoother.h"
 #include "dsp/SampleRateContext.h"
 
 #include <cmath>
@@ -29,7 +30,7 @@ public:
     void clear() noexcept;
 
     int getLookAhead() const noexcept { return lookAhead; }
-    float getMakeUpTarget() const noexcept { return makeUpTarget; }
+    float getMakeUpTarget() const noexcept { return makeUp.target; }
     static float makeUpGainFor (float thresholdDb) noexcept;
 
     void processStereo (float xL, float xR, float& yL, float& yR) noexcept
@@ -72,11 +73,13 @@ private:
 
     const SampleRateContext& context;
     const float slope = 0.1f;
-    float threshold = -40.0f, smoothedThreshold = -40.0f, thresholdCoefficient = 0;
+    OnePoleSmoother threshold{-40.0f, -40.0f}; // dB
+    float thresholdCoefficient = 0;
     float envelope = 0;
     float attackMs = 1.0f, releaseMs = 50.0f;
     float attackCoefficient = 0, releaseCoefficient = 0;
-    float makeUpTarget = 1, makeUp = 1, makeUpCoefficient = 0;
+    OnePoleSmoother makeUp{1.0f, 1.0f};
+    float makeUpCoefficient = 0;
     bool makeUpEnabled = false;
     int lookAhead = 0, position = 0;
     MirroredLine lineL, lineR;

@@ -58,7 +58,8 @@ float OutputLimiter::kneeLevel (float level) const noexcept
 
 float OutputLimiter::averagedEnvelope (float x) noexcept
 {
-    envelope -= (envelope - x) * selectIfAbove (x, envelope, attackCoefficient, releaseCoefficient);
+    envelope = OnePoleSmoother::next (envelope, x,
+                                      selectIfAbove (x, envelope, attackCoefficient, releaseCoefficient));
     return average.push (envelope);
 }
 
@@ -117,8 +118,8 @@ void OutputLimiter::processStereoBlock (float* left, float* right, int numSample
                 for (int j = 0; j < 4; ++j)
                 {
                     const float x = knee[k + j];
-                    envelope -=
-                        (envelope - x) * selectIfAbove (x, envelope, attackCoefficient, releaseCoefficient);
+                    envelope = OnePoleSmoother::next (
+                        envelope, x, selectIfAbove (x, envelope, attackCoefficient, releaseCoefficient));
                     envelopes[j] = envelope;
                 }
                 average.pushFour (envelopes, averaged + k);

@@ -2,6 +2,7 @@
 
 #include "dsp/MirroredLine.h"
 #include "dsp/MovingAverage.h"
+#include "dsp/OnePoleSmoother.h"
 #include "dsp/SampleRateContext.h"
 
 #include <cmath>
@@ -54,12 +55,6 @@ public:
     }
 
 private:
-    struct Smoothed
-    {
-        float target = 0, current = 0;
-        void step (float c) noexcept { current -= (current - target) * c; }
-    };
-
     float gainFor (float level) noexcept;
     // The parts of gainFor: the level above the threshold through the knee, the smoothed
     // envelope's average, and the gain from it.
@@ -75,6 +70,6 @@ private:
     int lookAhead = 0, position = 0;
     MirroredLine lineL, lineR;
     CascadedAverage average;
-    Smoothed outputGain, thresholdDb, makeUpDb;
+    OnePoleSmoother outputGain, thresholdDb, makeUpDb;
     float cachedMakeUpDb = 0.0f, cachedMakeUpGain = 1.0f;
 };

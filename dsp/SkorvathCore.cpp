@@ -134,7 +134,7 @@ void SkorvathCore::setParameter (int id, float v, int t, bool b)
         dynamics.setThreshold (dynamicsThreshold);
         break;
     case preampId:
-        preampTarget = (float)std::pow (10.0, 48.0 * v / 20.0);
+        preamp.target = (float)std::pow (10.0, 48.0 * v / 20.0);
         break;
     case thresholdId:
         thresholdGainTarget = (float)std::pow (10.0, -48.0 * (1.0 - v) / 20.0);
@@ -162,10 +162,10 @@ void SkorvathCore::setParameter (int id, float v, int t, bool b)
         updateTotalLatency();
         break;
     case fxId:
-        dryWetTarget = v;
+        dryWet.target = v;
         break;
     case outputVolumeId:
-        outputGainTarget = 4.0f * v * v;
+        outputGain.target = 4.0f * v * v;
         limiter.setOutputGainTarget (4.0f * v * v * limiterCeiling);
         break;
     case processingQualityId:
@@ -246,9 +246,9 @@ void SkorvathCore::snapToTargets() noexcept
     smootherA.snap();
     smootherB.snap();
     smootherC.snap();
-    preampGain = preampTarget;
-    outputGain = outputGainTarget;
-    dryWet = dryWetTarget;
+    preamp.snap();
+    outputGain.snap();
+    dryWet.snap();
     limiter.snapOutputGain();
     startFromTargets = false;
 }
@@ -337,9 +337,9 @@ void SkorvathCore::prepare (bool sampleRateChanged, bool blockSizeChanged)
     smootherA.snap();
     smootherB.snap();
     smootherC.snap();
-    preampGain = preampTarget;
-    outputGain = 4.0f * normalisedValues[outputVolumeId] * normalisedValues[outputVolumeId];
-    dryWet = dryWetTarget;
+    preamp.snap();
+    outputGain.current = 4.0f * normalisedValues[outputVolumeId] * normalisedValues[outputVolumeId];
+    dryWet.snap();
     position = 0;
     clearLinesAndBuffers();
     shaper.clearHistories();
@@ -415,7 +415,7 @@ void SkorvathCore::processBypassedChunk (const float* inL, const float* inR, flo
             const bool movedC = smootherC.stepMoves();
             smoothing = movedA || movedB || movedC;
         }
-        preampGain -= (preampGain - preampTarget) * scalarCoefficient;
+        preamp.step (scalarCoefficient);
 
         const float xL = sanitise (inL[i]);
         dryL.write (position, xL);
@@ -511,23 +511,23 @@ void SkorvathCore::processChunk (const float* inL, const float* inR, float* outL
                 smoothing = false;
                 settledFrom = i + 1;
             }
-        float preamp = preampGain;
-        const float preampGoal = preampTarget, coefficient = scalarCoefficient;
+        float preampNow = preamp.current;
+        const float preampGoal = preamp.target, coefficient = scalarCoefficient;
         float* preampOut = preampPerSample.data();
         SignalDetector d = detector;
         int pos = position;
         for (int i = 0; i < n; ++i)
         {
-            preamp -= (preamp - preampGoal) * coefficient;
+            preampNow = OnePoleSmoother::next (preampNow, preampGoal, coefficient);
             const float xL = copy[0][i], xR = copy[1][i];
             dry[0].write (pos, xL);
             dry[1].write (pos, xR);
             d.trigger (0, xL);
             d.trigger (1, xR);
-            preampOut[i] = preamp;
+            preampOut[i] = preampNow;
             pos = MirroredLine::advance (pos, L);
         }
-        preampGain = preamp;
+        preamp.current = preampNow;
         detector = d;
         position = pos;
     }
@@ -542,7 +542,7 @@ void SkorvathCore::processChunk (const float* inL, const float* inR, float* outL
                 smoothing = false;
                 settledFrom = i + 1;
             }
-            preampGain -= (preampGain - preampTarget) * scalarCoefficient;
+            preamp.step (scalarCoefficient);
 
             const float xL = sanitise (inL[i]);
             dry[0].write (position, xL);
@@ -570,7 +570,7 @@ void SkorvathCore::processChunk (const float* inL, const float* inR, float* outL
                                sideL, sideR);
                 }
                 side[0].write (position, sideL);
-                shaped[0][i] = preL * preampGain;
+                shaped[0][i] = preL * preamp.current;
             }
             position = MirroredLine::advance (position, L);
         }
@@ -625,10 +625,10 @@ void SkorvathCore::processChunk (const float* inL, const float* inR, float* outL
     const float P = shaper.positiveExcursion, N = shaper.negativeExcursion;
     const bool deferLimiter = Stereo && limiting;
     const float meterFall = meterDecay, coefficient = scalarCoefficient;
-    const float wetTarget = dryWetTarget, gainTarget = outputGainTarget;
+    const float wetTarget = dryWet.target, gainTarget = outputGain.target;
     float peakL = peak[0], peakR = peak[1];
     float clipPositive = smoothedPositive, clipNegative = smoothedNegative;
-    float wetAmount = dryWet, gain = outputGain;
+    float wetAmount = dryWet.current, gain = outputGain.current;
     int pos = p0;
     for (int i = 0; i < n; ++i)
     {
@@ -655,8 +655,8 @@ void SkorvathCore::processChunk (const float* inL, const float* inR, float* outL
                     postR += fR * vol;
                 }
             }
-            wetAmount -= (wetAmount - wetTarget) * coefficient;
-            gain -= (gain - gainTarget) * coefficient;
+            wetAmount = OnePoleSmoother::next (wetAmount, wetTarget, coefficient);
+            gain = OnePoleSmoother::next (gain, gainTarget, coefficient);
 
             const float wetL = postL + side[0].read (pos, Q0);
             const float dryL = dry[0].read (pos, D0 + Q0);
@@ -689,8 +689,8 @@ void SkorvathCore::processChunk (const float* inL, const float* inR, float* outL
             }
         }
 
-        clipPositive -= (clipPositive - P) * clipCoefficient;
-        clipNegative -= (clipNegative - N) * clipCoefficient;
+        clipPositive = OnePoleSmoother::next (clipPositive, P, clipCoefficient);
+        clipNegative = OnePoleSmoother::next (clipNegative, N, clipCoefficient);
         if (!deferLimiter)
         {
             peakL = std::max ((float)getMeterPosition (yL), peakL) * meterFall;
@@ -705,8 +705,8 @@ void SkorvathCore::processChunk (const float* inL, const float* inR, float* outL
     position = pos;
     smoothedPositive = clipPositive;
     smoothedNegative = clipNegative;
-    dryWet = wetAmount;
-    outputGain = gain;
+    dryWet.current = wetAmount;
+    outputGain.current = gain;
 
     if constexpr (Stereo)
     {

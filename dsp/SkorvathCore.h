@@ -2,6 +2,7 @@
 
 #include "dsp/LookAheadDynamics.h"
 #include "dsp/MirroredLine.h"
+#include "dsp/OnePoleSmoother.h"
 #include "dsp/OutputLimiter.h"
 #include "dsp/Shaper.h"
 #include "dsp/StateVariableFilter.h"
@@ -18,19 +19,14 @@ struct ParameterSmoother
     std::array<float, 4> current{}, target{};
     float coefficient = 0.002f;
 
-    void step() noexcept
-    {
-        for (int i = 0; i < 4; ++i)
-            current[(size_t)i] -= (current[(size_t)i] - target[(size_t)i]) * coefficient;
-    }
-    // The same step; false once it no longer moves any value, after which every further
-    // step with these targets would repeat the same values.
+    // One step of each value; false once it no longer moves any value, after which every
+    // further step with these targets would repeat the same values.
     bool stepMoves() noexcept
     {
         bool moved = false;
         for (int i = 0; i < 4; ++i)
         {
-            const float next = current[(size_t)i] - (current[(size_t)i] - target[(size_t)i]) * coefficient;
+            const float next = OnePoleSmoother::next (current[(size_t)i], target[(size_t)i], coefficient);
             moved |= next != current[(size_t)i];
             current[(size_t)i] = next;
         }
@@ -223,12 +219,10 @@ private:
 
     // Parameter targets.
     std::array<float, numParameters> normalisedValues{};
-    float dynamicsThreshold = 0, preampTarget = 0, thresholdGainTarget = 0, shapeGainTarget = 0,
-          shapeTarget = 0;
+    float dynamicsThreshold = 0, thresholdGainTarget = 0, shapeGainTarget = 0, shapeTarget = 0;
     std::array<int, numFilters> filterType{};
     std::array<float, numFilters> cutoffTarget{}, resonance{}, qTarget{}, volumeTarget{};
     std::array<int, numFilters> place{Post, Post, Post};
-    float dryWetTarget = 0, outputGainTarget = 0;
     std::atomic<bool> limiterOn{false};
     int quality = 1;
     int currentFunction = 0, pendingFunction = 0;
@@ -237,7 +231,9 @@ private:
 
     // A: volumes 1-3 and threshold gain; B: cutoffs 1-3 and shape gain; C: Q 1-3 and shape.
     ParameterSmoother smootherA, smootherB, smootherC;
-    float preampGain = 0, dryWet = 0, outputGain = 0, scalarCoefficient = 0;
+    // Glides of one value each, all with scalarCoefficient.
+    OnePoleSmoother preamp, dryWet, outputGain;
+    float scalarCoefficient = 0;
 
     int lineLength = 500, position = 0;
     MirroredLine dryLine[2], sideLine[2];
