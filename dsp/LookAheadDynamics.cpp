@@ -48,11 +48,8 @@ void LookAheadDynamics::prepare()
     lookAhead = (int)(lookAheadSeconds * context.sampleRate);
     // The ring must always be longer than the look-ahead, or the delayed read leaves it.
     const int wanted = std::max (1000, lookAhead + 1);
-    if (wanted != lineL.getLength())
-    {
-        lineL.setLength (wanted);
-        lineR.setLength (wanted);
-    }
+    if (wanted != line.getLength())
+        line.setLength (wanted);
     average.setRate (context.sampleRate);
     threshold.snap();
     thresholdCoefficient = (float)(0.001 * context.rateFactor);
@@ -64,8 +61,7 @@ void LookAheadDynamics::prepare()
 
 void LookAheadDynamics::clear() noexcept
 {
-    lineL.clear();
-    lineR.clear();
+    line.clear();
     average.clear();
     position = 0;
     envelope = 0;
@@ -126,7 +122,7 @@ void LookAheadDynamics::processStereoBlock (const float* inL, const float* inR, 
     const float makeUpGoal = makeUp.target, makeUpStep = makeUpCoefficient;
     const bool withMakeUp = makeUpEnabled;
     const int delay = lookAhead;
-    const MirroredLine::View delayedL = lineL.view(), delayedR = lineR.view();
+    const MirroredLine<2>::View delayed = line.view();
     float thresholdNow = threshold.current, makeUpNow = makeUp.current;
     int pos = position;
 
@@ -183,11 +179,11 @@ void LookAheadDynamics::processStereoBlock (const float* inL, const float* inR, 
                     makeUpNow = OnePoleSmoother::next (makeUpNow, makeUpGoal, makeUpStep);
                 gain *= makeUpNow;
             }
-            delayedL.write (pos, xL[k]);
-            delayedR.write (pos, xR[k]);
-            outL[start + k] = delayedL.read (pos, delay) * gain;
-            outR[start + k] = delayedR.read (pos, delay) * gain;
-            pos = MirroredLine::advance (pos, delayedL.length);
+            delayed.write (0, pos, xL[k]);
+            delayed.write (1, pos, xR[k]);
+            outL[start + k] = delayed.read (0, pos, delay) * gain;
+            outR[start + k] = delayed.read (1, pos, delay) * gain;
+            pos = delayed.next (pos);
         }
     }
     threshold.current = thresholdNow;

@@ -37,11 +37,11 @@ public:
     {
         const float level = std::min (std::max (std::fabs (xL), std::fabs (xR)), 1.0f);
         const float gain = gainFor (level);
-        lineL.write (position, xL);
-        lineR.write (position, xR);
-        yL = lineL.read (position, lookAhead) * gain;
-        yR = lineR.read (position, lookAhead) * gain;
-        position = MirroredLine::advance (position, lineL.getLength());
+        line.write (0, position, xL);
+        line.write (1, position, xR);
+        yL = line.read (0, position, lookAhead) * gain;
+        yR = line.read (1, position, lookAhead) * gain;
+        position = line.next (position);
     }
 
     // processStereo over a run of samples (the outputs must not overlap the inputs). The
@@ -53,15 +53,15 @@ public:
     float processMono (float x) noexcept
     {
         const float gain = gainFor (std::min (std::fabs (x), 1.0f));
-        lineL.write (position, x);
-        const float y = lineL.read (position, lookAhead) * gain;
-        position = MirroredLine::advance (position, lineL.getLength());
+        line.write (0, position, x);
+        const float y = line.read (0, position, lookAhead) * gain;
+        position = line.next (position);
         return y;
     }
 
     const std::vector<float>& getLevelTable() const noexcept { return levelTable; }
     const std::vector<float>& getGainTable() const noexcept { return gainTable; }
-    int getRingLength() const noexcept { return lineL.getLength(); }
+    int getRingLength() const noexcept { return line.getLength(); }
 
 private:
     float gainFor (float level) noexcept;
@@ -82,7 +82,7 @@ private:
     float makeUpCoefficient = 0;
     bool makeUpEnabled = false;
     int lookAhead = 0, position = 0;
-    MirroredLine lineL, lineR;
+    MirroredLine<2> line;
     CascadedAverage average;
     std::vector<float> levelTable, gainTable;
 };

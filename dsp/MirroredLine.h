@@ -4,61 +4,90 @@
 #include <cstddef>
 #include <vector>
 
-/** A delay line stored twice over, one length apart, so that a read of any of the last
-    `length` values is a single index with no wrap.
+/** The position after `position` in a ring of `length` slots: the step of every mirrored
+    line and history of the DSP.
+*/
+inline int nextRingPosition (int position, int length) noexcept
+{
+    return position + 1 == length ? 0 : position + 1;
+}
+
+/** Delay lines of one length, one per channel, each stored twice over one length apart, so
+    that a read of any of a channel's last `length` values is a single index with no wrap.
 
     The write position belongs to the caller, so lines written in step share one; it runs
-    over 0 .. length - 1 through advance(). setLength allocates and belongs in prepare,
+    over 0 .. length - 1 through next(). setLength allocates and belongs in prepare,
     never on the audio thread; everything else is real-time safe.
 */
-class MirroredLine
+template <int Channels> class MirroredLine
 {
 public:
-    /** The position after `position` in a ring of `length` slots. */
-    static int advance (int position, int length) noexcept
-    {
-        return position + 1 == length ? 0 : position + 1;
-    }
-
     /** Reallocates for a new length, every value zero. */
     void setLength (int newLength)
     {
         length = newLength;
-        samples.assign ((std::size_t) (2 * newLength), 0.0f);
+        for (auto& s : samples)
+            s.assign ((std::size_t) (2 * newLength), 0.0f);
     }
     int getLength() const noexcept { return length; }
 
-    /** Zeros both copies; the caller's position stays valid. */
-    void clear() noexcept { std::fill (samples.begin(), samples.end(), 0.0f); }
+    /** Zeros both copies of every channel; the caller's position stays valid. */
+    void clear() noexcept
+    {
+        for (int c = 0; c < Channels; ++c)
+            clear (c);
+    }
+    /** Zeros both copies of one channel. */
+    void clear (int channel) noexcept { std::fill (samples[channel].begin(), samples[channel].end(), 0.0f); }
 
-    /** The line as a bare pointer and length, for loops that keep what they use in locals. */
+    /** The lines as bare pointers and one length, for loops that keep what they use in
+        locals: the channels' indices are then worked out once.
+    */
     struct View
     {
-        float* samples;
+        float* channels[Channels];
         int length;
 
-        /** Stores the newest value at position, in both copies. */
-        void write (int position, float x) const noexcept
+        /** Stores the newest value of a channel at position, in both copies. */
+        void write (int channel, int position, float x) const noexcept
         {
-            samples[position] = samples[position + length] = x;
+            float* s = channels[channel];
+            s[position] = s[position + length] = x;
         }
         /** The value written `delay` steps before the one at position (0 <= delay < length). */
-        float read (int position, int delay) const noexcept { return samples[position + length - delay]; }
+        float read (int channel, int position, int delay) const noexcept
+        {
+            return channels[channel][position + length - delay];
+        }
         /** The length values from position on: for the slot just written, the newest value
             followed by the older ones, oldest first.
         */
-        const float* from (int position) const noexcept { return samples + position; }
+        const float* from (int channel, int position) const noexcept { return channels[channel] + position; }
+        /** The position after `position`. */
+        int next (int position) const noexcept { return nextRingPosition (position, length); }
     };
 
-    View view() noexcept { return {samples.data(), length}; }
-
-    void write (int position, float x) noexcept { view().write (position, x); }
-    float read (int position, int delay) const noexcept
+    View view() noexcept
     {
-        return samples[(std::size_t) (position + length - delay)];
+        View v;
+        for (int c = 0; c < Channels; ++c)
+            v.channels[c] = samples[c].data();
+        v.length = length;
+        return v;
     }
 
+    void write (int channel, int position, float x) noexcept
+    {
+        float* s = samples[channel].data();
+        s[position] = s[position + length] = x;
+    }
+    float read (int channel, int position, int delay) const noexcept
+    {
+        return samples[channel][(std::size_t) (position + length - delay)];
+    }
+    int next (int position) const noexcept { return nextRingPosition (position, length); }
+
 private:
-    std::vector<float> samples;
+    std::vector<float> samples[Channels];
     int length = 0;
 };

@@ -19,11 +19,8 @@ void OutputLimiter::prepare (int maximumBlockSize)
     // Longer than the look-ahead at every rate, so the delayed read stays in the line.
     const int wanted = std::max (1000, lookAhead + 1);
     // The line only ever holds look-ahead samples, so the block size does not matter here.
-    if (wanted != lineL.getLength())
-    {
-        lineL.setLength (wanted);
-        lineR.setLength (wanted);
-    }
+    if (wanted != line.getLength())
+        line.setLength (wanted);
     outputGain.current = outputGain.target;
     thresholdDb.current = thresholdDb.target;
     makeUpDb.current = makeUpDb.target;
@@ -35,8 +32,7 @@ void OutputLimiter::prepare (int maximumBlockSize)
 
 void OutputLimiter::clear() noexcept
 {
-    lineL.clear();
-    lineR.clear();
+    line.clear();
     average.clear();
     position = 0;
     envelope = 0;
@@ -134,11 +130,11 @@ void OutputLimiter::processStereoBlock (float* left, float* right, int numSample
         for (int k = 0; k < count; ++k)
         {
             const float gain = gainFrom (averaged[k], gains[k], makeUps[k]);
-            lineL.write (position, l[k]);
-            lineR.write (position, r[k]);
-            l[k] = lineL.read (position, lookAhead) * gain;
-            r[k] = lineR.read (position, lookAhead) * gain;
-            position = MirroredLine::advance (position, lineL.getLength());
+            line.write (0, position, l[k]);
+            line.write (1, position, r[k]);
+            l[k] = line.read (0, position, lookAhead) * gain;
+            r[k] = line.read (1, position, lookAhead) * gain;
+            position = line.next (position);
         }
     }
 }

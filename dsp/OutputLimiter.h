@@ -27,17 +27,17 @@ public:
     void clear() noexcept;
 
     int getLookAhead() const noexcept { return lookAhead; }
-    int getRingLength() const noexcept { return lineL.getLength(); }
+    int getRingLength() const noexcept { return line.getLength(); }
 
     void processStereo (float inL, float inR, float& outL, float& outR) noexcept
     {
-        lineL.write (position, inL);
-        lineR.write (position, inR);
+        line.write (0, position, inL);
+        line.write (1, position, inR);
         // The louder side is measured, so a one-sided signal is held like a centred one.
         const float gain = gainFor (std::max (std::fabs (inL), std::fabs (inR)));
-        outL = lineL.read (position, lookAhead) * gain;
-        outR = lineR.read (position, lookAhead) * gain;
-        position = MirroredLine::advance (position, lineL.getLength());
+        outL = line.read (0, position, lookAhead) * gain;
+        outR = line.read (1, position, lookAhead) * gain;
+        position = line.next (position);
     }
 
     // The same as processStereo over a run of samples, in place. The steps that do not
@@ -47,10 +47,10 @@ public:
 
     float processMono (float x) noexcept
     {
-        lineL.write (position, x);
+        line.write (0, position, x);
         const float gain = gainFor (std::fabs (x));
-        const float y = lineL.read (position, lookAhead) * gain;
-        position = MirroredLine::advance (position, lineL.getLength());
+        const float y = line.read (0, position, lookAhead) * gain;
+        position = line.next (position);
         return y;
     }
 
@@ -68,7 +68,7 @@ private:
     float attackCoefficient = 0, releaseCoefficient = 0;
     float envelope = 0;
     int lookAhead = 0, position = 0;
-    MirroredLine lineL, lineR;
+    MirroredLine<2> line;
     CascadedAverage average;
     OnePoleSmoother outputGain, thresholdDb, makeUpDb;
     float cachedMakeUpDb = 0.0f, cachedMakeUpGain = 1.0f;

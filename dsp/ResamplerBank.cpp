@@ -148,7 +148,7 @@ __attribute__ ((target ("avx"))) inline Vec8 pairWindow (Vec8 first, const float
 __attribute__ ((target ("avx"))) void ResamplerBank::interpolateRun4 (const float* x, int count,
                                                                       float* out) noexcept
 {
-    const MirroredLine::View ring = inputRing.view();
+    const MirroredLine<1>::View ring = inputRing.view();
     const float* coeffs = pairTaps.data();
     int i = 0;
     for (; i + 1 < count; i += 2)
@@ -156,21 +156,21 @@ __attribute__ ((target ("avx"))) void ResamplerBank::interpolateRun4 (const floa
         // The second value goes where the first window still reads its oldest tap, so it
         // is stored only after the windows.
         const int w = writeIndex;
-        const int next = MirroredLine::advance (w, taps);
-        ring.write (w, x[i]);
+        const int next = ring.next (w);
+        ring.write (0, w, x[i]);
         // Pair entries in single stores of their own width (see storeInputPair).
         const int before = w == 0 ? taps - 1 : w - 1;
-        const Vec8 completed = join (splatVec4 (ring.read (w, 1)), splatVec4 (x[i]));
+        const Vec8 completed = join (splatVec4 (ring.read (0, w, 1)), splatVec4 (x[i]));
         store8 (inputPairs.data() + 8 * before, completed);
         store8 (inputPairs.data() + 8 * (before + taps), completed);
         const Vec8 first = join (splatVec4 (x[i]), splatVec4 (x[i + 1]));
         const float* window = inputPairs.data() + 8 * w;
         store8 (out + 4 * i, taps == 16 ? pairWindow<16> (first, window, coeffs, taps)
                                         : pairWindow<0> (first, window, coeffs, taps));
-        ring.write (next, x[i + 1]);
+        ring.write (0, next, x[i + 1]);
         store8 (inputPairs.data() + 8 * w, first);
         store8 (inputPairs.data() + 8 * (w + taps), first);
-        writeIndex = MirroredLine::advance (next, taps);
+        writeIndex = ring.next (next);
     }
     if (i < count)
         interpolateFixed<4> (x[i], out + 4 * i);
@@ -185,7 +185,7 @@ __attribute__ ((target ("avx"))) void ResamplerBank::decimateRun4 (const float* 
     for (; i + 1 < count; i += 2)
     {
         const int d = decimationIndex;
-        const int next = MirroredLine::advance (d, taps);
+        const int next = nextRingPosition (d, taps);
         const Vec4 a = loadVec4 (in + 4 * i), b = loadVec4 (in + 4 * i + 4);
         storeVec4 (rows + 4 * d, a);
         storeVec4 (rows + 4 * (d + taps), a);
@@ -203,7 +203,7 @@ __attribute__ ((target ("avx"))) void ResamplerBank::decimateRun4 (const float* 
         store8 (rowPairs.data() + 8 * (d + taps), first);
         y[i] = ((both[0] + both[1]) + (both[2] + both[3])) * inverseFactor;
         y[i + 1] = ((both[4] + both[5]) + (both[6] + both[7])) * inverseFactor;
-        decimationIndex = MirroredLine::advance (next, taps);
+        decimationIndex = nextRingPosition (next, taps);
     }
     if (i < count)
         y[i] = decimateFixed<4> (in + 4 * i);

@@ -202,25 +202,25 @@ public:
     // The same with the factor known at compile time (it must equal getFactor()).
     template <int F> void interpolateFixed (float x, float* out) noexcept
     {
-        const MirroredLine::View ring = inputRing.view();
-        ring.write (writeIndex, x);
+        const MirroredLine<1>::View ring = inputRing.view();
+        ring.write (0, writeIndex, x);
         if constexpr (F == 4)
         {
             storeInputPair (writeIndex, x);
         }
         // The window starts with the newest value, then the taps - 1 older ones, oldest first.
-        const float* window = ring.from (writeIndex);
+        const float* window = ring.from (0, writeIndex);
 #if SKORVATH_RESAMPLER_WIDE
         if constexpr (F >= 16)
             if (wide)
             {
                 resampling::interpolateWindowWide<F> (window, interpolationTaps.data(), taps, out);
-                writeIndex = MirroredLine::advance (writeIndex, taps);
+                writeIndex = ring.next (writeIndex);
                 return;
             }
 #endif
         resampling::interpolateWindow<F> (window, interpolationTaps.data(), taps, out);
-        writeIndex = MirroredLine::advance (writeIndex, taps);
+        writeIndex = ring.next (writeIndex);
     }
 
     template <int F> float decimateFixed (const float* in) noexcept
@@ -243,7 +243,7 @@ public:
         else
 #endif
             sum = resampling::decimateWindow<F> (newest, decimationTaps.data(), taps);
-        decimationIndex = MirroredLine::advance (decimationIndex, taps);
+        decimationIndex = nextRingPosition (decimationIndex, taps);
         return sum * inverseFactor;
     }
 
@@ -257,7 +257,7 @@ private:
         if (inputPairs.empty())
             return;
         const int before = index == 0 ? taps - 1 : index - 1;
-        const float v = inputRing.read (index, 1);
+        const float v = inputRing.read (0, index, 1);
         float* e = inputPairs.data() + 8 * before;
         storeVec4 (e, splatVec4 (v));
         storeVec4 (e + 4, splatVec4 (x));
@@ -283,7 +283,7 @@ private:
     std::vector<float> prototype, table;
     // Tap-major copies of the table so the inner loops run over phases (contiguous).
     std::vector<float> interpolationTaps, decimationTaps;
-    MirroredLine inputRing; // taps long
+    MirroredLine<1> inputRing; // taps long
     // Mirrored like inputRing, with entries of several floats instead of one, at the same
     // index: 2 * taps entries each.
     std::vector<float> inputPairs, rowPairs; // 4x only: entries of 8 floats

@@ -197,8 +197,21 @@ private:
     void process (const float* inL, const float* inR, float* outL, float* outR, int n,
                   bool bypassed) noexcept;
 
+    // The steps of a chunk, in the order processChunk takes them.
+    void beginChunk() noexcept;
+    bool anyFilterAt (int filterPlace) const noexcept;
+    int runStereoDynamics (const float* inL, const float* inR, int n) noexcept;
+    int stepSmoothersUntilSettled (int n) noexcept;
+    void writeDryLinesAndPreamp (int n) noexcept;
+    int runMonoFirstPass (const float* in, int n, bool anyPre) noexcept;
+    void holdSettledValues (int settledFrom, int n) noexcept;
     void runParallelFilters (int firstActive, int n, int p0) noexcept;
+    void runShaper (int numChannels, int n) noexcept;
+    template <bool Stereo> int markActiveSamples (int n) noexcept;
     void runPostFilters (bool stereo, bool allActive, int n) noexcept;
+    template <bool Stereo>
+    void mixToOutput (float* outL, float* outR, int n, int p0, bool anyPost, bool limiting) noexcept;
+    void limitFadeAndMeter (float* outL, float* outR, int n, bool allActive) noexcept;
     // The running filters (indices) over count samples from start of the per-sample arrays.
     void runFilterBlocks (const int* running, int numRunning, const float* inL, const float* inR, int start,
                           int count) noexcept;
@@ -219,10 +232,12 @@ private:
 
     // Parameter targets.
     std::array<float, numParameters> normalisedValues{};
-    float dynamicsThreshold = 0, thresholdGainTarget = 0, shapeGainTarget = 0, shapeTarget = 0;
+    float dynamicsThreshold = 0, preampTarget = 0, thresholdGainTarget = 0, shapeGainTarget = 0,
+          shapeTarget = 0;
     std::array<int, numFilters> filterType{};
     std::array<float, numFilters> cutoffTarget{}, resonance{}, qTarget{}, volumeTarget{};
     std::array<int, numFilters> place{Post, Post, Post};
+    float dryWetTarget = 0, outputGainTarget = 0;
     std::atomic<bool> limiterOn{false};
     int quality = 1;
     int currentFunction = 0, pendingFunction = 0;
@@ -231,12 +246,21 @@ private:
 
     // A: volumes 1-3 and threshold gain; B: cutoffs 1-3 and shape gain; C: Q 1-3 and shape.
     ParameterSmoother smootherA, smootherB, smootherC;
-    // Glides of one value each, all with scalarCoefficient.
-    OnePoleSmoother preamp, dryWet, outputGain;
-    float scalarCoefficient = 0;
+    // Glides through OnePoleSmoother::next with scalarCoefficient. Plain floats side by side
+    // (as are their targets), so that the mix loop can step two of them in one register.
+    float preampGain = 0, dryWet = 0, outputGain = 0, scalarCoefficient = 0;
 
     int lineLength = 500, position = 0;
-    MirroredLine dryLine[2], sideLine[2];
+    // The input and the side path, delayed to line up with the shaper's output; all four
+    // are written at `position`.
+    enum DelayLine
+    {
+        dryLeft = 0,
+        dryRight = 1,
+        sideLeft = 2,
+        sideRight = 3
+    };
+    MirroredLine<4> delayLines;
     std::vector<float> inputCopy[2], shaperBuffer[2];
     std::vector<float> perSample[12];
     std::vector<float> filterOutput[2 * numFilters], preampPerSample;

@@ -4,25 +4,29 @@
 
 namespace
 {
-// Writes values 1, 2, 3, ... and checks every read against what was written that many
-// steps before (0 before the first value), across several wraps.
-void checkLaps (MirroredLine& line, int laps)
+// Writes 1, 2, 3, ... to channel 0 and their negatives to channel 1, then checks every read
+// against what that channel was given that many steps before (0 before the first value),
+// across several wraps.
+void checkLaps (MirroredLine<2>& line, int laps)
 {
     const int length = line.getLength();
     int position = 0;
     for (int step = 0; step < laps * length + 3; ++step)
     {
         const float newest = (float)(step + 1);
-        line.write (position, newest);
+        line.write (0, position, newest);
+        line.write (1, position, -newest);
         const auto view = line.view();
         for (int delay = 0; delay < length; ++delay)
         {
             const float want = step >= delay ? newest - (float)delay : 0.0f;
-            ASSERT_EQ (line.read (position, delay), want) << "length " << length << " step " << step;
-            ASSERT_EQ (view.read (position, delay), want);
+            ASSERT_EQ (line.read (0, position, delay), want) << "length " << length << " step " << step;
+            ASSERT_EQ (view.read (0, position, delay), want);
+            ASSERT_EQ (line.read (1, position, delay), -want);
+            ASSERT_EQ (view.read (1, position, delay), -want);
         }
         // The window from the slot just written: the newest, then the rest oldest first.
-        const float* window = view.from (position);
+        const float* window = view.from (0, position);
         ASSERT_EQ (window[0], newest);
         for (int k = 1; k < length; ++k)
         {
@@ -30,7 +34,10 @@ void checkLaps (MirroredLine& line, int laps)
             ASSERT_EQ (window[k], step >= age ? newest - (float)age : 0.0f)
                 << "length " << length << " k " << k;
         }
-        position = MirroredLine::advance (position, length);
+        ASSERT_EQ (view.next (position), line.next (position));
+        position = line.next (position);
+        ASSERT_GE (position, 0);
+        ASSERT_LT (position, length);
     }
 }
 } // namespace
@@ -39,7 +46,7 @@ TEST (MirroredLine, EveryDelayReadsBackAcrossTheWrap)
 {
     for (int length : {1, 2, 5, 64})
     {
-        MirroredLine line;
+        MirroredLine<2> line;
         line.setLength (length);
         checkLaps (line, 3);
     }
@@ -47,10 +54,13 @@ TEST (MirroredLine, EveryDelayReadsBackAcrossTheWrap)
 
 TEST (MirroredLine, ClearForgetsBothCopiesAndALengthChangeStartsSilent)
 {
-    MirroredLine line;
+    MirroredLine<2> line;
     line.setLength (7);
     for (int i = 0; i < 7 * 2 + 3; ++i)
-        line.write (i % 7, 9.0f);
+    {
+        line.write (0, i % 7, 9.0f);
+        line.write (1, i % 7, 9.0f);
+    }
     line.clear();
     checkLaps (line, 2);
 
