@@ -131,10 +131,25 @@ public:
 private:
     template <int F>
     void tanhOverRun (float* sub, int count, const float* threshold, const float* shapeGain) noexcept;
+    // One function over values that share a threshold, shape gain and shape; the steps
+    // below are its branches, each updating the excursions P and N as it goes.
     template <int Fn> void run (float* x, int count, float t, float s, float sigma) noexcept;
+    void runCrossover (float* x, int count, float t, float s, float& P, float& N) const noexcept;
+    void runAsymmetricTanh (float* x, int count, float t, float s, float sigma, float& P,
+                            float& N) const noexcept;
+    void runTanh (float* x, int count, float t, float s, float& P, float& N) const noexcept;
+    template <int Fn>
+    void runBeyondThreshold (float* x, int count, float t, float s, float& P, float& N) const noexcept;
+
     template <int Fn>
     void processBlockWith (int channel, int quality, float* samples, int numSamples, const float* threshold,
                            const float* shapeGain, const float* shape) noexcept;
+    template <int Fn>
+    void processDraft (float* samples, int numSamples, const float* threshold, const float* shapeGain,
+                       const float* shape) noexcept;
+    template <int Fn, int F>
+    void processOversampled (ResamplerBank& bank, float* samples, int numSamples, const float* threshold,
+                             const float* shapeGain, const float* shape) noexcept;
 
     static int bankIndex (int quality, int channel) noexcept;
 
