@@ -95,7 +95,6 @@ public:
     // a lane bent.
     static Vec4 tanhBend4 (const TanhLookup& table, Vec4 v, Vec4 t, Vec4 s, int& anyOutside) noexcept
     {
-        typedef int Mask4 __attribute__ ((vector_size (16)));
         const Mask4 bits = (Mask4)v;
         const Mask4 signBit = bits & (int)0x80000000;
         const Mask4 outside = (Vec4)(bits ^ signBit) > t;

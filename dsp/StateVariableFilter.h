@@ -85,7 +85,6 @@ public:
     // hearing it stops.
     static Vec4 endGlide (Vec4 offset) noexcept
     {
-        typedef int Mask4 __attribute__ ((vector_size (16)));
         const Vec4 size = offset < 0.0f ? -offset : offset;
         const Mask4 audible = size >= 1.0e-20f;
         return audible ? offset : Vec4{};
@@ -182,9 +181,24 @@ public:
     StateVariableFilter svf;
 
 private:
+    // The pair form's inputs and outputs.
+    struct PairIo
+    {
+        const float *inL, *inR, *cutoffA, *qA, *cutoffB, *qB;
+        float *outAL, *outAR, *outBL, *outBR;
+        int n;
+    };
+    struct PairLanes;
+    struct PairResponse;
+
+    // The pair form's steps (StateVariableFilter.cpp).
     static void pairBlock (OversampledFilter& a, OversampledFilter& b, const float* inL, const float* inR,
                            const float* cutoffA, const float* qA, const float* cutoffB, const float* qB,
                            float* outAL, float* outAR, float* outBL, float* outBR, int n) noexcept;
+    template <bool Glide>
+    static void pairLoop (StateVariableFilter& fa, StateVariableFilter& fb, PairLanes& v, PairResponse& r,
+                          PairIo io) noexcept;
+    template <bool Glide> static Vec4 pairStep (Vec4 x, PairLanes& v, PairResponse& r) noexcept;
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 #define SKORVATH_FILTER_WIDE 1
     static void pairBlockWide (OversampledFilter& a, OversampledFilter& b, const float* inL, const float* inR,

@@ -8,6 +8,8 @@
 // so running two channels in lanes gives each channel exactly its scalar result.
 typedef float Vec4 __attribute__ ((vector_size (16)));
 typedef float Vec4Unaligned __attribute__ ((vector_size (16), aligned (4)));
+// Four lane masks, as comparisons of Vec4s give them: every bit set where a lane holds.
+typedef int Mask4 __attribute__ ((vector_size (16)));
 
 inline Vec4 loadVec4 (const float* p) noexcept
 {
