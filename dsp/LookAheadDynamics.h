@@ -8,31 +8,42 @@
 #include <cmath>
 #include <vector>
 
-// Look-ahead compressor, 10:1 above a threshold of 0 to -40 dB, with automatic make-up.
-// The audio is delayed by the look-ahead while the gain is taken from the undelayed input.
+/** Look-ahead compressor, 10:1 above a threshold of 0 to -40 dB, with automatic make-up.
+    The audio is delayed by the look-ahead while the gain is taken from the undelayed input.
+
+    A member of the core: constructed and prepared with it, run on the audio thread. Only the
+    constructor and prepare allocate.
+*/
 class LookAheadDynamics
 {
 public:
     static constexpr double lookAheadSeconds = 0.003319;
     static constexpr int tableSize = 32768;
 
+    /** The context outlives the dynamics. */
     explicit LookAheadDynamics (const SampleRateContext& context);
 
+    /** The threshold (dB) the smoothed threshold glides to; the make-up follows it. */
     void setThreshold (float thresholdDb) noexcept;
+    /** Attack and release; they take effect at updateCoefficients. */
     void setTimes (float attackMs, float releaseMs) noexcept;
     void setMakeUpEnabled (bool on) noexcept { makeUpEnabled = on; }
     void updateCoefficients() noexcept;
 
-    // New rate or block size: look-ahead, averaging and coefficients from the rate, and
-    // every line, ring and envelope cleared.
+    /** New rate or block size: look-ahead, averaging and coefficients from the rate, and
+        every line, ring and envelope cleared.
+    */
     void prepare();
-    // Forgets the audio it holds (lines, rings, envelope) without touching the settings.
+    /** Forgets the audio it holds (lines, rings, envelope) without touching the settings. */
     void clear() noexcept;
 
+    /** The delay in samples. */
     int getLookAhead() const noexcept { return lookAhead; }
+    /** The make-up gain for the current threshold, and the curve it comes from. */
     float getMakeUpTarget() const noexcept { return makeUp.target; }
     static float makeUpGainFor (float thresholdDb) noexcept;
 
+    /** One stereo sample; the louder side sets the gain of both. */
     void processStereo (float xL, float xR, float& yL, float& yR) noexcept
     {
         const float level = std::min (std::max (std::fabs (xL), std::fabs (xR)), 1.0f);
@@ -44,12 +55,14 @@ public:
         position = line.next (position);
     }
 
-    // processStereo over a run of samples (the outputs must not overlap the inputs). The
-    // steps that do not depend on the envelope run over a few samples at a time, so the
-    // processor can overlap them with the envelope's chain.
+    /** processStereo over a run of samples (the outputs must not overlap the inputs). The
+        steps that do not depend on the envelope run over a few samples at a time, so the
+        processor can overlap them with the envelope's chain.
+    */
     void processStereoBlock (const float* inL, const float* inR, float* outL, float* outR,
                              int numSamples) noexcept;
 
+    /** One mono sample, through the left line. */
     float processMono (float x) noexcept
     {
         const float gain = gainFor (std::min (std::fabs (x), 1.0f));
@@ -59,6 +72,9 @@ public:
         return y;
     }
 
+    /** The level (dB) and gain tables, and the length of the look-ahead line (always
+        longer than the look-ahead), for the tests.
+    */
     const std::vector<float>& getLevelTable() const noexcept { return levelTable; }
     const std::vector<float>& getGainTable() const noexcept { return gainTable; }
     int getRingLength() const noexcept { return line.getLength(); }

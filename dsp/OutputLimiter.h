@@ -8,27 +8,37 @@
 #include <cmath>
 #include <vector>
 
-// Look-ahead peak limiter: holds everything above -12 dB near -12 dB with a 2 dB soft
-// knee, lifts it by the +12 dB make-up and applies the output gain.
+/** Look-ahead peak limiter: holds everything above -12 dB near -12 dB with a 2 dB soft
+    knee, lifts it by the +12 dB make-up and applies the output gain. The audio is delayed
+    by the look-ahead; the gain follows the undelayed input.
+
+    A member of the core: constructed and prepared with it, run on the audio thread. Only
+    prepare allocates.
+*/
 class OutputLimiter
 {
 public:
     static constexpr double lookAheadSeconds = 0.003319;
 
+    /** The context outlives the limiter; makeUp switches the make-up gain on. */
     OutputLimiter (const SampleRateContext& context, bool makeUp);
 
+    /** Targets the output gain and the make-up (dB) glide to, sample by sample. */
     void setOutputGainTarget (float g) noexcept { outputGain.target = g; }
-    void snapOutputGain() noexcept { outputGain.current = outputGain.target; }
     void setMakeUpTarget (float db) noexcept { makeUpDb.target = db; }
+    /** The output gain jumps to its target. */
+    void snapOutputGain() noexcept { outputGain.current = outputGain.target; }
 
-    // New rate or block size; also snaps every smoothed value to its target.
+    /** New rate or block size; also snaps every smoothed value to its target. */
     void prepare (int maximumBlockSize);
-    // Forgets the audio it holds (lines, rings, envelope).
+    /** Forgets the audio it holds (lines, rings, envelope). */
     void clear() noexcept;
 
+    /** The delay in samples, and the length of the line that holds it (always longer). */
     int getLookAhead() const noexcept { return lookAhead; }
     int getRingLength() const noexcept { return line.getLength(); }
 
+    /** One stereo sample; the louder side sets the gain of both. */
     void processStereo (float inL, float inR, float& outL, float& outR) noexcept
     {
         line.write (0, position, inL);
@@ -40,11 +50,13 @@ public:
         position = line.next (position);
     }
 
-    // The same as processStereo over a run of samples, in place. The steps that do not
-    // depend on the envelope run over a few samples at a time, so the processor can overlap
-    // them with the envelope's chain.
+    /** The same as processStereo over a run of samples, in place. The steps that do not
+        depend on the envelope run over a few samples at a time, so the processor can overlap
+        them with the envelope's chain.
+    */
     void processStereoBlock (float* left, float* right, int numSamples) noexcept;
 
+    /** One mono sample, through the left line. */
     float processMono (float x) noexcept
     {
         line.write (0, position, x);

@@ -161,45 +161,53 @@ __attribute__ ((target ("avx"))) inline float decimateWindowWide (const float* r
 #endif
 } // namespace resampling
 
-// Polyphase windowed-sinc FIR up- and down-sampler for one channel at a factor of 4, 8 or
-// 16. Both histories are mirrored (every value stored twice, one ring length apart) so
-// each window is one contiguous run.
+/** Polyphase windowed-sinc FIR up- and down-sampler for one channel at a factor of 4, 8 or
+    16. Both histories are mirrored (every value stored twice, one ring length apart) so
+    each window is one contiguous run.
+
+    Owned by the Shaper, one per oversampling factor and channel; run on the audio
+    thread. Only the constructor allocates.
+*/
 class ResamplerBank
 {
 public:
+    /** Designs the filter and sizes the histories for a factor of 4, 8 or 16. */
     ResamplerBank (int factor, int tapsPerPhase);
 
     int getFactor() const noexcept { return factor; }
     int getTapsPerPhase() const noexcept { return taps; }
 
-    // The designed prototype (factor * taps values) and the polyphase table.
+    /** The designed prototype (factor * taps values) and the polyphase table. */
     const std::vector<float>& getPrototype() const noexcept { return prototype; }
     float getTableValue (int phase, int tap) const noexcept
     {
         return table[(std::size_t) (phase * taps + tap)];
     }
 
+    /** Forgets both histories. */
     void clear();
 
-    // The 256-bit form is taken where the processor has it; it can be turned off to
-    // compare the two, which give the same values.
+    /** The 256-bit form is taken where the processor has it; it can be turned off to
+        compare the two, which give the same values.
+    */
     bool usesWideRegisters() const noexcept { return wide; }
     void setWideRegistersAllowed (bool allowed) noexcept { wide = allowed && wideAvailable; }
 
-    // Runs of input samples at 4x with 256-bit registers, two samples per register: every
-    // lane does the arithmetic of the single-sample form, so the values are the same.
+    /** Runs of input samples at 4x with 256-bit registers, two samples per register: every
+        lane does the arithmetic of the single-sample form, so the values are the same.
+    */
     bool runsInPairs() const noexcept { return wide && factor == 4; }
-    // `count` samples to count * 4 sub-samples, sample by sample.
+    /** `count` samples to count * 4 sub-samples, sample by sample. */
     void interpolateRun4 (const float* x, int count, float* subSamples) noexcept;
-    // count * 4 sub-samples back to `count` output samples.
+    /** count * 4 sub-samples back to `count` output samples. */
     void decimateRun4 (const float* subSamples, int count, float* y) noexcept;
 
-    // One input sample to `factor` sub-samples.
+    /** One input sample to `factor` sub-samples. */
     void interpolate (float x, float* subSamples) noexcept;
-    // `factor` sub-samples back to one output sample.
+    /** `factor` sub-samples back to one output sample. */
     float decimate (const float* subSamples) noexcept;
 
-    // The same with the factor known at compile time (it must equal getFactor()).
+    /** The same with the factor known at compile time (it must equal getFactor()). */
     template <int F> void interpolateFixed (float x, float* out) noexcept
     {
         const MirroredLine<1>::View ring = inputRing.view();

@@ -1,3 +1,20 @@
+// Signal flow of the core, per channel (stereo runs two, mono one):
+//
+//   in -+-> dynamics (D) -+-> PRE filters -> sum -> preamp -> shaper (Q) -> POST filters -> sum --+
+//       |                 '-> SIDE filters -> sum -> side line (Q) ------------------------------(+)-> wet -+
+//       '-> dry line (D + Q) -----------------------------------------------------------------------> dry --+
+//                                                                                                           |
+//   out <- meters <- fade around a function change <- limiter (L) or output gain <- dry/wet mix <-----------+
+//
+// Non-finite input counts as silence. The routing places each of the three filters before
+// (PRE), after (POST) or beside (SIDE) the shaper. Each sum adds its filters' outputs times
+// their volumes; a filter switched off adds its input times its volume, and where no filter
+// sits before or after the shaper the signal passes straight on. Filters run at twice the
+// rate; the shaper at the base rate (Draft) or on 4x, 8x or 16x sub-samples. The side and dry
+// lines make up for the shaper's latency Q and the dynamics' look-ahead D, so that the mix
+// lines up; the core's latency is D + Q, plus the limiter's look-ahead L while it is on. While
+// the signal detector hears nothing the chain stands still and the output is exactly zero.
+
 #include "dsp/SkorvathCore.h"
 
 #include "parameters/Parameter.h"
