@@ -693,9 +693,9 @@ void SkorvathCore::mixToOutput (float* outL, float* outR, int n, int p0, bool an
     const int D0 = dynamicsLatency.load();
     const MirroredLine<4>::View lines = delayLines.view();
     float* shaped[2] = {shaperBuffer[0].data(), shaperBuffer[1].data()};
-    float* arrays[numFilters];
+    const float* volumes[numFilters];
     for (int f = 0; f < numFilters; ++f)
-        arrays[f] = perSample[f].data();
+        volumes[f] = perSample[f].data();
     const unsigned char* active = activeSamples.data();
 
     // Members in locals: the compiler cannot keep them in registers across the stores
@@ -714,26 +714,9 @@ void SkorvathCore::mixToOutput (float* outL, float* outR, int n, int p0, bool an
         float yL = 0.0f, yR = 0.0f;
         if (active[i] != 0)
         {
-            float sL = shaped[0][i], sR = Stereo ? shaped[1][i] : 0.0f;
-            float postL = sL, postR = sR;
+            float postL = shaped[0][i], postR = Stereo ? shaped[1][i] : 0.0f;
             if (anyPost)
-            {
-                postL = postR = 0.0f;
-                for (int f = 0; f < numFilters; ++f)
-                {
-                    if (place[(size_t)f] != Post)
-                        continue;
-                    float fL = sL, fR = sR;
-                    if (filterType[(size_t)f] != 0)
-                    {
-                        fL = filterOutput[2 * f][(size_t)i];
-                        fR = filterOutput[2 * f + 1][(size_t)i];
-                    }
-                    const float vol = arrays[f][i];
-                    postL += fL * vol;
-                    postR += fR * vol;
-                }
-            }
+                sumPostFilters (i, volumes, postL, postR);
             wetAmount = OnePoleSmoother::next (wetAmount, wetTarget, coefficient);
             gain = OnePoleSmoother::next (gain, gainTarget, coefficient);
 
@@ -760,12 +743,7 @@ void SkorvathCore::mixToOutput (float* outL, float* outR, int n, int p0, bool an
                 yL = limiting ? limiter.processMono (mixL) : mixL * gain;
 
             if (fade.active && !deferLimiter)
-            {
-                fade.advance();
-                fade.advance();
-                yL *= fade.gain;
-                yR *= fade.gain;
-            }
+                applyFade (yL, yR);
         }
 
         clipPositive = OnePoleSmoother::next (clipPositive, P, clipCoefficient);
@@ -788,6 +766,38 @@ void SkorvathCore::mixToOutput (float* outL, float* outR, int n, int p0, bool an
     outputGain = gain;
     peak[0] = peakL;
     peak[1] = peakR;
+}
+
+inline void SkorvathCore::sumPostFilters (int i, const float* const* volumes, float& left,
+                                          float& right) const noexcept
+{
+    // The filters after the shaper take its output (left, right) and replace it with the
+    // sum of their outputs times their volumes; one switched off passes its input on.
+    const float sL = left, sR = right;
+    left = right = 0.0f;
+    for (int f = 0; f < numFilters; ++f)
+    {
+        if (place[(size_t)f] != Post)
+            continue;
+        float fL = sL, fR = sR;
+        if (filterType[(size_t)f] != 0)
+        {
+            fL = filterOutput[2 * f][(size_t)i];
+            fR = filterOutput[2 * f + 1][(size_t)i];
+        }
+        const float vol = volumes[f][i];
+        left += fL * vol;
+        right += fR * vol;
+    }
+}
+
+inline void SkorvathCore::applyFade (float& left, float& right) noexcept
+{
+    // Two steps of the fade per sample.
+    fade.advance();
+    fade.advance();
+    left *= fade.gain;
+    right *= fade.gain;
 }
 
 void SkorvathCore::limitFadeAndMeter (float* outL, float* outR, int n, bool allActive) noexcept
@@ -814,12 +824,7 @@ void SkorvathCore::limitFadeAndMeter (float* outL, float* outR, int n, bool allA
             yL = shaped[0][i];
             yR = shaped[1][i];
             if (fade.active)
-            {
-                fade.advance();
-                fade.advance();
-                yL *= fade.gain;
-                yR *= fade.gain;
-            }
+                applyFade (yL, yR);
         }
         peakL = std::max ((float)getMeterPosition (yL), peakL) * meterFall;
         peakR = std::max ((float)getMeterPosition (yR), peakR) * meterFall;

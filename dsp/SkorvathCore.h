@@ -249,6 +249,8 @@ private:
     template <bool Stereo>
     void mixToOutput (float* outL, float* outR, int n, int p0, bool anyPost, bool limiting) noexcept;
     void limitFadeAndMeter (float* outL, float* outR, int n, bool allActive) noexcept;
+    void sumPostFilters (int i, const float* const* volumes, float& left, float& right) const noexcept;
+    void applyFade (float& left, float& right) noexcept;
     // The running filters (indices) over count samples from start of the per-sample arrays.
     void runFilterBlocks (const int* running, int numRunning, const float* inL, const float* inR, int start,
                           int count) noexcept;
