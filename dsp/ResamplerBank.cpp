@@ -148,7 +148,9 @@ __attribute__ ((target ("avx"))) inline Vec8 pairWindow (Vec8 first, const float
 __attribute__ ((target ("avx"))) void ResamplerBank::interpolateRun4 (const float* x, int count,
                                                                       float* out) noexcept
 {
+    // The ring's length is taps; read from the view, it is the only one the loop holds.
     const MirroredLine<1>::View ring = inputRing.view();
+    const int length = ring.length;
     const float* coeffs = pairTaps.data();
     int i = 0;
     for (; i + 1 < count; i += 2)
@@ -159,17 +161,17 @@ __attribute__ ((target ("avx"))) void ResamplerBank::interpolateRun4 (const floa
         const int next = ring.next (w);
         ring.write (0, w, x[i]);
         // Pair entries in single stores of their own width (see storeInputPair).
-        const int before = w == 0 ? taps - 1 : w - 1;
-        const Vec8 completed = join (splatVec4 (ring.read (0, w, 1)), splatVec4 (x[i]));
+        const int before = w == 0 ? length - 1 : w - 1;
+        const Vec8 completed = join (splatVec4 (ring.from (0, before)[0]), splatVec4 (x[i]));
         store8 (inputPairs.data() + 8 * before, completed);
-        store8 (inputPairs.data() + 8 * (before + taps), completed);
+        store8 (inputPairs.data() + 8 * (before + length), completed);
         const Vec8 first = join (splatVec4 (x[i]), splatVec4 (x[i + 1]));
         const float* window = inputPairs.data() + 8 * w;
-        store8 (out + 4 * i, taps == 16 ? pairWindow<16> (first, window, coeffs, taps)
-                                        : pairWindow<0> (first, window, coeffs, taps));
+        store8 (out + 4 * i, length == 16 ? pairWindow<16> (first, window, coeffs, length)
+                                          : pairWindow<0> (first, window, coeffs, length));
         ring.write (0, next, x[i + 1]);
         store8 (inputPairs.data() + 8 * w, first);
-        store8 (inputPairs.data() + 8 * (w + taps), first);
+        store8 (inputPairs.data() + 8 * (w + length), first);
         writeIndex = ring.next (next);
     }
     if (i < count)

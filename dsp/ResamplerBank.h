@@ -216,18 +216,19 @@ public:
         {
             storeInputPair (writeIndex, x);
         }
-        // The window starts with the newest value, then the taps - 1 older ones, oldest first.
+        // The window starts with the newest value, then the taps - 1 older ones, oldest first
+        // (the ring is taps long).
         const float* window = ring.from (0, writeIndex);
 #if SKORVATH_RESAMPLER_WIDE
         if constexpr (F >= 16)
             if (wide)
             {
-                resampling::interpolateWindowWide<F> (window, interpolationTaps.data(), taps, out);
+                resampling::interpolateWindowWide<F> (window, interpolationTaps.data(), ring.length, out);
                 writeIndex = ring.next (writeIndex);
                 return;
             }
 #endif
-        resampling::interpolateWindow<F> (window, interpolationTaps.data(), taps, out);
+        resampling::interpolateWindow<F> (window, interpolationTaps.data(), ring.length, out);
         writeIndex = ring.next (writeIndex);
     }
 
