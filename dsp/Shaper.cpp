@@ -100,8 +100,8 @@ template <int Fn> void Shaper::run (float* x, int count, float t, float s, float
 __attribute__ ((always_inline)) inline void Shaper::runCrossover (float* x, int count, float t, float s,
                                                                   float& P, float& N) const noexcept
 {
-    // Every value goes through tanh of a cubic-shaped crossing: the output keeps the last
-    // value beyond the threshold while the input sits inside it.
+    // A value beyond the threshold gives tanh of a curve of its distance past it; a value
+    // inside keeps the curve value of the run's last one beyond (zero before any).
     const float g = 0.2f * s;
     const float g2 = g * g;
     const float d = 1.0f + g2;
@@ -135,8 +135,8 @@ __attribute__ ((always_inline)) inline void Shaper::runAsymmetricTanh (float* x,
                                                                        float sigma, float& P,
                                                                        float& N) const noexcept
 {
-    // The shape moves the curve off centre by a bias, and the bias's own tanh is taken off
-    // again so that silence stays silent.
+    // The shape moves the tanh curve off centre by a bias of twice its value; the tanh of
+    // the negative bias is taken off every output.
     const float bias = 2.0f * sigma;
     const float offset = tableTanh (-bias);
     const float upper = t + bias, lower = -t + bias;
@@ -196,7 +196,8 @@ __attribute__ ((always_inline)) inline void Shaper::runBeyondThreshold (float* x
                                                                         float& P, float& N) const noexcept
 {
     // The arc tangent, the hard clip and the mixed curve (hard clip above, tanh below):
-    // values inside the threshold pass unchanged.
+    // values inside the threshold pass unchanged, and the arc tangent then scales every
+    // value by about 2 / pi.
     for (int i = 0; i < count; ++i)
     {
         const float v = x[i];

@@ -24,9 +24,9 @@ public:
     /** The context and the manager belong to the plug-in object and outlive the core. */
     VelquorEffectCore (ParameterManager* manager, const SampleRateContext& context);
 
-    /** The host's tempo, given before each block that has one. */
+    /** The host's tempo before each block, for an effect that asks for it. */
     virtual void setTempo (double beatsPerMinute) {}
-    /** The host's position in quarter notes, given before each block while it plays. */
+    /** The host's position in quarter notes before each block, while the host plays. */
     virtual void setPlayPosition (double ppqPosition) {}
 
     /** One block of stereo audio; the outputs may be the inputs (in place). A bypassed
