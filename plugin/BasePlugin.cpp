@@ -4,6 +4,7 @@
 
 #include "dsp/BasePluginCore.h"
 #include "editor/BasePluginEditor.h"
+#include "parameters/DisplayTextReader.h"
 #include "parameters/IntParameter.h"
 #include "parameters/ParameterManager.h"
 #include "plugin/PluginAudioProcessor.h"
@@ -571,14 +572,13 @@ float BasePlugin::getHostParameterValueForText (int slot, const juce::String& te
     if (!slotIsUsed (slot))
         return 0.0f;
 
-    auto* parameter = getHostSlotParameter (slot);
+    // What the host sets next: a text that reads as nothing keeps the value as it is.
+    if (auto* parameter = getHostSlotParameter (slot))
+        return parameter->getNormalisedValueForDisplayText (text).value_or (parameter->getNormalisedValue());
 
-    if (parameter == nullptr)
-        return text.getFloatValue();
-
-    std::unique_ptr<Parameter> probe (parameter->clone (parameter->getId(), parameter->getName()));
-    probe->setValueFromText (text, false);
-    return probe->getNormalisedValue();
+    // An empty slot shows its stored value as a plain number.
+    const auto number = DisplayTextReader::readNumberWithUnit (text, {}, false);
+    return number ? juce::jlimit (0.0f, 1.0f, (float)number->value) : storedHostValues[slot].load();
 }
 
 float BasePlugin::getHostParameterValue (int slot) const

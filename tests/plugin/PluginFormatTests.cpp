@@ -160,8 +160,11 @@ TEST (PluginFormats, Vst3BundleLoadsWithTheProductParameters)
     for (const auto& [index, text] : texts)
         EXPECT_EQ (parameters[index]->getCurrentValueAsText(), text) << hostNames[index];
 
-    // The host's text field renders the value it asks about.
+    // The host's text field renders the value it asks about, and reads what is typed into it.
     EXPECT_EQ (parameters[0]->getText (0.25f, 64), "75%");
+    EXPECT_NEAR (parameters[0]->getValueForText ("40%"), 0.6f, 1e-6f);
+    EXPECT_EQ (parameters[5]->getText (parameters[5]->getValueForText ("1.2kHz"), 64), "1200Hz");
+    EXPECT_EQ (parameters[20]->getValueForText ("-inf"), 0.0f);
 
     expectItProcesses (*instance);
 }
