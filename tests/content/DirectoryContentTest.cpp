@@ -261,6 +261,44 @@ TEST_F (FolderSourceTest, SavingInAnotherCaseMovesPinAndFavourite)
     EXPECT_FALSE (source.favourites.contains ("Lead"));
 }
 
+TEST_F (FolderSourceTest, RenamingThroughTheItemMovesPinAndFavourite)
+{
+    writePreset (presetFile ("Lead"), "");
+    writePreset (presetFile ("Bass"), "");
+    source.refresh (false);
+    auto* item = source.findItem ("Lead");
+    item->setPinned (true);
+    item->setFavourite (true);
+    deliver();
+
+    ASSERT_TRUE (item->rename ("Solo"));
+    EXPECT_EQ (item->name, "Solo");
+    EXPECT_TRUE (source.pinned.contains ("Solo"));
+    EXPECT_TRUE (source.favourites.contains ("Solo"));
+    EXPECT_FALSE (source.pinned.contains ("Lead"));
+    EXPECT_FALSE (source.favourites.contains ("Lead"));
+
+    // a rescan, and another instance reading the side file and the state, see the marks
+    // under the new name
+    source.refresh (true);
+    ASSERT_NE (source.findItem ("Solo"), nullptr);
+    EXPECT_TRUE (source.findItem ("Solo")->pinned);
+    EXPECT_TRUE (source.findItem ("Solo")->favourite);
+    EXPECT_FALSE (source.findItem ("Bass")->pinned);
+
+    const auto favouritesText = folders.settings.getChildFile ("User.favorites").loadFileAsString();
+    EXPECT_TRUE (favouritesText.contains ("\"Solo\"")) << favouritesText;
+    EXPECT_FALSE (favouritesText.contains ("\"Lead\"")) << favouritesText;
+
+    FakeContentPlugin otherPlugin (folders.settings);
+    UserContent reloaded (otherPlugin, "User", 0, folders.presets, ".skprs2");
+    reloaded.refresh (false);
+    reloaded.readState (source.writeState());
+    ASSERT_NE (reloaded.findItem ("Solo"), nullptr);
+    EXPECT_TRUE (reloaded.findItem ("Solo")->favourite);
+    EXPECT_TRUE (reloaded.findItem ("Solo")->pinned);
+}
+
 TEST_F (FolderSourceTest, LoadingAppliesInsidePresetBrackets)
 {
     writePreset (presetFile ("Lead"), "Bright", "42", "Me");
