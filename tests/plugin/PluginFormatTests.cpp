@@ -93,19 +93,7 @@ struct MappedSettings
     hosted::TemporaryHome home;
 };
 
-// "Dynamics" as the plug-in's own state document of a hosted VST3 holds it; JUCE's
-// VST3 hosting does not pass changes made inside processing back to its parameters.
-float dynamicsInVst3State (juce::AudioPluginInstance& instance)
-{
-    const auto state = hosted::vst3PluginState (instance);
-
-    if (state == nullptr || hosted::parameterElement (*state, "Dynamics") == nullptr)
-        return -1.0f;
-
-    return (float)hosted::parameterElement (*state, "Dynamics")->getDoubleAttribute ("value", -1.0);
-}
-
-void expectControllerMovesDynamics (juce::AudioPluginInstance& instance, bool readState)
+void expectControllerMovesDynamics (juce::AudioPluginInstance& instance)
 {
     auto* dynamics = productParameters (instance)[0];
     ASSERT_EQ (dynamics->getName (100), "Dynamics");
@@ -120,13 +108,6 @@ void expectControllerMovesDynamics (juce::AudioPluginInstance& instance, bool re
     juce::MidiBuffer midi;
     midi.addEvent (juce::MidiMessage::controllerEvent (1, 20, 127), 10);
     instance.processBlock (buffer, midi);
-
-    if (readState)
-    {
-        EXPECT_NEAR (dynamicsInVst3State (instance), 1.0f, 1e-4f);
-        instance.releaseResources();
-        return;
-    }
 
     // The host hears of the change through the format's own channel, on its thread.
     for (int i = 0; i < 50 && std::abs (dynamics->getValue() - 1.0f) > 1e-4f; ++i)
@@ -305,7 +286,7 @@ TEST (PluginFormats, MappedControllerMovesDynamicsThroughBothFormats)
         auto vst3 = loadVst3 (error);
         ASSERT_NE (vst3, nullptr) << error;
         SCOPED_TRACE ("VST3");
-        expectControllerMovesDynamics (*vst3, true);
+        expectControllerMovesDynamics (*vst3);
     }
 
     {
@@ -313,7 +294,7 @@ TEST (PluginFormats, MappedControllerMovesDynamicsThroughBothFormats)
         auto lv2 = loadLv2 (format, error);
         ASSERT_NE (lv2, nullptr) << error;
         SCOPED_TRACE ("LV2");
-        expectControllerMovesDynamics (*lv2, false);
+        expectControllerMovesDynamics (*lv2);
     }
 }
 
