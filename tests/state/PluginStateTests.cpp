@@ -1,6 +1,7 @@
 #include "StateTestPlugin.h"
 
 #include "resources/DefaultState.h"
+#include "support/FileSizeLimit.h"
 
 using namespace statetest;
 
@@ -313,15 +314,27 @@ TEST_F (StateFixture, SavingTheDefaultReportsFailureAndKeepsTheOldFile)
     ASSERT_TRUE (p->saveCurrentStateAsDefault());
     const auto before = settings.loadFileAsString();
 
-    // a read-only folder: the old file stays whole
-    p->getUserDataFolder().setReadOnly (true, false);
+    // a disk that takes only part of the document (full, or a size limit, which binds
+    // root as well): the old file stays whole
     p->setText ("Dynamics", "0.9");
-    if (!p->getUserDataFolder().getChildFile ("probe").create())
     {
+        ScopedFileSizeLimit limit (200);
+        ASSERT_TRUE (limit.active);
         EXPECT_FALSE (p->saveCurrentStateAsDefault());
-        EXPECT_EQ (settings.loadFileAsString(), before);
     }
-    p->getUserDataFolder().setReadOnly (false, false);
+    EXPECT_EQ (settings.loadFileAsString(), before);
+
+    // a user data folder that is a regular file
+    const auto folder = p->getUserDataFolder();
+    ASSERT_TRUE (folder.deleteRecursively());
+    ASSERT_TRUE (folder.replaceWithText ("not a folder"));
+    EXPECT_FALSE (p->saveCurrentStateAsDefault());
+    EXPECT_EQ (folder.loadFileAsString(), "not a folder");
+    ASSERT_TRUE (folder.deleteFile());
+    ASSERT_TRUE (folder.createDirectory());
+
+    EXPECT_TRUE (p->saveCurrentStateAsDefault());
+    EXPECT_TRUE (settings.loadFileAsString().contains ("\"0.9\""));
 }
 
 TEST_F (StateFixture, DumpFileRoundTrip)
