@@ -356,7 +356,11 @@ TEST_F (StateFixture, DumpFileRoundTrip)
 TEST (DefaultStateDocument, IsTheProductsStateDocument)
 {
     const juce::String text = juce::String::fromUTF8 (DefaultState::getData(), DefaultState::getSize());
-    EXPECT_EQ ((size_t)DefaultState::getSize(), std::strlen (DefaultState::getData()));
+    // The size the plug-in reads with covers the document and nothing after it.
+    ASSERT_GT (DefaultState::getSize(), 0);
+    EXPECT_EQ (DefaultState::getData()[DefaultState::getSize() - 1], '\n');
+    EXPECT_TRUE (text.trimEnd().endsWith ("</PluginState>"));
+    EXPECT_FALSE (text.containsChar (0));
     EXPECT_TRUE (text.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<PluginState"));
     EXPECT_FALSE (text.replace ("\r\n", "").containsChar ('\n')) << "CR LF line ends only";
 
