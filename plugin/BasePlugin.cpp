@@ -4,6 +4,7 @@
 
 #include "dsp/BasePluginCore.h"
 #include "editor/BasePluginEditor.h"
+#include "parameters/DisplayTextReader.h"
 #include "parameters/IntParameter.h"
 #include "parameters/ParameterManager.h"
 #include "plugin/PluginAudioProcessor.h"
@@ -39,6 +40,7 @@ BasePlugin::BasePlugin (ParameterManager* manager)
         return;
 
     parameterManager->getUpdatePoller().attach (latencyAnnouncer);
+    parameterManager->getUpdatePoller().attach (hostValueAnnouncer);
     parameterManager->loadDefinitions();
 
     processingQuality = asEnum (parameterManager->getParameterByName ("Processing Quality"));
@@ -340,6 +342,18 @@ void BasePlugin::process (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& mi
     blockInfo.playHead = owningProcessor != nullptr ? owningProcessor->getPlayHead() : nullptr;
     blockInfo.bypassed = bypassed;
 
+    // Changes made inside (a MIDI controller's) are told to the host once more later.
+    struct ProcessingThread
+    {
+        explicit ProcessingThread (std::atomic<juce::Thread::ThreadID>& idToSet)
+            : id (idToSet)
+        {
+            id.store (juce::Thread::getCurrentThreadId());
+        }
+        ~ProcessingThread() { id.store (nullptr); }
+        std::atomic<juce::Thread::ThreadID>& id;
+    } processingThreadSet (processingThread);
+
     juce::ScopedNoDenormals noDenormals;
     processCore (blockInfo);
 }
@@ -583,14 +597,13 @@ float BasePlugin::getHostParameterValueForText (int slot, const juce::String& te
     if (!slotIsUsed (slot))
         return 0.0f;
 
-    auto* parameter = getHostSlotParameter (slot);
+    // What the host sets next: a text that reads as nothing keeps the value as it is.
+    if (auto* parameter = getHostSlotParameter (slot))
+        return parameter->getNormalisedValueForDisplayText (text).value_or (parameter->getNormalisedValue());
 
-    if (parameter == nullptr)
-        return text.getFloatValue();
-
-    auto probe = makeProbe (*parameter);
-    probe->setValueFromText (text, false);
-    return probe->getNormalisedValue();
+    // An empty slot shows its stored value as a plain number.
+    const auto number = DisplayTextReader::readNumberWithUnit (text, {}, false);
+    return number ? juce::jlimit (0.0f, 1.0f, (float)number->value) : storedHostValues[slot].load();
 }
 
 float BasePlugin::getHostParameterValue (int slot) const
@@ -740,8 +753,53 @@ void BasePlugin::tellHostParameterChanged (Parameter* parameter)
     if (hostWriting[slot].load() != 0)
         return;
 
-    if (auto* hostParameter = getHostParameterAt (slot))
-        hostParameter->sendValueChangedMessageToListeners (parameter->getNormalisedValue());
+    auto* hostParameter = getHostParameterAt (slot);
+
+    if (hostParameter == nullptr)
+        return;
+
+    const float value = parameter->getNormalisedValue();
+    hostParameter->sendValueChangedMessageToListeners (value);
+
+    // A change the processing made (a MIDI controller's): told once more from the message
+    // thread. Other changes off it (a state a host sets on a thread of its own) are not, so
+    // an old value told late never overrides a newer one.
+    if (processingThread.load() == juce::Thread::getCurrentThreadId() &&
+        !hostValueAnnouncer.isMessageThread())
+        hostValueAnnouncer.announce (slot, value);
+}
+
+void BasePlugin::HostValueAnnouncer::announce (int slot, float value)
+{
+    values[slot].store (value);
+    pending[slot].store (1);
+    triggerFromAnyThread();
+}
+
+void BasePlugin::HostValueAnnouncer::handleAsyncUpdate()
+{
+    for (int slot = 0; slot < juce::jmin (plugin.usedHostSlots, (int)maxHostSlots); ++slot)
+    {
+        if (pending[slot].exchange (0) == 0)
+            continue;
+
+        auto* hostParameter = plugin.getHostParameterAt (slot);
+        auto* parameter = plugin.getHostSlotParameter (slot);
+
+        if (hostParameter == nullptr || parameter == nullptr)
+            continue;
+
+        // A gesture of the user's own (a drag in the editor) is not cut short by one of ours.
+        const bool ownGesture = !parameter->isInGesture();
+
+        if (ownGesture)
+            hostParameter->beginChangeGesture();
+
+        hostParameter->sendValueChangedMessageToListeners (values[slot].load());
+
+        if (ownGesture)
+            hostParameter->endChangeGesture();
+    }
 }
 
 void BasePlugin::parameterGestureBegan (Parameter* parameter)

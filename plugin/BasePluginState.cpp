@@ -2,7 +2,7 @@
 // the user's settings file and the dump file. Also the MIDI CC map's hooks.
 
 #include "plugin/BasePlugin.h"
-
+#include "content/FileReplacement.h"
 #include "parameters/ParameterManager.h"
 #include "plugin/PluginAudioProcessor.h"
 
@@ -15,7 +15,7 @@ const juce::String editorStateTag ("Editor");
 // through a temporary file, so a failed write leaves the old file in place.
 bool writeStateFile (const juce::XmlElement& state, const juce::File& file)
 {
-    return file != juce::File() && state.writeTo (file);
+    return file != juce::File() && replaceFileWithText (file, state.toString());
 }
 
 // The state a settings or dump file holds; nothing when the file is missing or no XML.

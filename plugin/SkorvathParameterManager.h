@@ -14,6 +14,9 @@ public:
     ParameterFormatter* getFormatter (int id) override;
     /** The display text of a continuous control's value. Any thread. */
     juce::String formatValue (const Parameter& parameter) override;
+    /** Reads the texts formatValue writes, their units, signs and blanks optional: "40%",
+        "40", "-6.0dB", "-inf", "1.2kHz", "70/30% (Dry/Wet)" or a single wet percentage. */
+    std::optional<float> readValue (const Parameter& parameter, const juce::String& text) override;
 
     /** Whether this manager renders the texts of the parameter with that id. */
     static bool hasFormatterFor (int id);

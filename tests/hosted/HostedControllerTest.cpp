@@ -72,11 +72,143 @@ TEST (HostedController, AMappedControllerMovesDynamicsInItsBlockThroughTheVst3)
     // before the plug-in sees it.
     expectTheControllerActsFrom (0, *moved, *still);
 
-    // JUCE's VST3 hosting does not hear of changes made inside processing; the
-    // plug-in's own state holds the new value.
     const auto state = hosted::vst3PluginState (*moved);
     ASSERT_NE (state, nullptr);
     EXPECT_EQ (hosted::valueInState (*state, "Dynamics"), "1");
+}
+
+// What a host hears of its instance's parameters.
+struct HeardByTheHost : juce::AudioProcessorListener
+{
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value) override
+    {
+        const juce::ScopedLock sl (lock);
+        changes.push_back ({index, value});
+    }
+
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+
+    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override
+    {
+        const juce::ScopedLock sl (lock);
+        gestures.push_back ({index, true});
+    }
+
+    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override
+    {
+        const juce::ScopedLock sl (lock);
+        gestures.push_back ({index, false});
+    }
+
+    juce::CriticalSection lock;
+    std::vector<std::pair<int, float>> changes;
+    std::vector<std::pair<int, bool>> gestures;
+};
+
+// Lets the bundle's message thread and the host's run, as a host playing on does, until
+// the host's parameter shows the value (or a second has passed).
+void playOnUntil (juce::AudioPluginInstance& instance, juce::AudioProcessorParameter& parameter, float value)
+{
+    juce::AudioBuffer<float> buffer (2, blockSize);
+
+    for (int i = 0; i < 100 && std::abs (parameter.getValue() - value) > 1e-4f; ++i)
+    {
+        hosted::dispatchPendingMessages();
+        juce::Thread::sleep (10);
+        buffer.clear();
+        juce::MidiBuffer none;
+        instance.processBlock (buffer, none);
+    }
+}
+
+// A controller moves "Dynamics" inside the processing: JUCE's VST3 hosting, which takes a
+// plug-in's output parameter changes to its edit controller only, sees the new value in
+// its own parameter, as an edit inside a gesture, the way it sees the editor's changes.
+TEST (HostedController, AVst3HostFollowsAMappedController)
+{
+    hosted::TemporaryHome home;
+    ASSERT_TRUE (hosted::writeControllerMap (home, 20, "Dynamics"));
+    juce::String error;
+    auto instance = hosted::loadVst3 (SKORVATH_VST3_BUNDLE, error);
+    ASSERT_NE (instance, nullptr) << error;
+
+    auto* dynamics = hosted::findParameter (*instance, "Dynamics");
+    ASSERT_NE (dynamics, nullptr);
+    ASSERT_LT (dynamics->getValue(), 0.9f);
+    HeardByTheHost heard;
+    instance->addListener (&heard);
+    instance->prepareToPlay (44100.0, blockSize);
+
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    buffer.clear();
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::controllerEvent (1, 20, 127), 10);
+    instance->processBlock (buffer, midi);
+    playOnUntil (*instance, *dynamics, 1.0f);
+
+    EXPECT_NEAR (dynamics->getValue(), 1.0f, 1e-4f);
+    instance->removeListener (&heard);
+
+    const juce::ScopedLock sl (heard.lock);
+    const int index = dynamics->getParameterIndex();
+    EXPECT_TRUE (std::any_of (heard.changes.begin(), heard.changes.end(),
+                              [index] (auto c)
+                              { return c.first == index && std::abs (c.second - 1.0f) < 1e-4f; }));
+    EXPECT_TRUE (std::find (heard.gestures.begin(), heard.gestures.end(), std::pair{index, true}) !=
+                 heard.gestures.end());
+    EXPECT_TRUE (std::find (heard.gestures.begin(), heard.gestures.end(), std::pair{index, false}) !=
+                 heard.gestures.end());
+    instance->releaseResources();
+}
+
+// A controller swept block by block and left at 64: the host ends at the controller's last
+// value, and so does the plug-in, whatever the host sent back of the values before it.
+TEST (HostedController, AfterAControllerSweepHostAndPlugInAgreeOnItsLastValue)
+{
+    hosted::TemporaryHome home;
+    ASSERT_TRUE (hosted::writeControllerMap (home, 20, "Dynamics"));
+    juce::String error;
+    auto instance = hosted::loadVst3 (SKORVATH_VST3_BUNDLE, error);
+    ASSERT_NE (instance, nullptr) << error;
+    auto* dynamics = hosted::findParameter (*instance, "Dynamics");
+    ASSERT_NE (dynamics, nullptr);
+    instance->prepareToPlay (44100.0, blockSize);
+
+    juce::AudioBuffer<float> buffer (2, blockSize);
+
+    for (int value = 0; value <= 127; value += 9)
+    {
+        juce::MidiBuffer midi;
+        midi.addEvent (juce::MidiMessage::controllerEvent (1, 20, value), 100);
+        midi.addEvent (juce::MidiMessage::controllerEvent (1, 20, juce::jmin (127, value + 4)), 300);
+        buffer.clear();
+        instance->processBlock (buffer, midi);
+
+        if (value % 27 == 0)
+            hosted::dispatchPendingMessages();
+    }
+
+    juce::MidiBuffer last;
+    last.addEvent (juce::MidiMessage::controllerEvent (1, 20, 64), 0);
+    buffer.clear();
+    instance->processBlock (buffer, last);
+    playOnUntil (*instance, *dynamics, 64.0f / 127.0f);
+
+    // a few more blocks: whatever the host still sends back is the last value
+    for (int i = 0; i < 5; ++i)
+    {
+        hosted::dispatchPendingMessages();
+        juce::Thread::sleep (30);
+        juce::MidiBuffer none;
+        buffer.clear();
+        instance->processBlock (buffer, none);
+    }
+
+    EXPECT_NEAR (dynamics->getValue(), 64.0f / 127.0f, 1e-4f);
+    const auto state = hosted::vst3PluginState (*instance);
+    ASSERT_NE (state, nullptr);
+    EXPECT_NEAR (hosted::valueInState (*state, "Dynamics").getFloatValue(), 64.0f / 127.0f, 1e-4f);
+    instance->releaseResources();
 }
 
 TEST (HostedController, AMappedControllerMovesDynamicsAtItsSampleThroughTheLv2)

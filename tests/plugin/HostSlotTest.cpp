@@ -1,6 +1,8 @@
 #include "PluginFixtures.h"
 #include "parameters/SkorvathParameterIds.h"
 
+#include <cmath>
+
 using namespace plugintest;
 namespace Id = SkorvathParameterIds;
 
@@ -156,8 +158,119 @@ TEST_F (HostSlots, TextOfTheAskedValueAndTextToValue)
     EXPECT_EQ (routing.getText (0.0f, 0), "All PRE");
     EXPECT_FLOAT_EQ (routing.getValueForText ("SIDE / PRE / POST"), 6.0f / 8.0f);
     EXPECT_FLOAT_EQ (hostParameter (18).getValueForText ("On"), 1.0f);
-    EXPECT_FLOAT_EQ (dynamics.getValueForText ("0.25"), 0.25f);
-    EXPECT_EQ (routing.getValue(), 6.0f / 8.0f);
+    // A number typed into a host's field is what the field shows: 25%, not 0.25 of the range.
+    EXPECT_FLOAT_EQ (dynamics.getValueForText ("0.25"), 0.9975f);
+    EXPECT_EQ (routing.getValue(), 6.0f / 8.0f) << "reading a text never moves the parameter";
+}
+
+// What a user types into a host's text field, and where it puts the parameter.
+struct TypedCase
+{
+    int slot;
+    const char* typed;
+    const char* shown; // the text of the value it gives
+};
+
+TEST_F (HostSlots, TypedTextsReadAsTheyAreShown)
+{
+    const TypedCase cases[] = {
+        {0, "40%", "40%"},
+        {0, " 40 % ", "40%"},
+        {0, "40", "40%"},
+        {0, "150%", "100%"},
+        {1, "+7.5dB", "+7.5dB"},
+        {1, "7.5 db", "+7.5dB"},
+        {2, "-24.0dB", "-24.0dB"},
+        {2, "-60dB", "-48.0dB"},
+        {3, "33%", "33%"},
+        {4, "bp", "BP"},
+        {4, "  HP ", "HP"},
+        {5, "1000Hz", "1000Hz"},
+        {5, "1.2kHz", "1200Hz"},
+        {5, "440 hz", "440Hz"},
+        {5, "1.5k", "1500Hz"},
+        {5, "5Hz", "20Hz"},
+        {6, "12%", "12%"},
+        {7, "-6.0dB", "-6.0dB"},
+        {7, "-inf", "-Inf."},
+        {7, "-Inf.", "-Inf."},
+        {7, "+12.0dB", "+12.0dB"},
+        {9, "20000Hz", "20000Hz"},
+        {11, "0.0dB", "0.0dB"},
+        {13, "80Hz", "80Hz"},
+        {16, " Mixed TANH/Clip", " Mixed TANH/Clip"},
+        {16, "mixed tanh/clip", " Mixed TANH/Clip"},
+        {16, "hard CLIP", "Hard clip"},
+        {17, "1-side / 2-pre", "1-SIDE / 2-PRE"},
+        {18, "On", "On"},
+        {18, "off", "Off"},
+        {18, "ON", "On"},
+        {19, "70/30% (Dry/Wet)", "70/30% (Dry/Wet)"},
+        {19, "70/30", "70/30% (Dry/Wet)"},
+        {19, "25%", "75/25% (Dry/Wet)"},
+        {19, "60/", "60/40% (Dry/Wet)"},
+        {20, "-6.0dB", "-6.0dB"},
+        {20, "-6", "-6.0dB"},
+        {20, "-inf", "-Inf."},
+        {20, "+12dB", "+12.0dB"},
+    };
+
+    for (const auto& c : cases)
+    {
+        auto& p = hostParameter (c.slot);
+        EXPECT_EQ (p.getText (p.getValueForText (c.typed), 0), c.shown)
+            << hostNames[c.slot] << ": " << c.typed;
+    }
+
+    // The values behind some of them.
+    EXPECT_NEAR (hostParameter (0).getValueForText ("40%"), 0.6f, 1e-6f);
+    EXPECT_NEAR (hostParameter (20).getValueForText ("-6.0dB"), std::sqrt (std::pow (10.0f, -0.3f) / 4.0f),
+                 1e-6f);
+    EXPECT_EQ (hostParameter (20).getValueForText ("-inf"), 0.0f);
+    EXPECT_EQ (hostParameter (16).getValueForText (" Mixed TANH/Clip"), 1.0f);
+    EXPECT_FLOAT_EQ (hostParameter (19).getValueForText ("70/30% (Dry/Wet)"), 0.3f);
+}
+
+TEST_F (HostSlots, TextsThatReadAsNothingLeaveTheValue)
+{
+    for (int slot : {0, 5, 7, 16, 18, 19, 20})
+    {
+        auto& p = hostParameter (slot);
+        const float current = p.getValue();
+
+        for (const char* typed : {"", "   ", "loud", "40 apples", "Hz", "--6dB", "1000Hz Hz", "On Off"})
+            EXPECT_EQ (p.getValueForText (typed), current) << hostNames[slot] << ": \"" << typed << "\"";
+    }
+}
+
+// Every host slot at values across its range: the text a host shows, typed back into the
+// host's field, gives the value again to the text's own precision (the same text, and a
+// value in the same step).
+TEST_F (HostSlots, EverySlotReadsItsOwnTextBack)
+{
+    std::vector<float> values;
+    for (int i = 0; i <= 200; ++i)
+        values.push_back ((float)i / 200.0f);
+    for (float v : {1.0e-7f, 0.0013f, 0.3f, 0.416f, 0.716f, 0.7999f, 0.8001f, 0.9999f})
+        values.push_back (v);
+
+    for (int slot = 0; slot < 21; ++slot)
+    {
+        auto& p = hostParameter (slot);
+        const bool stepped = slot == 4 || slot == 8 || slot == 12 || slot == 16 || slot == 17 || slot == 18;
+
+        for (float v : values)
+        {
+            const auto shown = p.getText (v, 0);
+            const float back = p.getValueForText (shown);
+            ASSERT_EQ (p.getText (back, 0), shown) << hostNames[slot] << " at " << v;
+
+            if (!stepped)
+            {
+                EXPECT_NEAR (back, v, 0.0051f) << hostNames[slot] << " at " << v << " shown " << shown;
+            }
+        }
+    }
 }
 
 TEST_F (HostSlots, LogicShowsTheValueItselfWithTwoDecimals)

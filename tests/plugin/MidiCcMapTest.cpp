@@ -2,11 +2,11 @@
 
 #include "parameters/Parameter.h"
 #include "parameters/ParameterManager.h"
+#include "support/FileSizeLimit.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
-#include <unistd.h>
 #include <vector>
 
 namespace
@@ -366,20 +366,19 @@ TEST_F (CcMapFixture, SavingReportsFailureAndKeepsTheOldFile)
     blocker.replaceWithText ("x");
     EXPECT_FALSE (map.saveFile (blocker.getChildFile ("map.skccmap")));
 
-    // a read-only folder keeps its file as it was
-    auto locked = folder.getFile().getChildFile ("locked");
-    locked.createDirectory();
-    auto file = locked.getChildFile ("map.skccmap");
+    // a disk that takes only part of the map (full, or a size limit, which binds root as
+    // well) keeps the old file as it was
+    auto file = folder.getFile().getChildFile ("map.skccmap");
     file.replaceWithText ("old");
-    locked.setReadOnly (true, false);
-
     map.assign (param ("Dynamics"), 1);
-    if (geteuid() != 0) // root writes anyway
     {
+        ScopedFileSizeLimit limit (20);
+        ASSERT_TRUE (limit.active);
         EXPECT_FALSE (map.saveFile (file));
-        EXPECT_EQ (file.loadFileAsString(), "old");
     }
+    EXPECT_EQ (file.loadFileAsString(), "old");
 
-    locked.setReadOnly (false, false);
+    EXPECT_TRUE (map.saveFile (file));
+    EXPECT_TRUE (file.loadFileAsString().contains ("Dynamics"));
     folder.getFile().deleteRecursively();
 }

@@ -1,6 +1,7 @@
 #include "PluginFixtures.h"
 
 #include <cmath>
+#include <map>
 
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -92,19 +93,7 @@ struct MappedSettings
     hosted::TemporaryHome home;
 };
 
-// "Dynamics" as the plug-in's own state document of a hosted VST3 holds it; JUCE's
-// VST3 hosting does not pass changes made inside processing back to its parameters.
-float dynamicsInVst3State (juce::AudioPluginInstance& instance)
-{
-    const auto state = hosted::vst3PluginState (instance);
-
-    if (state == nullptr || hosted::parameterElement (*state, "Dynamics") == nullptr)
-        return -1.0f;
-
-    return (float)hosted::parameterElement (*state, "Dynamics")->getDoubleAttribute ("value", -1.0);
-}
-
-void expectControllerMovesDynamics (juce::AudioPluginInstance& instance, bool readState)
+void expectControllerMovesDynamics (juce::AudioPluginInstance& instance)
 {
     auto* dynamics = productParameters (instance)[0];
     ASSERT_EQ (dynamics->getName (100), "Dynamics");
@@ -119,13 +108,6 @@ void expectControllerMovesDynamics (juce::AudioPluginInstance& instance, bool re
     juce::MidiBuffer midi;
     midi.addEvent (juce::MidiMessage::controllerEvent (1, 20, 127), 10);
     instance.processBlock (buffer, midi);
-
-    if (readState)
-    {
-        EXPECT_NEAR (dynamicsInVst3State (instance), 1.0f, 1e-4f);
-        instance.releaseResources();
-        return;
-    }
 
     // The host hears of the change through the format's own channel, on its thread.
     for (int i = 0; i < 50 && std::abs (dynamics->getValue() - 1.0f) > 1e-4f; ++i)
@@ -160,8 +142,11 @@ TEST (PluginFormats, Vst3BundleLoadsWithTheProductParameters)
     for (const auto& [index, text] : texts)
         EXPECT_EQ (parameters[index]->getCurrentValueAsText(), text) << hostNames[index];
 
-    // The host's text field renders the value it asks about.
+    // The host's text field renders the value it asks about, and reads what is typed into it.
     EXPECT_EQ (parameters[0]->getText (0.25f, 64), "75%");
+    EXPECT_NEAR (parameters[0]->getValueForText ("40%"), 0.6f, 1e-6f);
+    EXPECT_EQ (parameters[5]->getText (parameters[5]->getValueForText ("1.2kHz"), 64), "1200Hz");
+    EXPECT_EQ (parameters[20]->getValueForText ("-inf"), 0.0f);
 
     expectItProcesses (*instance);
 }
@@ -182,6 +167,115 @@ TEST (PluginFormats, Lv2BundleLoadsWithTheProductParameters)
     expectItProcesses (*instance);
 }
 
+namespace
+{
+// The "lv2:default" of every parameter ("p000004") in an LV2 description.
+std::map<juce::String, double> lv2Defaults (const juce::File& description)
+{
+    std::map<juce::String, double> defaults;
+    juce::String symbol;
+
+    for (auto line : juce::StringArray::fromLines (description.loadFileAsString()))
+    {
+        line = line.trim();
+
+        if (line.startsWith ("plug:p") && line.length() == 12)
+            symbol = line.substring (5);
+        else if (line.isEmpty())
+            symbol.clear();
+        else if (symbol.isNotEmpty() && line.startsWith ("lv2:default "))
+            defaults[symbol] = line.substring (12).upToFirstOccurrenceOf (" ", false, false).getDoubleValue();
+    }
+
+    return defaults;
+}
+
+// The host defaults of an instance that started from the embedded default state alone.
+std::map<juce::String, double> embeddedDefaults()
+{
+    const TempFolder tree;
+    plugintest::TestSkorvath* plugin = nullptr;
+    auto processor = plugintest::makeProcessor (plugin, tree.folder);
+    std::map<juce::String, double> defaults;
+
+    for (auto* p : processor->getParameters())
+        if (auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (p))
+            defaults[withId->getParameterID()] = p->getDefaultValue();
+
+    return defaults;
+}
+
+void expectSameDefaults (const std::map<juce::String, double>& described,
+                         const std::map<juce::String, double>& expected)
+{
+    ASSERT_EQ (expected.size(), 21u);
+    ASSERT_EQ (described.size(), expected.size());
+
+    for (const auto& [symbol, value] : expected)
+    {
+        ASSERT_EQ (described.count (symbol), 1u) << symbol;
+        EXPECT_NEAR (described.at (symbol), value, 1e-6) << symbol;
+    }
+}
+} // namespace
+
+// The bundle describes the defaults of the embedded default state, and its maker with a
+// mailto address (or not at all), never an empty one that hosts show as a path.
+TEST (PluginFormats, Lv2DescriptionHoldsTheEmbeddedDefaults)
+{
+    const auto description = juce::File (SKORVATH_LV2_BUNDLE).getChildFile ("dsp.ttl");
+    expectSameDefaults (lv2Defaults (description), embeddedDefaults());
+
+    const auto text = description.loadFileAsString();
+    EXPECT_FALSE (text.contains ("foaf:mbox <>"));
+
+    if (text.contains ("foaf:mbox"))
+    {
+        const auto mailbox = text.fromFirstOccurrenceOf ("foaf:mbox <", false, false)
+                                 .upToFirstOccurrenceOf (">", false, false);
+        EXPECT_TRUE (mailbox.startsWith ("mailto:")) << mailbox;
+        EXPECT_TRUE (mailbox.endsWith (".invalid")) << mailbox;
+    }
+}
+
+// Whoever builds: the build's description step, run by a user whose own default state
+// differs, still describes the embedded defaults.
+TEST (PluginFormats, Lv2DescriptionStepIgnoresTheBuildersSettings)
+{
+    hosted::TemporaryHome builder;
+    juce::XmlElement settings ("PluginState");
+    settings.setAttribute ("application", "Skorvath 2");
+    auto* values = settings.createNewChildElement ("ParametersState")
+                       ->createNewChildElement ("Preset")
+                       ->createNewChildElement ("Parameters");
+
+    for (const auto& [name, value] : {std::pair{"Dynamics", "0.1"}, {"Filter 1 Type", "BP"}, {"FX", "0.25"}})
+    {
+        auto* entry = values->createNewChildElement ("param");
+        entry->setAttribute ("name", name);
+        entry->setAttribute ("value", value);
+    }
+
+    ASSERT_TRUE (builder.userDataFolder().createDirectory());
+    ASSERT_TRUE (settings.writeTo (builder.userDataFolder().getChildFile ("Skorvath 2.ini")));
+
+    // the step writes the descriptions beside the library it loads
+    const auto bundle = builder.folder.getChildFile ("Skorvath 2.lv2");
+    ASSERT_TRUE (bundle.createDirectory());
+    const auto library = bundle.getChildFile (juce::File (SKORVATH_LV2_LIBRARY).getFileName());
+    ASSERT_TRUE (juce::File (SKORVATH_LV2_LIBRARY).copyFileTo (library));
+
+    juce::ChildProcess step;
+    ASSERT_TRUE (step.start (juce::StringArray{SKORVATH_LV2_MANIFEST_STEP, library.getFullPathName()}));
+    const auto output = step.readAllProcessOutput();
+    ASSERT_TRUE (step.waitForProcessToFinish (60000));
+    ASSERT_EQ (step.getExitCode(), 0u) << output;
+
+    expectSameDefaults (lv2Defaults (bundle.getChildFile ("dsp.ttl")), embeddedDefaults());
+    EXPECT_TRUE (builder.userDataFolder().getChildFile ("Skorvath 2.ini").existsAsFile())
+        << "the builder's own settings stay as they were";
+}
+
 TEST (PluginFormats, MappedControllerMovesDynamicsThroughBothFormats)
 {
     MappedSettings settings;
@@ -191,7 +285,7 @@ TEST (PluginFormats, MappedControllerMovesDynamicsThroughBothFormats)
         auto vst3 = loadVst3 (error);
         ASSERT_NE (vst3, nullptr) << error;
         SCOPED_TRACE ("VST3");
-        expectControllerMovesDynamics (*vst3, true);
+        expectControllerMovesDynamics (*vst3);
     }
 
     {
@@ -199,7 +293,7 @@ TEST (PluginFormats, MappedControllerMovesDynamicsThroughBothFormats)
         auto lv2 = loadLv2 (format, error);
         ASSERT_NE (lv2, nullptr) << error;
         SCOPED_TRACE ("LV2");
-        expectControllerMovesDynamics (*lv2, false);
+        expectControllerMovesDynamics (*lv2);
     }
 }
 

@@ -97,8 +97,6 @@ TEST (SkorvathParameters, DocumentYieldsTheProductSet)
         ASSERT_NE (parameter, nullptr) << id;
         EXPECT_EQ (parameter->isAutomatable(), id != 21) << id;
         EXPECT_EQ (parameter->affectsLatency(), id == 18) << id;
-        EXPECT_EQ (parameter->getFormatter() != nullptr, SkorvathParameterManager::hasFormatterFor (id))
-            << id;
         EXPECT_EQ (manager->getParameterAt (9 + id), parameter) << id;
     }
 
@@ -118,19 +116,34 @@ TEST (SkorvathParameters, DocumentYieldsTheProductSet)
 TEST (SkorvathParameters, FormatterAnswersOnlyForTheContinuousControls)
 {
     auto manager = makeLoadedManager();
+    const int continuous[] = {0, 1, 2, 3, 5, 6, 7, 9, 10, 11, 13, 14, 15, 19, 20};
     const int withoutRule[] = {4, 8, 12, 16, 17, 18, 21, 100000, -1};
 
-    for (int id : withoutRule)
-        EXPECT_EQ (manager->getFormatter (id), nullptr) << id;
+    for (int id : continuous)
+    {
+        EXPECT_EQ (manager->getFormatter (id), static_cast<ParameterFormatter*> (manager.get())) << id;
+        EXPECT_EQ (manager->getParameterById (id)->getFormatter(), manager->getFormatter (id)) << id;
+    }
 
-    EXPECT_EQ (manager->getFormatter (0), static_cast<ParameterFormatter*> (manager.get()));
+    for (int id : withoutRule)
+    {
+        EXPECT_EQ (manager->getFormatter (id), nullptr) << id;
+        if (auto* parameter = manager->getParameterById (id))
+        {
+            EXPECT_EQ (parameter->getFormatter(), nullptr) << id;
+        }
+    }
+
     EXPECT_EQ (manager->formatValue (*manager->getParameterById (4)), juce::String());
 }
 
-TEST (SkorvathParameters, EmbeddedSizeIsTheDocumentsOwn)
+TEST (SkorvathParameters, EmbeddedSizeCoversTheDocumentAndNothingAfterIt)
 {
-    const juce::String text (juce::CharPointer_UTF8 (SkorvathResources::parameterDefinitions));
-    EXPECT_EQ ((int)text.getNumBytesAsUTF8(), SkorvathResources::parameterDefinitionsSize);
+    const auto size = SkorvathResources::parameterDefinitionsSize;
+    ASSERT_GT (size, 0);
+    const auto text = juce::String::fromUTF8 (SkorvathResources::parameterDefinitions, size);
+    EXPECT_EQ (SkorvathResources::parameterDefinitions[size - 1], '\n');
+    EXPECT_FALSE (text.containsChar (0));
     EXPECT_TRUE (text.startsWith ("<?xml version=\"1.0\" encoding=\"utf-8\"?>"));
     EXPECT_TRUE (text.trimEnd().endsWith ("</PluginParameters>"));
 }

@@ -1,6 +1,7 @@
 #include "StateTestPlugin.h"
 
 #include "resources/DefaultState.h"
+#include "support/FileSizeLimit.h"
 
 using namespace statetest;
 
@@ -313,15 +314,27 @@ TEST_F (StateFixture, SavingTheDefaultReportsFailureAndKeepsTheOldFile)
     ASSERT_TRUE (p->saveCurrentStateAsDefault());
     const auto before = settings.loadFileAsString();
 
-    // a read-only folder: the old file stays whole
-    p->getUserDataFolder().setReadOnly (true, false);
+    // a disk that takes only part of the document (full, or a size limit, which binds
+    // root as well): the old file stays whole
     p->setText ("Dynamics", "0.9");
-    if (!p->getUserDataFolder().getChildFile ("probe").create())
     {
+        ScopedFileSizeLimit limit (200);
+        ASSERT_TRUE (limit.active);
         EXPECT_FALSE (p->saveCurrentStateAsDefault());
-        EXPECT_EQ (settings.loadFileAsString(), before);
     }
-    p->getUserDataFolder().setReadOnly (false, false);
+    EXPECT_EQ (settings.loadFileAsString(), before);
+
+    // a user data folder that is a regular file
+    const auto folder = p->getUserDataFolder();
+    ASSERT_TRUE (folder.deleteRecursively());
+    ASSERT_TRUE (folder.replaceWithText ("not a folder"));
+    EXPECT_FALSE (p->saveCurrentStateAsDefault());
+    EXPECT_EQ (folder.loadFileAsString(), "not a folder");
+    ASSERT_TRUE (folder.deleteFile());
+    ASSERT_TRUE (folder.createDirectory());
+
+    EXPECT_TRUE (p->saveCurrentStateAsDefault());
+    EXPECT_TRUE (settings.loadFileAsString().contains ("\"0.9\""));
 }
 
 TEST_F (StateFixture, DumpFileRoundTrip)
@@ -343,7 +356,11 @@ TEST_F (StateFixture, DumpFileRoundTrip)
 TEST (DefaultStateDocument, IsTheProductsStateDocument)
 {
     const juce::String text = juce::String::fromUTF8 (DefaultState::getData(), DefaultState::getSize());
-    EXPECT_EQ ((size_t)DefaultState::getSize(), std::strlen (DefaultState::getData()));
+    // The size the plug-in reads with covers the document and nothing after it.
+    ASSERT_GT (DefaultState::getSize(), 0);
+    EXPECT_EQ (DefaultState::getData()[DefaultState::getSize() - 1], '\n');
+    EXPECT_TRUE (text.trimEnd().endsWith ("</PluginState>"));
+    EXPECT_FALSE (text.containsChar (0));
     EXPECT_TRUE (text.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<PluginState"));
     EXPECT_FALSE (text.replace ("\r\n", "").containsChar ('\n')) << "CR LF line ends only";
 
