@@ -103,7 +103,8 @@ public:
     void closeAll();
 
     /** Whether an entry holds the component; for null: whether an entry's component has been
-        deleted. */
+        deleted. Through the owner call it as FrontWindow::contains (juce::Component has a
+        contains of its own). */
     bool contains (juce::Component* component) const;
 
     /** Number of entries, and the mode of an entry (bottom first); -1 outside the stack. */

@@ -146,7 +146,12 @@ AlertWindow* AlertWindow::showOkCancel (Caller* caller, const juce::String& titl
 
 void AlertWindow::exitWithResult (int buttonId)
 {
+    // Whoever is told that the front entry closed may have deleted the window already.
+    const juce::Component::SafePointer<juce::Component> self (this);
     FrontWindow::closeIn (*this, *this);
+    if (self == nullptr)
+        return;
+
     buttonPressed (buttonId);
 
     // The caller may delete this window.
@@ -169,7 +174,10 @@ void AlertWindow::handleAsyncUpdate()
 //==============================================================================
 void AlertWindow::buttonClicked (juce::Button* button)
 {
+    const juce::Component::SafePointer<juce::Component> self (this);
     WindowComponent::buttonClicked (button);
+    if (self == nullptr)
+        return;
 
     if (button == &getCloseButton())
     {

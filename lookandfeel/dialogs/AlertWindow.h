@@ -50,7 +50,8 @@ public:
 
         /** The window closed with a button id (a button, Escape, the close button, or a
             time-limited alert running out). The window has left the front-window stack; delete it
-            here. */
+            here. A caller that also showed the window as a FrontWindow::Callback (the editor as
+            parent) hears frontComponentClosed first and must not delete the window there. */
         virtual void alertWindowClosed (AlertWindow* window, int buttonId) = 0;
     };
 

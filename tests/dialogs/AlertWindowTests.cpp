@@ -261,6 +261,24 @@ TEST_F (AlertFixture, TheCallerMayDeleteTheWindowInItsCallback)
     EXPECT_EQ (editor.alertResults[2].second, 0);
 }
 
+TEST_F (AlertFixture, AWindowDeletedWhenItsFrontEntryClosesIsNotTouchedAgain)
+{
+    // Not the intended way (the caller deletes it when told the result), but it must not crash.
+    editor.deleteClosedFronts = true;
+
+    for (const std::string way : {"button", "escape", "close button"})
+    {
+        SCOPED_TRACE (way);
+        auto* alert = AlertWindow::showOkCancel (&editor, "Delete", "Delete the preset?");
+        runMessageLoop();
+        closeBy (way, *alert);
+        EXPECT_EQ (editor.getNumEntries(), 0);
+    }
+
+    EXPECT_EQ (editor.closedFronts.size(), 3u);
+    EXPECT_TRUE (editor.alertResults.empty());
+}
+
 TEST_F (AlertFixture, ScaledByTheEditorAndCentred)
 {
     editor.setScaleFactor (1.5f);

@@ -140,6 +140,8 @@ public:
     void frontComponentClosed (juce::Component* closed, juce::Component* cause) override
     {
         closedFronts.emplace_back (closed, cause);
+        if (deleteClosedFronts)
+            delete closed;
     }
 
     void alertWindowClosed (Kelvra::AlertWindow* window, int buttonId) override
@@ -159,6 +161,7 @@ public:
     std::vector<std::pair<juce::Component*, juce::Component*>> closedFronts;
     std::vector<std::pair<Kelvra::AlertWindow*, int>> alertResults;
     bool deleteClosedAlerts = false;
+    bool deleteClosedFronts = false;
 
 protected:
     juce::ComponentPeer* createNewPeer (int styleFlags, void*) override
