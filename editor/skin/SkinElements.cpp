@@ -1,5 +1,8 @@
 #include "editor/skin/SkinElements.h"
 
+#include "lookandfeel/DefaultLookAndFeel.h"
+
+#include <cstring>
 #include <limits>
 
 namespace SkinElements
@@ -110,14 +113,6 @@ const IconText iconTexts[] = {
     {IconIds::include,
      R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 60 60"><rect x="6" y="6" width="48" height="48" fill="none" stroke="#000" stroke-width="3" stroke-dasharray="6 4"/><path d="M30 18 L30 42 M18 30 L42 30" stroke="#000" stroke-width="4"/></svg>)"},
 };
-
-std::unique_ptr<juce::Drawable> drawableFromSvg (const char* text)
-{
-    auto xml = juce::XmlDocument::parse (juce::String::fromUTF8 (text));
-    if (xml == nullptr || !xml->hasTagName ("svg"))
-        return nullptr;
-    return juce::Drawable::createFromSVG (*xml);
-}
 
 //==============================================================================
 // Readers of the standard widgets. A row without a reader names a widget class
@@ -338,7 +333,7 @@ std::unique_ptr<juce::Drawable> createIcon (juce::uint32 id)
 {
     for (const auto& icon : iconTexts)
         if (icon.id == id)
-            return drawableFromSvg (icon.svg);
+            return DefaultLookAndFeel::createDrawableFromSvg (icon.svg, std::strlen (icon.svg));
 
     return nullptr;
 }
