@@ -1,6 +1,7 @@
 #include "editor/skin/SkinElements.h"
 
 #include "lookandfeel/DefaultLookAndFeel.h"
+#include "widgets/controls/CheckBox.h"
 
 #include <cstring>
 #include <limits>
@@ -129,6 +130,14 @@ juce::String nameOf (const juce::ValueTree& e)
     return getText (e, "name");
 }
 
+std::unique_ptr<juce::Component> readCheckBox (const juce::ValueTree& e)
+{
+    auto box = std::make_unique<CheckBox> (nameOf (e));
+    placeFromElement (*box, e);
+    box->setButtonText (getText (e, "text"));
+    return box;
+}
+
 std::unique_ptr<juce::Component> readComboBox (const juce::ValueTree& e)
 {
     auto box = std::make_unique<juce::ComboBox> (nameOf (e));
@@ -220,8 +229,8 @@ struct StandardReader
 };
 
 const StandardReader standardReaders[] = {
-    {Ids::checkBox, nullptr},     // the check box widget comes with the button widgets
-    {Ids::colourEditor, nullptr}, // the colour editor comes with its own widget
+    {Ids::checkBox, readCheckBox},     {Ids::colourEditor, nullptr}, // the colour editor comes with its own
+                                                                     // widget
     {Ids::comboBox, readComboBox},     {Ids::label, readLabel},           {Ids::listBox, readListBox},
     {Ids::textButton, readTextButton}, {Ids::textEditor, readTextEditor}, {Ids::table, readTable},
     {Ids::treeView, readTreeView},

@@ -155,6 +155,45 @@ private:
     juce::int64 ticks = 0;
 };
 
+/** A strip whose frame i is filled with a colour that encodes i (red i, green 0x60), so a
+    drawn frame tells which one it was. Frames 0 to 255. */
+inline juce::Colour codeOf (int frame)
+{
+    return juce::Colour ((juce::uint8)frame, (juce::uint8)0x60, (juce::uint8)0x30, (juce::uint8)255);
+}
+
+inline juce::Image indexCodedStrip (int frames, int w, int h)
+{
+    juce::Image strip (juce::Image::ARGB, w, frames * h, true);
+    for (int f = 0; f < frames; ++f)
+        strip.clear ({0, f * h, w, h}, codeOf (f));
+    return strip;
+}
+
+/** The frame a widget painted, read from the centre of a snapshot; -1 when it shows no
+    index-coded frame there. */
+inline int paintedFrame (juce::Component& c)
+{
+    const auto image = c.createComponentSnapshot (c.getLocalBounds(), false, 1.0f);
+    const auto p = image.getPixelAt (c.getWidth() / 2, c.getHeight() / 2);
+    return p.getGreen() == 0x60 && p.getBlue() == 0x30 && p.getAlpha() == 255 ? p.getRed() : -1;
+}
+
+/** The skin of the widget tests: index-coded strips, a thumb, pictures; the parameters are the
+    real plug-in object's. */
+inline Entries widgetSkinEntries()
+{
+    return {image ("knob_101.png", indexCodedStrip (101, 40, 40)),
+            image ("knob_64.png", indexCodedStrip (64, 30, 30)),
+            image ("knob_1.png", indexCodedStrip (1, 30, 30)),
+            image ("button_2.png", indexCodedStrip (2, 24, 16)),
+            image ("toggle_3.png", indexCodedStrip (3, 24, 16)),
+            image ("toggle_4.png", indexCodedStrip (4, 24, 16)),
+            image ("thumb.png", filled (20, 30, juce::Colour (0xff20a040))),
+            image ("pic_a.png", filled (50, 40, juce::Colour (0xffa02020))),
+            image ("pic_b.png", filled (50, 40, juce::Colour (0xff2020a0)))};
+}
+
 /** Where the widget tests write their pictures. */
 inline juce::File widgetSnapshotFile (const juce::String& name)
 {

@@ -19,6 +19,12 @@
 class TextButtonWithIcon : public juce::TextButton, public ParameterController
 {
 public:
+    // Both kinds of listener: the component's own and the editor's.
+    using juce::Button::addListener;
+    using juce::Button::removeListener;
+    using ParameterController::addListener;
+    using ParameterController::removeListener;
+
     explicit TextButtonWithIcon (const juce::String& buttonText);
     TextButtonWithIcon (const juce::String& buttonText, std::unique_ptr<juce::Drawable> icon);
     ~TextButtonWithIcon() override;
