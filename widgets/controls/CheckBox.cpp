@@ -57,7 +57,10 @@ void CheckBox::enablementChanged()
 void CheckBox::resized()
 {
     const auto s = juce::jmax (0, getHeight() - 6);
-    tick->setTransformToFit (juce::Rectangle<int> (3, 3, s, s).toFloat(), juce::RectanglePlacement::centred);
+    if (s > 0)
+        tick->setTransformToFit (juce::Rectangle<int> (3, 3, s, s).toFloat(),
+                                 juce::RectanglePlacement::centred);
+    updateTick();
 }
 
 void CheckBox::paintButton (juce::Graphics& g, bool highlighted, bool)
@@ -86,5 +89,6 @@ void CheckBox::buttonStateChanged()
 void CheckBox::updateTick()
 {
     tick->setAlpha (isEnabled() ? 1.0f : 0.5f);
-    tick->setVisible (getToggleState());
+    // A box too low for a tick shows none rather than one at its drawing's own size.
+    tick->setVisible (getToggleState() && getHeight() > 6);
 }

@@ -27,7 +27,7 @@ public:
     ~CheckBox() override;
 
     bool isChecked() const noexcept { return getToggleState(); }
-    /** The tick drawing, a child shown while the box is on. */
+    /** The tick drawing, a child shown while the box is on (and at least 7 pixels high). */
     juce::Drawable& getTick() noexcept { return *tick; }
 
     /** The box: (2, 2, height - 4, height - 4). */
