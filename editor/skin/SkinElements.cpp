@@ -229,10 +229,15 @@ struct StandardReader
 };
 
 const StandardReader standardReaders[] = {
-    {Ids::checkBox, readCheckBox},     {Ids::colourEditor, nullptr}, // the colour editor comes with its own
-                                                                     // widget
-    {Ids::comboBox, readComboBox},     {Ids::label, readLabel},           {Ids::listBox, readListBox},
-    {Ids::textButton, readTextButton}, {Ids::textEditor, readTextEditor}, {Ids::table, readTable},
+    {Ids::checkBox, readCheckBox},
+    // The colour editor comes with its own widget.
+    {Ids::colourEditor, nullptr},
+    {Ids::comboBox, readComboBox},
+    {Ids::label, readLabel},
+    {Ids::listBox, readListBox},
+    {Ids::textButton, readTextButton},
+    {Ids::textEditor, readTextEditor},
+    {Ids::table, readTable},
     {Ids::treeView, readTreeView},
 };
 } // namespace

@@ -2,6 +2,9 @@
 
 #include "SkorvathBinaryData.h"
 
+#include <atomic>
+#include <thread>
+
 #include "widgets/containers/Include.h"
 #include "widgets/containers/Panel.h"
 #include "widgets/controls/CheckBox.h"
@@ -106,4 +109,41 @@ TEST (Gallery, EveryWidgetOnTheProductsLookAndFeel)
 
     toolbar.clear();
     root->setLookAndFeel (nullptr);
+}
+
+TEST (Gallery, BuiltOnTheLoadingThreadUnderTheMessageManagerLock)
+{
+    PluginHost plugin;
+    Packages packages;
+    auto entries = widgetSkinEntries();
+    entries.push_back (
+        {"Digits.ttf", juce::MemoryBlock (SkorvathBinaryData::DejaVuSansBold_ttf,
+                                          (size_t)SkorvathBinaryData::DejaVuSansBold_ttfSize)});
+    entries.push_back (text ("Gallery.kelvragui", document (galleryDocument)));
+    auto skin = packages.skin ("Gallery", entries, &plugin.manager());
+
+    // As the editor's loader does it: the whole tree built while the loading thread holds the
+    // lock. A constructor that waited for the message thread would never finish.
+    std::atomic<bool> done{false};
+    std::unique_ptr<juce::Component> root;
+    std::thread loader (
+        [&]
+        {
+            const juce::MessageManagerLock lock;
+            root = skin->createRootComponent ("Gallery.kelvragui");
+            done = true;
+        });
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return done.load(); }));
+    loader.join();
+    ASSERT_NE (root, nullptr);
+
+    // The tree then works on the message thread: containers place themselves, values arrive.
+    runMessageLoop();
+    auto* drive = skin->findComponent<ImgKnob> ("Drive");
+    ASSERT_NE (drive, nullptr);
+    ASSERT_NE (drive->getContainer(), nullptr);
+    EXPECT_EQ (root->getLocalArea (drive, drive->getLocalBounds()).getPosition(), juce::Point<int> (30, 20));
+    plugin.parameter ("Dynamics")->setNormalisedValue (1.0f, true);
+    runMessageLoop();
+    EXPECT_EQ (drive->getFrame(), 100);
 }

@@ -146,8 +146,10 @@ void ImgButton::paintButton (juce::Graphics& g, bool, bool)
 
 void ImgButton::imageChanged()
 {
+    // Bounded like every skin size: a strip may be any size the package holds.
     if (getStrip().hasImage())
-        setSize (getStrip().getFrameWidth(), getStrip().getFrameHeight());
+        setSize (juce::jmin (getStrip().getFrameWidth(), SkinElements::maxExtent),
+                 juce::jmin (getStrip().getFrameHeight(), SkinElements::maxExtent));
     repaint();
 }
 

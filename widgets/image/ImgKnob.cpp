@@ -59,8 +59,10 @@ int ImgKnob::nextStepFrame() const
 
 void ImgKnob::imageChanged()
 {
+    // Bounded like every skin size: a strip may be any size the package holds.
     if (getStrip().hasImage())
-        setSize (getStrip().getFrameWidth(), getStrip().getFrameHeight());
+        setSize (juce::jmin (getStrip().getFrameWidth(), SkinElements::maxExtent),
+                 juce::jmin (getStrip().getFrameHeight(), SkinElements::maxExtent));
     repaint();
 }
 
