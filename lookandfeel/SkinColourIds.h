@@ -14,3 +14,6 @@ struct SkinColourIds
         shadowColourId = (int)0xf0009002u
     };
 };
+
+/** The same ids under the name the number, enumeration and preset-name displays use. */
+using DisplayColourIds = SkinColourIds;

@@ -1,5 +1,9 @@
 #include "editor/skin/SkinElements.h"
 
+#include "lookandfeel/DefaultLookAndFeel.h"
+#include "widgets/controls/CheckBox.h"
+
+#include <cstring>
 #include <limits>
 
 namespace SkinElements
@@ -111,14 +115,6 @@ const IconText iconTexts[] = {
      R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 60 60"><rect x="6" y="6" width="48" height="48" fill="none" stroke="#000" stroke-width="3" stroke-dasharray="6 4"/><path d="M30 18 L30 42 M18 30 L42 30" stroke="#000" stroke-width="4"/></svg>)"},
 };
 
-std::unique_ptr<juce::Drawable> drawableFromSvg (const char* text)
-{
-    auto xml = juce::XmlDocument::parse (juce::String::fromUTF8 (text));
-    if (xml == nullptr || !xml->hasTagName ("svg"))
-        return nullptr;
-    return juce::Drawable::createFromSVG (*xml);
-}
-
 //==============================================================================
 // Readers of the standard widgets. A row without a reader names a widget class
 // that this build does not have yet; its element builds nothing.
@@ -132,6 +128,14 @@ void placeFromElement (juce::Component& c, const juce::ValueTree& e, bool withSi
 juce::String nameOf (const juce::ValueTree& e)
 {
     return getText (e, "name");
+}
+
+std::unique_ptr<juce::Component> readCheckBox (const juce::ValueTree& e)
+{
+    auto box = std::make_unique<CheckBox> (nameOf (e));
+    placeFromElement (*box, e);
+    box->setButtonText (getText (e, "text"));
+    return box;
 }
 
 std::unique_ptr<juce::Component> readComboBox (const juce::ValueTree& e)
@@ -225,10 +229,15 @@ struct StandardReader
 };
 
 const StandardReader standardReaders[] = {
-    {Ids::checkBox, nullptr},     // the check box widget comes with the button widgets
-    {Ids::colourEditor, nullptr}, // the colour editor comes with its own widget
-    {Ids::comboBox, readComboBox},     {Ids::label, readLabel},           {Ids::listBox, readListBox},
-    {Ids::textButton, readTextButton}, {Ids::textEditor, readTextEditor}, {Ids::table, readTable},
+    {Ids::checkBox, readCheckBox},
+    // The colour editor comes with its own widget.
+    {Ids::colourEditor, nullptr},
+    {Ids::comboBox, readComboBox},
+    {Ids::label, readLabel},
+    {Ids::listBox, readListBox},
+    {Ids::textButton, readTextButton},
+    {Ids::textEditor, readTextEditor},
+    {Ids::table, readTable},
     {Ids::treeView, readTreeView},
 };
 } // namespace
@@ -338,7 +347,7 @@ std::unique_ptr<juce::Drawable> createIcon (juce::uint32 id)
 {
     for (const auto& icon : iconTexts)
         if (icon.id == id)
-            return drawableFromSvg (icon.svg);
+            return DefaultLookAndFeel::createDrawableFromSvg (icon.svg, std::strlen (icon.svg));
 
     return nullptr;
 }

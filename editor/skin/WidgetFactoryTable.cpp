@@ -2,6 +2,11 @@
 
 #include "widgets/containers/Include.h"
 #include "widgets/containers/Panel.h"
+#include "widgets/displays/TextDisplay.h"
+#include "widgets/image/ImgButton.h"
+#include "widgets/image/ImgKnob.h"
+#include "widgets/image/ImgPictureDisplay.h"
+#include "widgets/image/ImgSlider.h"
 
 // To fill a row: include the widget's header above and give the row its
 // builder, WidgetFactory::element<Widget> for (element, skin) constructors or
@@ -16,15 +21,15 @@ const std::vector<Row>& getRows()
         {"Panel", C::fromElement, element<Panel>},
         {"EnumDisplay", C::fromElement},
         {"ImgAnim", C::fromElement},
-        {"ImgButton", C::fromElement},
-        {"ImgKnob", C::fromElement},
+        {"ImgButton", C::fromElement, element<ImgButton>},
+        {"ImgKnob", C::fromElement, element<ImgKnob>},
         {"ImgMixer", C::fromElement},
-        {"ImgPictureDisplay", C::fromElement},
+        {"ImgPictureDisplay", C::fromElement, element<ImgPictureDisplay>},
         {"ImgSwitch", C::fromElement},
-        {"ImgSlider", C::fromElement},
+        {"ImgSlider", C::fromElement, element<ImgSlider>},
         {"NumericDisplay", C::fromElement},
         {"PresetNameDisplay", C::fromElement},
-        {"TextDisplay", C::fromElement},
+        {"TextDisplay", C::fromElement, element<TextDisplay>},
         {"Include", C::fromElement, element<Include>},
         {"RoomVisualizer", C::fromElement},
         {"MultiStateButton", C::fromName},

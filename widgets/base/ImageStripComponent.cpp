@@ -4,6 +4,11 @@
 
 bool ImageStripComponent::setFrame (int frame)
 {
+    return showFrame (frame);
+}
+
+bool ImageStripComponent::showFrame (int frame)
+{
     const auto f = juce::jlimit (0, juce::jmax (strip.getNumFrames() - 1, 0), frame);
     if (f == currentFrame)
         return false;
@@ -15,7 +20,7 @@ bool ImageStripComponent::setFrame (int frame)
 
 bool ImageStripComponent::setFrameFromValue (float value)
 {
-    return setFrame (strip.getFrameForValue (value));
+    return showFrame (strip.getFrameForValue (value));
 }
 
 bool ImageStripComponent::setImage (const juce::Image& image, int numFrames)

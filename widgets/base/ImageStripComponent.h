@@ -20,8 +20,14 @@ public:
     /** Clamps to the strip; runs frameChanged and returns true when the frame
         changed. */
     bool setFrame (int frame) override;
-    /** The frame of a normalised value over N - 1 frames (0 without image). */
+    /** The frame of a normalised value over N - 1 frames (0 without image),
+        shown through showFrame: a widget whose setFrame moves its value
+        (a knob) does not have its value snapped to a frame by this. */
     bool setFrameFromValue (float value) override;
+
+    /** What setFrame does in this class, whatever a subclass's setFrame does:
+        clamps, stores, runs frameChanged; true when the frame changed. */
+    bool showFrame (int frame);
 
     /** Sets the strip; runs imageChanged when it changed. */
     bool setImage (const juce::Image& image, int numFrames);

@@ -4,8 +4,19 @@
 
 ParameterController::~ParameterController()
 {
+    // A widget destroyed mid-drag (a skin replaced under the mouse) must not leave the host's
+    // gesture open.
+    for (auto* p : openGestures)
+        p->endChangeGesture();
+
     for (auto* p : parameters)
         p->removeAsyncListener (this);
+}
+
+void ParameterController::parameterValueChanged (Parameter* changed)
+{
+    const ShowingScope showing (*this);
+    parameterChanged (changed);
 }
 
 bool ParameterController::bindParameter (const juce::ValueTree& node, ParameterManager& manager)
@@ -14,6 +25,11 @@ bool ParameterController::bindParameter (const juce::ValueTree& node, ParameterM
         return false;
 
     return addParameter (manager.getParameterByName (node.getProperty ("param").toString()));
+}
+
+bool ParameterController::bindParameter (const juce::ValueTree& node, ParameterManager* manager)
+{
+    return manager != nullptr && bindParameter (node, *manager);
 }
 
 void ParameterController::bindParameters (const juce::ValueTree& parametersNode, ParameterManager& manager)
@@ -35,8 +51,13 @@ bool ParameterController::addParameter (Parameter* parameter)
     }
 
     parameters.add (parameter);
-    parameterAdded (parameter);
-    parameterChanged (parameter);
+
+    {
+        const ShowingScope showing (*this);
+        parameterAdded (parameter);
+        parameterChanged (parameter);
+    }
+
     parameter->addAsyncListener (this);
     return true;
 }
@@ -53,36 +74,60 @@ Parameter* ParameterController::targetOf (Parameter* target) const noexcept
 
 void ParameterController::setParameterValue (float value, Parameter* target)
 {
-    if (auto* p = targetOf (target))
+    if (auto* p = targetOf (target); p != nullptr && canWrite())
         p->setValue (value, true);
+}
+
+void ParameterController::setParameterNormalisedValue (float normalised, Parameter* target)
+{
+    if (auto* p = targetOf (target); p != nullptr && canWrite())
+        p->setNormalisedValue (normalised, true);
 }
 
 void ParameterController::setParameterIntValue (int value, Parameter* target)
 {
-    if (auto* p = targetOf (target))
+    if (auto* p = targetOf (target); p != nullptr && canWrite())
         p->setIntValue (value, true);
 }
 
 void ParameterController::setParameterBoolValue (bool value, Parameter* target)
 {
-    if (auto* p = targetOf (target))
+    if (auto* p = targetOf (target); p != nullptr && canWrite())
         p->setBoolValue (value, true);
 }
 
 void ParameterController::beginParameterGesture (Parameter* target)
 {
-    if (auto* p = targetOf (target))
-        p->beginChangeGesture();
+    auto* p = targetOf (target);
+    if (p == nullptr || !canWrite() || openGestures.contains (p))
+        return;
+
+    openGestures.add (p);
+    p->beginChangeGesture();
 }
 
 void ParameterController::endParameterGesture (Parameter* target)
 {
-    if (auto* p = targetOf (target))
-        p->endChangeGesture();
+    auto* p = targetOf (target);
+    if (p == nullptr || !canWrite())
+        return;
+
+    // Closing a gesture this controller did not open still closes it: the protocol pairs them.
+    openGestures.removeFirstMatchingValue (p);
+    p->endChangeGesture();
+}
+
+bool ParameterController::isInParameterGesture (Parameter* target) const noexcept
+{
+    auto* p = targetOf (target);
+    return p != nullptr && openGestures.contains (p);
 }
 
 void ParameterController::sendValueChanged()
 {
+    if (!canWrite())
+        return;
+
     for (int i = listeners.size(); --i >= 0;)
     {
         listeners.getUnchecked (i)->controllerValueChanged (this);
@@ -92,5 +137,26 @@ void ParameterController::sendValueChanged()
 
 bool ParameterController::addListener (Listener* listener)
 {
-    return listeners.addIfNotAlreadyThere (listener);
+    return listener != nullptr && listeners.addIfNotAlreadyThere (listener);
+}
+
+void ParameterController::removeListener (Listener* listener)
+{
+    listeners.removeFirstMatchingValue (listener);
+}
+
+bool ParameterController::writeBoolState (bool state)
+{
+    if (!canWrite())
+    {
+        lastBoolState = state;
+        return false;
+    }
+
+    if (state == lastBoolState)
+        return false;
+
+    lastBoolState = state;
+    setParameterBoolValue (state);
+    return true;
 }

@@ -1,10 +1,17 @@
 #include "widgets/containers/ContainedComponent.h"
 
 #include "widgets/containers/FrameComponent.h"
+#include "widgets/containers/LabelContainer.h"
 
 namespace
 {
 using Builder = std::unique_ptr<ContainedComponent::Container> (*) (const juce::ValueTree&, juce::Component&);
+
+std::unique_ptr<ContainedComponent::Container> buildLabel (const juce::ValueTree& node,
+                                                           juce::Component& widget)
+{
+    return std::make_unique<LabelContainer> (node, widget);
+}
 
 std::unique_ptr<ContainedComponent::Container> buildFrame (const juce::ValueTree& node,
                                                            juce::Component& widget)
@@ -12,9 +19,9 @@ std::unique_ptr<ContainedComponent::Container> buildFrame (const juce::ValueTree
     return std::make_unique<FrameContainer> (node, widget);
 }
 
-// One row per container type, in the order of comparison. The label and
-// scale decorations come with their own widgets; until then their types
-// build nothing.
+// One row per container type, in the order of comparison. A row without a
+// builder names a decoration this build does not have yet: its type builds
+// nothing, like an unknown one.
 struct ContainerRow
 {
     const char* type;
@@ -23,7 +30,7 @@ struct ContainerRow
 
 const ContainerRow containerRows[] = {
     {"CircularScale", nullptr},
-    {"Label", nullptr},
+    {"Label", buildLabel},
     {"Frame", buildFrame},
     {"LinearScale", nullptr},
 };
@@ -78,7 +85,9 @@ void ContainedComponent::Container::componentParentHierarchyChanged (juce::Compo
     if (parent == nullptr || parent == this)
         return;
 
+    // Adding a current child again does not reorder it in JUCE, so it is brought up too.
     parent->addAndMakeVisible (this, -1);
+    toFront (false);
     addAndMakeVisible (w, -1);
 
     if (placed)

@@ -4,8 +4,6 @@
 #include "editor/skin/SkinElements.h"
 #include "widgets/base/ParameterController.h"
 
-#include <functional>
-
 Panel::Panel (const juce::ValueTree& node, Skin& skin)
     : FrameComponent (node)
 {
@@ -83,37 +81,26 @@ juce::Component* Panel::getControl (int index) const noexcept
 
 void Panel::addListeners (GUIController::Listener* listener)
 {
+    auto* parameterListener = dynamic_cast<ParameterController::Listener*> (listener);
+
     for (auto* child : getChildren())
     {
         if (auto* panel = dynamic_cast<Panel*> (child))
-            panel->addListeners (listener);
-        else if (auto* controller = dynamic_cast<GUIController*> (child))
-            controller->addListener (listener);
-    }
-
-    auto* parameterListener = dynamic_cast<ParameterController::Listener*> (listener);
-    if (parameterListener == nullptr)
-        return;
-
-    // A second walk, for the widgets bound through ParameterController.
-    std::function<void (Panel&)> walk = [&] (Panel& panel)
-    {
-        for (auto* child : panel.getChildren())
         {
-            if (auto* nested = dynamic_cast<Panel*> (child))
-            {
-                walk (*nested);
-                continue;
-            }
-
-            if (auto* container = dynamic_cast<ContainedComponent::Container*> (child))
-                child = container->getWrappedComponent();
-
-            if (auto* controller = dynamic_cast<ParameterController*> (child))
-                controller->addListener (parameterListener);
+            panel->addListeners (listener);
+            continue;
         }
-    };
-    walk (*this);
+
+        // A decorated widget sits inside its container.
+        if (auto* container = dynamic_cast<ContainedComponent::Container*> (child))
+            child = container->getWrappedComponent();
+
+        if (auto* controller = dynamic_cast<GUIController*> (child))
+            controller->addListener (listener);
+
+        if (auto* controller = dynamic_cast<ParameterController*> (child); controller != nullptr)
+            controller->addListener (parameterListener);
+    }
 }
 
 void Panel::paint (juce::Graphics& g)

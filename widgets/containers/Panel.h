@@ -32,9 +32,9 @@ public:
     int getNumControls() const noexcept { return (int)controls.size(); }
     juce::Component* getControl (int index) const noexcept;
 
-    /** Makes the listener the listener of every controller in this panel and
-        its nested panels (and, when it is one, of every ParameterController,
-        also those wrapped in a container). */
+    /** Makes the listener the listener of every GUIController in this panel
+        and its nested panels and, when it is also a ParameterController::Listener,
+        of every ParameterController; widgets inside a container count. */
     void addListeners (GUIController::Listener* listener);
 
     void paint (juce::Graphics& g) override;

@@ -124,7 +124,14 @@ void TextButtonWithIcon::lookAndFeelChanged()
 void TextButtonWithIcon::buttonStateChanged()
 {
     juce::TextButton::buttonStateChanged();
+    writeBoolState (getToggleState());
     chooseShownIcon();
+}
+
+void TextButtonWithIcon::parameterChanged (Parameter* parameter)
+{
+    if (parameter == getParameter (0))
+        setToggleState (parameter->getBoolValue(), juce::dontSendNotification);
 }
 
 void TextButtonWithIcon::enablementChanged()

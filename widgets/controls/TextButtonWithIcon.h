@@ -5,14 +5,26 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "widgets/base/ParameterController.h"
+
 /** A text button with an icon left of its text. The icon is drawn in black and shown as one of
     six copies (off, on, off under the mouse, on under the mouse, off and on disabled) recoloured
     from the button's text colours, so it follows them when the look-and-feel changes. It takes no
-    keyboard focus. Message thread.
+    keyboard focus.
+
+    It can mirror a parameter of any kind as a bool: a value from the parameter sets the toggle
+    state without notification, and a toggle-state change made by the user writes the new state
+    to the main parameter (hovering writes nothing). Message thread.
 */
-class TextButtonWithIcon : public juce::TextButton
+class TextButtonWithIcon : public juce::TextButton, public ParameterController
 {
 public:
+    // Both kinds of listener: the component's own and the editor's.
+    using juce::Button::addListener;
+    using juce::Button::removeListener;
+    using ParameterController::addListener;
+    using ParameterController::removeListener;
+
     explicit TextButtonWithIcon (const juce::String& buttonText);
     TextButtonWithIcon (const juce::String& buttonText, std::unique_ptr<juce::Drawable> icon);
     ~TextButtonWithIcon() override;
@@ -48,6 +60,9 @@ public:
                       bool shouldDrawButtonAsDown) override;
     void resized() override;
     void lookAndFeelChanged() override;
+
+    /** Shows the parameter's bool value as the toggle state. */
+    void parameterChanged (Parameter* parameter) override;
 
 protected:
     void buttonStateChanged() override;
