@@ -313,7 +313,7 @@ HostError HostOptions::parseCommand (const juce::StringArray& args, int& firstOp
     else if (verb == "help" || verb == "--help" || verb == "-h")
     {
         command = Command::help;
-        if (verb == "help" && args.size() > 1)
+        if (verb == "help" && args.size() > 1 && !args[1].startsWith ("-"))
         {
             helpTopic = args[1];
             if (args.size() > 2 && args[1] == "state" && !args[2].startsWith ("-"))

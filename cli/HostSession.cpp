@@ -35,13 +35,13 @@ juce::StringArray presetNames (BasePlugin& plugin)
     return names;
 }
 
-// A file the command reads: there, and a file rather than a folder.
-HostError checkReadable (const juce::File& file, const juce::String& what)
+// A file the command reads ("state file", "preset file"): there, and not a folder.
+HostError checkReadable (const juce::File& file, const juce::String& kind)
 {
     if (file.isDirectory())
-        return HostError::failure (quotedPath (file) + " is a folder, not " + what + ".");
+        return HostError::failure (quotedPath (file) + " is a folder, not a " + kind + ".");
     if (!file.existsAsFile())
-        return HostError::failure (what.substring (0, 1).toUpperCase() + what.substring (1) + " " +
+        return HostError::failure (kind.substring (0, 1).toUpperCase() + kind.substring (1) + " " +
                                    quotedPath (file) + " not found.");
     return {};
 }
@@ -114,7 +114,7 @@ HostError HostSession::loadPreset (const juce::String& nameOrFile)
 
     if (nameOrFile.endsWithIgnoreCase (plugin->getPresetFileExtension()) || file.existsAsFile())
     {
-        if (auto error = checkReadable (file, "a preset file"); error.failed())
+        if (auto error = checkReadable (file, "preset file"); error.failed())
             return error;
 
         Preset preset (file, *plugin->parameterManager, false);
@@ -256,7 +256,7 @@ HostError HostSession::saveState (const juce::File& file, bool overwrite)
 
 HostError HostSession::loadState (const juce::File& file)
 {
-    if (auto error = checkReadable (file, "a state file"); error.failed())
+    if (auto error = checkReadable (file, "state file"); error.failed())
         return error;
 
     juce::MemoryBlock chunk;
@@ -277,7 +277,7 @@ HostError HostSession::loadState (const juce::File& file)
 juce::String HostSession::listParameters() const
 {
     auto* plugin = getPlugin();
-    const int nameWidth = 25, valueWidth = 18;
+    const int nameWidth = 27, valueWidth = 18;
     juce::String text;
     text << padded ("Parameter", nameWidth) << padded ("Value", valueWidth) << padded ("Default", valueWidth)
          << padded ("Unit", 6) << padded ("MIDI", 8) << "Range or choices\n";
