@@ -111,7 +111,7 @@ OutputFormat::createWriter (std::unique_ptr<juce::OutputStream>& stream, double 
 
 juce::String getReadableFormatsText()
 {
-    return "WAV, AIFF, FLAC and Ogg Vorbis";
+    return "WAV, AIFF, FLAC or Ogg Vorbis";
 }
 
 void registerReadableFormats (juce::AudioFormatManager& formats)

@@ -200,10 +200,11 @@ juce::String HostOptions::getHelp (const juce::String& topic)
                "       skorvath-host render --test-signal OUT [OPTIONS]\n"
                "\n"
                "Processes the audio file IN through Skorvath 2 into OUT, block by block as a host\n"
-               "does, with the latency's worth of tail. OUT must not exist unless --overwrite is\n"
-               "given, and is never IN; it appears only once it is complete. IN is read as " +
+               "does, with the latency's worth of tail. IN is " +
                getReadableFormatsText() +
-               ",\nmono or stereo. The options set up the sound in this order: --state, --preset,\n"
+               ", mono or\n"
+               "stereo. OUT must not exist unless --overwrite is given, is never IN, and appears only\n"
+               "once it is complete. The options set up the sound in this order: --state, --preset,\n"
                "then --set and --value as given, then --quality.\n"
                "\n"
                "Options:\n" +

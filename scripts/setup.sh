@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs every Debian package the build, the tests and the benchmarks need (sox: the
-# command-line tests read its float WAV files with it).
+# command-line tests check that it reads the program's WAV files without a warning).
 # Quick when everything is already there.
 set -euo pipefail
 

@@ -1,4 +1,8 @@
 #include <csignal>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -110,6 +114,67 @@ TEST_F (HostSafety, OverwriteReplacesTheOutputAndKeepsLinks)
     EXPECT_TRUE (snapshot()["song.wav"] == song);
     for (const auto& [name, bytes] : snapshot())
         EXPECT_FALSE (juce::File (name).getFileName().startsWithChar ('.')) << name << " was left behind";
+}
+
+// A folder no one may write into: immutable, which holds for root too, or else read-only.
+struct LockedFolder
+{
+    explicit LockedFolder (const juce::File& f)
+        : folder (f)
+    {
+        folder.createDirectory();
+        const int fd = open (folder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY);
+        int flags = 0;
+        if (fd >= 0 && ioctl (fd, FS_IOC_GETFLAGS, &flags) == 0)
+        {
+            flags |= FS_IMMUTABLE_FL;
+            immutable = ioctl (fd, FS_IOC_SETFLAGS, &flags) == 0;
+        }
+        if (fd >= 0)
+            close (fd);
+        if (!immutable)
+            chmod (folder.getFullPathName().toRawUTF8(), 0555);
+    }
+
+    ~LockedFolder()
+    {
+        const int fd = open (folder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY);
+        int flags = 0;
+        if (fd >= 0 && immutable && ioctl (fd, FS_IOC_GETFLAGS, &flags) == 0)
+        {
+            flags &= ~FS_IMMUTABLE_FL;
+            ioctl (fd, FS_IOC_SETFLAGS, &flags);
+        }
+        if (fd >= 0)
+            close (fd);
+        chmod (folder.getFullPathName().toRawUTF8(), 0755);
+    }
+
+    // Whether a file can in fact not be made there (root passes a read-only mode).
+    bool isLocked() const { return !folder.getChildFile ("probe").create().wasOk(); }
+
+    juce::File folder;
+    bool immutable = false;
+};
+
+TEST_F (HostSafety, UnwritableFolderIsReportedWithTheSystemsReason)
+{
+    LockedFolder locked (file ("locked"));
+    if (!locked.isLocked())
+        GTEST_SKIP() << "this file system lets this user write into every folder";
+
+    for (const juce::StringArray args :
+         {juce::StringArray{"render", path ("song.wav"), path ("locked/out.wav")},
+          juce::StringArray{"state", "save", path ("locked/a.state")}})
+    {
+        SCOPED_TRACE (args.joinIntoString (" "));
+        const auto run = runHost (args);
+        EXPECT_EQ (run.exitCode, 1);
+        const auto reason = locked.immutable ? "Operation not permitted" : "Permission denied";
+        EXPECT_TRUE (run.err.contains ("into the folder \"" + path ("locked") + "\": " + reason + "."))
+            << run.err;
+        EXPECT_EQ (locked.folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
+    }
 }
 
 // A render stopped by a signal removes its hidden file and leaves the old output as it was.
