@@ -408,8 +408,9 @@ juce::AudioBuffer<float> HostSession::makeTestSignal (double sampleRate)
 //==============================================================================
 namespace
 {
-// The input file's stream, counting the bytes a reader asked for that were not there: the
-// readers of uncompressed files fill a file cut short with silence without saying so.
+// The input file's stream, counting the bytes a reader asked for that were not there and
+// its questions about the end: JUCE's readers fill a file cut short with silence without
+// saying so.
 class WatchedStream final : public juce::InputStream
 {
 public:
@@ -419,7 +420,13 @@ public:
     }
 
     juce::int64 getTotalLength() override { return in->getTotalLength(); }
-    bool isExhausted() override { return in->isExhausted(); }
+    bool isExhausted() override
+    {
+        const bool exhausted = in->isExhausted();
+        if (exhausted)
+            ++emptyReads;
+        return exhausted;
+    }
     juce::int64 getPosition() override { return in->getPosition(); }
     bool setPosition (juce::int64 position) override { return in->setPosition (position); }
 
@@ -428,10 +435,13 @@ public:
         const int got = in->read (dest, bytes);
         if (got < bytes)
             missingBytes += bytes - juce::jmax (0, got);
+        if (got <= 0 && bytes > 0)
+            ++emptyReads;
         return got;
     }
 
     juce::int64 missingBytes = 0;
+    int emptyReads = 0; // reads at (or asks about) the end of the file
 
 private:
     std::unique_ptr<juce::InputStream> in;
@@ -466,20 +476,26 @@ juce::String secondsText (juce::int64 samples, double rate)
 HostError checkInputIsWhole (const juce::File& file, RenderInput& input)
 {
     auto& reader = *input.reader;
-    const bool uncompressed =
-        reader.getFormatName().startsWith ("WAV") || reader.getFormatName().startsWith ("AIFF");
+    const auto format = reader.getFormatName();
+    // Uncompressed files read exactly what their samples take: the bytes that were not
+    // there count the missing samples. A FLAC decoder asks for more bytes at the end of
+    // the file only when the file ends before its last frame.
+    const bool uncompressed = format.startsWith ("WAV") || format.startsWith ("AIFF");
+    const bool flac = format.startsWith ("FLAC");
     const int frameBytes = (int)reader.numChannels * juce::jmax (1, (int)reader.bitsPerSample / 8);
-    const int blockLength = 65536;
+    const int blockLength = uncompressed ? 65536 : 4096;
     juce::AudioBuffer<float> scratch ((int)reader.numChannels, blockLength);
     input.stream->missingBytes = 0;
+    input.stream->emptyReads = 0;
 
     for (juce::int64 pos = 0; pos < input.length; pos += blockLength)
     {
         const int n = (int)juce::jmin ((juce::int64)blockLength, input.length - pos);
         const bool ok = reader.read (&scratch, 0, n, pos, true, reader.numChannels > 1);
         const auto missing = input.stream->missingBytes;
+        const bool flacEnded = flac && input.stream->emptyReads > 0 && pos + n < input.length;
 
-        if (ok && (!uncompressed || missing == 0))
+        if (ok && !(uncompressed && missing > 0) && !flacEnded)
             continue;
 
         const auto readable =

@@ -164,6 +164,18 @@ TEST_F (HostProgram, ErrorsSayWhatIsWrongWithTheirExitStatus)
         const size_t header = bytes.getSize() - 4410 * 4;
         ASSERT_TRUE (file ("cut.wav").replaceWithData (bytes.getData(), header + 1000 * 4));
     }
+    {
+        // A FLAC file whose second half is gone.
+        juce::FlacAudioFormat flac;
+        std::unique_ptr<juce::AudioFormatWriter> writer (
+            flac.createWriterFor (new juce::FileOutputStream (file ("whole.flac")), 44100.0, 2, 16, {}, 0));
+        ASSERT_NE (writer, nullptr);
+        ASSERT_TRUE (writer->writeFromAudioSampleBuffer (makeInput (44100.0, 44100), 0, 44100));
+        writer.reset();
+        juce::MemoryBlock bytes;
+        ASSERT_TRUE (file ("whole.flac").loadFileAsData (bytes));
+        ASSERT_TRUE (file ("cut.flac").replaceWithData (bytes.getData(), bytes.getSize() / 2));
+    }
     const auto in = path ("in.wav");
     const auto out = path ("out.wav");
     const int usage = 2, failure = 1;
@@ -187,6 +199,10 @@ TEST_F (HostProgram, ErrorsSayWhatIsWrongWithTheirExitStatus)
          failure,
          "is cut short or damaged: it should hold 4410 samples (0.10 s), but only 1000 (0.02 s) could be "
          "read."},
+        {{"render", path ("cut.flac"), out},
+         failure,
+         "is cut short or damaged: it should hold 44100 samples (1.00 s), but only about "},
+        {{"render", path ("whole.flac"), path ("whole-out.wav"), "--quiet"}, 0, ""},
         {{"render", in, path ("no/such/folder/out.wav")}, failure, "/no/such/folder\" does not exist."},
         {{"render", in, path ("folder.wav"), "--overwrite"},
          failure,
@@ -254,6 +270,11 @@ TEST_F (HostProgram, ErrorsSayWhatIsWrongWithTheirExitStatus)
         SCOPED_TRACE (c.args.joinIntoString (" "));
         const auto run = runHost (c.args);
         EXPECT_EQ (run.exitCode, c.status);
+        if (c.status == 0)
+        {
+            EXPECT_EQ (run.err, "") << "the whole file is read without complaint";
+            continue;
+        }
         EXPECT_TRUE (run.err.startsWith ("skorvath-host: ")) << run.err;
         EXPECT_TRUE (run.err.contains (c.message)) << run.err;
         EXPECT_EQ (run.out, "");
