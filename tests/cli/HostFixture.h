@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <string>
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -105,9 +106,9 @@ protected:
 
     /** Every file below the test folder but the data folders, with its bytes (a link as
         "-> target"), hidden files included: what a user would find there. */
-    std::map<juce::String, juce::MemoryBlock> snapshot() const
+    std::map<juce::String, std::string> snapshot() const
     {
-        std::map<juce::String, juce::MemoryBlock> files;
+        std::map<juce::String, std::string> files;
         for (const auto& entry :
              juce::RangedDirectoryIterator (root, true, "*", juce::File::findFilesAndDirectories))
         {
@@ -115,12 +116,15 @@ protected:
             const auto name = f.getRelativePathFrom (root);
             if (name.startsWith ("data") || name.startsWith ("home"))
                 continue;
-            juce::MemoryBlock bytes;
+            std::string bytes;
             if (f.isSymbolicLink())
-                bytes.append (("-> " + f.getLinkedTarget().getFullPathName()).toRawUTF8(),
-                              (size_t)f.getLinkedTarget().getFullPathName().getNumBytesAsUTF8() + 3);
+                bytes = "-> " + f.getLinkedTarget().getFullPathName().toStdString();
             else if (!f.isDirectory())
-                f.loadFileAsData (bytes);
+            {
+                juce::MemoryBlock block;
+                f.loadFileAsData (block);
+                bytes.assign (static_cast<const char*> (block.getData()), block.getSize());
+            }
             files[name] = bytes;
         }
         return files;

@@ -163,7 +163,7 @@ TEST_F (HostSafety, UnwritableFolderIsReportedWithTheSystemsReason)
     if (!locked.isLocked())
         GTEST_SKIP() << "this file system lets this user write into every folder";
 
-    for (const juce::StringArray args :
+    for (const juce::StringArray& args :
          {juce::StringArray{"render", path ("song.wav"), path ("locked/out.wav")},
           juce::StringArray{"state", "save", path ("locked/a.state")}})
     {
