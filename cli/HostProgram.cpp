@@ -22,13 +22,9 @@ void printErr (const juce::String& text)
 
 int report (const HostError& error)
 {
-    if (error.kind == HostError::Kind::interrupted)
-    {
-        printErr ("skorvath-host: " + error.message + "\n");
-        return HostProgram::interruptedStatus;
-    }
-
     printErr ("skorvath-host: " + error.message + "\n");
+    if (error.kind == HostError::Kind::interrupted)
+        return HostProgram::interruptedStatus;
     if (error.kind == HostError::Kind::usage)
         printErr ("Try \"skorvath-host help" +
                   (error.helpTopic.isNotEmpty() ? " " + error.helpTopic : juce::String()) + "\".\n");
