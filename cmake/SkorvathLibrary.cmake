@@ -100,3 +100,11 @@ target_compile_definitions(skorvath INTERFACE
 target_compile_options(skorvath PRIVATE
     $<$<COMPILE_LANGUAGE:CXX>:-Wno-deprecated-declarations>)
 
+
+# JUCE's FLAC reader shifts negative samples left, which is undefined in C++17 though every
+# compiler here does the arithmetic shift it means; under the undefined-behaviour sanitizer
+# that one check is left out for JUCE's audio-format sources, so FLAC can be tested at all.
+if(SKORVATH_SANITIZE MATCHES "undefined")
+    set_source_files_properties("${JUCE_MODULES_DIR}/juce_audio_formats/juce_audio_formats.cpp"
+        PROPERTIES COMPILE_OPTIONS "-fno-sanitize=shift-base")
+endif()

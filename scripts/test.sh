@@ -33,9 +33,10 @@ sanitized_run () {
             plugin|hosted) leaks=0 ;;
             *) leaks=1 ;;
         esac
-        # As under CTest, the user's folders point into the build tree.
+        # As under CTest, the user's folders and the tests' snapshots go into the build tree.
         mkdir -p "$dir/test-home"
         HOME="$PWD/$dir/test-home" XDG_CONFIG_HOME="$PWD/$dir/test-home/.config" \
+            SKORVATH_SOURCE_DIR="$PWD" SKORVATH_BINARY_DIR="$PWD/$dir" \
             ASAN_OPTIONS="detect_leaks=${leaks}" "$program" --gtest_brief=1
     done
 }
