@@ -5,10 +5,12 @@ set -euo pipefail
 
 packages=(
     build-essential cmake ninja-build pkg-config ccache git
-    juce-modules-source lv2-dev
+    juce-modules-source lv2-dev libexpat1-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     fonts-dejavu-core
     xvfb xauth
+    # The fuzz targets: clang with libFuzzer and the sanitizers' runtimes.
+    clang libclang-rt-dev
 )
 
 missing=()
