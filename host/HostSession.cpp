@@ -7,6 +7,7 @@
 #include "content/ContentItem.h"
 #include "content/ContentSource.h"
 #include "content/Preset.h"
+#include "content/SafeXml.h"
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
 
@@ -305,7 +306,7 @@ juce::String HostSession::loadState (const juce::File& file)
     if (!file.loadFileAsData (chunk))
         return "Cannot read the state file " + file.getFullPathName() + ".";
 
-    auto xml = juce::AudioProcessor::getXmlFromBinary (chunk.getData(), (int)chunk.getSize());
+    auto xml = SafeXml::parseBinary (chunk.getData(), chunk.getSize()).element;
     if (xml == nullptr || !xml->hasTagName ("PluginState"))
         return "Not a plug-in state: " + file.getFullPathName();
 

@@ -1,5 +1,6 @@
 #include "plugin/MidiCcMap.h"
 
+#include "content/SafeXml.h"
 #include "parameters/Parameter.h"
 #include "parameters/ParameterManager.h"
 
@@ -214,7 +215,7 @@ std::unique_ptr<juce::XmlElement> MidiCcMap::toXml() const
 
 bool MidiCcMap::loadFile (const juce::File& file)
 {
-    auto element = juce::parseXML (file);
+    auto element = SafeXml::parseFile (file).element;
 
     if (element == nullptr || !isMapXml (element.get()))
         return false;
