@@ -187,7 +187,7 @@ void EnumParameter::setValueFromText (const juce::String& text, bool notify)
     if (position >= 0)
         setIntValue (position, notify);
     else
-        setNormalisedValue ((float)NumberText::readDecimal (text), notify);
+        setNormalisedValue (NumberText::readFloat (text), notify);
 }
 
 //==============================================================================
@@ -217,7 +217,7 @@ void NoteParameter::setValueFromText (const juce::String& text, bool notify)
     if (note != -1)
         setIntValue (note, notify);
     else
-        setNormalisedValue ((float)NumberText::readDecimal (text), notify);
+        setNormalisedValue (NumberText::readFloat (text), notify);
 }
 
 //==============================================================================
