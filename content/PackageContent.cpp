@@ -6,11 +6,15 @@
 namespace
 {
 // Only a name that can become a file again is listed, so every listed item can be
-// exported. Which folder it would go to does not matter for the name.
+// exported: a safe name, short enough for the temporary file written beside it (a dot,
+// "_temp" and up to eight hex digits more) to fit the 255 bytes file systems allow for a
+// name. Which folder it would go to does not matter for the name.
 bool isExportableName (const juce::String& itemName, const juce::String& extension)
 {
+    constexpr int longestName = 255 - 14;
     const auto anyFolder = juce::File::getSpecialLocation (juce::File::tempDirectory);
-    return DirectoryContent::getSafeItemFile (anyFolder, itemName, extension) != juce::File();
+    return (int)(itemName + extension).getNumBytesAsUTF8() <= longestName &&
+           DirectoryContent::getSafeItemFile (anyFolder, itemName, extension) != juce::File();
 }
 } // namespace
 

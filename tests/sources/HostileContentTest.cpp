@@ -223,3 +223,25 @@ TEST_F (HostileContent, EntriesThatWouldLeaveAFolderAreNotListed)
     for (const auto& item : factory().getItemNames())
         EXPECT_NE (factory().exportItem (item, tree.root.getChildFile ("Export")), juce::File()) << item;
 }
+
+TEST_F (HostileContent, NamesTooLongForAFileAreNotItems)
+{
+    const auto entry = [] (const juce::String& name)
+    {
+        const juce::String text ("<Preset><Parameters/></Preset>");
+        return PackageWriter::Entry{name, juce::MemoryBlock (text.toRawUTF8(), text.getNumBytesAsUTF8())};
+    };
+
+    // File systems allow 255 bytes for a name, and the temporary file beside an export
+    // needs 14 of them.
+    const auto longest = juce::String::repeatedString ("x", 255 - 14 - 7);
+    factoryPackage().getParentDirectory().createDirectory();
+    ASSERT_TRUE (PackageWriter::pack (factoryPackage(),
+                                      {entry (longest + ".skprs2"), entry (longest + "y.skprs2")},
+                                      juce::RSAKey (testPrivateKey))
+                     .wasOk());
+
+    start ("entries with long names");
+    EXPECT_EQ (factory().getItemNames().joinIntoString ("|"), longest);
+    EXPECT_NE (factory().exportItem (longest, tree.root.getChildFile ("Export")), juce::File());
+}
