@@ -116,6 +116,7 @@ bool isSafeEntryPath (const juce::String& path)
                          [] (const juce::String& part)
                          { return part.isEmpty() || part == "." || part == ".."; });
 }
+
 bool isHexText (const juce::String& text) noexcept
 {
     if (text.isEmpty())
