@@ -8,6 +8,7 @@
 #include "content/ContentSource.h"
 #include "content/FileReplacement.h"
 #include "content/Preset.h"
+#include "content/SafeXml.h"
 #include "parameters/IntParameter.h"
 #include "parameters/ParameterManager.h"
 #include "plugin/BasePlugin.h"
@@ -265,7 +266,7 @@ HostError HostSession::loadState (const juce::File& file)
     if (chunk.isEmpty())
         return HostError::failure ("The state file " + quotedPath (file) + " is empty.");
 
-    auto xml = juce::AudioProcessor::getXmlFromBinary (chunk.getData(), (int)chunk.getSize());
+    auto xml = SafeXml::parseBinary (chunk.getData(), chunk.getSize()).element;
     if (xml == nullptr || !xml->hasTagName ("PluginState"))
         return HostError::failure (quotedPath (file) +
                                    " is not a plug-in state, or it is damaged (\"state save\" writes one).");

@@ -6,6 +6,9 @@
 pkg_check_modules(SK_SYSLIBS REQUIRED IMPORTED_TARGET
     libpng libjpeg zlib flac vorbis vorbisenc vorbisfile ogg)
 
+# The parser behind the safe reader of outside XML documents (content/SafeXml).
+pkg_check_modules(SK_EXPAT REQUIRED IMPORTED_TARGET expat)
+
 add_library(skorvath STATIC)
 
 set(SKORVATH_SOURCE_FOLDERS
@@ -66,6 +69,7 @@ target_link_libraries(skorvath
         juce::juce_graphics
         juce::juce_gui_basics
         juce::juce_gui_extra
+        PkgConfig::SK_EXPAT
     PUBLIC
         juce::juce_recommended_config_flags
         PkgConfig::SK_SYSLIBS)

@@ -6,11 +6,13 @@ set -euo pipefail
 
 packages=(
     build-essential cmake ninja-build pkg-config ccache git clang-format
-    juce-modules-source lv2-dev
+    juce-modules-source lv2-dev libexpat1-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     fonts-dejavu-core
     xvfb xauth
     sox
+    # The fuzz targets: clang with libFuzzer and the sanitizers' runtimes.
+    clang libclang-rt-dev
 )
 
 missing=()

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, checks the sources' formatting and their folder table, builds
 # everything and runs every test: first every test program under AddressSanitizer and
-# UndefinedBehaviorSanitizer, the parameter tests under ThreadSanitizer, then the whole
-# suite of the release build through CTest.
+# UndefinedBehaviorSanitizer, the parameter tests under ThreadSanitizer, every fuzz target
+# for a minute, then the whole suite of the release build through CTest.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 export CCACHE_BASEDIR="$PWD"
@@ -53,6 +53,9 @@ UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     sanitized_run "${build_dir}-asan" address,undefined ON "${all_tests[@]}"
 TSAN_OPTIONS=halt_on_error=1 \
     sanitized_run "${build_dir}-tsan" thread OFF parameters
+
+# Every reader of outside input under libFuzzer, a minute each, in parallel.
+SKORVATH_FUZZ_BUILD_DIR="${build_dir}-fuzz" ./scripts/fuzz.sh 60
 
 ./scripts/build.sh
 ctest --test-dir "$build_dir" --output-on-failure --parallel "$jobs" --timeout 900
