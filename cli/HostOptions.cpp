@@ -1,13 +1,127 @@
 #include "cli/HostOptions.h"
 
+#include "cli/AudioFileFormats.h"
+#include "cli/NearestName.h"
+
 namespace
 {
-bool takeValue (const juce::StringArray& args, int& i, juce::String& value)
+using Command = HostOptions::Command;
+
+// Which commands an option belongs to.
+enum CommandSet
 {
-    if (i + 1 >= args.size())
-        return false;
-    value = args[++i];
-    return true;
+    forRender = 1,
+    forParams = 2,
+    forPresets = 4,
+    forStateSave = 8,
+    forStateLoad = 16,
+    forSound = forRender | forParams | forStateSave, // the options that set up the sound
+    forEvery = 31
+};
+
+int bitOf (Command command)
+{
+    switch (command)
+    {
+    case Command::render:
+        return forRender;
+    case Command::params:
+        return forParams;
+    case Command::presets:
+        return forPresets;
+    case Command::stateSave:
+        return forStateSave;
+    case Command::stateLoad:
+        return forStateLoad;
+    case Command::none:
+    case Command::help:
+    case Command::version:
+        break;
+    }
+    return 0;
+}
+
+struct OptionSpec
+{
+    const char* name;
+    const char* value; // what it takes, or null for a switch
+    int commands;
+    const char* help;
+};
+
+// The one list of options: parsing and every help text come from it.
+const OptionSpec optionSpecs[] = {
+    {"--state", "FILE", forSound, "start from a saved plug-in state (see \"state save\")"},
+    {"--preset", "NAME|FILE", forSound,
+     "load a factory or user preset by name (\"skorvath-host presets\" lists them), or a .skprs2 file"},
+    {"--set", "NAME=TEXT", forSound,
+     "set a parameter as it shows its value, with the unit: \"Dynamics=40%\", \"Preamp=+6dB\",\n"
+     "\"Filter 1 Cutoff=1200Hz\", \"Signal Routing=All POST\" (repeatable, applied in order)"},
+    {"--value", "NAME=X", forSound, "set a parameter to a host value from 0 to 1 (repeatable)"},
+    {"--quality", "Q", forSound,
+     "processing quality Draft, Normal, High or Ultra: the real-time one, or with --offline the\n"
+     "offline one"},
+    {"--offline", nullptr, forSound, "render as a host does offline, with the offline quality"},
+    {"--test-signal", nullptr, forRender,
+     "render a built-in test signal (4 s of drums, bass and chords, 48 kHz stereo) instead of IN"},
+    {"--overwrite", nullptr, forRender | forStateSave, "replace the output file when it exists"},
+    {"--bits", "N", forRender, "sample format of OUT: see the file types below"},
+    {"--trim-latency", nullptr, forRender, "leave the plug-in's latency out, so OUT lines up with IN"},
+    {"--midi", "FILE.mid", forRender,
+     "play the MIDI file's controllers through the plug-in's MIDI CC map (kept in its state)"},
+    {"--block", "N", forRender, "block size in samples, 1 to 65536 (default 512)"},
+    {"--quiet", nullptr, forRender | forStateSave, "print no progress and no report (warnings still show)"},
+    {"--data-root", "DIR", forEvery,
+     "read and write presets and settings in DIR/user and DIR/shared instead of the user's and\n"
+     "the system's data folders"},
+};
+
+const OptionSpec* findSpec (const juce::String& name)
+{
+    for (const auto& spec : optionSpecs)
+        if (name == spec.name)
+            return &spec;
+    return nullptr;
+}
+
+juce::StringArray optionNamesFor (int commands)
+{
+    juce::StringArray names;
+    for (const auto& spec : optionSpecs)
+        if ((spec.commands & commands) != 0)
+            names.add (spec.name);
+    names.add ("--help");
+    return names;
+}
+
+juce::String describeOptions (int command)
+{
+    juce::String text;
+    for (const auto& spec : optionSpecs)
+    {
+        if ((spec.commands & command) == 0)
+            continue;
+        auto head = juce::String (spec.name) + (spec.value != nullptr ? " " + juce::String (spec.value) : "");
+        auto lines = juce::StringArray::fromLines (spec.help);
+        text << "  " << head.paddedRight (' ', 20);
+        if (head.length() > 20)
+            text << "\n" << juce::String::repeatedString (" ", 22);
+        text << lines[0] << "\n";
+        for (int i = 1; i < lines.size(); ++i)
+            text << juce::String::repeatedString (" ", 22) << lines[i] << "\n";
+    }
+    text << "  " << juce::String ("--help").paddedRight (' ', 20) << "show this help\n";
+    return text;
+}
+
+const char* const commandNames[] = {"render", "params", "presets", "state", "help"};
+
+juce::String exitStatusText()
+{
+    return "Exit status: 0 done; 1 the work failed (a file missing, unreadable, damaged or in the way,\n"
+           "a write that failed); 2 the command line is wrong (an unknown command, option, parameter,\n"
+           "preset or value). Interrupted (Ctrl-C), it removes what it was writing and leaves every\n"
+           "existing file as it was.\n";
 }
 
 // Files named on the command line are relative to the folder the program runs in.
@@ -15,58 +129,176 @@ juce::File fromWorkingFolder (const juce::String& path)
 {
     return juce::File::getCurrentWorkingDirectory().getChildFile (path);
 }
+
+// A whole number from text with nothing else in it, or nullopt.
+std::optional<int> wholeNumber (const juce::String& text, int lowest, int highest)
+{
+    if (text.isEmpty() || text.length() > 9 || !text.containsOnly ("0123456789"))
+        return std::nullopt;
+    const int n = text.getIntValue();
+    if (n < lowest || n > highest)
+        return std::nullopt;
+    return n;
+}
 } // namespace
+
+juce::String HostOptions::getCommandName (Command command)
+{
+    switch (command)
+    {
+    case Command::render:
+        return "render";
+    case Command::params:
+        return "params";
+    case Command::presets:
+        return "presets";
+    case Command::stateSave:
+        return "state save";
+    case Command::stateLoad:
+        return "state load";
+    case Command::help:
+        return "help";
+    case Command::version:
+        return "--version";
+    case Command::none:
+        break;
+    }
+    return {};
+}
 
 juce::String HostOptions::getUsage()
 {
-    return "Usage:\n"
-           "  skorvath-host render [IN] OUT [options]   process IN (or a built-in test signal) into OUT\n"
-           "  skorvath-host params [options]            list the host parameters with their texts\n"
-           "  skorvath-host presets                     list the factory and user presets with their tags\n"
-           "  skorvath-host state save FILE [options]   write the plug-in state after the options\n"
-           "  skorvath-host state load FILE             read a state and list the parameters it sets\n"
+    return "Usage: skorvath-host COMMAND [FILES] [OPTIONS]\n"
            "\n"
-           "Options:\n"
-           "  --preset NAME|FILE.skprs2   load a factory or user preset, or a preset file\n"
-           "  --set NAME=TEXT             set a parameter to a text as it shows it (\"40%\", \"-3dB\", "
-           "\"1200Hz\",\n"
-           "                              \"SIDE / PRE / POST\")\n"
-           "  --value NAME=X              set a parameter to a host value from 0 to 1\n"
-           "  --offline                   render as a host does offline (uses the offline quality)\n"
-           "  --quality Draft|Normal|High|Ultra\n"
-           "                              the quality of the chosen mode (real-time unless --offline)\n"
-           "  --block N                   block size in samples (default 512)\n"
-           "  --midi FILE.mid             play the file's MIDI through the plug-in (CC map)\n"
-           "  --trim-latency              drop the latency so OUT lines up with IN\n"
-           "  --state FILE                load a saved state before everything else\n"
-           "  --bits 16|24|32             output sample format (default 32-bit float)\n"
-           "  --quiet                     no progress or report\n"
-           "  --data-root DIR             use DIR/user and DIR/shared instead of the user's and the\n"
-           "                              system's data folders (presets, settings)\n";
+           "Renders audio files through Skorvath 2, lists its parameters and presets, and writes or\n"
+           "reads its state, as a plug-in host does.\n"
+           "\n"
+           "Commands:\n"
+           "  render IN OUT         process the audio file IN into the new audio file OUT\n"
+           "  render --test-signal OUT\n"
+           "                        process a built-in test signal into OUT\n"
+           "  params                list the parameters: value, default, range or choices, unit\n"
+           "  presets               list the factory and user presets\n"
+           "  state save FILE       write the plug-in's state after the options to FILE\n"
+           "  state load FILE       read a state file and list the parameters it sets\n"
+           "  help [COMMAND]        show this help, or a command's (also COMMAND --help)\n"
+           "  --version             show the program's version\n"
+           "\n"
+           "Examples:\n"
+           "  skorvath-host render song.wav song-driven.wav --preset \"Tube Drive\"\n"
+           "  skorvath-host help render\n"
+           "\n" +
+           exitStatusText();
 }
 
-juce::String HostOptions::parse (const juce::StringArray& args)
+juce::String HostOptions::getHelp (const juce::String& topic)
+{
+    const auto t = topic.trim().toLowerCase();
+
+    if (t == "render")
+        return "Usage: skorvath-host render IN OUT [OPTIONS]\n"
+               "       skorvath-host render --test-signal OUT [OPTIONS]\n"
+               "\n"
+               "Processes the audio file IN through Skorvath 2 into OUT, block by block as a host\n"
+               "does, with the latency's worth of tail. IN is " +
+               getReadableFormatsText() +
+               ", mono or\n"
+               "stereo. OUT must not exist unless --overwrite is given, is never IN, and appears only\n"
+               "once it is complete. The options set up the sound in this order: --state, --preset,\n"
+               "then --set and --value as given, then --quality.\n"
+               "\n"
+               "Options:\n" +
+               describeOptions (forRender) +
+               "\n"
+               "OUT's type follows its name:\n" +
+               OutputFormat::describeAll() +
+               "\n"
+               "Examples:\n"
+               "  skorvath-host render song.wav song-tube.flac --preset \"Tube Drive\" --bits 16\n"
+               "  skorvath-host render song.wav song-hot.wav --set \"Preamp=+12dB\" --trim-latency\n"
+               "  skorvath-host render --test-signal demo.wav --overwrite\n";
+
+    if (t == "params")
+        return "Usage: skorvath-host params [OPTIONS]\n"
+               "\n"
+               "Lists every parameter a host sees, with its value after the options, its default,\n"
+               "its range or choices, its unit and the MIDI controller that moves it, then the\n"
+               "processing qualities. --set takes a value as the Value column shows it.\n"
+               "\n"
+               "Options:\n" +
+               describeOptions (forParams);
+
+    if (t == "presets")
+        return "Usage: skorvath-host presets [OPTIONS]\n"
+               "\n"
+               "Lists the factory presets and the user's own presets with their tags. --preset takes\n"
+               "their names.\n"
+               "\n"
+               "Options:\n" +
+               describeOptions (forPresets);
+
+    if (t == "state" || t == "state save" || t == "state load")
+        return "Usage: skorvath-host state save FILE [OPTIONS]\n"
+               "       skorvath-host state load FILE [OPTIONS]\n"
+               "\n"
+               "A state file holds the plug-in's whole state as a host stores it in a project: every\n"
+               "parameter, the processing qualities and the MIDI CC map. \"state save\" writes the state\n"
+               "that the options set up (FILE must not exist unless --overwrite is given); \"state load\"\n"
+               "reads FILE and lists the parameters and qualities it sets. \"render --state FILE\"\n"
+               "renders with it.\n"
+               "\n"
+               "Options of state save:\n" +
+               describeOptions (forStateSave) + "\nOptions of state load:\n" + describeOptions (forStateLoad);
+
+    if (t == "help")
+        return "Usage: skorvath-host help [COMMAND]\n\nShows the general help, or a command's.\n";
+
+    return {};
+}
+
+HostError HostOptions::usageError (const juce::String& text) const
+{
+    return HostError::usage (text, command == Command::stateSave || command == Command::stateLoad
+                                       ? juce::String ("state")
+                                       : getCommandName (command));
+}
+
+HostError HostOptions::parse (const juce::StringArray& args)
 {
     int first = 1;
-    if (auto error = parseCommand (args, first); error.isNotEmpty() || command == Command::help)
+    if (auto error = parseCommand (args, first);
+        error.failed() || command == Command::help || command == Command::version)
         return error;
 
     juce::StringArray positional;
     for (int i = first; i < args.size(); ++i)
     {
-        if (!args[i].startsWith ("--"))
-            positional.add (args[i]);
-        else if (auto error = parseOption (args, i); error.isNotEmpty())
-            return error;
+        const auto& arg = args[i];
+        if (arg == "--")
+        {
+            for (++i; i < args.size(); ++i)
+                positional.add (args[i]);
+            break;
+        }
+
+        if (arg.length() > 1 && arg.startsWithChar ('-'))
+        {
+            if (auto error = parseOption (args, i); error.failed())
+                return error;
+            if (command == Command::help)
+                return {};
+        }
+        else
+            positional.add (arg);
     }
 
     return takeFiles (positional);
 }
 
-juce::String HostOptions::parseCommand (const juce::StringArray& args, int& firstOption)
+HostError HostOptions::parseCommand (const juce::StringArray& args, int& firstOption)
 {
     if (args.isEmpty())
-        return "No command given.\n\n" + getUsage();
+        return HostError::usage ("No command given.");
 
     const auto& verb = args[0];
     firstOption = 1;
@@ -77,100 +309,196 @@ juce::String HostOptions::parseCommand (const juce::StringArray& args, int& firs
         command = Command::params;
     else if (verb == "presets")
         command = Command::presets;
+    else if (verb == "--version" || verb == "-V" || verb == "version")
+        command = Command::version;
     else if (verb == "help" || verb == "--help" || verb == "-h")
+    {
         command = Command::help;
+        if (verb == "help" && args.size() > 1 && !args[1].startsWith ("-"))
+        {
+            helpTopic = args[1];
+            if (args.size() > 2 && args[1] == "state" && !args[2].startsWith ("-"))
+                helpTopic << " " << args[2];
+            if (getHelp (helpTopic).isEmpty())
+                return HostError::usage ("There is no command \"" + helpTopic + "\".");
+        }
+    }
     else if (verb == "state")
     {
         if (args.size() < 2 || (args[1] != "save" && args[1] != "load"))
-            return "\"state\" needs \"save FILE\" or \"load FILE\".";
+        {
+            if (args.size() >= 2 && (args[1] == "--help" || args[1] == "-h"))
+            {
+                command = Command::help;
+                helpTopic = "state";
+                return {};
+            }
+            return HostError::usage ("\"state\" needs \"save FILE\" or \"load FILE\".", "state");
+        }
         command = args[1] == "save" ? Command::stateSave : Command::stateLoad;
         firstOption = 2;
     }
+    else if (verb.startsWith ("-"))
+        return HostError::usage ("The command comes first, then the options: \"" + verb +
+                                 "\" is not a command.");
     else
-        return "Unknown command \"" + verb + "\".\n\n" + getUsage();
+    {
+        juce::String text = "Unknown command \"" + verb + "\".";
+        juce::StringArray commands (commandNames, (int)std::size (commandNames));
+        if (auto near = findNearestName (verb, commands); near.isNotEmpty())
+            text << " Did you mean \"" << near << "\"?";
+        return HostError::usage (text);
+    }
 
     return {};
 }
 
-juce::String HostOptions::parseOption (const juce::StringArray& args, int& i)
+HostError HostOptions::parseOption (const juce::StringArray& args, int& i)
 {
     const auto& arg = args[i];
-    juce::String value;
+    const auto name = arg.upToFirstOccurrenceOf ("=", false, false);
+    const bool inlineValue = arg.contains ("=");
+    const auto self = getCommandName (command);
+    const int commandBit = bitOf (command);
 
-    if (arg == "--offline")
-        offline = true;
-    else if (arg == "--trim-latency")
-        trimLatency = true;
-    else if (arg == "--quiet")
-        quiet = true;
-    else if (!takeValue (args, i, value))
-        return "Option " + arg + " needs a value.";
-    else if (arg == "--preset")
-        preset = value;
-    else if (arg == "--set" || arg == "--value")
+    if (name == "--help" || name == "-h")
     {
-        const auto name = value.upToFirstOccurrenceOf ("=", false, false).trim();
-        if (!value.contains ("=") || name.isEmpty())
-            return arg + " needs NAME=VALUE, got \"" + value + "\".";
-        settings.add ({name, value.fromFirstOccurrenceOf ("=", false, false).trim(), arg == "--value"});
+        helpTopic =
+            command == Command::stateSave || command == Command::stateLoad ? juce::String ("state") : self;
+        command = Command::help;
+        return {};
     }
-    else if (arg == "--quality")
-        quality = value;
-    else if (arg == "--block")
+
+    const auto* spec = findSpec (name);
+    if (spec == nullptr)
     {
-        blockSize = value.getIntValue();
-        if (!value.containsOnly ("0123456789") || blockSize < 1 || blockSize > 65536)
-            return "--block needs a whole number from 1 to 65536, got \"" + value + "\".";
+        juce::String text = "Unknown option " + name + ".";
+        if (auto near = findNearestName (name, optionNamesFor (commandBit)); near.isNotEmpty())
+            text << " Did you mean " << near << "?";
+        return usageError (text);
     }
-    else if (arg == "--midi")
-        midiFile = fromWorkingFolder (value);
-    else if (arg == "--state")
-        stateToLoad = fromWorkingFolder (value);
-    else if (arg == "--data-root")
-        dataRoot = fromWorkingFolder (value);
-    else if (arg == "--bits")
+    if ((spec->commands & commandBit) == 0)
+        return usageError ("The option " + name + " is not one of \"" + self + "\".");
+
+    juce::String value;
+    if (spec->value == nullptr)
     {
-        bitsPerSample = value.getIntValue();
-        if (bitsPerSample != 16 && bitsPerSample != 24 && bitsPerSample != 32)
-            return "--bits takes 16, 24 or 32.";
+        if (inlineValue)
+            return usageError (name + " takes no value.");
     }
+    else if (inlineValue)
+        value = arg.fromFirstOccurrenceOf ("=", false, false);
+    else if (i + 1 < args.size() && !(args[i + 1].startsWith ("--") && findSpec (args[i + 1]) != nullptr))
+        value = args[++i];
     else
-        return "Unknown option " + arg + ".";
+        return usageError (name + " needs a value: " + name + " " + spec->value + ".");
+
+    if (name == "--offline")
+        offline = true;
+    else if (name == "--trim-latency")
+        trimLatency = true;
+    else if (name == "--quiet")
+        quiet = true;
+    else if (name == "--overwrite")
+        overwrite = true;
+    else if (name == "--test-signal")
+        testSignal = true;
+    else if (name == "--preset")
+        preset = value;
+    else if (name == "--set" || name == "--value")
+    {
+        const auto parameterName = value.upToFirstOccurrenceOf ("=", false, false).trim();
+        if (!value.contains ("=") || parameterName.isEmpty())
+            return usageError (name + " needs NAME=" + (name == "--set" ? "TEXT" : "X") + ", got \"" + value +
+                               "\".");
+        settings.add (
+            {parameterName, value.fromFirstOccurrenceOf ("=", false, false).trim(), name == "--value"});
+    }
+    else if (name == "--quality")
+        quality = value;
+    else if (name == "--block")
+    {
+        const auto n = wholeNumber (value, 1, 65536);
+        if (!n)
+            return usageError ("--block needs a whole number from 1 to 65536, got \"" + value + "\".");
+        blockSize = *n;
+    }
+    else if (name == "--bits")
+    {
+        const auto n = wholeNumber (value, 1, 64);
+        if (!n || (*n != 16 && *n != 24 && *n != 32))
+            return usageError ("--bits takes 16, 24 or 32, got \"" + value + "\".");
+        bitsPerSample = *n;
+    }
+    else if (name == "--midi")
+        midiFile = fromWorkingFolder (value);
+    else if (name == "--state")
+        stateToLoad = fromWorkingFolder (value);
+    else if (name == "--data-root")
+        dataRoot = fromWorkingFolder (value);
 
     return {};
 }
 
-juce::String HostOptions::takeFiles (const juce::StringArray& positional)
+HostError HostOptions::takeFiles (const juce::StringArray& positional)
 {
+    auto quotedList = [&positional]
+    {
+        juce::StringArray quoted;
+        for (const auto& p : positional)
+            quoted.add ("\"" + p + "\"");
+        return quoted.joinIntoString (", ");
+    };
+
     switch (command)
     {
     case Command::render:
-        if (positional.size() == 1)
+        if (testSignal)
+        {
+            if (positional.size() != 1)
+                return usageError (positional.isEmpty()
+                                       ? juce::String ("render --test-signal needs OUT, the file to write.")
+                                       : "With --test-signal, render takes only OUT, got " + quotedList() +
+                                             ".");
             output = fromWorkingFolder (positional[0]);
+        }
         else if (positional.size() == 2)
         {
             input = fromWorkingFolder (positional[0]);
             output = fromWorkingFolder (positional[1]);
         }
+        else if (positional.size() == 1)
+            return usageError ("render needs IN and OUT, got only \"" + positional[0] +
+                               "\". Name the file to write as well (skorvath-host render " +
+                               positional[0].quoted() +
+                               " OUT.wav), or render the built-in test signal with --test-signal OUT.");
+        else if (positional.isEmpty())
+            return usageError ("render needs IN and OUT: skorvath-host render IN OUT.");
         else
-            return "render needs [IN] OUT.";
+            return usageError ("render takes IN and OUT, got " + juce::String (positional.size()) +
+                               " files: " + quotedList() + ".");
+
+        if (auto bits = OutputFormat::checkBits (output, bitsPerSample); bits.isNotEmpty())
+            return usageError (bits);
         break;
 
     case Command::stateSave:
     case Command::stateLoad:
         if (positional.size() != 1)
-            return "state " + juce::String (command == Command::stateSave ? "save" : "load") + " needs FILE.";
+            return usageError (getCommandName (command) + " needs one FILE, got " +
+                               (positional.isEmpty() ? juce::String ("none") : quotedList()) + ".");
         stateFile = fromWorkingFolder (positional[0]);
         break;
 
     case Command::params:
     case Command::presets:
         if (!positional.isEmpty())
-            return "Unexpected argument \"" + positional[0] + "\".";
+            return usageError (getCommandName (command) + " takes no files, got " + quotedList() + ".");
         break;
 
     case Command::none:
     case Command::help:
+    case Command::version:
         break;
     }
 

@@ -2,7 +2,10 @@
 
 #include <juce_core/juce_core.h>
 
-/** What the command line asked for. Parsing never exits: errors come back as text. */
+#include "cli/HostError.h"
+
+/** What the command line asked for. Parsing never exits and never touches a file: errors
+    come back as usage errors. */
 struct HostOptions
 {
     enum class Command
@@ -13,11 +16,15 @@ struct HostOptions
         presets,
         stateSave,
         stateLoad,
-        help
+        help,
+        version
     };
 
     Command command = Command::none;
-    juce::File input; // empty: the built-in test signal
+    juce::String helpTopic; // for help: the command asked about ("render", "state"), or empty
+
+    juce::File input;        // empty with testSignal
+    bool testSignal = false; // render the built-in test signal instead of a file
     juce::File output;
     juce::String preset; // a preset name or a ".skprs2" file
     struct Setting
@@ -32,21 +39,27 @@ struct HostOptions
     juce::File midiFile;
     bool trimLatency = false;
     juce::File stateToLoad;
-    juce::File stateFile; // the FILE of "state save" / "state load"
-    int bitsPerSample = 32;
+    juce::File stateFile;  // the FILE of "state save" / "state load"
+    int bitsPerSample = 0; // 0: the output type's own default
+    bool overwrite = false;
     bool quiet = false;
     juce::File dataRoot; // empty: the usual user and shared data folders
 
-    /** Returns an empty string on success, else the message to show. */
-    juce::String parse (const juce::StringArray& args);
+    /** Reads the arguments after the program's name. */
+    HostError parse (const juce::StringArray& args);
 
+    /** The command's word(s) as typed: "render", "state save". */
+    static juce::String getCommandName (Command command);
+
+    /** The general help: every command, the exit statuses. */
     static juce::String getUsage();
+    /** The help of one command ("render", "state", "state save", ...), or empty when there
+        is no such command. */
+    static juce::String getHelp (const juce::String& topic);
 
 private:
-    /** The steps of parse, each empty on success: the command word(s), setting where the
-        options start; the option at i, moving i past its value; the files that the
-        command names. */
-    juce::String parseCommand (const juce::StringArray& args, int& firstOption);
-    juce::String parseOption (const juce::StringArray& args, int& i);
-    juce::String takeFiles (const juce::StringArray& positional);
+    HostError parseCommand (const juce::StringArray& args, int& firstOption);
+    HostError parseOption (const juce::StringArray& args, int& i);
+    HostError takeFiles (const juce::StringArray& positional);
+    HostError usageError (const juce::String& text) const;
 };

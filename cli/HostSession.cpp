@@ -1,69 +1,55 @@
 #include "cli/HostSession.h"
 
-#include "plugin/BasePlugin.h"
-#include "plugin/PluginAudioProcessor.h"
-#include "parameters/IntParameter.h"
-#include "parameters/ParameterManager.h"
+#include "cli/AudioFileFormats.h"
+#include "cli/NearestName.h"
+#include "cli/OutputFile.h"
+#include "cli/ParameterText.h"
 #include "content/ContentItem.h"
 #include "content/ContentSource.h"
+#include "content/FileReplacement.h"
 #include "content/Preset.h"
+#include "content/SafeXml.h"
+#include "parameters/IntParameter.h"
+#include "parameters/ParameterManager.h"
+#include "plugin/BasePlugin.h"
+#include "plugin/PluginAudioProcessor.h"
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
 
 namespace
 {
-bool looksNumeric (const juce::String& text)
+juce::StringArray parameterNames (juce::AudioProcessor& processor)
 {
-    auto t = text.trimStart();
-    if (t.startsWithChar ('+') || t.startsWithChar ('-'))
-        t = t.substring (1);
-    return t.isNotEmpty() && (juce::CharacterFunctions::isDigit (t[0]) ||
-                              (t[0] == '.' && juce::CharacterFunctions::isDigit (t[1])));
+    juce::StringArray names;
+    for (auto* p : processor.getParameters())
+        names.add (p->getName (1024));
+    return names;
 }
 
-// The number at the start of a display text, when it has one.
-std::optional<double> leadingNumber (const juce::String& text)
+juce::StringArray presetNames (BasePlugin& plugin)
 {
-    if (!looksNumeric (text))
-        return std::nullopt;
-    return text.trim().getDoubleValue();
+    juce::StringArray names;
+    for (auto* source : {plugin.getFactoryContentSource (0), plugin.getUserContentSource (0)})
+        if (source != nullptr)
+            for (auto* item : source->getItems())
+                names.add (item->name);
+    return names;
 }
 
-// Every number in a display text, in order ("30/70% (Dry/Wet)" gives 30 and 70).
-std::vector<double> numbersIn (const juce::String& text)
+// A file the command reads ("state file", "preset file"): there, and not a folder.
+HostError checkReadable (const juce::File& file, const juce::String& kind)
 {
-    std::vector<double> numbers;
-    auto rest = text;
-    while (rest.isNotEmpty())
-    {
-        if (auto n = leadingNumber (rest))
-        {
-            numbers.push_back (*n);
-            auto t = rest.trimStart();
-            int i = (t[0] == '+' || t[0] == '-') ? 1 : 0;
-            while (i < t.length() && (juce::CharacterFunctions::isDigit (t[i]) || t[i] == '.'))
-                ++i;
-            rest = t.substring (i);
-        }
-        else
-            rest = rest.substring (1);
-    }
-    return numbers;
+    if (file.isDirectory())
+        return HostError::failure (quotedPath (file) + " is a folder, not a " + kind + ".");
+    if (!file.existsAsFile())
+        return HostError::failure (kind.substring (0, 1).toUpperCase() + kind.substring (1) + " " +
+                                   quotedPath (file) + " not found.");
+    return {};
 }
-// The host value whose text is this one, ignoring letter case ("all post", "1-SIDE / 2-PRE").
-std::optional<float> findShownText (juce::AudioProcessorParameter& parameter, const juce::String& text)
+
+juce::String padded (const juce::String& text, int width)
 {
-    const auto wanted = text.trim();
-    const auto direct = parameter.getValueForText (wanted);
-    if (parameter.getText (direct, 1024).equalsIgnoreCase (wanted))
-        return direct;
-
-    const int probes = 1024;
-    for (int i = 0; i <= probes; ++i)
-        if (parameter.getText ((float)i / probes, 1024).equalsIgnoreCase (wanted))
-            return (float)i / probes;
-
-    return std::nullopt;
+    return text.length() >= width ? text + "  " : text.paddedRight (' ', width);
 }
 } // namespace
 
@@ -98,43 +84,43 @@ juce::AudioProcessorParameter* HostSession::findParameter (juce::AudioProcessor&
     return nullptr;
 }
 
-juce::String HostSession::applyOptions (const HostOptions& options)
+HostError HostSession::applyOptions (const HostOptions& options)
 {
     if (options.stateToLoad != juce::File())
-        if (auto error = loadState (options.stateToLoad); error.isNotEmpty())
+        if (auto error = loadState (options.stateToLoad); error.failed())
             return error;
 
     if (options.preset.isNotEmpty())
-        if (auto error = loadPreset (options.preset); error.isNotEmpty())
+        if (auto error = loadPreset (options.preset); error.failed())
             return error;
 
     for (const auto& setting : options.settings)
         if (auto error = setParameter (setting.name, setting.value, setting.normalised); error.isNotEmpty())
-            return error;
+            return HostError::usage (error, "params");
 
     if (options.quality.isNotEmpty())
-        if (auto error = setQuality (options.quality, options.offline); error.isNotEmpty())
+        if (auto error = setQuality (options.quality, options.offline); error.failed())
             return error;
 
     return {};
 }
 
-juce::String HostSession::loadPreset (const juce::String& nameOrFile)
+HostError HostSession::loadPreset (const juce::String& nameOrFile)
 {
     auto* plugin = getPlugin();
     if (plugin == nullptr)
-        return "This plug-in has no presets.";
+        return HostError::failure ("This plug-in has no presets.");
 
     const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (nameOrFile);
 
     if (nameOrFile.endsWithIgnoreCase (plugin->getPresetFileExtension()) || file.existsAsFile())
     {
-        if (!file.existsAsFile())
-            return "Preset file not found: " + file.getFullPathName();
+        if (auto error = checkReadable (file, "preset file"); error.failed())
+            return error;
 
         Preset preset (file, *plugin->parameterManager, false);
         if (!preset.wasParsed())
-            return "Not a preset file: " + file.getFullPathName();
+            return HostError::failure (quotedPath (file) + " is not a preset file, or it is damaged.");
 
         plugin->loadPreset (&preset, 0, true);
         return {};
@@ -142,10 +128,15 @@ juce::String HostSession::loadPreset (const juce::String& nameOrFile)
 
     auto* source = plugin->findContentSourceOfItem (nameOrFile, 0);
     if (source == nullptr || source->findItem (nameOrFile) == nullptr)
-        return "Unknown preset \"" + nameOrFile + "\". \"presets\" lists them.";
+    {
+        juce::String text = "Unknown preset \"" + nameOrFile + "\".";
+        if (auto near = findNearestName (nameOrFile, presetNames (*plugin)); near.isNotEmpty())
+            text << " Did you mean \"" << near << "\"?";
+        return HostError::usage (text + " \"skorvath-host presets\" lists them.", "presets");
+    }
 
     if (!plugin->loadContentItem (nameOrFile, 0))
-        return "The preset \"" + nameOrFile + "\" could not be loaded.";
+        return HostError::failure ("The preset \"" + nameOrFile + "\" could not be loaded: it is damaged.");
 
     return {};
 }
@@ -165,12 +156,15 @@ juce::String HostSession::listPresets() const
         text << title << " presets";
         if (source == nullptr)
         {
-            text << ": none\n";
+            text << ": none installed\n";
             continue;
         }
 
         const auto items = source->getItems();
-        text << " (" << items.size() << ")\n";
+        text << " (" << items.size() << ")";
+        if (source == plugin->getUserContentSource (0))
+            text << " in " << plugin->getUserContentFolder (0).getFullPathName();
+        text << "\n";
 
         for (auto* item : items)
         {
@@ -190,124 +184,92 @@ juce::String HostSession::setParameter (juce::AudioProcessor& processor, const j
     auto* parameter = findParameter (processor, name);
 
     if (parameter == nullptr)
-        return "Unknown parameter \"" + name + "\". \"params\" lists them.";
-
-    const auto parameterName = parameter->getName (1024);
-    float target = 0.0f;
-
-    if (normalised)
     {
-        if (!looksNumeric (value))
-            return "--value needs a number from 0 to 1 for \"" + parameterName + "\", got \"" + value + "\".";
-        const auto number = value.getDoubleValue();
-        if (number < 0.0 || number > 1.0)
-            return "Value " + value + " is out of range for \"" + parameterName + "\" (0 to 1).";
-        target = (float)number;
+        juce::String text = "Unknown parameter \"" + name + "\".";
+        if (auto near = findNearestName (name, parameterNames (processor)); near.isNotEmpty())
+            text << " Did you mean \"" << near << "\"?";
+        return text + " \"skorvath-host params\" lists them.";
     }
-    else if (auto shown = findShownText (*parameter, value))
-        target = *shown;
-    else if (auto number = leadingNumber (value))
-    {
-        // Display texts are one-way, so find the host value whose text shows this number:
-        // the texts rise or fall monotonically with the value, which a bisection needs.
-        // A text with several numbers ("30/70% (Dry/Wet)") is matched by the one that rises
-        // with the value, unless as many numbers were given, then by the first.
-        const auto givenCount = numbersIn (value).size();
-        const auto shownAtLow = numbersIn (parameter->getText (0.0f, 1024));
-        const auto shownAtHigh = numbersIn (parameter->getText (1.0f, 1024));
-        size_t index = 0;
-        if (givenCount < shownAtLow.size() && shownAtLow.size() == shownAtHigh.size())
-            for (size_t i = 0; i < shownAtLow.size(); ++i)
-                if (shownAtHigh[i] > shownAtLow[i])
-                {
-                    index = i;
-                    break;
-                }
-        const double wanted = *number;
 
-        auto numberAt = [parameter, index] (float v)
-        {
-            const auto numbers = numbersIn (parameter->getText (v, 1024));
-            // No number at all ("-Inf.") sits below every number.
-            return index < numbers.size() ? numbers[index] : -HUGE_VAL;
-        };
-        const auto atLow = numberAt (0.0f), atHigh = numberAt (1.0f);
-        const auto lowest = juce::jmin (atLow, atHigh), highest = juce::jmax (atLow, atHigh);
-        const auto slack = 1.0e-6 * juce::jmax (1.0, std::abs (wanted));
+    const auto reading = ParameterText::read (processor, *parameter, value, normalised);
+    if (reading.error.isNotEmpty())
+        return reading.error;
 
-        if (wanted < lowest - slack || wanted > highest + slack || lowest == highest)
-            return "Value \"" + value + "\" is out of range for \"" + parameterName + "\" (" +
-                   parameter->getText (atLow <= atHigh ? 0.0f : 1.0f, 1024) + " to " +
-                   parameter->getText (atLow <= atHigh ? 1.0f : 0.0f, 1024) + ").";
-
-        const bool rising = atHigh > atLow;
-        float lo = 0.0f, hi = 1.0f;
-        for (int i = 0; i < 40; ++i)
-        {
-            const float mid = 0.5f * (lo + hi);
-            if ((numberAt (mid) < wanted) == rising)
-                lo = mid;
-            else
-                hi = mid;
-        }
-        // Of the two ends, the one whose text is closer to what was asked for.
-        target = std::abs (numberAt (lo) - wanted) <= std::abs (numberAt (hi) - wanted) ? lo : hi;
-    }
-    else
-        return "\"" + value + "\" is not a value of \"" + parameterName + "\".";
     parameter->beginChangeGesture();
-    parameter->setValueNotifyingHost (target);
+    parameter->setValueNotifyingHost (reading.value);
     parameter->endChangeGesture();
     return {};
 }
 
-juce::String HostSession::setQuality (const juce::String& qualityText, bool offline)
+HostError HostSession::setQuality (const juce::String& qualityText, bool offline)
 {
     auto* plugin = getPlugin();
-    Parameter* quality = nullptr;
+    EnumParameter* quality = nullptr;
 
     if (plugin != nullptr)
-    {
-        if (offline)
-            quality = plugin->getOfflineQuality();
-        else
-            quality = plugin->getRealtimeQuality();
-    }
+        quality = offline ? plugin->getOfflineQuality() : plugin->getRealtimeQuality();
     if (quality == nullptr)
-        return "This plug-in has no processing quality.";
+        return HostError::failure ("This plug-in has no processing quality.");
 
-    quality->setValueFromText (qualityText, true);
+    for (const auto& item : quality->getItems())
+        if (item.trim().equalsIgnoreCase (qualityText.trim()))
+        {
+            quality->setValueFromText (item, true);
+            return {};
+        }
 
-    if (!quality->getText().equalsIgnoreCase (qualityText.trim()))
-        return "Unknown quality \"" + qualityText + "\": use Draft, Normal, High or Ultra.";
-
-    return {};
+    juce::StringArray items;
+    for (const auto& item : quality->getItems())
+        items.add (item.trim());
+    return HostError::usage ("Unknown quality \"" + qualityText + "\": --quality takes " +
+                                 items.joinIntoString (", ", 0, items.size() - 1) + " or " +
+                                 items[items.size() - 1] + " (in any letter case).",
+                             "render");
 }
 
-juce::String HostSession::saveState (const juce::File& file)
+juce::String HostSession::getQuality (bool offline) const
 {
+    auto* plugin = getPlugin();
+    auto* quality =
+        plugin == nullptr ? nullptr : (offline ? plugin->getOfflineQuality() : plugin->getRealtimeQuality());
+    return quality == nullptr ? juce::String() : quality->getText();
+}
+
+HostError HostSession::saveState (const juce::File& file, bool overwrite)
+{
+    juce::File target;
+    if (auto error = OutputFile::resolve (file, overwrite, {}, target); error.failed())
+        return error;
+
     juce::MemoryBlock chunk;
     processor->getStateInformation (chunk);
 
-    juce::TemporaryFile temp (file);
-    if (!temp.getFile().replaceWithData (chunk.getData(), chunk.getSize()) ||
-        !temp.overwriteTargetFileWithTemporary())
-        return "Cannot write the state file " + file.getFullPathName() + ".";
+    if (!replaceFileWithData (target, chunk.getData(), chunk.getSize()))
+    {
+        // The writer says only that it failed; a file of our own there says why.
+        OutputFile probe (target, overwrite);
+        return HostError::failure (
+            "Cannot write the state file " + quotedPath (file) +
+            (probe.getOpenError().failed() ? ": " + probe.getOpenError().message : juce::String (".")));
+    }
     return {};
 }
 
-juce::String HostSession::loadState (const juce::File& file)
+HostError HostSession::loadState (const juce::File& file)
 {
+    if (auto error = checkReadable (file, "state file"); error.failed())
+        return error;
+
     juce::MemoryBlock chunk;
-
-    if (!file.existsAsFile())
-        return "State file not found: " + file.getFullPathName();
     if (!file.loadFileAsData (chunk))
-        return "Cannot read the state file " + file.getFullPathName() + ".";
+        return HostError::failure ("Cannot read the state file " + quotedPath (file) + ".");
+    if (chunk.isEmpty())
+        return HostError::failure ("The state file " + quotedPath (file) + " is empty.");
 
-    auto xml = juce::AudioProcessor::getXmlFromBinary (chunk.getData(), (int)chunk.getSize());
+    auto xml = SafeXml::parseBinary (chunk.getData(), chunk.getSize()).element;
     if (xml == nullptr || !xml->hasTagName ("PluginState"))
-        return "Not a plug-in state: " + file.getFullPathName();
+        return HostError::failure (quotedPath (file) +
+                                   " is not a plug-in state, or it is damaged (\"state save\" writes one).");
 
     processor->setStateInformation (chunk.getData(), (int)chunk.getSize());
     return {};
@@ -315,14 +277,78 @@ juce::String HostSession::loadState (const juce::File& file)
 
 juce::String HostSession::listParameters() const
 {
+    auto* plugin = getPlugin();
+    const int nameWidth = 27, valueWidth = 18;
     juce::String text;
-    const auto& parameters = processor->getParameters();
+    text << padded ("Parameter", nameWidth) << padded ("Value", valueWidth) << padded ("Default", valueWidth)
+         << padded ("Unit", 6) << padded ("MIDI", 8) << "Range or choices\n";
 
-    for (auto* p : parameters)
-        text << juce::String (p->getParameterIndex()).paddedLeft (' ', 3) << "  "
-             << p->getName (1024).paddedRight (' ', 26) << p->getCurrentValueAsText() << "\n";
+    for (auto* p : processor->getParameters())
+    {
+        const auto d = ParameterText::describe (*processor, *p);
+        juce::String midi = "-";
+        if (plugin != nullptr)
+            if (auto* model = plugin->getHostSlotParameter (p->getParameterIndex()))
+                if (const int cc = plugin->midiCcMap.ccOfParameter (model); cc >= 0)
+                    midi = "CC " + juce::String (cc);
+
+        juce::StringArray quotedChoices;
+        for (const auto& choice : d.choices)
+            quotedChoices.add ("\"" + choice + "\"");
+
+        text << padded (d.name, nameWidth) << padded (d.value, valueWidth)
+             << padded (d.defaultValue, valueWidth)
+             << padded (d.unit.isEmpty() ? juce::String ("-") : d.unit, 6) << padded (midi, 8)
+             << (d.choices.isEmpty() ? d.range : quotedChoices.joinIntoString (", ")) << "\n";
+    }
+
+    if (plugin != nullptr && plugin->getRealtimeQuality() != nullptr &&
+        plugin->getOfflineQuality() != nullptr)
+    {
+        text << "\n"
+             << padded ("Quality", nameWidth) << padded ("Value", valueWidth)
+             << padded ("Default", valueWidth) << "Choices\n";
+        const std::pair<const char*, EnumParameter*> qualities[] = {
+            {"Real-time (--quality)", plugin->getRealtimeQuality()},
+            {"Offline (with --offline)", plugin->getOfflineQuality()}};
+
+        for (const auto& [title, quality] : qualities)
+        {
+            juce::StringArray items;
+            for (const auto& item : quality->getItems())
+                items.add (item.trim());
+            const auto defaultIndex =
+                juce::roundToInt (plugin->parameterManager->getDefaultValue (quality->getId()) *
+                                  (float)juce::jmax (1, items.size() - 1));
+            text << padded (title, nameWidth) << padded (quality->getText(), valueWidth)
+                 << padded (items[defaultIndex], valueWidth) << items.joinIntoString (", ") << "\n";
+        }
+    }
 
     return text;
+}
+
+juce::String HostSession::describeSound (const HostOptions& options) const
+{
+    juce::StringArray steps;
+    if (options.stateToLoad != juce::File())
+        steps.add ("state " + quotedPath (options.stateToLoad));
+    if (options.preset.isNotEmpty())
+        steps.add ("preset \"" + options.preset + "\"");
+    if (steps.isEmpty())
+    {
+        auto* plugin = getPlugin();
+        const auto name = plugin != nullptr ? plugin->getCurrentPresetName (0) : juce::String();
+        steps.add ("the plug-in's start sound" + (name.isNotEmpty() ? " \"" + name + "\"" : juce::String()));
+    }
+    if (!options.settings.isEmpty())
+    {
+        juce::StringArray settings;
+        for (const auto& s : options.settings)
+            settings.add (s.name + (s.normalised ? " = host value " : " = ") + s.value);
+        steps.add (settings.joinIntoString (", "));
+    }
+    return steps.joinIntoString (", then ");
 }
 
 juce::AudioBuffer<float> HostSession::makeTestSignal (double sampleRate)
@@ -383,36 +409,112 @@ juce::AudioBuffer<float> HostSession::makeTestSignal (double sampleRate)
 //==============================================================================
 namespace
 {
+// The input file's stream, counting the bytes a reader asked for that were not there and
+// its questions about the end: JUCE's readers fill a file cut short with silence without
+// saying so.
+class WatchedStream final : public juce::InputStream
+{
+public:
+    explicit WatchedStream (std::unique_ptr<juce::InputStream> source)
+        : in (std::move (source))
+    {
+    }
+
+    juce::int64 getTotalLength() override { return in->getTotalLength(); }
+    bool isExhausted() override
+    {
+        const bool exhausted = in->isExhausted();
+        if (exhausted)
+            ++emptyReads;
+        return exhausted;
+    }
+    juce::int64 getPosition() override { return in->getPosition(); }
+    bool setPosition (juce::int64 position) override { return in->setPosition (position); }
+
+    int read (void* dest, int bytes) override
+    {
+        const int got = in->read (dest, bytes);
+        if (got < bytes)
+            missingBytes += bytes - juce::jmax (0, got);
+        if (got <= 0 && bytes > 0)
+            ++emptyReads;
+        return got;
+    }
+
+    juce::int64 missingBytes = 0;
+    int emptyReads = 0; // reads at (or asks about) the end of the file
+
+private:
+    std::unique_ptr<juce::InputStream> in;
+};
+
 // Where a render's samples come from: an audio file, or the built-in test signal.
 struct RenderInput
 {
     std::unique_ptr<juce::AudioFormatReader> reader;
+    WatchedStream* stream = nullptr; // owned by the reader
     juce::AudioBuffer<float> generated;
     juce::int64 length = 0;
 
     // The count samples from pos into the buffer's first channels.
-    void read (juce::AudioBuffer<float>& buffer, juce::int64 pos, int count, int channels) const
+    bool read (juce::AudioBuffer<float>& buffer, juce::int64 pos, int count, int channels) const
     {
         if (reader != nullptr)
-            reader->read (&buffer, 0, count, pos, true, channels > 1);
-        else
-            for (int c = 0; c < channels; ++c)
-                buffer.copyFrom (c, 0, generated, c, (int)pos, count);
+            return reader->read (&buffer, 0, count, pos, true, channels > 1);
+        for (int c = 0; c < channels; ++c)
+            buffer.copyFrom (c, 0, generated, c, (int)pos, count);
+        return true;
     }
 };
 
-// Where its samples go: a temporary file beside the output, which replaces the output once
-// everything is written.
-struct RenderOutput
+juce::String secondsText (juce::int64 samples, double rate)
 {
-    std::unique_ptr<juce::TemporaryFile> temp;
-    std::unique_ptr<juce::AudioFormatWriter> writer;
-};
+    return juce::String ((double)samples / rate, 2) + " s";
+}
 
-juce::String openInput (const juce::File& file, juce::AudioFormatManager& formats, RenderInput& input,
-                        HostSession::RenderResult& result)
+// Reads the whole file once before rendering: a file cut short or damaged is reported with
+// how much of it could be read, rather than rendered with silence in place of the rest.
+HostError checkInputIsWhole (const juce::File& file, RenderInput& input)
 {
-    if (file == juce::File())
+    auto& reader = *input.reader;
+    const auto format = reader.getFormatName();
+    // Uncompressed files read exactly what their samples take: the bytes that were not
+    // there count the missing samples. A FLAC decoder asks for more bytes at the end of
+    // the file only when the file ends before its last frame.
+    const bool uncompressed = format.startsWith ("WAV") || format.startsWith ("AIFF");
+    const bool flac = format.startsWith ("FLAC");
+    const int frameBytes = (int)reader.numChannels * juce::jmax (1, (int)reader.bitsPerSample / 8);
+    const int blockLength = uncompressed ? 65536 : 4096;
+    juce::AudioBuffer<float> scratch ((int)reader.numChannels, blockLength);
+    input.stream->missingBytes = 0;
+    input.stream->emptyReads = 0;
+
+    for (juce::int64 pos = 0; pos < input.length; pos += blockLength)
+    {
+        const int n = (int)juce::jmin ((juce::int64)blockLength, input.length - pos);
+        const bool ok = reader.read (&scratch, 0, n, pos, true, reader.numChannels > 1);
+        const auto missing = input.stream->missingBytes;
+        const bool flacEnded = flac && input.stream->emptyReads > 0 && pos + n < input.length;
+
+        if (ok && !(uncompressed && missing > 0) && !flacEnded)
+            continue;
+
+        const auto readable =
+            uncompressed ? juce::jmax ((juce::int64)0, pos + n - (missing + frameBytes - 1) / frameBytes)
+                         : pos;
+        return HostError::failure (
+            quotedPath (file) + " is cut short or damaged: it should hold " + juce::String (input.length) +
+            " samples (" + secondsText (input.length, reader.sampleRate) + "), but " +
+            (uncompressed ? "only " : "only about ") + juce::String (readable) + " (" +
+            secondsText (readable, reader.sampleRate) + ") could be read. Nothing was written.");
+    }
+    return {};
+}
+
+HostError openInput (const HostOptions& options, juce::AudioFormatManager& formats, RenderInput& input,
+                     HostSession::RenderResult& result)
+{
+    if (options.testSignal)
     {
         result.sampleRate = HostSession::testSignalRate;
         input.generated = HostSession::makeTestSignal (HostSession::testSignalRate);
@@ -421,39 +523,63 @@ juce::String openInput (const juce::File& file, juce::AudioFormatManager& format
         return {};
     }
 
+    const auto& file = options.input;
+    if (file.isDirectory())
+        return HostError::failure (quotedPath (file) + " is a folder, not an audio file.");
     if (!file.existsAsFile())
-        return "Input file not found: " + file.getFullPathName();
+        return HostError::failure ("Input file " + quotedPath (file) + " not found.");
+    if (file.getSize() == 0)
+        return HostError::failure (quotedPath (file) +
+                                   " is empty (0 bytes): there is no audio in it to render.");
 
-    input.reader.reset (formats.createReaderFor (file));
+    auto fileStream = std::make_unique<juce::FileInputStream> (file);
+    if (fileStream->failedToOpen())
+        return HostError::failure ("Cannot read " + quotedPath (file) + ": " +
+                                   fileStream->getStatus().getErrorMessage() + ".");
+
+    auto watched = std::make_unique<WatchedStream> (std::move (fileStream));
+    input.stream = watched.get();
+    input.reader.reset (formats.createReaderFor (std::move (watched)));
     if (input.reader == nullptr)
-        return "Cannot read audio from " + file.getFullPathName() +
-               " (WAV, FLAC, AIFF and Ogg Vorbis are read).";
+    {
+        input.stream = nullptr;
+        return HostError::failure (quotedPath (file) +
+                                   " is not an audio file that can be read, or it is damaged: " +
+                                   getReadableFormatsText() + " files are read.");
+    }
 
     result.sampleRate = input.reader->sampleRate;
     result.inputChannels = (int)input.reader->numChannels;
     input.length = input.reader->lengthInSamples;
 
     if (result.inputChannels < 1 || result.inputChannels > 2)
-        return "The input has " + juce::String (result.inputChannels) +
-               " channels; Skorvath 2 takes mono or stereo.";
-    if (result.sampleRate <= 0.0)
-        return "The input has no valid sample rate.";
+        return HostError::failure (quotedPath (file) + " has " + juce::String (result.inputChannels) +
+                                   " channels; Skorvath 2 takes mono or stereo.");
+    if (!(result.sampleRate >= 1000.0 && result.sampleRate <= 768000.0))
+        return HostError::failure (quotedPath (file) + " has no usable sample rate (" +
+                                   juce::String (result.sampleRate) + " Hz).");
+    if (input.length <= 0)
+        return HostError::failure (quotedPath (file) +
+                                   " holds no audio (0 samples): there is nothing to render.");
 
     return {};
 }
 
 // Every track of the file merged into one sequence, timed in seconds.
-juce::String readMidi (const juce::File& file, juce::MidiMessageSequence& midi)
+HostError readMidi (const juce::File& file, juce::MidiMessageSequence& midi)
 {
     if (file == juce::File())
         return {};
 
+    if (file.isDirectory())
+        return HostError::failure (quotedPath (file) + " is a folder, not a MIDI file.");
+    if (!file.existsAsFile())
+        return HostError::failure ("MIDI file " + quotedPath (file) + " not found.");
+
     juce::FileInputStream stream (file);
     juce::MidiFile midiFile;
-    if (!file.existsAsFile())
-        return "MIDI file not found: " + file.getFullPathName();
     if (!stream.openedOk() || !midiFile.readFrom (stream))
-        return "Cannot read MIDI from " + file.getFullPathName() + ".";
+        return HostError::failure (quotedPath (file) + " is not a MIDI file, or it is damaged.");
 
     midiFile.convertTimestampTicksToSeconds();
     for (int t = 0; t < midiFile.getNumTracks(); ++t)
@@ -463,7 +589,7 @@ juce::String readMidi (const juce::File& file, juce::MidiMessageSequence& midi)
 }
 
 // Mono files try mono out first, then mono to stereo; stereo stays stereo.
-juce::String chooseLayout (juce::AudioProcessor& processor, int inputChannels)
+HostError chooseLayout (juce::AudioProcessor& processor, int inputChannels)
 {
     const auto inSet = inputChannels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
     juce::AudioProcessor::BusesLayout layout;
@@ -474,32 +600,9 @@ juce::String chooseLayout (juce::AudioProcessor& processor, int inputChannels)
     {
         layout.outputBuses.set (0, juce::AudioChannelSet::stereo());
         if (!processor.setBusesLayout (layout))
-            return "The plug-in refuses this channel layout.";
+            return HostError::failure ("The plug-in refuses this channel layout.");
     }
 
-    return {};
-}
-
-juce::String openOutput (const HostOptions& options, juce::AudioFormatManager& formats,
-                         const HostSession::RenderResult& result, RenderOutput& output)
-{
-    auto* format = formats.findFormatForFileExtension (options.output.getFileExtension());
-    if (format == nullptr)
-        return "Cannot write \"" + options.output.getFileName() +
-               "\": use a .wav, .aiff or .flac name at a rate that format takes.";
-
-    const int bits =
-        format->getPossibleBitDepths().contains (options.bitsPerSample) ? options.bitsPerSample : 24;
-    output.temp = std::make_unique<juce::TemporaryFile> (options.output);
-
-    auto stream = std::make_unique<juce::FileOutputStream> (output.temp->getFile());
-    if (!stream->openedOk())
-        return "Cannot write " + options.output.getFullPathName() + ".";
-    output.writer.reset (format->createWriterFor (stream.get(), result.sampleRate,
-                                                  (unsigned int)result.outputChannels, bits, {}, 0));
-    if (output.writer == nullptr)
-        return "Cannot write this format at " + juce::String (bits) + " bits.";
-    stream.release(); // the writer owns it now
     return {};
 }
 
@@ -521,15 +624,38 @@ void collectMidi (const juce::MidiMessageSequence& midi, int& nextEvent, juce::i
     }
 }
 
+// The peak and, for a fixed-point output, the samples beyond full scale, which it clips.
+void measure (const juce::AudioBuffer<float>& buffer, int start, int count, int channels, bool fixedPoint,
+              HostSession::RenderResult& result)
+{
+    for (int c = 0; c < channels; ++c)
+    {
+        const auto* samples = buffer.getReadPointer (c, start);
+        for (int i = 0; i < count; ++i)
+        {
+            const float magnitude = std::abs (samples[i]);
+            result.peak = juce::jmax (result.peak, magnitude);
+            if (fixedPoint && magnitude > 1.0f)
+                ++result.clippedSamples;
+        }
+    }
+}
+
+struct BlockRun
+{
+    bool writeFailed = false, interrupted = false;
+};
+
 // The input and its latency's worth of tail through the prepared processor, block by block,
-// into the writer; the latency is left out of the output when it is trimmed. False when a
-// write failed.
-bool processBlocks (juce::AudioProcessor& processor, const HostOptions& options, const RenderInput& input,
-                    const juce::MidiMessageSequence& midi, juce::AudioFormatWriter& writer,
-                    HostSession::RenderResult& result, const std::function<void (double)>& progress)
+// into the writer; the latency is left out of the output when it is trimmed.
+BlockRun processBlocks (juce::AudioProcessor& processor, const HostOptions& options, const RenderInput& input,
+                        const juce::MidiMessageSequence& midi, juce::AudioFormatWriter& writer,
+                        HostSession::RenderResult& result, const std::function<void (double)>& progress,
+                        const std::atomic<int>* stop)
 {
     const int blockSize = options.blockSize;
     const int channels = juce::jmax (result.inputChannels, result.outputChannels);
+    const bool fixedPoint = result.format->isFixedPoint (result.bits);
     juce::AudioBuffer<float> buffer (channels, blockSize);
     juce::MidiBuffer midiBlock;
     midiBlock.ensureSize (4096);
@@ -538,10 +664,16 @@ bool processBlocks (juce::AudioProcessor& processor, const HostOptions& options,
     const juce::int64 total = input.length + result.latencySamples;
     const juce::int64 skip = options.trimLatency ? result.latencySamples : 0;
     int nextEvent = 0;
-    bool writeOk = true;
+    BlockRun run;
 
     for (juce::int64 pos = 0; pos < total; pos += blockSize)
     {
+        if (stop != nullptr && stop->load() != 0)
+        {
+            run.interrupted = true;
+            return run;
+        }
+
         const int n = (int)juce::jmin ((juce::int64)blockSize, total - pos);
         buffer.setSize (channels, n, false, false, true);
         buffer.clear();
@@ -557,7 +689,12 @@ bool processBlocks (juce::AudioProcessor& processor, const HostOptions& options,
         if (from < pos + n)
         {
             const int count = (int)(pos + n - from);
-            writeOk = writeOk && writer.writeFromAudioSampleBuffer (buffer, (int)(from - pos), count);
+            measure (buffer, (int)(from - pos), count, result.outputChannels, fixedPoint, result);
+            if (!writer.writeFromAudioSampleBuffer (buffer, (int)(from - pos), count))
+            {
+                run.writeFailed = true;
+                return run;
+            }
             result.samplesWritten += count;
         }
 
@@ -565,46 +702,93 @@ bool processBlocks (juce::AudioProcessor& processor, const HostOptions& options,
             progress ((double)(pos + n) / (double)total);
     }
 
-    return writeOk;
+    return run;
 }
 } // namespace
 
 HostSession::RenderResult HostSession::render (const HostOptions& options,
-                                               std::function<void (double)> progress)
+                                               std::function<void (double)> progress,
+                                               const std::atomic<int>* stop)
 {
     RenderResult result;
     juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
+    registerReadableFormats (formats);
+
+    auto fail = [&result] (HostError error)
+    {
+        result.error = std::move (error);
+        return result;
+    };
 
     RenderInput input;
-    if (auto error = openInput (options.input, formats, input, result); error.isNotEmpty())
-        return result.error = error, result;
+    if (auto error = openInput (options, formats, input, result); error.failed())
+        return fail (error);
+    result.inputLength = input.length;
+
+    // Nothing is written, not even beside the output, before every check has passed.
+    if (auto error =
+            OutputFile::resolve (options.output, options.overwrite,
+                                 {options.input, options.midiFile, options.stateToLoad}, result.target);
+        error.failed())
+    {
+        error.helpTopic = "render";
+        return fail (error);
+    }
+
+    result.format = OutputFormat::forFile (options.output);
+    if (result.format == nullptr)
+        return fail (HostError::usage (OutputFormat::checkBits (options.output, 0), "render"));
+    result.bits = options.bitsPerSample != 0 ? options.bitsPerSample : result.format->defaultBits;
+
+    if (input.reader != nullptr)
+        if (auto error = checkInputIsWhole (options.input, input); error.failed())
+            return fail (error);
 
     juce::MidiMessageSequence midi;
-    if (auto error = readMidi (options.midiFile, midi); error.isNotEmpty())
-        return result.error = error, result;
+    if (auto error = readMidi (options.midiFile, midi); error.failed())
+        return fail (error);
 
-    if (auto error = chooseLayout (*processor, result.inputChannels); error.isNotEmpty())
-        return result.error = error, result;
-
+    if (auto error = chooseLayout (*processor, result.inputChannels); error.failed())
+        return fail (error);
     result.outputChannels = processor->getTotalNumOutputChannels();
 
-    RenderOutput output;
-    if (auto error = openOutput (options, formats, result, output); error.isNotEmpty())
-        return result.error = error, result;
+    OutputFile output (result.target, options.overwrite);
+    if (output.getOpenError().failed())
+        return fail (output.getOpenError());
+
+    auto* fileStream = dynamic_cast<juce::FileOutputStream*> (output.getStream().get());
+    auto writer = result.format->createWriter (output.getStream(), result.sampleRate, result.outputChannels,
+                                               result.bits);
+    if (writer == nullptr)
+        return fail (HostError::failure (result.format->name + " cannot hold " +
+                                         juce::String (result.outputChannels) + " channels at " +
+                                         juce::String (result.sampleRate, 0) + " Hz" +
+                                         (result.format->name == "WAV" ? "." : "; WAV takes every rate.")));
 
     processor->setNonRealtime (options.offline);
     processor->setRateAndBufferSizeDetails (result.sampleRate, options.blockSize);
     processor->prepareToPlay (result.sampleRate, options.blockSize);
     result.latencySamples = processor->getLatencySamples();
 
-    const bool writeOk = processBlocks (*processor, options, input, midi, *output.writer, result, progress);
-
+    const auto run = processBlocks (*processor, options, input, midi, *writer, result, progress, stop);
     processor->releaseResources();
-    output.writer.reset();
 
-    if (!writeOk || !output.temp->overwriteTargetFileWithTemporary())
-        return result.error = "Writing " + options.output.getFullPathName() + " failed.", result;
+    juce::String writeProblem;
+    if (run.writeFailed && fileStream != nullptr && fileStream->getStatus().failed())
+        writeProblem = fileStream->getStatus().getErrorMessage();
+    writer.reset(); // writes the header and closes the file
+
+    const auto unchanged = result.target.exists() ? quotedPath (result.target) + " is as it was."
+                                                  : juce::String ("Nothing was written.");
+    if (run.interrupted || (stop != nullptr && stop->load() != 0))
+        return fail ({HostError::Kind::interrupted, "Interrupted. " + unchanged, {}});
+    if (run.writeFailed)
+        return fail (HostError::failure ("Writing " + quotedPath (options.output) + " failed" +
+                                         (writeProblem.isNotEmpty() ? ": " + writeProblem : juce::String()) +
+                                         ". " + unchanged));
+
+    if (auto error = output.commit(); error.failed())
+        return fail (error);
 
     return result;
 }

@@ -1,17 +1,21 @@
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "cli/HostError.h"
 #include "cli/HostOptions.h"
 
 class BasePlugin;
+struct OutputFormat;
 
 /** One plug-in instance driven the way a host drives it: created through the factory,
-    given buses, prepared, fed blocks of audio and MIDI, automated and asked for state. */
+    given buses, prepared, fed blocks of audio and MIDI, automated and asked for state.
+    Message thread only. */
 class HostSession
 {
 public:
@@ -21,16 +25,17 @@ public:
     juce::AudioProcessor& getProcessor() { return *processor; }
     BasePlugin* getPlugin() const;
 
-    /** Applies --state, --preset, --set and --quality in that order. Empty on success. */
-    juce::String applyOptions (const HostOptions& options);
+    /** Applies --state, --preset, --set, --value and --quality in that order. */
+    HostError applyOptions (const HostOptions& options);
 
-    juce::String loadPreset (const juce::String& nameOrFile);
+    HostError loadPreset (const juce::String& nameOrFile);
     /** Sets a host parameter from its display text, or from a host value 0..1. */
     juce::String setParameter (const juce::String& name, const juce::String& value, bool normalised)
     {
         return setParameter (*processor, name, value, normalised);
     }
 
+    /** Empty on success, else the message; every error here is the user's text. */
     static juce::String setParameter (juce::AudioProcessor& processor, const juce::String& name,
                                       const juce::String& value, bool normalised);
 
@@ -40,25 +45,43 @@ public:
 
     /** The plug-in object behind a processor that the factory made, or null. */
     static BasePlugin* pluginOf (juce::AudioProcessor& processor);
-    juce::String setQuality (const juce::String& qualityText, bool offline);
 
-    juce::String saveState (const juce::File& file);
-    juce::String loadState (const juce::File& file);
+    /** Sets the real-time quality, or with offline the offline one; the name ignores case. */
+    HostError setQuality (const juce::String& qualityText, bool offline);
+    /** The quality in use for the mode ("Normal"), or empty when the plug-in has none. */
+    juce::String getQuality (bool offline) const;
 
+    /** Writes the state to file through the atomic writer (through its link, if it is
+        one); an existing file is replaced only with overwrite. */
+    HostError saveState (const juce::File& file, bool overwrite);
+    HostError loadState (const juce::File& file);
+
+    /** The parameter table: value, default, range or choices, unit, MIDI controller; then
+        the qualities. */
     juce::String listParameters() const;
     juce::String listPresets() const;
 
+    /** What the sound started from, for reports: "preset \"Tube Drive\"" and the like. */
+    juce::String describeSound (const HostOptions& options) const;
+
     struct RenderResult
     {
-        juce::String error;
+        HostError error;
+        juce::File target; // the file written: the output, or the file its link names
+        const OutputFormat* format = nullptr;
+        int bits = 0;
         int latencySamples = 0;
-        juce::int64 samplesWritten = 0;
+        juce::int64 inputLength = 0, samplesWritten = 0;
         double sampleRate = 0.0;
         int inputChannels = 0, outputChannels = 0;
+        float peak = 0.0f;              // the largest magnitude rendered, before any clipping
+        juce::int64 clippedSamples = 0; // samples beyond full scale in a fixed-point output
     };
 
-    /** Renders options.input (or the built-in signal) into options.output. */
-    RenderResult render (const HostOptions& options, std::function<void (double)> progress = {});
+    /** Renders options.input (or the built-in signal) into options.output. The render stops,
+        writing nothing, once stop is set (by a signal handler: read once per block). */
+    RenderResult render (const HostOptions& options, std::function<void (double)> progress = {},
+                         const std::atomic<int>* stop = nullptr);
 
     /** The built-in test signal: a few seconds of plucked notes, a kick and hats, stereo. */
     static juce::AudioBuffer<float> makeTestSignal (double sampleRate);

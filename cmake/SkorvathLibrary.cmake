@@ -6,6 +6,9 @@
 pkg_check_modules(SK_SYSLIBS REQUIRED IMPORTED_TARGET
     libpng libjpeg zlib flac vorbis vorbisenc vorbisfile ogg)
 
+# The parser behind the safe reader of outside XML documents (content/SafeXml).
+pkg_check_modules(SK_EXPAT REQUIRED IMPORTED_TARGET expat)
+
 add_library(skorvath STATIC)
 
 set(SKORVATH_SOURCE_FOLDERS
@@ -66,6 +69,7 @@ target_link_libraries(skorvath
         juce::juce_graphics
         juce::juce_gui_basics
         juce::juce_gui_extra
+        PkgConfig::SK_EXPAT
     PUBLIC
         juce::juce_recommended_config_flags
         PkgConfig::SK_SYSLIBS)
@@ -100,3 +104,11 @@ target_compile_definitions(skorvath INTERFACE
 target_compile_options(skorvath PRIVATE
     $<$<COMPILE_LANGUAGE:CXX>:-Wno-deprecated-declarations>)
 
+
+# JUCE's FLAC reader shifts negative samples left, which is undefined in C++17 though every
+# compiler here does the arithmetic shift it means; under the undefined-behaviour sanitizer
+# that one check is left out for JUCE's audio-format sources, so FLAC can be tested at all.
+if(SKORVATH_SANITIZE MATCHES "undefined")
+    set_source_files_properties("${JUCE_MODULES_DIR}/juce_audio_formats/juce_audio_formats.cpp"
+        PROPERTIES COMPILE_OPTIONS "-fno-sanitize=shift-base")
+endif()

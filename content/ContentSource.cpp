@@ -1,6 +1,7 @@
 #include "content/ContentSource.h"
 
 #include "content/FileReplacement.h"
+#include "content/SafeXml.h"
 #include "content/UniqueName.h"
 
 namespace
@@ -17,7 +18,7 @@ juce::ValueTree readTreeFile (const juce::File& file)
     if (file == juce::File() || !file.existsAsFile())
         return {};
 
-    if (auto xml = juce::parseXML (file.loadFileAsString()))
+    if (auto xml = SafeXml::parseFile (file).element)
         return juce::ValueTree::fromXml (*xml);
 
     return {};
@@ -25,7 +26,12 @@ juce::ValueTree readTreeFile (const juce::File& file)
 
 bool writeTreeFile (const juce::File& file, const juce::ValueTree& tree)
 {
-    return file != juce::File() && replaceFileWithText (file, tree.toXmlString());
+    if (file == juce::File())
+        return false;
+
+    auto xml = tree.createXml();
+    SafeXml::prepareForWriting (*xml);
+    return replaceFileWithText (file, xml->toString());
 }
 
 bool hasOnlyStorableNewTags (const juce::StringArray& tags, const juce::StringArray& existing)

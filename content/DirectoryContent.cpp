@@ -1,5 +1,7 @@
 #include "content/DirectoryContent.h"
 
+#include "content/Utf8Text.h"
+
 namespace
 {
 bool isSafeItemName (const juce::String& name)
@@ -228,6 +230,13 @@ juce::File DirectoryContent::exportItem (const juce::String& itemName, const juc
 
 juce::String DirectoryContent::readItemText (const juce::String& itemName)
 {
+    // A file dropped into the folder is any bytes: only UTF-8 text becomes a string.
+    constexpr juce::int64 maxItemFileSize = 64 * 1024 * 1024;
     const auto file = getExistingItemFile (itemName);
-    return file.existsAsFile() ? file.loadFileAsString() : juce::String();
+    juce::MemoryBlock data;
+
+    if (!file.existsAsFile() || file.getSize() > maxItemFileSize || !file.loadFileAsData (data))
+        return {};
+
+    return stringFromUtf8 (data.getData(), data.getSize()).value_or (juce::String());
 }

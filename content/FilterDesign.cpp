@@ -1,7 +1,18 @@
 #include "content/FilterDesign.h"
 
+#include "content/SafeXml.h"
+
+#include <unordered_set>
+
 namespace
 {
+struct StringHash
+{
+    size_t operator() (const juce::String& text) const noexcept { return (size_t)text.hashCode64(); }
+};
+
+using StringSet = std::unordered_set<juce::String, StringHash>;
+
 void keepListedTags (juce::StringArray& groupTags, const juce::StringArray& list)
 {
     if (groupTags.isEmpty())
@@ -14,6 +25,11 @@ void keepListedTags (juce::StringArray& groupTags, const juce::StringArray& list
             kept.addIfNotAlreadyThere (tag);
 
     groupTags = kept;
+}
+
+FilterDesign designFromXml (const juce::XmlElement* xml)
+{
+    return xml != nullptr ? FilterDesign::fromValueTree (juce::ValueTree::fromXml (*xml)) : FilterDesign();
 }
 } // namespace
 
@@ -227,12 +243,45 @@ FilterDesign FilterDesign::fromValueTree (const juce::ValueTree& tree)
 
     design.name = tree.getProperty ("name").toString();
 
+    // What addGroup does one group at a time, with sets of the names and tags taken so
+    // far, so that a long filter reads in time linear in its size. Names compare ignoring
+    // case as equalsIgnoreCase does, character by character in upper case.
+    StringSet namesSeen, tagsSeen;
+    TagGroup unnamed;
+    bool hasUnnamed = false;
+
     for (const auto& child : tree)
     {
         const auto mode = static_cast<bool> (child.getProperty ("all")) ? TagGroup::all : TagGroup::any;
-        design.addGroup (child.getProperty ("name").toString(),
-                         parseTags (child.getProperty ("tags").toString()), mode);
+        TagGroup group (child.getProperty ("name").toString(),
+                        parseTags (child.getProperty ("tags").toString()), mode);
+
+        if (namesSeen.count (group.name.toUpperCase()) > 0)
+            continue;
+
+        if (std::any_of (group.tags.begin(), group.tags.end(),
+                         [&tagsSeen] (const juce::String& tag) { return tagsSeen.count (tag) > 0; }))
+            continue;
+
+        namesSeen.insert (group.name.toUpperCase());
+
+        for (const auto& tag : group.tags)
+            tagsSeen.insert (tag);
+
+        // The one unnamed group stays last.
+        if (group.name.isEmpty())
+        {
+            unnamed = group;
+            hasUnnamed = true;
+        }
+        else
+        {
+            design.groups.add (group);
+        }
     }
+
+    if (hasUnnamed)
+        design.groups.add (unnamed);
 
     return design;
 }
@@ -261,23 +310,22 @@ juce::ValueTree FilterDesign::toValueTree() const
 
 FilterDesign FilterDesign::fromXmlText (const juce::String& xmlText)
 {
-    if (auto xml = juce::parseXML (xmlText))
-        return fromValueTree (juce::ValueTree::fromXml (*xml));
-
-    return {};
+    return designFromXml (SafeXml::parse (xmlText).element.get());
 }
 
 juce::String FilterDesign::toXmlText() const
 {
-    return toValueTree().toXmlString();
+    auto xml = toValueTree().createXml();
+    SafeXml::prepareForWriting (*xml);
+    return xml->toString();
 }
 
 FilterDesign FilterDesign::fromStream (juce::InputStream& stream)
 {
-    return fromXmlText (stream.readEntireStreamAsString());
+    return designFromXml (SafeXml::parseStream (stream).element.get());
 }
 
 FilterDesign FilterDesign::fromFile (const juce::File& file)
 {
-    return fromXmlText (file.loadFileAsString());
+    return designFromXml (SafeXml::parseFile (file).element.get());
 }

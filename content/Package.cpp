@@ -1,9 +1,122 @@
 #include "content/Package.h"
 
+#include "content/SafeXml.h"
+#include "content/Utf8Text.h"
+
 const char* const Package::descriptorEntryName = "__desc__";
 
 namespace
 {
+juce::uint16 readShort (const char* p) noexcept
+{
+    return juce::ByteOrder::littleEndianShort (p);
+}
+
+// JUCE's ZipFile turns every name of the central directory into a String without checking
+// it, and a name that is not UTF-8 makes it read past the name. So the directory is found
+// and walked here first with the very steps of ZipFile's own reading (the same stream
+// classes, positions and bounds), and an archive is opened only when every name it will
+// make is UTF-8 text without a zero byte.
+juce::int64 findCentralDirectory (juce::InputStream& input, int& numEntries)
+{
+    juce::BufferedInputStream in (input, 8192);
+
+    in.setPosition (in.getTotalLength());
+    auto pos = in.getPosition();
+    const auto lowestPos = juce::jmax ((juce::int64)0, pos - 1048576);
+    char buffer[32] = {};
+
+    while (pos > lowestPos)
+    {
+        in.setPosition (pos - 22);
+        pos = in.getPosition();
+        std::memcpy (buffer + 22, buffer, 4);
+
+        if (in.read (buffer, 22) != 22)
+            return 0;
+
+        for (int i = 0; i < 22; ++i)
+        {
+            if (juce::ByteOrder::littleEndianInt (buffer + i) == 0x06054b50)
+            {
+                in.setPosition (pos + i);
+                in.read (buffer, 22);
+                numEntries = readShort (buffer + 10);
+                auto offset = (juce::int64)juce::ByteOrder::littleEndianInt (buffer + 16);
+
+                if (offset >= 4)
+                {
+                    in.setPosition (offset);
+
+                    if (in.readInt() != 0x02014b50)
+                    {
+                        in.setPosition (offset - 4);
+
+                        if (in.readInt() == 0x02014b50)
+                            offset -= 4;
+                    }
+                }
+
+                return offset;
+            }
+        }
+    }
+
+    return 0;
+}
+
+bool hasOnlyUtf8EntryNames (const juce::MemoryBlock& archive)
+{
+    juce::MemoryInputStream in (archive, false);
+    int numEntries = 0;
+    const auto directory = findCentralDirectory (in, numEntries);
+
+    if (directory < 0 || directory >= in.getTotalLength())
+        return true;
+
+    const auto size = (size_t)(in.getTotalLength() - directory);
+    const auto* start = static_cast<const char*> (archive.getData()) + directory;
+    size_t pos = 0;
+
+    for (int i = 0; i < numEntries; ++i)
+    {
+        if (pos + 46 > size)
+            break;
+
+        const auto* header = start + pos;
+        const auto nameLength = (size_t)readShort (header + 28);
+
+        if (pos + 46 + nameLength > size)
+            break;
+
+        if (!isValidUtf8 (header + 46, nameLength) || std::memchr (header + 46, 0, nameLength) != nullptr)
+            return false;
+
+        pos += 46 + nameLength + readShort (header + 30) + readShort (header + 32);
+    }
+
+    return true;
+}
+
+// A listed entry can be read and written under its name anywhere: a relative path of
+// plain parts, no drive, no back slash, no control character.
+bool isSafeEntryPath (const juce::String& path)
+{
+    if (path.isEmpty() || path.containsAnyOf ("\\:") || path.startsWithChar ('/'))
+        return false;
+
+    for (auto p = path.getCharPointer(); !p.isEmpty(); ++p)
+        if (*p < 0x20 || *p == 0x7f)
+            return false;
+
+    juce::StringArray parts;
+    parts.addTokens (path, "/", "");
+
+    return std::none_of (parts.begin(), parts.end(),
+                         [] (const juce::String& part)
+                         { return part.isEmpty() || part == "." || part == ".."; });
+}
+
 bool isHexText (const juce::String& text) noexcept
 {
     if (text.isEmpty())
@@ -66,7 +179,18 @@ void Package::open (const juce::File& file, const juce::String& publicKey)
     if (!file.existsAsFile() || file.getSize() > maxFileSize || !parseKey (publicKey, key))
         return;
 
-    juce::ZipFile outer (file);
+    // The whole file is read once: the archive whose names are checked is the one read.
+    juce::MemoryBlock packageData;
+
+    {
+        juce::FileInputStream in (file);
+
+        if (!in.openedOk() || !readCapped (in, maxFileSize, packageData) ||
+            !hasOnlyUtf8EntryNames (packageData))
+            return;
+    }
+
+    juce::ZipFile outer (new juce::MemoryInputStream (packageData, false), true);
 
     juce::String expected;
 
@@ -77,7 +201,8 @@ void Package::open (const juce::File& file, const juce::String& publicKey)
             juce::MemoryBlock hashData;
 
             if (readCapped (*in, maxHashEntrySize, hashData))
-                expected = decodeSignature (hashData.toString(), key);
+                if (auto hashText = stringFromUtf8 (hashData.getData(), hashData.getSize()))
+                    expected = decodeSignature (*hashText, key);
         }
     }
 
@@ -99,7 +224,8 @@ void Package::open (const juce::File& file, const juce::String& publicKey)
         }
     }
 
-    if (digestOf (content) != expected)
+    // Signed bytes may still be damaged: the names are checked before the archive is opened.
+    if (digestOf (content) != expected || !hasOnlyUtf8EntryNames (content))
     {
         content.reset();
         return;
@@ -122,7 +248,7 @@ void Package::readDescriptor()
     if (in == nullptr || !readCapped (*in, maxDescriptorSize, data))
         return;
 
-    auto xml = juce::parseXML (data.toString());
+    auto xml = SafeXml::parse (data).element;
 
     if (xml == nullptr)
         return;
@@ -146,9 +272,9 @@ void Package::readDescriptor()
         descriptor.extraData = extra.getChild (0);
 }
 
-bool Package::isListed (const juce::ZipFile::ZipEntry& entry) const noexcept
+bool Package::isListed (const juce::ZipFile::ZipEntry& entry) const
 {
-    return entry.filename != descriptorEntryName;
+    return entry.filename != descriptorEntryName && isSafeEntryPath (entry.filename);
 }
 
 //==============================================================================
@@ -158,18 +284,40 @@ std::unique_ptr<juce::InputStream> Package::createInputStream (const juce::Strin
     if (entryOut != nullptr)
         *entryOut = nullptr;
 
-    if (inner == nullptr || entryName == descriptorEntryName)
-        return nullptr;
+    const auto index = indexOfListedEntry (entryName);
+    juce::MemoryBlock data;
 
-    auto index = inner->getIndexOfFileName (entryName, false);
-
-    if (index < 0)
+    if (index < 0 || !readEntryAt (index, data))
         return nullptr;
 
     if (entryOut != nullptr)
         *entryOut = inner->getEntry (index);
 
-    return std::unique_ptr<juce::InputStream> (inner->createStreamForEntry (index));
+    return std::make_unique<juce::MemoryInputStream> (std::move (data));
+}
+
+int Package::indexOfListedEntry (const juce::String& entryName) const
+{
+    if (inner == nullptr)
+        return -1;
+
+    const auto index = inner->getIndexOfFileName (entryName, false);
+    return index >= 0 && isListed (*inner->getEntry (index)) ? index : -1;
+}
+
+bool Package::readEntryAt (int index, juce::MemoryBlock& out) const
+{
+    // The entry is read whole and within the limit: whatever its header claims, a reader
+    // then sees only the bytes that are really there.
+    std::unique_ptr<juce::InputStream> in{inner->createStreamForEntry (index)};
+
+    if (in == nullptr || !readCapped (*in, maxEntrySize, out))
+    {
+        out.reset();
+        return false;
+    }
+
+    return true;
 }
 
 bool Package::hasEntry (const juce::String& name) const
@@ -208,16 +356,8 @@ juce::StringArray Package::findEntries (const juce::String& wildcard, bool ignor
 bool Package::readEntry (const juce::String& entryName, juce::MemoryBlock& out) const
 {
     out.reset();
-
-    auto in = createInputStream (entryName);
-
-    if (in == nullptr || !readCapped (*in, maxEntrySize, out))
-    {
-        out.reset();
-        return false;
-    }
-
-    return true;
+    const auto index = indexOfListedEntry (entryName);
+    return index >= 0 && readEntryAt (index, out);
 }
 
 bool Package::exportEntry (const juce::String& entryName, const juce::File& target) const
@@ -235,7 +375,8 @@ bool Package::exportEntry (const juce::String& entryName, const juce::File& targ
     {
         juce::FileOutputStream out (temp.getFile(), 16384);
 
-        if (!out.openedOk() || !out.write (data.getData(), data.getSize()))
+        // An empty entry has no data to copy.
+        if (!out.openedOk() || (!data.isEmpty() && !out.write (data.getData(), data.getSize())))
             return false;
 
         out.flush();
@@ -367,7 +508,12 @@ std::unique_ptr<juce::InputStream> Package::Iterator::nextStream (const juce::St
         if (nameOut != nullptr)
             *nameOut = &entry->filename;
 
-        return std::unique_ptr<juce::InputStream> (owner.inner->createStreamForEntry (index));
+        juce::MemoryBlock data;
+
+        if (!owner.readEntryAt (index, data))
+            return nullptr;
+
+        return std::make_unique<juce::MemoryInputStream> (std::move (data));
     }
 
     return nullptr;

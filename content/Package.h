@@ -16,9 +16,10 @@ const char* getFactoryPackageKey() noexcept;
     signature "hash". The entries of the inner archive are available only when
     the signature verifies against the public key.
 
-    Package files come from outside, so every size read from them is capped and
-    the signed bytes are read once into memory: the archive that is checked is
-    the archive that is then read.
+    Package files come from outside, so every size read from them is capped, every
+    read is bounded by the bytes really there, names are checked as UTF-8 before any
+    string is made of them, and the file and the signed bytes are each read once
+    into memory: the archive that is checked is the archive that is then read.
 */
 class Package
 {
@@ -43,8 +44,9 @@ public:
         /** The next entry's name ("__desc__" skipped), or null at the end. */
         const juce::String* nextName();
 
-        /** A new stream of the next entry, its name through nameOut; null (and a
-            null name) at the end. */
+        /** A new stream of the next entry's bytes, read whole within maxEntrySize, its
+            name through nameOut. Null with a name for an entry that cannot be read
+            whole; null and a null name at the end. */
         std::unique_ptr<juce::InputStream> nextStream (const juce::String** nameOut);
 
     private:
@@ -75,20 +77,23 @@ public:
 
     const Descriptor& getDescriptor() const noexcept { return descriptor; }
 
-    /** A new stream of the entry of exactly this name, or null (always for
-        "__desc__"). When entryOut is given it receives the entry record. */
+    /** A new stream of the bytes of the listed entry of exactly this name, read whole
+        within maxEntrySize; null when there is none or it cannot be read whole (always
+        for "__desc__"). When entryOut is given it receives the entry record. */
     std::unique_ptr<juce::InputStream>
     createInputStream (const juce::String& entryName,
                        const juce::ZipFile::ZipEntry** entryOut = nullptr) const;
 
-    /** True when an entry other than "__desc__" has this name, ignoring case. */
+    /** True when a listed entry has this name, ignoring case. Listed are the entries
+        other than "__desc__" whose names are relative paths of plain parts (no "." or
+        "..", no empty part, no drive, back slash or control character). */
     bool hasEntry (const juce::String& name) const;
 
-    /** Entry names matching the wildcard, in archive order; at most maxResults
+    /** Listed entry names matching the wildcard, in archive order; at most maxResults
         when that is positive. */
     juce::StringArray findEntries (const juce::String& wildcard, bool ignoreCase, int maxResults) const;
 
-    /** Reads the whole entry of exactly this name into out. False when it
+    /** Reads the whole listed entry of exactly this name into out. False when it
         cannot be opened, cannot be read completely or exceeds maxEntrySize. */
     bool readEntry (const juce::String& entryName, juce::MemoryBlock& out) const;
 
@@ -111,7 +116,9 @@ public:
 private:
     void open (const juce::File& file, const juce::String& publicKey);
     void readDescriptor();
-    bool isListed (const juce::ZipFile::ZipEntry& entry) const noexcept;
+    bool isListed (const juce::ZipFile::ZipEntry& entry) const;
+    int indexOfListedEntry (const juce::String& entryName) const;
+    bool readEntryAt (int index, juce::MemoryBlock& out) const;
 
     juce::MemoryBlock content;
     std::unique_ptr<juce::ZipFile> inner;

@@ -1,6 +1,22 @@
 #include "content/PackageContent.h"
 
 #include "content/DirectoryContent.h"
+#include "content/Utf8Text.h"
+
+namespace
+{
+// Only a name that can become a file again is listed, so every listed item can be
+// exported: a safe name, short enough for the temporary file written beside it (a dot,
+// "_temp" and up to eight hex digits more) to fit the 255 bytes file systems allow for a
+// name. Which folder it would go to does not matter for the name.
+bool isExportableName (const juce::String& itemName, const juce::String& extension)
+{
+    constexpr int longestName = 255 - 14;
+    const auto anyFolder = juce::File::getSpecialLocation (juce::File::tempDirectory);
+    return (int)(itemName + extension).getNumBytesAsUTF8() <= longestName &&
+           DirectoryContent::getSafeItemFile (anyFolder, itemName, extension) != juce::File();
+}
+} // namespace
 
 PackageContent::PackageContent (ContentPlugin& owner, const juce::String& sourceName,
                                 const juce::File& packageFile, int index, const juce::String& itemExtension,
@@ -54,7 +70,8 @@ void PackageContent::scanItems (bool force)
         auto baseName = dot >= 0 ? entryName->substring (0, dot) : *entryName;
         auto entryExtension = dot >= 0 ? entryName->substring (dot) : juce::String();
 
-        if (entryExtension != extension || baseName.isEmpty() || listed.contains (baseName))
+        if (entryExtension != extension || !isExportableName (baseName, extension) ||
+            listed.contains (baseName))
             continue;
 
         auto stream = createEntryStream (baseName);
@@ -104,5 +121,5 @@ juce::String PackageContent::readItemText (const juce::String& itemName)
     if (!package->readEntry (itemName + extension, data))
         return {};
 
-    return juce::String::fromUTF8 (static_cast<const char*> (data.getData()), (int)data.getSize());
+    return stringFromUtf8 (data.getData(), data.getSize()).value_or (juce::String());
 }

@@ -1,6 +1,7 @@
 #include "content/Preset.h"
 
 #include "content/FileReplacement.h"
+#include "content/SafeXml.h"
 #include "content/TagList.h"
 
 namespace
@@ -14,6 +15,13 @@ juce::XmlElement* findChildIgnoringCase (const juce::XmlElement& parent, const j
             return child;
 
     return nullptr;
+}
+
+SafeXml::Options readOptions (bool headerOnly)
+{
+    SafeXml::Options options;
+    options.outerElementOnly = headerOnly;
+    return options;
 }
 } // namespace
 
@@ -148,30 +156,27 @@ std::unique_ptr<juce::XmlElement> Preset::createXml (const ParameterNames& names
 
 juce::String Preset::toXmlString (const ParameterNames& names) const
 {
-    return createXml (names, false)->toString();
+    auto element = createXml (names, false);
+    SafeXml::prepareForWriting (*element);
+    return element->toString();
 }
 
 //==============================================================================
-std::unique_ptr<juce::XmlElement> Preset::parseText (const juce::String& text, bool headerOnly)
-{
-    juce::XmlDocument document (text);
-    return document.getDocumentElement (headerOnly);
-}
-
 bool Preset::loadFromText (const juce::String& xmlText, const ParameterNames& names, bool headerOnly)
 {
-    const auto element = parseText (xmlText, headerOnly);
+    const auto element = SafeXml::parse (xmlText, readOptions (headerOnly)).element;
     return readXml (element.get(), names, headerOnly);
 }
 
 bool Preset::loadFromStream (juce::InputStream& stream, const ParameterNames& names, bool headerOnly)
 {
-    return loadFromText (stream.readEntireStreamAsString(), names, headerOnly);
+    const auto element = SafeXml::parseStream (stream, readOptions (headerOnly)).element;
+    return readXml (element.get(), names, headerOnly);
 }
 
 bool Preset::loadFromFile (const juce::File& file, const ParameterNames& names, bool headerOnly)
 {
-    const auto element = parseText (file.loadFileAsString(), headerOnly);
+    const auto element = SafeXml::parseFile (file, readOptions (headerOnly)).element;
 
     if (element != nullptr)
         readXml (element.get(), names, headerOnly);

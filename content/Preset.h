@@ -77,6 +77,4 @@ public:
 
 private:
     bool parsed = false;
-
-    static std::unique_ptr<juce::XmlElement> parseText (const juce::String& text, bool headerOnly);
 };

@@ -78,7 +78,7 @@ void BoolParameter::setFromBaseWords (const juce::String& text, bool notify)
     else if (text == "false" || text == "0" || text == "off" || text == "no")
         store (false, notify);
     else
-        setNormalisedValue ((float)NumberText::readDecimal (text), notify);
+        setNormalisedValue (NumberText::readFloat (text), notify);
 }
 
 void BoolParameter::setFromWordPair (const juce::String& text, const char* onWord, const char* offWord,

@@ -116,7 +116,7 @@ void FloatParameter::setBoolValue (bool newValue, bool notify)
 
 void FloatParameter::setValueFromText (const juce::String& text, bool notify)
 {
-    setValue ((float)NumberText::readDecimal (text), notify);
+    setValue (NumberText::readFloat (text), notify);
 }
 
 void FloatParameter::setValueFrom (const Parameter& other, bool notify)

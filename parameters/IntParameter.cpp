@@ -188,7 +188,7 @@ void EnumParameter::setValueFromText (const juce::String& text, bool notify)
     if (position >= 0)
         setIntValue (position, notify);
     else
-        setNormalisedValue ((float)NumberText::readDecimal (text), notify);
+        setNormalisedValue (NumberText::readFloat (text), notify);
 }
 
 std::optional<float> EnumParameter::readOwnText (const juce::String& text) const
@@ -241,7 +241,7 @@ void NoteParameter::setValueFromText (const juce::String& text, bool notify)
     if (note != -1)
         setIntValue (note, notify);
     else
-        setNormalisedValue ((float)NumberText::readDecimal (text), notify);
+        setNormalisedValue (NumberText::readFloat (text), notify);
 }
 
 std::optional<float> NoteParameter::readOwnText (const juce::String& text) const

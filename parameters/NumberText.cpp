@@ -116,6 +116,12 @@ double readDecimal (const juce::String& text)
     return parsed.ec == std::errc() ? result : 0.0;
 }
 
+float readFloat (const juce::String& text)
+{
+    constexpr auto largest = (double)std::numeric_limits<float>::max();
+    return (float)juce::jlimit (-largest, largest, readDecimal (text));
+}
+
 juce::int64 readInteger (const juce::String& text)
 {
     auto p = skipBlanks (text.getCharPointer());

@@ -12,6 +12,9 @@ juce::String general (double value, int significantDigits = 6);
 juce::String fixed (double value, int decimals);
 /** The longest leading decimal number (blanks skipped, sign, fraction, exponent); 0 when none. */
 double readDecimal (const juce::String& text);
+/** readDecimal limited to the float range: a number beyond it gives the largest float of
+    its sign, never infinity. */
+float readFloat (const juce::String& text);
 /** The leading integer (blanks skipped, optional sign), saturated to 64 bits; 0 when none. */
 juce::int64 readInteger (const juce::String& text);
 /** The leading integer saturated to the int range. */

@@ -350,7 +350,7 @@ float readFloatAttribute (const juce::XmlElement& element, const char* attribute
 {
     if (!element.hasAttribute (attribute))
         return fallback;
-    return (float)NumberText::readDecimal (element.getStringAttribute (attribute));
+    return NumberText::readFloat (element.getStringAttribute (attribute));
 }
 
 int readIntAttribute (const juce::XmlElement& element, const char* attribute, int fallback)
@@ -377,7 +377,7 @@ Parameter* ParameterManager::createParameter (const juce::XmlElement& element)
     {
         const float min = readFloatAttribute (element, "min", 0.0f);
         const float max = readFloatAttribute (element, "max", 1.0f);
-        const float value = (float)NumberText::readDecimal (valueText);
+        const float value = NumberText::readFloat (valueText);
         const auto subtype = element.getStringAttribute ("subtype");
 
         if (subtype.isEmpty())

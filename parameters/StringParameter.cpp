@@ -30,7 +30,7 @@ juce::String StringParameter::getText() const
 
 float StringParameter::getValue() const
 {
-    return (float)NumberText::readDecimal (getText());
+    return NumberText::readFloat (getText());
 }
 
 float StringParameter::getNormalisedValue() const

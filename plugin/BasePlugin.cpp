@@ -476,10 +476,13 @@ bool BasePlugin::isDeveloperMode() const
 
     const auto keyFile = getFolderByAlias ("UserData").getChildFile ("superpowers");
 
-    if (!keyFile.existsAsFile())
+    // Compared as bytes: the file may hold anything, and only a few bytes are read.
+    juce::MemoryBlock held;
+
+    if (!keyFile.existsAsFile() || keyFile.getSize() > 1024 || !keyFile.loadFileAsData (held))
         return false;
 
-    return keyFile.loadFileAsString() == expected;
+    return held == juce::MemoryBlock (expected.toRawUTF8(), expected.getNumBytesAsUTF8());
 }
 
 void BasePlugin::openDeveloperLog()

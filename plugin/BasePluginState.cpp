@@ -3,6 +3,7 @@
 
 #include "plugin/BasePlugin.h"
 #include "content/FileReplacement.h"
+#include "content/SafeXml.h"
 #include "parameters/ParameterManager.h"
 #include "plugin/PluginAudioProcessor.h"
 
@@ -13,29 +14,16 @@ const juce::String editorStateTag ("Editor");
 
 // The same text form for the settings and the dump file. XmlElement::writeTo goes
 // through a temporary file, so a failed write leaves the old file in place.
-bool writeStateFile (const juce::XmlElement& state, const juce::File& file)
+bool writeStateFile (juce::XmlElement& state, const juce::File& file)
 {
+    SafeXml::prepareForWriting (state);
     return file != juce::File() && replaceFileWithText (file, state.toString());
 }
 
-// The state a settings or dump file holds; nothing when the file is missing or no XML.
+// The state a settings or dump file holds; nothing when the file is missing or refused.
 std::unique_ptr<juce::XmlElement> readStateFile (const juce::File& file)
 {
-    return file.existsAsFile() ? juce::parseXML (file) : nullptr;
-}
-
-// The binary form is a magic number, the text's length and the text. A chunk cut
-// short can still parse, because the XML reader forgives closing tags missing at the
-// end, so a chunk is read only when it holds the whole text it announces.
-bool isCutShort (const void* data, int size)
-{
-    constexpr juce::uint32 binaryXmlMagic = 0x21324356;
-
-    if (size <= 8 || juce::ByteOrder::littleEndianInt (data) != binaryXmlMagic)
-        return false;
-
-    const auto length = (juce::int64)juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
-    return (juce::int64)size - 8 < length;
+    return file.existsAsFile() ? SafeXml::parseFile (file).element : nullptr;
 }
 
 // The browser keeps each source's pins at Editor / Browsers / ContentBrowser {name} /
@@ -389,8 +377,10 @@ void BasePlugin::getStateChunk (juce::MemoryBlock& destination)
 
     if (!isAAX || chunksRead > 0)
     {
+        auto state = createStateXml (false);
+        SafeXml::prepareForWriting (*state);
         destination.reset();
-        juce::AudioProcessor::copyXmlToBinary (*createStateXml (false), destination);
+        juce::AudioProcessor::copyXmlToBinary (*state, destination);
         return;
     }
 
@@ -401,8 +391,9 @@ void BasePlugin::getStateChunk (juce::MemoryBlock& destination)
 
 void BasePlugin::setStateChunk (const void* data, int size)
 {
-    if (data != nullptr && size > 1 && !isCutShort (data, size))
-        if (auto element = juce::AudioProcessor::getXmlFromBinary (data, size))
+    // A chunk cut short or refused changes nothing.
+    if (data != nullptr && size > 1)
+        if (auto element = SafeXml::parseBinary (data, (size_t)size).element)
             loadStateXml (element.get());
 
     ++chunksRead;
@@ -427,7 +418,7 @@ void BasePlugin::applyDefaultState()
     if (data == nullptr || size <= 0)
         return;
 
-    if (auto element = juce::parseXML (juce::String::fromUTF8 (data, size)))
+    if (auto element = SafeXml::parse (data, (size_t)size).element)
     {
         loadStateXml (element.get());
         defaultStateLoaded();

@@ -1,6 +1,7 @@
 #include "plugin/MidiCcMap.h"
 
 #include "content/FileReplacement.h"
+#include "content/SafeXml.h"
 #include "parameters/Parameter.h"
 #include "parameters/ParameterManager.h"
 
@@ -215,7 +216,7 @@ std::unique_ptr<juce::XmlElement> MidiCcMap::toXml() const
 
 bool MidiCcMap::loadFile (const juce::File& file)
 {
-    auto element = juce::parseXML (file);
+    auto element = SafeXml::parseFile (file).element;
 
     if (element == nullptr || !isMapXml (element.get()))
         return false;

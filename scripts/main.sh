@@ -23,6 +23,11 @@ else
 fi
 
 echo
-"$prefix/bin/skorvath-host" render "$out"
+# The demo file is ours to replace on the next run; a file the user named is not.
+overwrite=()
+if [ $# -eq 0 ]; then
+    overwrite=(--overwrite)
+fi
+"$prefix/bin/skorvath-host" render --test-signal "$out" "${overwrite[@]}"
 echo
 echo "Listen to $out, or load Skorvath 2 from ~/.vst3 or ~/.lv2 in your host."

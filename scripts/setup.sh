@@ -1,14 +1,18 @@
 #!/usr/bin/env bash
-# Installs every Debian package the build, the tests and the benchmarks need.
+# Installs every Debian package the build, the tests and the benchmarks need (sox: the
+# command-line tests check that it reads the program's WAV files without a warning).
 # Quick when everything is already there.
 set -euo pipefail
 
 packages=(
     build-essential cmake ninja-build pkg-config ccache git clang-format
-    juce-modules-source lv2-dev
+    juce-modules-source lv2-dev libexpat1-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     fonts-dejavu-core
     xvfb xauth
+    sox
+    # The fuzz targets: clang with libFuzzer and the sanitizers' runtimes.
+    clang libclang-rt-dev
 )
 
 missing=()

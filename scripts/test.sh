@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, checks the sources' formatting and their folder table, builds
 # everything and runs every test: first every test program under AddressSanitizer and
-# UndefinedBehaviorSanitizer, the parameter tests under ThreadSanitizer, then the whole
-# suite of the release build through CTest.
+# UndefinedBehaviorSanitizer, the parameter tests under ThreadSanitizer, every fuzz target
+# for a minute, then the whole suite of the release build through CTest.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 export CCACHE_BASEDIR="$PWD"
@@ -33,9 +33,10 @@ sanitized_run () {
             plugin|hosted) leaks=0 ;;
             *) leaks=1 ;;
         esac
-        # As under CTest, the user's folders point into the build tree.
+        # As under CTest, the user's folders and the tests' snapshots go into the build tree.
         mkdir -p "$dir/test-home"
         HOME="$PWD/$dir/test-home" XDG_CONFIG_HOME="$PWD/$dir/test-home/.config" \
+            SKORVATH_SOURCE_DIR="$PWD" SKORVATH_BINARY_DIR="$PWD/$dir" \
             ASAN_OPTIONS="detect_leaks=${leaks}" "$program" --gtest_brief=1
     done
 }
@@ -52,6 +53,9 @@ UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     sanitized_run "${build_dir}-asan" address,undefined ON "${all_tests[@]}"
 TSAN_OPTIONS=halt_on_error=1 \
     sanitized_run "${build_dir}-tsan" thread OFF parameters
+
+# Every reader of outside input under libFuzzer, a minute each, in parallel.
+SKORVATH_FUZZ_BUILD_DIR="${build_dir}-fuzz" ./scripts/fuzz.sh 60
 
 ./scripts/build.sh
 ctest --test-dir "$build_dir" --output-on-failure --parallel "$jobs" --timeout 900

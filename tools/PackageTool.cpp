@@ -2,6 +2,7 @@
 // packages, and checks a package with the same reader the plug-in uses.
 
 #include "content/Package.h"
+#include "content/SafeXml.h"
 #include "tools/PackageWriter.h"
 
 #include <iostream>
@@ -155,8 +156,8 @@ int packFiles (const Arguments& args)
     {
         auto descriptorFile = fileArgument (args.options["descriptor"]);
 
-        if (juce::parseXML (descriptorFile) == nullptr)
-            return fail (descriptorFile.getFullPathName() + " is not an XML document");
+        if (auto parsed = SafeXml::parseFile (descriptorFile); !parsed)
+            return fail (descriptorFile.getFullPathName() + " is not an XML document: " + parsed.error);
 
         if (auto read = readEntryFile (descriptorFile, Package::descriptorEntryName, entries); read.failed())
             return fail (read.getErrorMessage());

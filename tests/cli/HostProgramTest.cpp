@@ -5,7 +5,7 @@
 
 #include "cli/HostSession.h"
 #include "support/BlockRender.h"
-#include "support/TempFolder.h"
+#include "HostFixture.h"
 #include "plugin/BasePlugin.h"
 #include "plugin/MidiCcMap.h"
 #include "parameters/ParameterManager.h"
@@ -14,82 +14,10 @@ juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
 
 namespace
 {
-// The host program and the in-process plug-in both keep their data below one test
-// folder, so nothing here reads or writes the user's folders or the system's.
-class HostProgram : public ::testing::Test
+class HostProgram : public HostFixture
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE (root.createDirectory());
-        BasePlugin::setBaseFolderRoots (root.getChildFile ("data/user"), root.getChildFile ("data/shared"));
-    }
-
-    void TearDown() override { BasePlugin::setBaseFolderRoots ({}, {}); }
-
-    struct Run
-    {
-        int exitCode = -1;
-        juce::String output;
-    };
-
-    Run runHost (juce::StringArray args) const
-    {
-        args.insert (0, SKORVATH_HOST_PROGRAM);
-        args.add ("--data-root");
-        args.add (root.getChildFile ("data").getFullPathName());
-        juce::ChildProcess process;
-        Run run;
-        if (!process.start (args, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
-            return run;
-        run.output = process.readAllProcessOutput();
-        process.waitForProcessToFinish (60000);
-        run.exitCode = (int)process.getExitCode();
-        return run;
-    }
-
-    juce::File file (const juce::String& name) const { return root.getChildFile (name); }
-
-    // One second of a stereo test sound: tones and noise, distinct on each side.
-    static juce::AudioBuffer<float> makeInput (double rate, int length)
-    {
-        juce::AudioBuffer<float> buffer (2, length);
-        juce::Random random (7);
-        for (int i = 0; i < length; ++i)
-        {
-            const auto t = i / rate;
-            buffer.setSample (0, i,
-                              (float)(0.4 * std::sin (juce::MathConstants<double>::twoPi * 110.0 * t) +
-                                      0.1 * (random.nextFloat() * 2.0f - 1.0f)));
-            buffer.setSample (1, i,
-                              (float)(0.3 * std::sin (juce::MathConstants<double>::twoPi * 330.0 * t) +
-                                      0.05 * (random.nextFloat() * 2.0f - 1.0f)));
-        }
-        return buffer;
-    }
-
-    static bool writeWav (const juce::File& target, const juce::AudioBuffer<float>& buffer, double rate)
-    {
-        target.deleteFile();
-        juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (
-            new juce::FileOutputStream (target), rate, (unsigned int)buffer.getNumChannels(), 32, {}, 0));
-        return writer != nullptr && writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples());
-    }
-
-    static juce::AudioBuffer<float> readWav (const juce::File& source)
-    {
-        juce::AudioFormatManager formats;
-        formats.registerBasicFormats();
-        std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (source));
-        juce::AudioBuffer<float> buffer;
-        if (reader != nullptr)
-        {
-            buffer.setSize ((int)reader->numChannels, (int)reader->lengthInSamples);
-            reader->read (&buffer, 0, buffer.getNumSamples(), 0, true, true);
-        }
-        return buffer;
-    }
+    static juce::AudioBuffer<float> readWav (const juce::File& source) { return readAudio (source); }
 
     // The plug-in driven directly, block by block, as the host program drives it.
     static juce::AudioBuffer<float>
@@ -109,19 +37,6 @@ protected:
         processor->releaseResources();
         return output;
     }
-
-    static int firstDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
-    {
-        const int n = juce::jmin (a.getNumSamples(), b.getNumSamples());
-        for (int i = 0; i < n; ++i)
-            for (int c = 0; c < juce::jmin (a.getNumChannels(), b.getNumChannels()); ++c)
-                if (a.getSample (c, i) != b.getSample (c, i))
-                    return i;
-        return a.getNumSamples() == b.getNumSamples() ? -1 : n;
-    }
-
-    TempFolder temp;
-    const juce::File root = temp.folder;
 };
 
 TEST_F (HostProgram, RenderMatchesThePluginDrivenDirectly)
@@ -168,6 +83,13 @@ TEST_F (HostProgram, DisplayTextsFindTheValueThatShowsThem)
         {"FX", "30/70%", "30/70% (Dry/Wet)"},                   // both numbers: as written
         {"Signal Routing", "all post", "All POST"},             // words ignore letter case
         {"Signal Routing", "1-side / 2-pre", "1-SIDE / 2-PRE"}, // words with numbers are words
+        {"Output Volume", "-3 dB", "-3.0dB"},                   // a blank before the unit, any case
+        {"Preamp", "+6db", "+6.0dB"},
+        {"Filter 1 Cutoff", "1.2kHz", "1200Hz"}, // kilohertz for hertz
+        {"Output Volume", "-inf", "-Inf."},      // a word as the display writes it
+        {"Filter 1 Type", "bp", "BP"},
+        {"FX", "30% (Dry/Wet)", "70/30% (Dry/Wet)"},
+        {"Dynamics", "1e1%", "10%"},
     };
 
     for (const auto& c : cases)
@@ -191,7 +113,7 @@ TEST_F (HostProgram, TrimmedNullRenderLinesUpWithTheInput)
         const auto run =
             runHost ({"render", file ("in.wav").getFullPathName(), file ("out.wav").getFullPathName(),
                       "--trim-latency", "--quality", quality, "--value", "FX=0", "--value",
-                      "Output Volume=0.5", "--set", "Limiter=Off"});
+                      "Output Volume=0.5", "--set", "Limiter=Off", "--overwrite"});
         ASSERT_EQ (run.exitCode, 0) << run.output;
 
         const auto rendered = readWav (file ("out.wav"));
@@ -202,11 +124,7 @@ TEST_F (HostProgram, TrimmedNullRenderLinesUpWithTheInput)
 
 TEST_F (HostProgram, FactoryPresetsAreFoundByName)
 {
-    // The package the build signs, where an installed plug-in finds it.
-    const auto presets = root.getChildFile ("data/shared/Kelvra Group/Skorvath 2/Presets");
-    ASSERT_TRUE (presets.createDirectory());
-    ASSERT_TRUE (
-        juce::File (SKORVATH_BUILT_FACTORY_PACKAGE).copyFileTo (presets.getChildFile ("Presets.kelvrapkg")));
+    installFactoryPresets();
 
     const auto listed = runHost ({"presets"});
     ASSERT_EQ (listed.exitCode, 0) << listed.output;
@@ -231,44 +149,144 @@ TEST_F (HostProgram, FactoryPresetsAreFoundByName)
     EXPECT_NE (firstDifference (readWav (file ("tube.wav")), input), -1);
 }
 
-TEST_F (HostProgram, ErrorsSayWhatIsWrongAndFail)
+TEST_F (HostProgram, ErrorsSayWhatIsWrongWithTheirExitStatus)
 {
     const auto input = makeInput (44100.0, 4410);
     ASSERT_TRUE (writeWav (file ("in.wav"), input, 44100.0));
-    file ("noise.wav").replaceWithText ("this is not audio");
-    const auto in = file ("in.wav").getFullPathName();
-    const auto out = file ("out.wav").getFullPathName();
+    ASSERT_TRUE (file ("noise.wav").replaceWithText ("this is not audio"));
+    ASSERT_TRUE (file ("empty.wav").create());
+    ASSERT_TRUE (file ("folder.wav").createDirectory());
+    {
+        // A 16-bit file whose last three quarters are gone.
+        ASSERT_TRUE (writeWav (file ("whole.wav"), input, 44100.0, 16));
+        juce::MemoryBlock bytes;
+        ASSERT_TRUE (file ("whole.wav").loadFileAsData (bytes));
+        const size_t header = bytes.getSize() - 4410 * 4;
+        ASSERT_TRUE (file ("cut.wav").replaceWithData (bytes.getData(), header + 1000 * 4));
+    }
+    {
+        // A FLAC file whose second half is gone.
+        juce::FlacAudioFormat flac;
+        std::unique_ptr<juce::AudioFormatWriter> writer (
+            flac.createWriterFor (new juce::FileOutputStream (file ("whole.flac")), 44100.0, 2, 16, {}, 0));
+        ASSERT_NE (writer, nullptr);
+        ASSERT_TRUE (writer->writeFromAudioSampleBuffer (makeInput (44100.0, 44100), 0, 44100));
+        writer.reset();
+        juce::MemoryBlock bytes;
+        ASSERT_TRUE (file ("whole.flac").loadFileAsData (bytes));
+        ASSERT_TRUE (file ("cut.flac").replaceWithData (bytes.getData(), bytes.getSize() / 2));
+    }
+    const auto in = path ("in.wav");
+    const auto out = path ("out.wav");
+    const int usage = 2, failure = 1;
 
     struct Case
     {
         juce::StringArray args;
-        const char* message;
+        int status;
+        const char* message; // a part of what the program says on its error stream
     };
 
     const Case cases[] = {
-        {{"render", file ("missing.wav").getFullPathName(), out}, "Input file not found"},
-        {{"render", file ("noise.wav").getFullPathName(), out}, "Cannot read audio"},
-        {{"render", in, out, "--preset", "No Such Preset"}, "Unknown preset \"No Such Preset\""},
-        {{"render", in, out, "--preset", file ("missing.skprs2").getFullPathName()}, "Preset file not found"},
-        {{"render", in, out, "--set", "Wobble=3"}, "Unknown parameter \"Wobble\""},
-        {{"render", in, out, "--set", "Dynamics=140%"}, "out of range for \"Dynamics\""},
-        {{"render", in, out, "--value", "FX=1.5"}, "out of range for \"FX\""},
-        {{"render", in, out, "--set", "Signal Routing=Sideways"}, "is not a value of \"Signal Routing\""},
-        {{"render", in, out, "--quality", "Extreme"}, "Unknown quality"},
-        {{"render", in, out, "--midi", file ("missing.mid").getFullPathName()}, "MIDI file not found"},
-        {{"render", in, out, "--block", "0"}, "--block needs"},
-        {{"state", "load", file ("noise.wav").getFullPathName()}, "Not a plug-in state"},
-        {{"frobnicate"}, "Unknown command"},
+        // Files
+        {{"render", path ("missing.wav"), out}, failure, "\" not found."},
+        {{"render", path ("noise.wav"), out},
+         failure,
+         "is not an audio file that can be read, or it is damaged"},
+        {{"render", path ("folder.wav"), out}, failure, "folder.wav\" is a folder, not an audio file."},
+        {{"render", path ("empty.wav"), out}, failure, "is empty (0 bytes)"},
+        {{"render", path ("cut.wav"), out},
+         failure,
+         "is cut short or damaged: it should hold 4410 samples (0.10 s), but only 1000 (0.02 s) could be "
+         "read."},
+        {{"render", path ("cut.flac"), out},
+         failure,
+         "is cut short or damaged: it should hold 44100 samples (1.00 s), but only about "},
+        {{"render", path ("whole.flac"), path ("whole-out.wav"), "--quiet"}, 0, ""},
+        {{"render", in, path ("no/such/folder/out.wav")}, failure, "/no/such/folder\" does not exist."},
+        {{"render", in, path ("folder.wav"), "--overwrite"},
+         failure,
+         "is a folder: name a file to write in it."},
+        {{"render", in, path ("out.mp3")}, usage, "end it in .wav, .aiff (or .aif), .flac or .ogg."},
+        {{"render", in, path ("out.flac"), "--bits", "32"},
+         usage,
+         "FLAC takes --bits 16 or 24, not 32; 32-bit float is written as WAV (.wav)."},
+        {{"render", in, path ("out.aif"), "--bits", "32"}, usage, "AIFF takes --bits 16 or 24, not 32"},
+        {{"render", in, path ("out.ogg"), "--bits", "16"}, usage, "Ogg Vorbis has no bit depth to choose"},
+        {{"render", in, out, "--midi", path ("missing.mid")}, failure, "MIDI file \""},
+        {{"render", in, out, "--midi", path ("noise.wav")}, failure, "is not a MIDI file, or it is damaged."},
+        {{"render", in, out, "--state", path ("noise.wav")},
+         failure,
+         "is not a plug-in state, or it is damaged"},
+        {{"state", "load", path ("noise.wav")}, failure, "is not a plug-in state, or it is damaged"},
+        {{"state", "load", path ("folder.wav")}, failure, "is a folder, not a state file."},
+        {{"render", in, out, "--preset", path ("missing.skprs2")}, failure, "Preset file \""},
+        // Names and values
+        {{"render", in, out, "--preset", "No Such Preset"}, usage, "Unknown preset \"No Such Preset\"."},
+        {{"render", in, out, "--set", "Wobble=3"}, usage, "Unknown parameter \"Wobble\"."},
+        {{"render", in, out, "--set", "Dynamic=3%"},
+         usage,
+         "Unknown parameter \"Dynamic\". Did you mean \"Dynamics\"?"},
+        {{"render", in, out, "--set", "Dynamics=140%"},
+         usage,
+         "\"140%\" is out of range for \"Dynamics\" (0% to 100%)."},
+        {{"render", in, out, "--set", "Dynamics=0.4"},
+         usage,
+         "\"0.4\" has no unit: \"Dynamics\" is shown in %"},
+        {{"render", in, out, "--set", "Dynamics=0.4x"}, usage, "\"0.4x\" is not a value of \"Dynamics\""},
+        {{"render", in, out, "--set", "Preamp=6%"}, usage, "it is shown in dB"},
+        {{"render", in, out, "--value", "FX=0.4x"},
+         usage,
+         "--value needs a number from 0 to 1 for \"FX\", got \"0.4x\"."},
+        {{"render", in, out, "--value", "FX=1.5"}, usage, "Value 1.5 is out of range for \"FX\" (0 to 1)."},
+        {{"render", in, out, "--set", "Signal Routing=Sideways"},
+         usage,
+         "\"Sideways\" is not a choice of \"Signal Routing\". Its choices are \"All PRE\", \"2-PRE / "
+         "1-POST\", "
+         "\"1-PRE / 2-POST\", \"All POST\", \"1-SIDE / 2-PRE\", \"1-SIDE / 2-POST\", \"SIDE / PRE / POST\", "
+         "\"2-SIDE / 1-PRE\", \"2-SIDE / 1-POST\"."},
+        {{"render", in, out, "--set", "Limiter=maybe"}, usage, "Its choices are \"Off\", \"On\"."},
+        {{"render", in, out, "--quality", "Extreme"},
+         usage,
+         "Unknown quality \"Extreme\": --quality takes Draft, Normal, High or Ultra"},
+        // The command line
+        {{"render", out, "--trimlatency"},
+         usage,
+         "Unknown option --trimlatency. Did you mean --trim-latency?"},
+        {{"render", in, out, "--trimlatency"},
+         usage,
+         "Unknown option --trimlatency. Did you mean --trim-latency?"},
+        {{"render", in, out, "--preset"}, usage, "--preset needs a value: --preset NAME|FILE."},
+        {{"render", in, out, "--block", "0"},
+         usage,
+         "--block needs a whole number from 1 to 65536, got \"0\"."},
+        {{"params", "--overwrite"}, usage, "The option --overwrite is not one of \"params\"."},
+        {{"frobnicate"}, usage, "Unknown command \"frobnicate\"."},
+        {{"rendr", in, out}, usage, "Unknown command \"rendr\". Did you mean \"render\"?"},
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.args.joinIntoString (" "));
         const auto run = runHost (c.args);
-        EXPECT_NE (run.exitCode, 0);
-        EXPECT_TRUE (run.output.contains (c.message)) << run.output;
+        EXPECT_EQ (run.exitCode, c.status);
+        if (c.status == 0)
+        {
+            EXPECT_EQ (run.err, "") << "the whole file is read without complaint";
+            continue;
+        }
+        EXPECT_TRUE (run.err.startsWith ("skorvath-host: ")) << run.err;
+        EXPECT_TRUE (run.err.contains (c.message)) << run.err;
+        EXPECT_EQ (run.out, "");
+        // Usage errors point to the help that would have helped.
+        EXPECT_EQ (run.err.contains ("Try \"skorvath-host help"), c.status == usage) << run.err;
     }
     EXPECT_FALSE (file ("out.wav").exists()) << "a failed render leaves no output behind";
+
+    const auto bare = HostProcess::run ({SKORVATH_HOST_PROGRAM}, root, home);
+    EXPECT_EQ (bare.exitCode, usage);
+    EXPECT_EQ (bare.err, "skorvath-host: No command given.\nTry \"skorvath-host help\".\n");
+    EXPECT_EQ (file ("folder.wav").getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
 }
 
 TEST_F (HostProgram, SavedStateRendersTheSameSoundAgain)

@@ -1,4 +1,6 @@
 #include "content/FilterDesign.h"
+#include "support/TestData.h"
+#include "support/TimeLimit.h"
 
 #include <gtest/gtest.h>
 
@@ -219,4 +221,100 @@ TEST (FilterDesignXml, FilesAndStreams)
     juce::FileInputStream stream (file);
     EXPECT_TRUE (FilterDesign::fromStream (stream) == design);
     file.deleteFile();
+}
+
+TEST (FilterDesignXml, ReadingKeepsTheRulesOfAddingGroupsOneByOne)
+{
+    // Repeated names in any case, shared tags (also within the refused groups), unnamed
+    // groups early and twice, empty tag lists and empty tags.
+    const std::vector<std::vector<TagGroup>> cases{
+        {{"A", {"x", "y"}, TagGroup::all},
+         {"a", {"z"}, TagGroup::any},
+         {"B", {"y", "w"}, TagGroup::any},
+         {"C", {"w"}, TagGroup::any}},
+        {{"", {"u"}, TagGroup::any},
+         {"N", {"v"}, TagGroup::all},
+         {"", {"t"}, TagGroup::any},
+         {"M", {}, TagGroup::any}},
+        {{"E", {}, TagGroup::any}, {"F", {}, TagGroup::any}, {"e", {"q"}, TagGroup::any}},
+        {{"G", {"", "p"}, TagGroup::any}, {"H", {""}, TagGroup::any}, {"I", {"P"}, TagGroup::any}},
+        {{"\xC3\x9F", {"s"}, TagGroup::any},
+         {"\xC3\x9F", {"r"}, TagGroup::any},
+         {"SS", {"o"}, TagGroup::any}},
+    };
+
+    for (const auto& groups : cases)
+    {
+        FilterDesign oneByOne;
+        juce::ValueTree tree ("Filter");
+
+        for (auto group : groups)
+        {
+            group.name = juce::String (juce::CharPointer_UTF8 (group.name.toRawUTF8()));
+            const auto stored = group.tags.joinIntoString ("|");
+            oneByOne.addGroup (group.name, parseTags (stored), group.mode);
+
+            juce::ValueTree child ("group");
+            child.setProperty ("name", group.name, nullptr);
+            child.setProperty ("tags", stored, nullptr);
+            if (group.mode == TagGroup::all)
+                child.setProperty ("all", true, nullptr);
+            tree.appendChild (child, nullptr);
+        }
+
+        const auto read = FilterDesign::fromValueTree (tree);
+        SCOPED_TRACE (tree.toXmlString().toStdString());
+        EXPECT_TRUE (read == oneByOne);
+        EXPECT_EQ (read.getGroupNames().joinIntoString ("/"), oneByOne.getGroupNames().joinIntoString ("/"));
+    }
+}
+
+TEST (FilterDesignXml, HostileFilesEndInASafeReading)
+{
+    struct Case
+    {
+        const char* file;
+        int groups;
+    };
+
+    // An instruction followed by text is well-formed; the text is no group.
+    for (const auto& c : std::vector<Case>{{"filter-entity-recursion.filter", 0},
+                                           {"filter-pi-then-text-hang.filter", 0},
+                                           {"filter-pi-then-text-hang-fuzzer-min.filter", 0},
+                                           {"filter-500-groups-slow.filter", 500}})
+    {
+        SCOPED_TRACE (c.file);
+        ScopedTimeLimit limit (std::string ("reading ") + c.file);
+        const auto design = FilterDesign::fromFile (hostileInput (c.file));
+        EXPECT_EQ (design.groups.size(), c.groups);
+        EXPECT_TRUE (design.name.isEmpty());
+    }
+
+    const auto many = FilterDesign::fromFile (hostileInput ("filter-500-groups-slow.filter"));
+    ASSERT_EQ (many.groups.size(), 500);
+    EXPECT_EQ (many.groups[499].name, "g499");
+    EXPECT_EQ (many.groups[499].tags.size(), 10);
+    EXPECT_EQ (many.getAllTags().size(), 5000);
+}
+
+TEST (FilterDesignXml, LongFiltersReadInTimeLinearInTheirSize)
+{
+    // Ten times the groups of the slow file: a reader cubic in the groups would take days.
+    juce::MemoryOutputStream text;
+    text << "<Filter>";
+
+    for (int g = 0; g < 5000; ++g)
+    {
+        text << "<group name=\"g" << g << "\" tags=\"";
+        for (int t = 0; t < 10; ++t)
+            text << (t > 0 ? "|" : "") << "t" << g << "_" << t;
+        text << "\"/>";
+    }
+
+    text << "</Filter>";
+
+    ScopedTimeLimit limit ("reading 5000 groups of 10 tags");
+    const auto design = FilterDesign::fromXmlText (text.toString());
+    ASSERT_EQ (design.groups.size(), 5000);
+    EXPECT_EQ (design.groups[4999].tags[9], "t4999_9");
 }

@@ -119,8 +119,8 @@ TEST_F (PackageContentTest, ReadsAndExportsEntries)
     EXPECT_EQ (first.loadFileAsString(), source->readItemText ("Warm"));
     EXPECT_EQ (fileNamesIn (targetRoot.getChildFile ("Factory")), juce::StringArray ("Warm.skprs2"));
 
-    // A name that would leave the export folder is refused, though the entry exists.
-    EXPECT_TRUE (source->getPackage().hasEntry ("../Escape.skprs2"));
+    // A name that would leave the export folder is not even listed, and never exported.
+    EXPECT_FALSE (source->getPackage().hasEntry ("../Escape.skprs2"));
     EXPECT_EQ (source->exportItem ("../Escape", targetRoot), juce::File());
     EXPECT_FALSE (targetRoot.getChildFile ("Escape.skprs2").exists());
     EXPECT_EQ (source->exportItem ("Missing", targetRoot), juce::File());

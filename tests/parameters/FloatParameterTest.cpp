@@ -1,6 +1,8 @@
 #include "RecordingListener.h"
 
+#include "parameters/BoolParameter.h"
 #include "parameters/FloatParameter.h"
+#include "parameters/IntParameter.h"
 
 #include <gtest/gtest.h>
 
@@ -51,6 +53,12 @@ TEST (FloatParameter, SettersClampAndKeepNormalisedInStep)
         {"text", [] (FloatParameter& p) { p.setValueFromText ("  0.75xyz", true); }, 0.75f, 0.75f},
         {"text exponent", [] (FloatParameter& p) { p.setValueFromText ("5e-05", true); }, 5e-05f, 5e-05f},
         {"unreadable text", [] (FloatParameter& p) { p.setValueFromText ("abc", true); }, 0.0f, 0.0f},
+        {"text beyond the float range", [] (FloatParameter& p) { p.setValueFromText ("1e39", true); }, 1.0f,
+         1.0f},
+        {"text beyond any double", [] (FloatParameter& p) { p.setValueFromText ("1e400", true); }, 1.0f,
+         1.0f},
+        {"negative text beyond the float range",
+         [] (FloatParameter& p) { p.setValueFromText ("-1e39", true); }, 0.0f, 0.0f},
         {"NaN value", [] (FloatParameter& p) { p.setValue (qnan, true); }, 0.0f, 0.0f},
         {"infinite value", [] (FloatParameter& p) { p.setValue (inf, true); }, 0.0f, 0.0f},
         {"NaN normalised", [] (FloatParameter& p) { p.setNormalisedValue (qnan, true); }, 0.0f, 0.0f},
@@ -65,6 +73,37 @@ TEST (FloatParameter, SettersClampAndKeepNormalisedInStep)
         EXPECT_FLOAT_EQ (p.getValue(), c.value);
         EXPECT_FLOAT_EQ (p.getNormalisedValue(), c.normalised);
         EXPECT_FALSE (std::isnan (p.getValue()));
+    }
+}
+
+TEST (ParameterTexts, NumbersBeyondTheFloatRangeGiveTheNearestEnd)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<Parameter*()> make;
+    };
+
+    const Case cases[] = {
+        {"float", [] { return new FloatParameter (1, "p", -2.0f, 3.0f, 0.5f); }},
+        {"output volume", [] { return new OutputVolume (1, "p", -320.0f, 12.0f, 0.0f); }},
+        {"enumeration", [] { return new EnumParameter (1, "p", "Off;LP;BP;HP", "LP"); }},
+        {"note", [] { return new NoteParameter (1, "p", "C3"); }},
+        {"switch", [] { return new BoolParameter (1, "p", false); }},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        std::unique_ptr<Parameter> p (c.make()), end (c.make());
+
+        p->setValueFromText ("1e39", false);
+        end->setNormalisedValue (1.0f, false);
+        EXPECT_EQ (p->getValue(), end->getValue()) << "the top end";
+
+        p->setValueFromText ("-1e39", false);
+        end->setNormalisedValue (0.0f, false);
+        EXPECT_EQ (p->getValue(), end->getValue()) << "the bottom end";
     }
 }
 

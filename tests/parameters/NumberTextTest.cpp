@@ -65,6 +65,18 @@ TEST (NumberText, ReadsTheLongestLeadingDecimalNumber)
         EXPECT_EQ (NumberText::readDecimal (text), value) << text;
 }
 
+TEST (NumberText, ReadsFloatsSaturatedToTheFloatRange)
+{
+    constexpr auto largest = std::numeric_limits<float>::max();
+    const std::vector<std::pair<const char*, float>> cases{
+        {"2.5", 2.5f},        {"1e39", largest},   {"-1e39", -largest}, {"1e400", largest},
+        {"-1e400", -largest}, {"3.4e38", 3.4e38f}, {"1e-50", 0.0f},     {"nonsense", 0.0f},
+    };
+
+    for (const auto& [text, value] : cases)
+        EXPECT_EQ (NumberText::readFloat (text), value) << text;
+}
+
 TEST (NumberText, ReadsTheLeadingInteger)
 {
     const std::pair<const char*, juce::int64> cases[] = {

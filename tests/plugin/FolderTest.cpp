@@ -151,6 +151,25 @@ TEST (BasePluginDeveloperMode, KeyFileAndBranch)
     }
 }
 
+TEST (BasePluginDeveloperMode, OnlyTheDigestsOwnBytesAreAKey)
+{
+    const auto digest = BasePlugin::getDeveloperKeyDigest();
+    ASSERT_TRUE (digest.isNotEmpty());
+
+    const std::string text = digest.toStdString();
+    const std::vector<std::string> keys{text + "\xC3", text + std::string (1, '\0'),
+                                        text + std::string (4096, ' ')};
+
+    for (const auto& bytes : keys)
+    {
+        TempFolder tree;
+        auto plugin = startPlugin (tree.folder, "develop");
+        const auto key = plugin->getFolderByAlias ("UserData").getChildFile ("superpowers");
+        ASSERT_TRUE (key.replaceWithData (bytes.data(), bytes.size()));
+        EXPECT_FALSE (plugin->isDeveloperMode()) << bytes.size() << " bytes";
+    }
+}
+
 TEST (BasePluginDeveloperMode, MasterNeverReadsTheKeyFile)
 {
     TempFolder tree;

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+/** An audio file type that renders write, chosen by the output's name: which sample
+    formats it takes and how its writer is made. */
+struct OutputFormat
+{
+    juce::String name;            // "WAV", "FLAC", ...
+    juce::StringArray extensions; // ".wav", ...
+    juce::Array<int> bitDepths;   // empty: the format has no bit depth to choose (Ogg Vorbis)
+    int defaultBits = 0;
+    juce::String bitsHelp; // what --bits takes, for help and errors
+
+    bool isFixedPoint (int bits) const { return !bitDepths.isEmpty() && !(name == "WAV" && bits == 32); }
+    /** "WAV, 32-bit float", "FLAC, 24-bit", "Ogg Vorbis, about 256 kbps". */
+    juce::String describe (int bits) const;
+
+    /** The writer into stream (taken over only on success), or null. */
+    std::unique_ptr<juce::AudioFormatWriter> createWriter (std::unique_ptr<juce::OutputStream>& stream,
+                                                           double sampleRate, int channels, int bits) const;
+
+    /** The format a file name asks for, or null. */
+    static const OutputFormat* forFile (const juce::File& file);
+    static const std::vector<OutputFormat>& getAll();
+
+    /** Checks --bits (0: not given) against the output's format. Empty when fine. */
+    static juce::String checkBits (const juce::File& output, int bits);
+
+    /** The lines of help that list the written types and their sample formats. */
+    static juce::String describeAll();
+};
+
+/** The file types that renders read. */
+juce::String getReadableFormatsText();
+void registerReadableFormats (juce::AudioFormatManager& formats);

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <memory>
+
+#include <juce_core/juce_core.h>
+
+#include "cli/HostError.h"
+
+/** A file that a command writes, checked before anything is written and written so that
+    the user's files survive every failure: the content goes into a hidden file beside the
+    target, which takes the target's place only when it is complete. A symbolic link named
+    as the output is followed, so the link stays and its target is replaced. */
+class OutputFile
+{
+public:
+    /** Where the bytes for requested go, or the error that stops the command: a missing
+        or non-folder parent, a folder or dangling link as the output, the output being one
+        of the inputs (through any path or link), or an existing output without
+        overwrite. Touches nothing. */
+    static HostError resolve (const juce::File& requested, bool overwrite,
+                              const juce::Array<juce::File>& inputs, juce::File& target);
+
+    /** Whether the two names reach the same existing file. */
+    static bool isSameFile (const juce::File& a, const juce::File& b);
+
+    /** Opens the hidden file beside target (resolved by resolve()). */
+    OutputFile (const juce::File& target, bool overwrite);
+    /** Removes the hidden file unless it was committed. */
+    ~OutputFile();
+
+    /** Why the hidden file could not be made (the system's reason), or no error. */
+    HostError getOpenError() const { return openError; }
+
+    /** The stream to write; hand it to a writer or write it directly. */
+    std::unique_ptr<juce::OutputStream>& getStream() { return stream; }
+
+    /** Moves the finished file into place (the stream must be gone). Without overwrite, a
+        file that appeared at the target meanwhile is kept and the move refused. */
+    HostError commit();
+
+private:
+    juce::File target;
+    bool overwrite;
+    std::unique_ptr<juce::TemporaryFile> temporary;
+    std::unique_ptr<juce::OutputStream> stream;
+    HostError openError;
+
+    JUCE_DECLARE_NON_COPYABLE (OutputFile)
+};

@@ -1,0 +1,395 @@
+#include "content/SafeXml.h"
+
+#include "content/Utf8Text.h"
+
+#include <expat.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace SafeXml
+{
+namespace
+{
+bool isXmlSpace (char c) noexcept
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+juce::String fromParser (const XML_Char* text)
+{
+    return juce::String (juce::CharPointer_UTF8 (text));
+}
+
+// Builds the tree from expat's events. Each open element keeps its children in a list of
+// its own until it closes: appending to a JUCE element walks its whole child list, so the
+// children are put in at once, in order, from the front.
+class TreeBuilder
+{
+public:
+    explicit TreeBuilder (const Options& optionsToUse)
+        : options (optionsToUse)
+        , parser (XML_ParserCreate ("UTF-8"))
+    {
+        if (parser == nullptr)
+        {
+            error = "out of memory";
+            return;
+        }
+
+        XML_SetUserData (parser, this);
+        XML_SetElementHandler (parser, startElement, endElement);
+        XML_SetCharacterDataHandler (parser, characterData);
+        XML_SetStartCdataSectionHandler (parser, startCdata);
+        XML_SetStartDoctypeDeclHandler (parser, startDoctype);
+    }
+
+    ~TreeBuilder()
+    {
+        if (parser != nullptr)
+            XML_ParserFree (parser);
+    }
+
+    /** Parses the next piece; false once the document is refused or, for the outer
+        element only, complete. */
+    bool feed (const char* data, size_t numBytes, bool isFinal)
+    {
+        if (!error.isEmpty() || finishedEarly)
+            return false;
+
+        if (!validator.append (data, numBytes))
+        {
+            fail ("the text is not UTF-8 (byte " + juce::String ((juce::int64)validator.getValidLength()) +
+                  ")");
+            return false;
+        }
+
+        if (isFinal && !validator.isComplete())
+        {
+            fail ("the text ends inside a UTF-8 character");
+            return false;
+        }
+
+        bytesFed += (juce::int64)numBytes;
+
+        if (bytesFed > options.maxBytes)
+        {
+            fail ("the document is larger than " + juce::String (options.maxBytes) + " bytes");
+            return false;
+        }
+
+        // expat takes an int length, so large inputs go in slices.
+        constexpr size_t slice = 1 << 20;
+
+        do
+        {
+            const auto size = juce::jmin (numBytes, slice);
+            const bool last = isFinal && size == numBytes;
+
+            if (XML_Parse (parser, data, (int)size, last ? XML_TRUE : XML_FALSE) != XML_STATUS_OK)
+            {
+                if (error.isEmpty() && !finishedEarly)
+                    error = "line " + juce::String ((juce::int64)XML_GetCurrentLineNumber (parser)) +
+                            ", column " + juce::String ((juce::int64)XML_GetCurrentColumnNumber (parser)) +
+                            ": " + XML_ErrorString (XML_GetErrorCode (parser));
+                return false;
+            }
+
+            data += size;
+            numBytes -= size;
+        } while (numBytes > 0);
+
+        return true;
+    }
+
+    Result finish()
+    {
+        Result result;
+
+        if (error.isEmpty() && root == nullptr)
+            error = "no document element";
+
+        if (error.isEmpty())
+            result.element = std::move (root);
+        else
+            result.error = error;
+
+        return result;
+    }
+
+    bool isFinishedEarly() const noexcept { return finishedEarly; }
+
+private:
+    struct OpenElement
+    {
+        std::unique_ptr<juce::XmlElement> element;
+        std::vector<std::unique_ptr<juce::XmlElement>> children;
+    };
+
+    static void XMLCALL startElement (void* user, const XML_Char* name, const XML_Char** attributes)
+    {
+        static_cast<TreeBuilder*> (user)->openElement (name, attributes);
+    }
+
+    static void XMLCALL endElement (void* user, const XML_Char*)
+    {
+        static_cast<TreeBuilder*> (user)->closeElement();
+    }
+
+    static void XMLCALL characterData (void* user, const XML_Char* text, int length)
+    {
+        auto& builder = *static_cast<TreeBuilder*> (user);
+
+        if (!builder.open.empty())
+            builder.text.append (text, (size_t)length);
+    }
+
+    static void XMLCALL startCdata (void* user)
+    {
+        // A CDATA section is kept even when it holds only white space, as JUCE's reader
+        // keeps it.
+        static_cast<TreeBuilder*> (user)->textIsKept = true;
+    }
+
+    static void XMLCALL startDoctype (void* user, const XML_Char*, const XML_Char*, const XML_Char*, int)
+    {
+        // Entities are declared only here, and external ones would name other files.
+        static_cast<TreeBuilder*> (user)->fail ("document type declarations are not accepted");
+    }
+
+    void fail (const juce::String& reason)
+    {
+        if (error.isEmpty())
+            error = reason;
+
+        XML_StopParser (parser, XML_FALSE);
+    }
+
+    void openElement (const XML_Char* name, const XML_Char** attributes)
+    {
+        if ((int)open.size() >= options.maxDepth)
+            return fail ("elements are nested deeper than " + juce::String (options.maxDepth) + " levels");
+
+        if (++numElements > options.maxElements)
+            return fail ("the document has more than " + juce::String (options.maxElements) + " elements");
+
+        flushText();
+
+        auto element = std::make_unique<juce::XmlElement> (fromParser (name));
+        int numAttributes = 0;
+
+        // expat has refused repeated names already.
+        for (auto** attribute = attributes; *attribute != nullptr; attribute += 2)
+        {
+            if (++numAttributes > options.maxAttributesPerElement)
+                return fail ("an element has more than " + juce::String (options.maxAttributesPerElement) +
+                             " attributes");
+
+            element->setAttribute (juce::Identifier (fromParser (attribute[0])), fromParser (attribute[1]));
+        }
+
+        if (options.outerElementOnly)
+        {
+            root = std::move (element);
+            finishedEarly = true;
+            XML_StopParser (parser, XML_FALSE);
+            return;
+        }
+
+        open.push_back ({std::move (element), {}});
+    }
+
+    void closeElement()
+    {
+        if (open.empty())
+            return;
+
+        flushText();
+
+        auto closed = std::move (open.back());
+        open.pop_back();
+
+        for (auto child = closed.children.rbegin(); child != closed.children.rend(); ++child)
+            closed.element->prependChildElement (child->release());
+
+        if (open.empty())
+            root = std::move (closed.element);
+        else
+            open.back().children.push_back (std::move (closed.element));
+    }
+
+    void flushText()
+    {
+        const bool significant =
+            textIsKept || std::any_of (text.begin(), text.end(), [] (char c) { return !isXmlSpace (c); });
+
+        if (significant && !open.empty())
+            open.back().children.emplace_back (
+                juce::XmlElement::createTextElement (juce::String::fromUTF8 (text.data(), (int)text.size())));
+
+        text.clear();
+        textIsKept = false;
+    }
+
+    const Options& options;
+    XML_Parser parser;
+    Utf8Validator validator;
+    juce::int64 bytesFed = 0;
+    int numElements = 0;
+
+    std::vector<OpenElement> open;
+    std::unique_ptr<juce::XmlElement> root;
+    std::string text;
+    bool textIsKept = false;
+    bool finishedEarly = false;
+    juce::String error;
+
+    JUCE_DECLARE_NON_COPYABLE (TreeBuilder)
+};
+
+bool isXmlCharacter (juce::juce_wchar c) noexcept
+{
+    if (c < 0x20)
+        return c == '\t' || c == '\n' || c == '\r';
+
+    return (c < 0xd800 || (c > 0xdfff && c < 0xfffe)) || (c > 0xffff && c <= 0x10ffff);
+}
+
+juce::String withXmlCharactersOnly (const juce::String& text)
+{
+    auto p = text.getCharPointer();
+
+    while (!p.isEmpty() && isXmlCharacter (*p))
+        ++p;
+
+    if (p.isEmpty())
+        return text;
+
+    juce::String result;
+    result.preallocateBytes (text.getNumBytesAsUTF8());
+
+    for (auto q = text.getCharPointer(); !q.isEmpty(); ++q)
+        result += isXmlCharacter (*q) ? *q : (juce::juce_wchar)0xfffd;
+
+    return result;
+}
+} // namespace
+
+//==============================================================================
+Result parse (const void* data, size_t numBytes, const Options& options)
+{
+    TreeBuilder builder (options);
+    builder.feed (static_cast<const char*> (data), numBytes, true);
+    return builder.finish();
+}
+
+Result parse (const juce::MemoryBlock& data, const Options& options)
+{
+    return parse (data.getData(), data.getSize(), options);
+}
+
+Result parse (const juce::String& text, const Options& options)
+{
+    const char* utf8 = text.toRawUTF8();
+    return parse (utf8, std::strlen (utf8), options);
+}
+
+Result parseStream (juce::InputStream& stream, const Options& options)
+{
+    TreeBuilder builder (options);
+    juce::HeapBlock<char> buffer (65536);
+
+    for (;;)
+    {
+        const auto got = stream.read (buffer, 65536);
+
+        if (got <= 0)
+        {
+            builder.feed (buffer, 0, true);
+            break;
+        }
+
+        // Past the outer start tag the rest of a header scan is never read.
+        if (!builder.feed (buffer, (size_t)got, false))
+            break;
+    }
+
+    return builder.finish();
+}
+
+Result parseFile (const juce::File& file, const Options& options)
+{
+    if (!file.existsAsFile())
+        return {nullptr, "no such file"};
+
+    juce::FileInputStream in (file);
+
+    if (!in.openedOk())
+        return {nullptr, in.getStatus().getErrorMessage()};
+
+    return parseStream (in, options);
+}
+
+Result parseBinary (const void* data, size_t numBytes, const Options& options)
+{
+    constexpr juce::uint32 binaryMagic = 0x21324356; // "VC2!"
+
+    if (data == nullptr || numBytes <= 8 || juce::ByteOrder::littleEndianInt (data) != binaryMagic)
+        return {nullptr, "not a binary XML chunk"};
+
+    const auto length = (size_t)juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
+
+    // A chunk cut short would otherwise read as a whole one with fewer elements.
+    if (length > numBytes - 8)
+        return {nullptr, "the chunk is shorter than it announces"};
+
+    const auto* text = static_cast<const char*> (data) + 8;
+    const auto* end = static_cast<const char*> (std::memchr (text, 0, length));
+    return parse (text, end != nullptr ? (size_t)(end - text) : length, options);
+}
+
+void prepareForWriting (juce::XmlElement& top)
+{
+    std::vector<juce::XmlElement*> pending{&top};
+
+    while (!pending.empty())
+    {
+        auto* element = pending.back();
+        pending.pop_back();
+
+        if (element->isTextElement())
+        {
+            const auto& text = element->getText();
+
+            if (auto clean = withXmlCharactersOnly (text); clean != text)
+                element->setText (clean);
+
+            continue;
+        }
+
+        for (int i = 0; i < element->getNumAttributes(); ++i)
+        {
+            const auto& value = element->getAttributeValue (i);
+
+            if (auto clean = withXmlCharactersOnly (value); clean != value)
+                element->setAttribute (element->getAttributeName (i), clean);
+        }
+
+        bool hasText = false, hasElements = false;
+
+        for (auto* child = element->getFirstChildElement(); child != nullptr; child = child->getNextElement())
+        {
+            if (child->isTextElement())
+                hasText = true;
+            else
+                hasElements = true;
+        }
+
+        if (hasText && hasElements)
+            element->deleteAllTextElements();
+
+        for (auto* child = element->getFirstChildElement(); child != nullptr; child = child->getNextElement())
+            pending.push_back (child);
+    }
+}
+} // namespace SafeXml
