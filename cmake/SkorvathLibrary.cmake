@@ -8,23 +8,6 @@ pkg_check_modules(SK_SYSLIBS REQUIRED IMPORTED_TARGET
 
 add_library(skorvath STATIC)
 
-# Every embedded file under resources/ (documents, fonts, icons, images) in one binary-data
-# library; code reaches them only through the SkorvathBinaryData names.
-file(GLOB_RECURSE SKORVATH_BINARY_FILES CONFIGURE_DEPENDS
-    "${CMAKE_CURRENT_SOURCE_DIR}/resources/*.xml"
-    "${CMAKE_CURRENT_SOURCE_DIR}/resources/*.ttf"
-    "${CMAKE_CURRENT_SOURCE_DIR}/resources/*.svg"
-    "${CMAKE_CURRENT_SOURCE_DIR}/resources/*.png")
-list(SORT SKORVATH_BINARY_FILES)
-juce_add_binary_data(skorvath_binary_data
-    NAMESPACE SkorvathBinaryData
-    HEADER_NAME SkorvathBinaryData.h
-    SOURCES ${SKORVATH_BINARY_FILES})
-# JUCE regenerates the data only when the file list changes; an edited file must count too.
-add_custom_command(OUTPUT
-    "${CMAKE_CURRENT_BINARY_DIR}/juce_binarydata_skorvath_binary_data/JuceLibraryCode/BinaryData1.cpp"
-    APPEND DEPENDS ${SKORVATH_BINARY_FILES})
-
 set(SKORVATH_SOURCE_FOLDERS
     plugin parameters dsp content editor widgets lookandfeel browser resources)
 
@@ -41,6 +24,29 @@ foreach(folder IN LISTS SKORVATH_SOURCE_FOLDERS)
     set_source_files_properties(${folder_sources} PROPERTIES
         COMPILE_OPTIONS "${SKORVATH_WARNINGS};${SKORVATH_NUMERICS}")
 endforeach()
+
+# Every embedded file (documents, fonts, icons) under resources/ goes into one binary-data
+# library: header SkorvathBinaryData.h, namespace SkorvathBinaryData, one entry per file
+# named after it ("ParameterDefinitions.xml" gives ParameterDefinitions_xml).
+file(GLOB_RECURSE SKORVATH_RESOURCE_FILES CONFIGURE_DEPENDS
+    "${CMAKE_CURRENT_SOURCE_DIR}/resources/*.xml"
+    "${CMAKE_CURRENT_SOURCE_DIR}/resources/*.ttf"
+    "${CMAKE_CURRENT_SOURCE_DIR}/resources/*.svg"
+    "${CMAKE_CURRENT_SOURCE_DIR}/resources/*.png")
+list(SORT SKORVATH_RESOURCE_FILES)
+
+juce_add_binary_data(skorvath_binary_data
+    HEADER_NAME SkorvathBinaryData.h
+    NAMESPACE SkorvathBinaryData
+    SOURCES ${SKORVATH_RESOURCE_FILES})
+
+# This JUCE's rule only depends on the list of file names: an edited file must be
+# embedded again as well.
+add_custom_command(
+    OUTPUT "${CMAKE_CURRENT_BINARY_DIR}/juce_binarydata_skorvath_binary_data/JuceLibraryCode/BinaryData1.cpp"
+    APPEND DEPENDS ${SKORVATH_RESOURCE_FILES})
+
+target_link_libraries(skorvath PUBLIC skorvath_binary_data)
 
 target_include_directories(skorvath PUBLIC
     "${CMAKE_CURRENT_SOURCE_DIR}"
@@ -61,7 +67,6 @@ target_link_libraries(skorvath
         juce::juce_gui_basics
         juce::juce_gui_extra
     PUBLIC
-        skorvath_binary_data
         juce::juce_recommended_config_flags
         PkgConfig::SK_SYSLIBS)
 

@@ -11,10 +11,30 @@ set(SKORVATH_DEVELOPER_KEY_DIGEST "c91403961b5027c8613e383a933a77d4" CACHE STRIN
 set_property(SOURCE "${CMAKE_CURRENT_SOURCE_DIR}/plugin/BasePlugin.cpp" APPEND PROPERTY
     COMPILE_DEFINITIONS "SKORVATH_DEVELOPER_KEY_DIGEST=\"${SKORVATH_DEVELOPER_KEY_DIGEST}\"")
 
+# JUCE's LV2 step loads the plug-in at build time to write the bundle's descriptions, and
+# the plug-in reads the user's settings file: run that step in a home folder of the build
+# tree, so the bundle's parameter defaults are the embedded default state's whoever builds.
+# JUCE takes a target named juce_lv2_helper as its step when one exists; ours runs JUCE's
+# own program (built here under another name) in that home.
+get_target_property(skorvath_juce_modules juce::juce_audio_plugin_client INTERFACE_JUCE_MODULE_PATH)
+add_executable(skorvath_lv2_turtle_dump
+    "${skorvath_juce_modules}/juce_audio_plugin_client/LV2/juce_LV2TurtleDumpProgram.cpp")
+target_compile_features(skorvath_lv2_turtle_dump PRIVATE cxx_std_17)
+target_link_libraries(skorvath_lv2_turtle_dump PRIVATE ${CMAKE_DL_LIBS})
+
+add_executable(juce_lv2_helper "${CMAKE_CURRENT_SOURCE_DIR}/tools/Lv2ManifestHelper.cpp")
+target_compile_options(juce_lv2_helper PRIVATE ${SKORVATH_WARNINGS})
+target_compile_definitions(juce_lv2_helper PRIVATE
+    "SKORVATH_LV2_MANIFEST_PROGRAM=\"$<TARGET_FILE:skorvath_lv2_turtle_dump>\""
+    "SKORVATH_LV2_MANIFEST_HOME=\"${CMAKE_BINARY_DIR}/lv2-manifest-home\"")
+add_dependencies(juce_lv2_helper skorvath_lv2_turtle_dump)
+
 juce_add_plugin(SkorvathPlugin
     PRODUCT_NAME "Skorvath 2"
     COMPANY_NAME "Kelvra Group"
     COMPANY_WEBSITE "https://kelvra.invalid"
+    # a contact under the product's own reserved domain; LV2 takes it as a mailto address
+    COMPANY_EMAIL "support@kelvra.invalid"
     DESCRIPTION "Multiband Distortion Unit"
     BUNDLE_ID "invalid.kelvra.skorvath2"
     PLUGIN_MANUFACTURER_CODE kvrg
@@ -40,7 +60,8 @@ target_link_libraries(SkorvathPlugin PRIVATE skorvath)
 # The library is built with default visibility; inside a loadable bundle its symbols
 # stay private, so that a host or another plug-in with the same code cannot bind to them.
 foreach(kind VST3 LV2)
-    target_link_options(SkorvathPlugin_${kind} PRIVATE "LINKER:--exclude-libs,libskorvath.a")
+    target_link_options(SkorvathPlugin_${kind} PRIVATE
+        "LINKER:--exclude-libs,libskorvath.a:libskorvath_binary_data.a")
 endforeach()
 
 # Where the built bundles end up, for the tests that load them and for installing.

@@ -1,6 +1,6 @@
 #include "content/ContentItem.h"
 
-#include "browser/FilterDesign.h"
+#include "content/TagList.h"
 #include "content/ContentSource.h"
 
 ContentItem::ContentItem (ContentSource& owner, const juce::String& itemName, const ContentInfo& info)

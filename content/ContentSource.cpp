@@ -1,7 +1,7 @@
 #include "content/ContentSource.h"
 
 #include "content/FileReplacement.h"
-#include "lookandfeel/Helpers.h"
+#include "content/UniqueName.h"
 
 namespace
 {
@@ -522,8 +522,11 @@ juce::String ContentSource::importFile (const juce::File& file)
     return newName;
 }
 
-bool ContentSource::renameItem (const juce::String& oldName, const juce::String& newName)
+bool ContentSource::renameItem (const juce::String& oldNameToUse, const juce::String& newNameToUse)
 {
+    // Copies: a caller's own item passes its name, which the rename below overwrites.
+    const auto oldName = oldNameToUse, newName = newNameToUse;
+
     if (readOnly || !renameItemInternal (oldName, newName))
         return false;
 

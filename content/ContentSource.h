@@ -1,9 +1,9 @@
 #pragma once
 
-#include "browser/AsyncNotification.h"
-#include "browser/FilterDesign.h"
 #include "content/ContentItem.h"
+#include "content/FilterDesign.h"
 #include "content/Preset.h"
+#include "parameters/AsyncNotification.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 

@@ -4,7 +4,9 @@ namespace
 {
 bool isSafeItemName (const juce::String& name)
 {
-    if (name.isEmpty() || name == "." || name == ".." || name.startsWithChar ('~'))
+    // Blanks and dots alone name nothing a user can see or type again; a leading dot makes
+    // a hidden file, which the scan never lists, and "~" a backup.
+    if (name.containsOnly (" .") || name.startsWithChar ('.') || name.startsWithChar ('~'))
         return false;
 
     if (name.containsAnyOf ("\\/:*?\"<>|"))
@@ -70,10 +72,11 @@ void DirectoryContent::scanItems (bool force)
 
     items.clear();
 
-    // the extension matches in any letter case, whatever the file system's case rules
-    auto files = folder.findChildFiles (juce::File::findFiles, false, "*");
+    // the extension matches in any letter case, whatever the file system's case rules;
+    // hidden files are left out: among them the temporary file of a write that was cut off
+    auto files = folder.findChildFiles (juce::File::findFiles | juce::File::ignoreHiddenFiles, false, "*");
     files.removeIf ([this] (const juce::File& file)
-                    { return !file.getFileName().endsWithIgnoreCase (extension); });
+                    { return file.isHidden() || !file.getFileName().endsWithIgnoreCase (extension); });
 
     // directory order differs between systems; the list does not
     std::sort (files.begin(), files.end(),

@@ -3,17 +3,18 @@
 #include "content/ContentSource.h"
 
 /** The writable source over one folder: one item per file with the source's extension lying
-    directly in the folder, named after the file without the extension. What a file holds is
-    left to the nine content hooks. */
+    directly in the folder and not hidden, named after the file without the extension. What a
+    file holds is left to the nine content hooks. */
 class DirectoryContent : public ContentSource
 {
 public:
     DirectoryContent (ContentPlugin& plugin, const juce::String& name, int contentIndex,
                       const juce::File& folder, const juce::String& extension);
 
-    /** The file of an item name inside the folder, or the empty file when the name is empty,
-        "." or "..", starts with "~", holds a control character or one of \ / : * ? " < > |,
-        or would not lie directly in the folder. Every name becomes a file only here. */
+    /** The file of an item name inside the folder, or the empty file when the name is empty
+        or only blanks and dots, starts with "." or "~", holds a control character or one of
+        \ / : * ? " < > |, or would not lie directly in the folder. Every name becomes a file
+        only here. */
     static juce::File getSafeItemFile (const juce::File& folder, const juce::String& name,
                                        const juce::String& extension);
 

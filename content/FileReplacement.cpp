@@ -3,7 +3,7 @@
 namespace
 {
 template <typename WriteFunction>
-bool replaceThroughTemporary (const juce::File& target, WriteFunction&& write)
+bool replaceThroughTemporary (const juce::File& target, juce::int64 expectedSize, WriteFunction&& write)
 {
     if (target == juce::File() || target.isDirectory())
         return false;
@@ -25,6 +25,11 @@ bool replaceThroughTemporary (const juce::File& target, WriteFunction&& write)
             return false;
     }
 
+    // A write that the disk cut short (full, or past a size limit) can still look like a
+    // success to the stream: only a file holding every byte replaces the old one.
+    if (temporary.getFile().getSize() != expectedSize)
+        return false;
+
     // the temporary file's destructor removes it when the move did not happen
     return temporary.overwriteTargetFileWithTemporary();
 }
@@ -32,12 +37,17 @@ bool replaceThroughTemporary (const juce::File& target, WriteFunction&& write)
 
 bool replaceFileWithData (const juce::File& target, const void* data, size_t numBytes)
 {
-    return replaceThroughTemporary (target, [&] (juce::OutputStream& out)
+    return replaceThroughTemporary (target, (juce::int64)numBytes,
+                                    [&] (juce::OutputStream& out)
                                     { return numBytes == 0 || out.write (data, numBytes); });
 }
 
 bool replaceFileWithText (const juce::File& target, const juce::String& text)
 {
-    return replaceThroughTemporary (target, [&] (juce::OutputStream& out)
-                                    { return out.writeText (text, false, false, "\r\n"); });
+    juce::MemoryOutputStream bytes;
+
+    if (!bytes.writeText (text, false, false, "\r\n"))
+        return false;
+
+    return replaceFileWithData (target, bytes.getData(), bytes.getDataSize());
 }

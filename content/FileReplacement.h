@@ -3,8 +3,9 @@
 #include <juce_core/juce_core.h>
 
 /** Writes a file's new content beside it (as a hidden temporary file) and moves it over the
-    old one only when every byte was written, so a failed write never leaves a half-written
-    file in place of a good one. The temporary file is removed on failure. */
+    old one only when every byte was written (the file's size says so, whatever the stream
+    reported), so a failed write never leaves a half-written file in place of a good one.
+    The temporary file is removed on failure. */
 bool replaceFileWithData (const juce::File& target, const void* data, size_t numBytes);
 
 /** The text as UTF-8 without byte-order mark, every line end written as "\r\n". */

@@ -6,10 +6,10 @@
 
 #include <memory>
 
-// The public half of the key that signs the factory packages and skins, as
-// "exponent,modulus" in hexadecimal. It is generated with the build's key pair
-// into a small library of its own (skorvath_factory_key), which the build links
-// after skorvath into every program but the packing tool.
+/** The public half of the key that signs the factory packages and skins, as
+    "exponent,modulus" in hexadecimal. It is generated with the build's key pair
+    into a small library of its own (skorvath_factory_key), which the build links
+    after skorvath into every program but the packing tool. */
 const char* getFactoryPackageKey() noexcept;
 
 /** A signed package: a ZIP archive holding the inner archive "content" and its

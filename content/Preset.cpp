@@ -1,7 +1,7 @@
 #include "content/Preset.h"
 
-#include "browser/FilterDesign.h"
 #include "content/FileReplacement.h"
+#include "content/TagList.h"
 
 namespace
 {
@@ -16,11 +16,6 @@ juce::XmlElement* findChildIgnoringCase (const juce::XmlElement& parent, const j
     return nullptr;
 }
 } // namespace
-
-int Preset::Comparator::compareElements (const ParameterValue& a, const ParameterValue& b) const
-{
-    return a.id - b.id;
-}
 
 //==============================================================================
 Preset::Preset() = default;
@@ -45,30 +40,6 @@ Preset::Preset (juce::InputStream& stream, const ParameterNames& names, bool hea
 }
 
 Preset::~Preset() = default;
-
-//==============================================================================
-void Preset::clearParameters()
-{
-    parameters.clear();
-    indices.clear();
-}
-
-void Preset::addParameter (int id, const juce::String& text)
-{
-    parameters.add ({id, text});
-    indices.addRange ({id, id + 1});
-}
-
-const Preset::ParameterValue* Preset::getParameterValue (int index) const
-{
-    return juce::isPositiveAndBelow (index, parameters.size()) ? &parameters.getReference (index) : nullptr;
-}
-
-void Preset::sortParameters()
-{
-    Comparator comparator;
-    parameters.sort (comparator, false);
-}
 
 //==============================================================================
 bool Preset::readXml (const juce::XmlElement* element, const ParameterNames& names, bool headerOnly)

@@ -2,6 +2,9 @@
 
 #include <juce_core/juce_core.h>
 
+#include "parameters/ParameterNames.h"
+#include "parameters/ParameterSnapshot.h"
+
 /** Tags, author and description of a preset or a content item. Tags compare exactly. */
 struct ContentInfo
 {
@@ -17,64 +20,18 @@ struct ContentInfo
     bool operator!= (const ContentInfo& other) const { return !operator== (other); }
 };
 
-/** What a preset needs of a parameter set: parameter ids by name and names by id. Presets
-    stay independent of the parameter classes; a parameter manager implements this (its
-    look-ups by id and name have exactly these signatures), or is wrapped in a
-    ParameterNamesOf. */
-class ParameterNames
+/** The parameter values of a content type with a descriptive header, read from and
+    written to preset files. Files carry no name: the file name is the preset's name. */
+class Preset : public ParameterSnapshot
 {
 public:
-    virtual ~ParameterNames() = default;
-
-    /** The id of the parameter with exactly this name, or -1. */
-    virtual int getParameterId (const juce::String& name) const = 0;
-
-    /** The name of the parameter with this id, or an empty string. */
-    virtual juce::String getParameterName (int id) const = 0;
-};
-
-/** Adapts any object with getParameterId (name) and getParameterName (id). */
-template <typename Manager> class ParameterNamesOf final : public ParameterNames
-{
-public:
-    explicit ParameterNamesOf (const Manager& managerToUse)
-        : manager (managerToUse)
-    {
-    }
-
-    int getParameterId (const juce::String& name) const override { return manager.getParameterId (name); }
-    juce::String getParameterName (int id) const override { return manager.getParameterName (id); }
-
-private:
-    const Manager& manager;
-};
-
-/** One snapshot of the parameter values of a content type, as (id, value text) pairs,
-    with a descriptive header. Files carry no name: the file name is the preset's name. */
-class Preset
-{
-public:
-    struct ParameterValue
-    {
-        int id = -1;
-        juce::String text;
-    };
-
-    /** Orders values by ascending id. */
-    class Comparator
-    {
-    public:
-        virtual int compareElements (const ParameterValue& a, const ParameterValue& b) const;
-        virtual ~Comparator() = default;
-    };
-
     Preset();
     Preset (const juce::File& file, const ParameterNames& names, bool headerOnly);
     Preset (const juce::String& xmlText, const ParameterNames& names, bool headerOnly,
             const juce::String& name);
     Preset (juce::InputStream& stream, const ParameterNames& names, bool headerOnly,
             const juce::String& name);
-    virtual ~Preset();
+    ~Preset() override;
 
     Preset (const Preset&) = default;
     Preset& operator= (const Preset&) = default;
@@ -94,25 +51,6 @@ public:
     virtual void afterLoad (const ParameterNames& names);
 
     //==============================================================================
-    /** Empties the values and leaves the header as it is. */
-    void clearParameters();
-
-    void addParameter (int id, const juce::String& text);
-
-    /** Appends a parameter's id and value text; a null pointer is ignored. */
-    template <typename ParameterType> void addParameter (const ParameterType* parameter)
-    {
-        if (parameter != nullptr)
-            addParameter (parameter->getId(), parameter->getText());
-    }
-
-    /** The entry at index, or null when out of range. */
-    const ParameterValue* getParameterValue (int index) const;
-    int getNumParameters() const { return parameters.size(); }
-
-    /** Sorts by ascending id; entries with equal ids may change their order. */
-    void sortParameters();
-
     /** Reads a "Preset" element (tag compared ignoring case). Returns false, leaving the
         header as it was and the preset without values, for a null or foreign element. */
     bool readXml (const juce::XmlElement* element, const ParameterNames& names, bool headerOnly);
@@ -129,9 +67,6 @@ public:
     bool wasParsed() const { return parsed; }
 
     //==============================================================================
-    juce::Array<ParameterValue> parameters;
-    juce::SparseSet<int> indices;
-
     juce::String name;
     ContentInfo info;
     juce::String application;

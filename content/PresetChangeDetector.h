@@ -1,8 +1,8 @@
 #pragma once
 
+#include "content/ContentType.h"
 #include "parameters/Parameter.h"
 #include "parameters/RealtimeAsyncUpdater.h"
-#include "plugin/ContentType.h"
 
 #include <juce_events/juce_events.h>
 

@@ -2,10 +2,11 @@
 
 #include "dsp/Vec4.h"
 
-// The polyphase IIR half-band pair that runs the filters at twice the rate. Each is two
-// first-order all-pass branches; the two polyphase outputs alternate with a phase toggle.
-// Their state is never cleared, so a filter switched back on continues smoothly. T is a
-// float, or a Vec4 carrying the channels in lanes.
+/** The polyphase IIR half-band pair that runs the filters at twice the rate. Each is two
+    first-order all-pass branches; the two polyphase outputs alternate with a phase toggle.
+    Their state is never cleared, so a filter switched back on continues smoothly. T is a
+    float, or a Vec4 carrying the channels in lanes.
+*/
 template <typename T> struct HalfBandBranch
 {
     T x0{}, x1{}, x2{}, y0{}, y1{}, y2{};
@@ -27,7 +28,7 @@ template <typename T> struct HalfBandBranch
 inline constexpr float halfBandCoefficient0 = 0.138025f;
 inline constexpr float halfBandCoefficient1 = 0.58468324f;
 
-// Called twice with each input sample; returns the two 2x samples in turn.
+/** Called twice with each input sample; returns the two 2x samples in turn. */
 template <typename T> class HalfBandInterpolatorOf
 {
 public:
@@ -47,7 +48,7 @@ private:
     int phase = 0;
 };
 
-// Called with each 2x sample; the result of every second call is the base-rate output.
+/** Called with each 2x sample; the result of every second call is the base-rate output. */
 template <typename T> class HalfBandDecimatorOf
 {
 public:

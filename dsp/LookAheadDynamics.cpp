@@ -7,8 +7,6 @@
 LookAheadDynamics::LookAheadDynamics (const SampleRateContext& ctx)
     : context (ctx)
 {
-    lineL.assign (2000, 0.0f);
-    lineR.assign (2000, 0.0f);
     levelTable.resize (tableSize);
     gainTable.resize (tableSize);
     for (int i = 0; i < tableSize; ++i)
@@ -17,7 +15,7 @@ LookAheadDynamics::LookAheadDynamics (const SampleRateContext& ctx)
         gainTable[(size_t)i] = (float)std::pow (10.0, -((double)i / 32767.0) * 40.0 / 20.0);
     }
     levelTable[0] = -320.0f;
-    makeUpTarget = makeUp = makeUpGainFor (threshold);
+    makeUp.target = makeUp.current = makeUpGainFor (threshold.target);
     prepare();
 }
 
@@ -29,8 +27,8 @@ float LookAheadDynamics::makeUpGainFor (float t) noexcept
 
 void LookAheadDynamics::setThreshold (float thresholdDb) noexcept
 {
-    threshold = thresholdDb;
-    makeUpTarget = makeUpGainFor (thresholdDb);
+    threshold.target = thresholdDb;
+    makeUp.target = makeUpGainFor (thresholdDb);
 }
 
 void LookAheadDynamics::setTimes (float attack, float release) noexcept
@@ -50,25 +48,20 @@ void LookAheadDynamics::prepare()
     lookAhead = (int)(lookAheadSeconds * context.sampleRate);
     // The ring must always be longer than the look-ahead, or the delayed read leaves it.
     const int wanted = std::max (1000, lookAhead + 1);
-    if (wanted != ringLength || (int)lineL.size() < 2 * wanted)
-    {
-        ringLength = wanted;
-        lineL.assign ((size_t)(2 * ringLength), 0.0f);
-        lineR.assign ((size_t)(2 * ringLength), 0.0f);
-    }
+    if (wanted != line.getLength())
+        line.setLength (wanted);
     average.setRate (context.sampleRate);
-    smoothedThreshold = threshold;
+    threshold.snap();
     thresholdCoefficient = (float)(0.001 * context.rateFactor);
     updateCoefficients();
-    makeUp = makeUpTarget;
+    makeUp.snap();
     makeUpCoefficient = (float)(0.002 * context.rateFactor);
     clear();
 }
 
 void LookAheadDynamics::clear() noexcept
 {
-    std::fill (lineL.begin(), lineL.end(), 0.0f);
-    std::fill (lineR.begin(), lineR.end(), 0.0f);
+    line.clear();
     average.clear();
     position = 0;
     envelope = 0;
@@ -76,11 +69,11 @@ void LookAheadDynamics::clear() noexcept
 
 float LookAheadDynamics::overThreshold (float level) noexcept
 {
-    smoothedThreshold -= (smoothedThreshold - threshold) * thresholdCoefficient;
+    threshold.step (thresholdCoefficient);
 
     const float scaled = level * 32767.0f;
     const int levelIndex = scaled > 0.0f ? (scaled < 32767.0f ? (int)scaled : 32767) : 0;
-    float over = levelTable[(size_t)levelIndex] - smoothedThreshold;
+    float over = levelTable[(size_t)levelIndex] - threshold.current;
     if (over < 0.0f)
         over = 0.0f;
     return over;
@@ -88,6 +81,8 @@ float LookAheadDynamics::overThreshold (float level) noexcept
 
 float LookAheadDynamics::averagedEnvelope (float over) noexcept
 {
+    // Not a OnePoleSmoother step: this form keeps the coefficient of the old value, which
+    // rounds differently, and the gains are pinned to it.
     envelope =
         over + (envelope - over) * selectIfNotAbove (over, envelope, releaseCoefficient, attackCoefficient);
     return average.push (envelope);
@@ -103,8 +98,8 @@ float LookAheadDynamics::gainFrom (float m2) noexcept
 
     if (makeUpEnabled)
     {
-        makeUp -= (makeUp - makeUpTarget) * makeUpCoefficient;
-        gain *= makeUp;
+        makeUp.step (makeUpCoefficient);
+        gain *= makeUp.current;
     }
     return gain;
 }
@@ -122,14 +117,13 @@ void LookAheadDynamics::processStereoBlock (const float* inL, const float* inR, 
     // and the table indices clamped without branches.
     const float* levels = levelTable.data();
     const float* gains = gainTable.data();
-    const float thresholdGoal = threshold, thresholdStep = thresholdCoefficient;
+    const float thresholdGoal = threshold.target, thresholdStep = thresholdCoefficient;
     const float slopeLess1 = slope - 1.0f, averageScale = average.scale;
-    const float makeUpGoal = makeUpTarget, makeUpStep = makeUpCoefficient;
+    const float makeUpGoal = makeUp.target, makeUpStep = makeUpCoefficient;
     const bool withMakeUp = makeUpEnabled;
-    const int ring = ringLength, delay = lookAhead;
-    float* delayedL = lineL.data();
-    float* delayedR = lineR.data();
-    float thresholdNow = smoothedThreshold, makeUpNow = makeUp;
+    const int delay = lookAhead;
+    const MirroredLine<2>::View delayed = line.view();
+    float thresholdNow = threshold.current, makeUpNow = makeUp.current;
     int pos = position;
 
     constexpr int run = 32;
@@ -142,13 +136,13 @@ void LookAheadDynamics::processStereoBlock (const float* inL, const float* inR, 
         // A glide that a step leaves unchanged has settled for good (its target holds for
         // the block): the run then does without the chain of steps.
         const bool thresholdSettled =
-            thresholdNow - (thresholdNow - thresholdGoal) * thresholdStep == thresholdNow;
+            OnePoleSmoother::next (thresholdNow, thresholdGoal, thresholdStep) == thresholdNow;
         for (int k = 0; k < count; ++k)
         {
             // min (level, 1) * 32767 limited to the table is level * 32767 limited to it.
             const float level = std::max (std::fabs (xL[k]), std::fabs (xR[k]));
             if (!thresholdSettled)
-                thresholdNow -= (thresholdNow - thresholdGoal) * thresholdStep;
+                thresholdNow = OnePoleSmoother::next (thresholdNow, thresholdGoal, thresholdStep);
             const float over = levels[clampedIndex (level * 32767.0f, 32767.0f)] - thresholdNow;
             values[k] = atLeastZero (over);
         }
@@ -174,7 +168,7 @@ void LookAheadDynamics::processStereoBlock (const float* inL, const float* inR, 
                 ++k;
             }
         }
-        const bool makeUpSettled = makeUpNow - (makeUpNow - makeUpGoal) * makeUpStep == makeUpNow;
+        const bool makeUpSettled = OnePoleSmoother::next (makeUpNow, makeUpGoal, makeUpStep) == makeUpNow;
         for (int k = 0; k < count; ++k)
         {
             const float amount = slopeLess1 * (values[k] * averageScale) * -819.2f;
@@ -182,18 +176,17 @@ void LookAheadDynamics::processStereoBlock (const float* inL, const float* inR, 
             if (withMakeUp)
             {
                 if (!makeUpSettled)
-                    makeUpNow -= (makeUpNow - makeUpGoal) * makeUpStep;
+                    makeUpNow = OnePoleSmoother::next (makeUpNow, makeUpGoal, makeUpStep);
                 gain *= makeUpNow;
             }
-            delayedL[pos] = delayedL[pos + ring] = xL[k];
-            delayedR[pos] = delayedR[pos + ring] = xR[k];
-            const int read = pos + ring - delay;
-            outL[start + k] = delayedL[read] * gain;
-            outR[start + k] = delayedR[read] * gain;
-            pos = pos + 1 == ring ? 0 : pos + 1;
+            delayed.write (0, pos, xL[k]);
+            delayed.write (1, pos, xR[k]);
+            outL[start + k] = delayed.read (0, pos, delay) * gain;
+            outR[start + k] = delayed.read (1, pos, delay) * gain;
+            pos = delayed.next (pos);
         }
     }
-    smoothedThreshold = thresholdNow;
-    makeUp = makeUpNow;
+    threshold.current = thresholdNow;
+    makeUp.current = makeUpNow;
     position = pos;
 }

@@ -1,69 +1,83 @@
 #pragma once
 
+#include "dsp/MirroredLine.h"
 #include "dsp/MovingAverage.h"
+#include "dsp/OnePoleSmoother.h"
 #include "dsp/SampleRateContext.h"
 
 #include <cmath>
 #include <vector>
 
-// Look-ahead compressor, 10:1 above a threshold of 0 to -40 dB, with automatic make-up.
-// The audio is delayed by the look-ahead while the gain is taken from the undelayed input.
+/** Look-ahead compressor, 10:1 above a threshold of 0 to -40 dB, with automatic make-up.
+    The audio is delayed by the look-ahead while the gain is taken from the undelayed input.
+
+    A member of the core: constructed and prepared with it, run on the audio thread. Only the
+    constructor and prepare allocate.
+*/
 class LookAheadDynamics
 {
 public:
     static constexpr double lookAheadSeconds = 0.003319;
     static constexpr int tableSize = 32768;
 
+    /** The context outlives the dynamics. */
     explicit LookAheadDynamics (const SampleRateContext& context);
 
+    /** The threshold (dB) the smoothed threshold glides to; the make-up follows it. */
     void setThreshold (float thresholdDb) noexcept;
+    /** Attack and release; they take effect at updateCoefficients. */
     void setTimes (float attackMs, float releaseMs) noexcept;
     void setMakeUpEnabled (bool on) noexcept { makeUpEnabled = on; }
     void updateCoefficients() noexcept;
 
-    // New rate or block size: look-ahead, averaging and coefficients from the rate, and
-    // every line, ring and envelope cleared.
+    /** New rate or block size: look-ahead, averaging and coefficients from the rate, and
+        every line, ring and envelope cleared.
+    */
     void prepare();
-    // Forgets the audio it holds (lines, rings, envelope) without touching the settings.
+    /** Forgets the audio it holds (lines, rings, envelope) without touching the settings. */
     void clear() noexcept;
 
+    /** The delay in samples. */
     int getLookAhead() const noexcept { return lookAhead; }
-    float getMakeUpTarget() const noexcept { return makeUpTarget; }
+    /** The make-up gain for the current threshold, and the curve it comes from. */
+    float getMakeUpTarget() const noexcept { return makeUp.target; }
     static float makeUpGainFor (float thresholdDb) noexcept;
 
+    /** One stereo sample; the louder side sets the gain of both. */
     void processStereo (float xL, float xR, float& yL, float& yR) noexcept
     {
         const float level = std::min (std::max (std::fabs (xL), std::fabs (xR)), 1.0f);
         const float gain = gainFor (level);
-        lineL[(size_t)position] = xL;
-        lineL[(size_t)(position + ringLength)] = xL;
-        lineR[(size_t)position] = xR;
-        lineR[(size_t)(position + ringLength)] = xR;
-        const int read = position + ringLength - lookAhead;
-        yL = lineL[(size_t)read] * gain;
-        yR = lineR[(size_t)read] * gain;
-        position = position + 1 == ringLength ? 0 : position + 1;
+        line.write (0, position, xL);
+        line.write (1, position, xR);
+        yL = line.read (0, position, lookAhead) * gain;
+        yR = line.read (1, position, lookAhead) * gain;
+        position = line.next (position);
     }
 
-    // processStereo over a run of samples (the outputs must not overlap the inputs). The
-    // steps that do not depend on the envelope run over a few samples at a time, so the
-    // processor can overlap them with the envelope's chain.
+    /** processStereo over a run of samples (the outputs must not overlap the inputs). The
+        steps that do not depend on the envelope run over a few samples at a time, so the
+        processor can overlap them with the envelope's chain.
+    */
     void processStereoBlock (const float* inL, const float* inR, float* outL, float* outR,
                              int numSamples) noexcept;
 
+    /** One mono sample, through the left line. */
     float processMono (float x) noexcept
     {
         const float gain = gainFor (std::min (std::fabs (x), 1.0f));
-        lineL[(size_t)position] = x;
-        lineL[(size_t)(position + ringLength)] = x;
-        const float y = lineL[(size_t)(position + ringLength - lookAhead)] * gain;
-        position = position + 1 == ringLength ? 0 : position + 1;
+        line.write (0, position, x);
+        const float y = line.read (0, position, lookAhead) * gain;
+        position = line.next (position);
         return y;
     }
 
+    /** The level (dB) and gain tables, and the length of the look-ahead line (always
+        longer than the look-ahead), for the tests.
+    */
     const std::vector<float>& getLevelTable() const noexcept { return levelTable; }
     const std::vector<float>& getGainTable() const noexcept { return gainTable; }
-    int getRingLength() const noexcept { return ringLength; }
+    int getRingLength() const noexcept { return line.getLength(); }
 
 private:
     float gainFor (float level) noexcept;
@@ -75,14 +89,16 @@ private:
 
     const SampleRateContext& context;
     const float slope = 0.1f;
-    float threshold = -40.0f, smoothedThreshold = -40.0f, thresholdCoefficient = 0;
+    OnePoleSmoother threshold{-40.0f, -40.0f}; // dB
+    float thresholdCoefficient = 0;
     float envelope = 0;
     float attackMs = 1.0f, releaseMs = 50.0f;
     float attackCoefficient = 0, releaseCoefficient = 0;
-    float makeUpTarget = 1, makeUp = 1, makeUpCoefficient = 0;
+    OnePoleSmoother makeUp{1.0f, 1.0f};
+    float makeUpCoefficient = 0;
     bool makeUpEnabled = false;
-    int lookAhead = 0, ringLength = 1000, position = 0;
-    std::vector<float> lineL, lineR;
+    int lookAhead = 0, position = 0;
+    MirroredLine<2> line;
     CascadedAverage average;
     std::vector<float> levelTable, gainTable;
 };

@@ -4,15 +4,17 @@
 
 #include <algorithm>
 
-// Two cascaded centred moving averages over mirrored rings of 257 values, shared by the
-// dynamics and the limiter. The half-width a is int(10 * 44100 / fs) clamped to 1..64 so
-// the windows stay inside the rings at every rate.
+/** Two cascaded centred moving averages over mirrored rings of 257 values, shared by the
+    dynamics and the limiter. The half-width a is int(10 * 44100 / fs) clamped to 1..64 so
+    the windows stay inside the rings at every rate. Plain data, run on the audio thread.
+*/
 class CascadedAverage
 {
 public:
     static constexpr int ringSize = 257;
     static constexpr int mirror = 128;
 
+    /** The windows' half-width for a sample rate. */
     void setRate (double sampleRate) noexcept
     {
         int a = (int)(10.0 * 44100.0 / sampleRate);
@@ -30,7 +32,7 @@ public:
         index = 0;
     }
 
-    // Returns the second average before its final scaling.
+    /** Returns the second average before its final scaling. */
     float push (float value) noexcept
     {
         ring1[index] = value;
@@ -45,8 +47,9 @@ public:
         return s2;
     }
 
-    // Four pushes in one go give the same values as four push calls, as long as the ring
-    // does not wrap between them and no window reaches the slots the later ones write.
+    /** Four pushes in one go give the same values as four push calls, as long as the ring
+        does not wrap between them and no window reaches the slots the later ones write.
+    */
     bool canPushFour() const noexcept { return index + 3 <= mirror && halfWidth <= 60; }
 
     void pushFour (const float* values, float* out) noexcept
@@ -124,6 +127,8 @@ private:
         return ((a0 + a1) + (a2 + a3)) + tail;
     }
 
+    // Not MirroredLines: the copies sit `mirror` slots apart while the index runs over
+    // mirror + 1, and the averages' values depend on that layout.
     float ring1[ringSize]{}, ring2[ringSize]{};
     int index = 0;
 };

@@ -19,12 +19,8 @@ void OutputLimiter::prepare (int maximumBlockSize)
     // Longer than the look-ahead at every rate, so the delayed read stays in the line.
     const int wanted = std::max (1000, lookAhead + 1);
     // The line only ever holds look-ahead samples, so the block size does not matter here.
-    if (wanted != ringLength || (int)lineL.size() < 2 * wanted)
-    {
-        ringLength = wanted;
-        lineL.assign ((size_t)(2 * ringLength), 0.0f);
-        lineR.assign ((size_t)(2 * ringLength), 0.0f);
-    }
+    if (wanted != line.getLength())
+        line.setLength (wanted);
     outputGain.current = outputGain.target;
     thresholdDb.current = thresholdDb.target;
     makeUpDb.current = makeUpDb.target;
@@ -36,8 +32,7 @@ void OutputLimiter::prepare (int maximumBlockSize)
 
 void OutputLimiter::clear() noexcept
 {
-    std::fill (lineL.begin(), lineL.end(), 0.0f);
-    std::fill (lineR.begin(), lineR.end(), 0.0f);
+    line.clear();
     average.clear();
     position = 0;
     envelope = 0;
@@ -59,7 +54,8 @@ float OutputLimiter::kneeLevel (float level) const noexcept
 
 float OutputLimiter::averagedEnvelope (float x) noexcept
 {
-    envelope -= (envelope - x) * selectIfAbove (x, envelope, attackCoefficient, releaseCoefficient);
+    envelope = OnePoleSmoother::next (envelope, x,
+                                      selectIfAbove (x, envelope, attackCoefficient, releaseCoefficient));
     return average.push (envelope);
 }
 
@@ -118,8 +114,8 @@ void OutputLimiter::processStereoBlock (float* left, float* right, int numSample
                 for (int j = 0; j < 4; ++j)
                 {
                     const float x = knee[k + j];
-                    envelope -=
-                        (envelope - x) * selectIfAbove (x, envelope, attackCoefficient, releaseCoefficient);
+                    envelope = OnePoleSmoother::next (
+                        envelope, x, selectIfAbove (x, envelope, attackCoefficient, releaseCoefficient));
                     envelopes[j] = envelope;
                 }
                 average.pushFour (envelopes, averaged + k);
@@ -134,14 +130,11 @@ void OutputLimiter::processStereoBlock (float* left, float* right, int numSample
         for (int k = 0; k < count; ++k)
         {
             const float gain = gainFrom (averaged[k], gains[k], makeUps[k]);
-            lineL[(size_t)position] = l[k];
-            lineL[(size_t)(position + ringLength)] = l[k];
-            lineR[(size_t)position] = r[k];
-            lineR[(size_t)(position + ringLength)] = r[k];
-            const int read = position + ringLength - lookAhead;
-            l[k] = lineL[(size_t)read] * gain;
-            r[k] = lineR[(size_t)read] * gain;
-            position = position + 1 == ringLength ? 0 : position + 1;
+            line.write (0, position, l[k]);
+            line.write (1, position, r[k]);
+            l[k] = line.read (0, position, lookAhead) * gain;
+            r[k] = line.read (1, position, lookAhead) * gain;
+            position = line.next (position);
         }
     }
 }

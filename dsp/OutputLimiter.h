@@ -1,68 +1,72 @@
 #pragma once
 
+#include "dsp/MirroredLine.h"
 #include "dsp/MovingAverage.h"
+#include "dsp/OnePoleSmoother.h"
 #include "dsp/SampleRateContext.h"
 
 #include <cmath>
 #include <vector>
 
-// Look-ahead peak limiter: holds everything above -12 dB near -12 dB with a 2 dB soft
-// knee, lifts it by the +12 dB make-up and applies the output gain.
+/** Look-ahead peak limiter: holds everything above -12 dB near -12 dB with a 2 dB soft
+    knee, lifts it by the +12 dB make-up and applies the output gain. The audio is delayed
+    by the look-ahead; the gain follows the undelayed input.
+
+    A member of the core: constructed and prepared with it, run on the audio thread. Only
+    prepare allocates.
+*/
 class OutputLimiter
 {
 public:
     static constexpr double lookAheadSeconds = 0.003319;
 
+    /** The context outlives the limiter; makeUp switches the make-up gain on. */
     OutputLimiter (const SampleRateContext& context, bool makeUp);
 
+    /** Targets the output gain and the make-up (dB) glide to, sample by sample. */
     void setOutputGainTarget (float g) noexcept { outputGain.target = g; }
-    void snapOutputGain() noexcept { outputGain.current = outputGain.target; }
     void setMakeUpTarget (float db) noexcept { makeUpDb.target = db; }
+    /** The output gain jumps to its target. */
+    void snapOutputGain() noexcept { outputGain.current = outputGain.target; }
 
-    // New rate or block size; also snaps every smoothed value to its target.
+    /** New rate or block size; also snaps every smoothed value to its target. */
     void prepare (int maximumBlockSize);
-    // Forgets the audio it holds (lines, rings, envelope).
+    /** Forgets the audio it holds (lines, rings, envelope). */
     void clear() noexcept;
 
+    /** The delay in samples, and the length of the line that holds it (always longer). */
     int getLookAhead() const noexcept { return lookAhead; }
-    int getRingLength() const noexcept { return ringLength; }
+    int getRingLength() const noexcept { return line.getLength(); }
 
+    /** One stereo sample; the louder side sets the gain of both. */
     void processStereo (float inL, float inR, float& outL, float& outR) noexcept
     {
-        lineL[(size_t)position] = inL;
-        lineL[(size_t)(position + ringLength)] = inL;
-        lineR[(size_t)position] = inR;
-        lineR[(size_t)(position + ringLength)] = inR;
+        line.write (0, position, inL);
+        line.write (1, position, inR);
         // The louder side is measured, so a one-sided signal is held like a centred one.
         const float gain = gainFor (std::max (std::fabs (inL), std::fabs (inR)));
-        const int read = position + ringLength - lookAhead;
-        outL = lineL[(size_t)read] * gain;
-        outR = lineR[(size_t)read] * gain;
-        position = position + 1 == ringLength ? 0 : position + 1;
+        outL = line.read (0, position, lookAhead) * gain;
+        outR = line.read (1, position, lookAhead) * gain;
+        position = line.next (position);
     }
 
-    // The same as processStereo over a run of samples, in place. The steps that do not
-    // depend on the envelope run over a few samples at a time, so the processor can overlap
-    // them with the envelope's chain.
+    /** The same as processStereo over a run of samples, in place. The steps that do not
+        depend on the envelope run over a few samples at a time, so the processor can overlap
+        them with the envelope's chain.
+    */
     void processStereoBlock (float* left, float* right, int numSamples) noexcept;
 
+    /** One mono sample, through the left line. */
     float processMono (float x) noexcept
     {
-        lineL[(size_t)position] = x;
-        lineL[(size_t)(position + ringLength)] = x;
+        line.write (0, position, x);
         const float gain = gainFor (std::fabs (x));
-        const float y = lineL[(size_t)(position + ringLength - lookAhead)] * gain;
-        position = position + 1 == ringLength ? 0 : position + 1;
+        const float y = line.read (0, position, lookAhead) * gain;
+        position = line.next (position);
         return y;
     }
 
 private:
-    struct Smoothed
-    {
-        float target = 0, current = 0;
-        void step (float c) noexcept { current -= (current - target) * c; }
-    };
-
     float gainFor (float level) noexcept;
     // The parts of gainFor: the level above the threshold through the knee, the smoothed
     // envelope's average, and the gain from it.
@@ -75,9 +79,9 @@ private:
     const float kneeWidth = 2.0f, kneeCurvature = 0.5f, slope = 0.0f;
     float attackCoefficient = 0, releaseCoefficient = 0;
     float envelope = 0;
-    int lookAhead = 0, ringLength = 1000, position = 0;
-    std::vector<float> lineL, lineR;
+    int lookAhead = 0, position = 0;
+    MirroredLine<2> line;
     CascadedAverage average;
-    Smoothed outputGain, thresholdDb, makeUpDb;
+    OnePoleSmoother outputGain, thresholdDb, makeUpDb;
     float cachedMakeUpDb = 0.0f, cachedMakeUpGain = 1.0f;
 };

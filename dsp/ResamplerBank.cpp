@@ -51,7 +51,7 @@ ResamplerBank::ResamplerBank (int f, int n)
     __builtin_cpu_init();
     wideAvailable = wide = __builtin_cpu_supports ("avx");
 #endif
-    inputRing.assign ((std::size_t) (2 * taps), 0.0f);
+    inputRing.setLength (taps);
     if (factor == 4)
     {
         inputPairs.assign ((std::size_t) (16 * taps), 0.0f);
@@ -69,7 +69,7 @@ ResamplerBank::ResamplerBank (int f, int n)
 
 void ResamplerBank::clear()
 {
-    std::fill (inputRing.begin(), inputRing.end(), 0.0f);
+    inputRing.clear();
     std::fill (inputPairs.begin(), inputPairs.end(), 0.0f);
     std::fill (rowPairs.begin(), rowPairs.end(), 0.0f);
     std::fill (shapedRings.begin(), shapedRings.end(), 0.0f);
@@ -148,7 +148,9 @@ __attribute__ ((target ("avx"))) inline Vec8 pairWindow (Vec8 first, const float
 __attribute__ ((target ("avx"))) void ResamplerBank::interpolateRun4 (const float* x, int count,
                                                                       float* out) noexcept
 {
-    float* ring = inputRing.data();
+    // The ring's length is taps; read from the view, it is the only one the loop holds.
+    const MirroredLine<1>::View ring = inputRing.view();
+    const int length = ring.length;
     const float* coeffs = pairTaps.data();
     int i = 0;
     for (; i + 1 < count; i += 2)
@@ -156,21 +158,21 @@ __attribute__ ((target ("avx"))) void ResamplerBank::interpolateRun4 (const floa
         // The second value goes where the first window still reads its oldest tap, so it
         // is stored only after the windows.
         const int w = writeIndex;
-        const int next = w + 1 == taps ? 0 : w + 1;
-        ring[w] = ring[w + taps] = x[i];
+        const int next = ring.next (w);
+        ring.write (0, w, x[i]);
         // Pair entries in single stores of their own width (see storeInputPair).
-        const int before = w == 0 ? taps - 1 : w - 1;
-        const Vec8 completed = join (splatVec4 (ring[before]), splatVec4 (x[i]));
+        const int before = w == 0 ? length - 1 : w - 1;
+        const Vec8 completed = join (splatVec4 (ring.from (0, before)[0]), splatVec4 (x[i]));
         store8 (inputPairs.data() + 8 * before, completed);
-        store8 (inputPairs.data() + 8 * (before + taps), completed);
+        store8 (inputPairs.data() + 8 * (before + length), completed);
         const Vec8 first = join (splatVec4 (x[i]), splatVec4 (x[i + 1]));
         const float* window = inputPairs.data() + 8 * w;
-        store8 (out + 4 * i, taps == 16 ? pairWindow<16> (first, window, coeffs, taps)
-                                        : pairWindow<0> (first, window, coeffs, taps));
-        ring[next] = ring[next + taps] = x[i + 1];
+        store8 (out + 4 * i, length == 16 ? pairWindow<16> (first, window, coeffs, length)
+                                          : pairWindow<0> (first, window, coeffs, length));
+        ring.write (0, next, x[i + 1]);
         store8 (inputPairs.data() + 8 * w, first);
-        store8 (inputPairs.data() + 8 * (w + taps), first);
-        writeIndex = next + 1 == taps ? 0 : next + 1;
+        store8 (inputPairs.data() + 8 * (w + length), first);
+        writeIndex = ring.next (next);
     }
     if (i < count)
         interpolateFixed<4> (x[i], out + 4 * i);
@@ -185,7 +187,7 @@ __attribute__ ((target ("avx"))) void ResamplerBank::decimateRun4 (const float* 
     for (; i + 1 < count; i += 2)
     {
         const int d = decimationIndex;
-        const int next = d + 1 == taps ? 0 : d + 1;
+        const int next = nextRingPosition (d, taps);
         const Vec4 a = loadVec4 (in + 4 * i), b = loadVec4 (in + 4 * i + 4);
         storeVec4 (rows + 4 * d, a);
         storeVec4 (rows + 4 * (d + taps), a);
@@ -203,7 +205,7 @@ __attribute__ ((target ("avx"))) void ResamplerBank::decimateRun4 (const float* 
         store8 (rowPairs.data() + 8 * (d + taps), first);
         y[i] = ((both[0] + both[1]) + (both[2] + both[3])) * inverseFactor;
         y[i + 1] = ((both[4] + both[5]) + (both[6] + both[7])) * inverseFactor;
-        decimationIndex = next + 1 == taps ? 0 : next + 1;
+        decimationIndex = nextRingPosition (next, taps);
     }
     if (i < count)
         y[i] = decimateFixed<4> (in + 4 * i);

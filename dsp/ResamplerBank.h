@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/MirroredLine.h"
 #include "dsp/Vec4.h"
 
 #include <cstddef>
@@ -160,66 +161,75 @@ __attribute__ ((target ("avx"))) inline float decimateWindowWide (const float* r
 #endif
 } // namespace resampling
 
-// Polyphase windowed-sinc FIR up- and down-sampler for one channel at a factor of 4, 8 or
-// 16. Both histories are mirrored (every value stored twice, one ring length apart) so
-// each window is one contiguous run.
+/** Polyphase windowed-sinc FIR up- and down-sampler for one channel at a factor of 4, 8 or
+    16. Both histories are mirrored (every value stored twice, one ring length apart) so
+    each window is one contiguous run.
+
+    Owned by the Shaper, one per oversampling factor and channel; run on the audio
+    thread. Only the constructor allocates.
+*/
 class ResamplerBank
 {
 public:
+    /** Designs the filter and sizes the histories for a factor of 4, 8 or 16. */
     ResamplerBank (int factor, int tapsPerPhase);
 
     int getFactor() const noexcept { return factor; }
     int getTapsPerPhase() const noexcept { return taps; }
 
-    // The designed prototype (factor * taps values) and the polyphase table.
+    /** The designed prototype (factor * taps values) and the polyphase table. */
     const std::vector<float>& getPrototype() const noexcept { return prototype; }
     float getTableValue (int phase, int tap) const noexcept
     {
         return table[(std::size_t) (phase * taps + tap)];
     }
 
+    /** Forgets both histories. */
     void clear();
 
-    // The 256-bit form is taken where the processor has it; it can be turned off to
-    // compare the two, which give the same values.
+    /** The 256-bit form is taken where the processor has it; it can be turned off to
+        compare the two, which give the same values.
+    */
     bool usesWideRegisters() const noexcept { return wide; }
     void setWideRegistersAllowed (bool allowed) noexcept { wide = allowed && wideAvailable; }
 
-    // Runs of input samples at 4x with 256-bit registers, two samples per register: every
-    // lane does the arithmetic of the single-sample form, so the values are the same.
+    /** Runs of input samples at 4x with 256-bit registers, two samples per register: every
+        lane does the arithmetic of the single-sample form, so the values are the same.
+    */
     bool runsInPairs() const noexcept { return wide && factor == 4; }
-    // `count` samples to count * 4 sub-samples, sample by sample.
+    /** `count` samples to count * 4 sub-samples, sample by sample. */
     void interpolateRun4 (const float* x, int count, float* subSamples) noexcept;
-    // count * 4 sub-samples back to `count` output samples.
+    /** count * 4 sub-samples back to `count` output samples. */
     void decimateRun4 (const float* subSamples, int count, float* y) noexcept;
 
-    // One input sample to `factor` sub-samples.
+    /** One input sample to `factor` sub-samples. */
     void interpolate (float x, float* subSamples) noexcept;
-    // `factor` sub-samples back to one output sample.
+    /** `factor` sub-samples back to one output sample. */
     float decimate (const float* subSamples) noexcept;
 
-    // The same with the factor known at compile time (it must equal getFactor()).
+    /** The same with the factor known at compile time (it must equal getFactor()). */
     template <int F> void interpolateFixed (float x, float* out) noexcept
     {
-        float* ring = inputRing.data();
-        ring[writeIndex] = x;
-        ring[writeIndex + taps] = x;
+        const MirroredLine<1>::View ring = inputRing.view();
+        ring.write (0, writeIndex, x);
         if constexpr (F == 4)
         {
             storeInputPair (writeIndex, x);
         }
-        // The window starts with the newest value, then the taps - 1 older ones, oldest first.
+        // The window starts with the newest value, then the taps - 1 older ones, oldest first
+        // (the ring is taps long).
+        const float* window = ring.from (0, writeIndex);
 #if SKORVATH_RESAMPLER_WIDE
         if constexpr (F >= 16)
             if (wide)
             {
-                resampling::interpolateWindowWide<F> (ring + writeIndex, interpolationTaps.data(), taps, out);
-                writeIndex = writeIndex + 1 == taps ? 0 : writeIndex + 1;
+                resampling::interpolateWindowWide<F> (window, interpolationTaps.data(), ring.length, out);
+                writeIndex = ring.next (writeIndex);
                 return;
             }
 #endif
-        resampling::interpolateWindow<F> (ring + writeIndex, interpolationTaps.data(), taps, out);
-        writeIndex = writeIndex + 1 == taps ? 0 : writeIndex + 1;
+        resampling::interpolateWindow<F> (window, interpolationTaps.data(), ring.length, out);
+        writeIndex = ring.next (writeIndex);
     }
 
     template <int F> float decimateFixed (const float* in) noexcept
@@ -242,7 +252,7 @@ public:
         else
 #endif
             sum = resampling::decimateWindow<F> (newest, decimationTaps.data(), taps);
-        decimationIndex = decimationIndex + 1 == taps ? 0 : decimationIndex + 1;
+        decimationIndex = nextRingPosition (decimationIndex, taps);
         return sum * inverseFactor;
     }
 
@@ -256,7 +266,7 @@ private:
         if (inputPairs.empty())
             return;
         const int before = index == 0 ? taps - 1 : index - 1;
-        const float v = inputRing[(std::size_t)before];
+        const float v = inputRing.read (0, index, 1);
         float* e = inputPairs.data() + 8 * before;
         storeVec4 (e, splatVec4 (v));
         storeVec4 (e + 4, splatVec4 (x));
@@ -282,10 +292,12 @@ private:
     std::vector<float> prototype, table;
     // Tap-major copies of the table so the inner loops run over phases (contiguous).
     std::vector<float> interpolationTaps, decimationTaps;
-    std::vector<float> inputRing;            // 2 * taps
-    std::vector<float> inputPairs, rowPairs; // 4x only: 2 * taps entries of 8 floats
+    MirroredLine<1> inputRing; // taps long
+    // Mirrored like inputRing, with entries of several floats instead of one, at the same
+    // index: 2 * taps entries each.
+    std::vector<float> inputPairs, rowPairs; // 4x only: entries of 8 floats
     std::vector<float> pairTaps;             // 4x only: each tap's 4 phases twice over
-    std::vector<float> shapedRings;          // 2 * taps rows of `factor` sub-samples
+    std::vector<float> shapedRings;          // rows of `factor` sub-samples
     int writeIndex = 0, decimationIndex = 0;
     bool wideAvailable = false, wide = false; // 256-bit registers
 };

@@ -1,17 +1,22 @@
 #pragma once
 
-// The plug-in's sample rate and the constants the DSP derives from it. Most values are
-// kept both as double and as float (the float being the double rounded), so that every
-// stage reads the same numbers. k is the rate factor 2 * (1 - 2^(-44100 / fs)), exactly 1
-// at 44.1 kHz.
+/** The plug-in's sample rate and the constants the DSP derives from it. Most values are
+    kept both as double and as float (the float being the double rounded), so that every
+    stage reads the same numbers. k is the rate factor 2 * (1 - 2^(-44100 / fs)), exactly 1
+    at 44.1 kHz.
+
+    Owned by the plug-in object, which updates it before preparing the core; the DSP
+    classes keep a reference and read it.
+*/
 class SampleRateContext
 {
 public:
-    // Starts at 44.1 kHz.
+    /** Starts at 44.1 kHz. */
     SampleRateContext();
 
-    // Recomputes everything for a new rate; false when the rate is the stored one or is
-    // not a positive finite number (then nothing changes).
+    /** Recomputes everything for a new rate; false when the rate is the stored one or is
+        not a positive finite number (then nothing changes).
+    */
     bool update (double newSampleRate);
 
     double sampleRate = -1.0;

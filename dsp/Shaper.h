@@ -9,9 +9,13 @@
 #include <emmintrin.h>
 #endif
 
-// The distortion stage: six shaping functions above a threshold, run at the base rate
-// ("Draft") or on 4x, 8x or 16x sub-samples. It also records how far the last value went
-// beyond the threshold on each side, for the editor's clip levels.
+/** The distortion stage: six shaping functions above a threshold, run at the base rate
+    ("Draft") or on 4x, 8x or 16x sub-samples. It also records how far the last value went
+    beyond the threshold on each side, for the editor's clip levels.
+
+    A member of the core: constructed and prepared with it, run on the audio thread. Only the
+    constructor allocates.
+*/
 class Shaper
 {
 public:
@@ -31,9 +35,10 @@ public:
 
     Shaper();
 
-    // tanh from the table, for -10 <= e < 10 in steps of 1/6400; clamped outside. The
-    // table holds both signs but only the distinct values: past them tanh is the end value,
-    // so clamping the position to them first gives what the whole table would.
+    /** tanh from the table, for -10 <= e < 10 in steps of 1/6400; clamped outside. The
+        table holds both signs but only the distinct values: past them tanh is the end value,
+        so clamping the position to them first gives what the whole table would.
+    */
     float tableTanh (float e) const noexcept
     {
         double index = ((double)e + 10.0) * 6400.0;
@@ -42,8 +47,9 @@ public:
         return signedTanh[(std::size_t) ((int)index - firstIndex)];
     }
 
-    // The table's parts as values, for loops: read through the object, they would be
-    // reloaded after every store to the samples.
+    /** The table's parts as values, for loops: read through the object, they would be
+        reloaded after every store to the samples.
+    */
     struct TanhLookup
     {
         const float* values;
@@ -55,7 +61,7 @@ public:
         return {signedTanh.data(), firstIndex, lowestDistinct, highestDistinct};
     }
 
-    // Four lookups at once, each lane the value tableTanh gives.
+    /** Four lookups at once, each lane the value tableTanh gives. */
     static Vec4 tableTanh4 (const TanhLookup& table, Vec4 e) noexcept
     {
 #if defined(__SSE2__)
@@ -89,13 +95,13 @@ public:
         return tableTanh4 (tanhLookup(), e);
     }
 
-    // The tanh curve on four values, each lane with its threshold t (above 0) and shape
-    // gain s: values beyond -t..t bend (the edge is t with the value's sign, so one
-    // subtraction serves both sides); the rest pass unchanged. anyOutside is non-zero when
-    // a lane bent.
+    /** The tanh curve on four values, each lane with its threshold t (above 0) and shape
+        gain s: values beyond -t..t bend (the edge is t with the value's sign, so one
+        subtraction serves both sides); the rest pass unchanged. anyOutside is non-zero when
+        a lane bent.
+    */
     static Vec4 tanhBend4 (const TanhLookup& table, Vec4 v, Vec4 t, Vec4 s, int& anyOutside) noexcept
     {
-        typedef int Mask4 __attribute__ ((vector_size (16)));
         const Mask4 bits = (Mask4)v;
         const Mask4 signBit = bits & (int)0x80000000;
         const Mask4 outside = (Vec4)(bits ^ signBit) > t;
@@ -109,32 +115,54 @@ public:
         return outside ? bent : v;
     }
 
-    // Runs one function over `count` values in place with the threshold gain t, the shape
-    // gain s and the normalised shape sigma of one input sample.
+    /** Runs one function over `count` values in place with the threshold gain t, the shape
+        gain s and the normalised shape sigma of one input sample.
+    */
     void applyFunction (int function, float* values, int count, float t, float s, float sigma) noexcept;
 
-    // One channel's block in place (channel 0 left, 1 right) at the given quality
-    // (0 Draft, 1 Normal 4x, 2 High 8x, 3 Ultra 16x).
+    /** One channel's block in place (channel 0 left, 1 right) at the given quality
+        (0 Draft, 1 Normal 4x, 2 High 8x, 3 Ultra 16x).
+    */
     void processBlock (int channel, int quality, int function, float* samples, int numSamples,
                        const float* threshold, const float* shapeGain, const float* shape) noexcept;
 
+    /** Forgets the resamplers' histories: all of them, or those of one quality. */
     void clearHistories();
     void clearHistories (int quality);
 
+    /** The resampler a quality and channel use, for the tests. */
     ResamplerBank& getBank (int quality, int channel) noexcept
     {
         return banks[bankIndex (quality, channel)];
     }
 
+    /** How far the last value went beyond the threshold on each side, times the shape
+        gain; 0 once a value falls inside. Read by the core after each block.
+    */
     float positiveExcursion = 0, negativeExcursion = 0;
 
 private:
     template <int F>
     void tanhOverRun (float* sub, int count, const float* threshold, const float* shapeGain) noexcept;
+    // One function over values that share a threshold, shape gain and shape; the steps
+    // below are its branches, each updating the excursions P and N as it goes.
     template <int Fn> void run (float* x, int count, float t, float s, float sigma) noexcept;
+    void runCrossover (float* x, int count, float t, float s, float& P, float& N) const noexcept;
+    void runAsymmetricTanh (float* x, int count, float t, float s, float sigma, float& P,
+                            float& N) const noexcept;
+    void runTanh (float* x, int count, float t, float s, float& P, float& N) const noexcept;
+    template <int Fn>
+    void runBeyondThreshold (float* x, int count, float t, float s, float& P, float& N) const noexcept;
+
     template <int Fn>
     void processBlockWith (int channel, int quality, float* samples, int numSamples, const float* threshold,
                            const float* shapeGain, const float* shape) noexcept;
+    template <int Fn>
+    void processDraft (float* samples, int numSamples, const float* threshold, const float* shapeGain,
+                       const float* shape) noexcept;
+    template <int Fn, int F>
+    void processOversampled (ResamplerBank& bank, float* samples, int numSamples, const float* threshold,
+                             const float* shapeGain, const float* shape) noexcept;
 
     static int bankIndex (int quality, int channel) noexcept;
 
@@ -145,8 +173,9 @@ private:
 #endif
 
 public:
-    // The tanh curve's build for AVX-512VL is taken where the processor has it; it can be
-    // turned off to compare the two, which give the same values.
+    /** The tanh curve's build for AVX-512VL is taken where the processor has it; it can be
+        turned off to compare the two, which give the same values.
+    */
     bool usesWideRegisters() const noexcept
     {
         return wideTanh;

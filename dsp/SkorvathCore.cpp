@@ -1,3 +1,20 @@
+// Signal flow of the core, per channel (stereo runs two, mono one):
+//
+//   in -+-> dynamics (D) -+-> PRE filters -> sum -> preamp -> shaper (Q) -> POST filters -> sum --+
+//       |                 '-> SIDE filters -> sum -> side line (Q) ------------------------------(+)-> wet -+
+//       '-> dry line (D + Q) -----------------------------------------------------------------------> dry --+
+//                                                                                                           |
+//   out <- meters <- fade around a function change <- limiter (L) or output gain <- dry/wet mix <-----------+
+//
+// Non-finite input counts as silence. The routing places each of the three filters before
+// (PRE), after (POST) or beside (SIDE) the shaper. Each sum adds its filters' outputs times
+// their volumes; a filter switched off adds its input times its volume, and where no filter
+// sits before or after the shaper the signal passes straight on. Filters run at twice the
+// rate; the shaper at the base rate (Draft) or on 4x, 8x or 16x sub-samples. The side and dry
+// lines make up for the shaper's latency Q and the dynamics' look-ahead D, so that the mix
+// lines up; the core's latency is D + Q, plus the limiter's look-ahead L while it is on. While
+// the signal detector hears nothing the chain stands still and the output is exactly zero.
+
 #include "dsp/SkorvathCore.h"
 
 #include "parameters/Parameter.h"
@@ -256,10 +273,9 @@ void SkorvathCore::snapToTargets() noexcept
 void SkorvathCore::allocateLines (int length)
 {
     lineLength = length;
+    delayLines.setLength (length);
     for (int c = 0; c < 2; ++c)
     {
-        dryLine[c].assign ((size_t)(2 * length), 0.0f);
-        sideLine[c].assign ((size_t)(2 * length), 0.0f);
         inputCopy[c].assign ((size_t)length, 0.0f);
         shaperBuffer[c].assign ((size_t)length, 0.0f);
     }
@@ -274,10 +290,9 @@ void SkorvathCore::allocateLines (int length)
 
 void SkorvathCore::clearLinesAndBuffers() noexcept
 {
+    delayLines.clear();
     for (int c = 0; c < 2; ++c)
     {
-        std::fill (dryLine[c].begin(), dryLine[c].end(), 0.0f);
-        std::fill (sideLine[c].begin(), sideLine[c].end(), 0.0f);
         std::fill (inputCopy[c].begin(), inputCopy[c].end(), 0.0f);
         std::fill (shaperBuffer[c].begin(), shaperBuffer[c].end(), 0.0f);
     }
@@ -392,8 +407,8 @@ void SkorvathCore::leaveBypass() noexcept
     // hold is old material that must not come back.
     dynamics.clear();
     limiter.clear();
-    for (auto& s : sideLine)
-        std::fill (s.begin(), s.end(), 0.0f);
+    delayLines.clear (sideLeft);
+    delayLines.clear (sideRight);
     shaper.clearHistories();
     lastBlockBypassed = false;
 }
@@ -402,11 +417,9 @@ template <bool Stereo>
 void SkorvathCore::processBypassedChunk (const float* inL, const float* inR, float* outL, float* outR,
                                          int n) noexcept
 {
-    const int L = lineLength;
     const int delay = getLatencySamples();
     loadSmootherTargets();
-    float* dryL = dryLine[0].data();
-    float* dryR = dryLine[1].data();
+    const MirroredLine<4>::View lines = delayLines.view();
     bool smoothing = true;
     for (int i = 0; i < n; ++i)
     {
@@ -417,24 +430,24 @@ void SkorvathCore::processBypassedChunk (const float* inL, const float* inR, flo
             const bool movedC = smootherC.stepMoves();
             smoothing = movedA || movedB || movedC;
         }
-        preampGain -= (preampGain - preampTarget) * scalarCoefficient;
+        preampGain = OnePoleSmoother::next (preampGain, preampTarget, scalarCoefficient);
 
         const float xL = sanitise (inL[i]);
-        dryL[position] = dryL[position + L] = xL;
-        const int read = position + L - delay;
+        lines.write (dryLeft, position, xL);
         if constexpr (Stereo)
         {
             const float xR = sanitise (inR[i]);
-            dryR[position] = dryR[position + L] = xR;
-            const float yL = dryL[read], yR = dryR[read];
+            lines.write (dryRight, position, xR);
+            const float yL = lines.read (dryLeft, position, delay),
+                        yR = lines.read (dryRight, position, delay);
             outL[i] = yL;
             outR[i] = yR;
             peak[1] = peak[1] * meterDecay;
         }
         else
-            outL[i] = dryL[read];
+            outL[i] = lines.read (dryLeft, position, delay);
         peak[0] = peak[0] * meterDecay; // the meters see level 0 and fall
-        position = position + 1 == L ? 0 : position + 1;
+        position = lines.next (position);
     }
     lastBlockBypassed = true;
 }
@@ -442,6 +455,43 @@ void SkorvathCore::processBypassedChunk (const float* inL, const float* inR, flo
 template <bool Stereo>
 void SkorvathCore::processChunk (const float* inL, const float* inR, float* outL, float* outR, int n) noexcept
 {
+    beginChunk();
+    const int p0 = position;
+    const bool limiting = limiterOn.load();
+    const bool anyPre = anyFilterAt (Pre), anyPost = anyFilterAt (Post);
+
+    // First pass: dynamics, the filters before and beside the shaper, preamp.
+    int settledFrom;
+    int firstActive = n;
+    if constexpr (Stereo)
+    {
+        firstActive = runStereoDynamics (inL, inR, n);
+        settledFrom = stepSmoothersUntilSettled (n);
+        writeDryLinesAndPreamp (n);
+    }
+    else
+        settledFrom = runMonoFirstPass (inL, n, anyPre);
+    holdSettledValues (settledFrom, n);
+    if constexpr (Stereo)
+        runParallelFilters (firstActive, n, p0);
+
+    runShaper (Stereo ? 2 : 1, n);
+
+    // Second pass: the filters after the shaper, side path, dry/wet, output stage, fade,
+    // meters. A stereo limiter runs over the block afterwards, followed by the fade and the
+    // meters.
+    const int activeCount = markActiveSamples<Stereo> (n);
+    if (anyPost)
+        runPostFilters (Stereo, activeCount == n, n);
+    mixToOutput<Stereo> (outL, outR, n, p0, anyPost, limiting);
+    if constexpr (Stereo)
+        if (limiting)
+            limitFadeAndMeter (outL, outR, n, activeCount == n);
+}
+
+void SkorvathCore::beginChunk() noexcept
+{
+    // What changed since the last chunk takes effect at its first sample.
     if (lastBlockBypassed)
         leaveBypass();
     if (fade.awaitingSwitch)
@@ -450,177 +500,203 @@ void SkorvathCore::processChunk (const float* inL, const float* inR, float* outL
         currentFunction = pendingFunction;
         fade.awaitingSwitch = false;
     }
-
-    const int L = lineLength;
-    const int Q0 = qualityLatency.load();
-    const int D0 = dynamicsLatency.load();
-    const int p0 = position;
-    const bool limiting = limiterOn.load();
-
     loadSmootherTargets();
+}
 
-    bool anyPre = false, anyPost = false;
+bool SkorvathCore::anyFilterAt (int filterPlace) const noexcept
+{
+    bool any = false;
     for (int f = 0; f < numFilters; ++f)
-    {
-        anyPre |= place[(size_t)f] == Pre;
-        anyPost |= place[(size_t)f] == Post;
-    }
+        any |= place[(size_t)f] == filterPlace;
+    return any;
+}
 
-    float* dry[2] = {dryLine[0].data(), dryLine[1].data()};
-    float* side[2] = {sideLine[0].data(), sideLine[1].data()};
-    float* copy[2] = {inputCopy[0].data(), inputCopy[1].data()};
-    float* shaped[2] = {shaperBuffer[0].data(), shaperBuffer[1].data()};
-    float* arrays[12];
-    for (int a = 0; a < 12; ++a)
-        arrays[a] = perSample[a].data();
-
-    int firstActive = n;
+int SkorvathCore::runStereoDynamics (const float* inL, const float* inR, int n) noexcept
+{
     // The dynamics depend on the input alone, so in stereo they run over the block first,
     // from the first sample the signal detector lets through (within this pass it only
     // switches on); their output waits in the shaper buffers.
-    if constexpr (Stereo)
+    float* copy[2] = {inputCopy[0].data(), inputCopy[1].data()};
+    float* shaped[2] = {shaperBuffer[0].data(), shaperBuffer[1].data()};
+    int firstActive = n;
+    for (int i = 0; i < n; ++i)
     {
-        firstActive = n;
-        for (int i = 0; i < n; ++i)
-        {
-            copy[0][i] = sanitise (inL[i]);
-            copy[1][i] = sanitise (inR[i]);
-        }
-        if (detector.active[0] || detector.active[1])
-            firstActive = 0;
-        else
-            for (int i = 0; i < n; ++i)
-                if (std::fabs (copy[0][i]) > SignalDetector::triggerLevel ||
-                    std::fabs (copy[1][i]) > SignalDetector::triggerLevel)
-                {
-                    firstActive = i;
-                    break;
-                }
-        if (firstActive < n)
-            dynamics.processStereoBlock (copy[0] + firstActive, copy[1] + firstActive,
-                                         shaped[0] + firstActive, shaped[1] + firstActive, n - firstActive);
+        copy[0][i] = sanitise (inL[i]);
+        copy[1][i] = sanitise (inR[i]);
     }
-
-    // First pass: dynamics, PRE and SIDE filters, preamp.
-    bool smoothing = true;
-    int settledFrom = n;
-    if constexpr (Stereo)
-    {
-        // The smoothers until they settle, then the preamp, the dry lines and the detector
-        // with the members in locals; the filters run over the block afterwards.
-        for (int i = 0; i < n && smoothing; ++i)
-            if (!stepSmoothersInto (arrays, i))
-            {
-                smoothing = false;
-                settledFrom = i + 1;
-            }
-        float preamp = preampGain;
-        const float preampGoal = preampTarget, coefficient = scalarCoefficient;
-        float* preampOut = preampPerSample.data();
-        SignalDetector d = detector;
-        int pos = position;
-        for (int i = 0; i < n; ++i)
-        {
-            preamp -= (preamp - preampGoal) * coefficient;
-            const float xL = copy[0][i], xR = copy[1][i];
-            dry[0][pos] = dry[0][pos + L] = xL;
-            dry[1][pos] = dry[1][pos + L] = xR;
-            d.trigger (0, xL);
-            d.trigger (1, xR);
-            preampOut[i] = preamp;
-            pos = pos + 1 == L ? 0 : pos + 1;
-        }
-        preampGain = preamp;
-        detector = d;
-        position = pos;
-    }
+    if (detector.active[0] || detector.active[1])
+        firstActive = 0;
     else
-    {
         for (int i = 0; i < n; ++i)
-        {
-            // Once settled the values stay as they are for the rest of the block; the
-            // per-sample arrays are filled after the loop.
-            if (smoothing && !stepSmoothersInto (arrays, i))
+            if (std::fabs (copy[0][i]) > SignalDetector::triggerLevel ||
+                std::fabs (copy[1][i]) > SignalDetector::triggerLevel)
             {
-                smoothing = false;
-                settledFrom = i + 1;
+                firstActive = i;
+                break;
             }
-            preampGain -= (preampGain - preampTarget) * scalarCoefficient;
+    if (firstActive < n)
+        dynamics.processStereoBlock (copy[0] + firstActive, copy[1] + firstActive, shaped[0] + firstActive,
+                                     shaped[1] + firstActive, n - firstActive);
+    return firstActive;
+}
 
-            const float xL = sanitise (inL[i]);
-            dry[0][position] = dry[0][position + L] = xL;
-            copy[0][i] = xL;
-            detector.trigger (0, xL);
-            if (!detector.active[0])
-            {
-                shaped[0][i] = 0.0f;
-                side[0][position] = side[0][position + L] = 0.0f;
-            }
-            else
-            {
-                const float dL = dynamics.processMono (xL);
-                float preL = anyPre ? 0.0f : dL, preR = 0.0f;
-                float sideL = 0.0f, sideR = 0.0f;
-                for (int f = 0; f < numFilters; ++f)
-                {
-                    if (place[(size_t)f] == Post)
-                        continue;
-                    float yL = dL;
-                    if (filterType[(size_t)f] != 0)
-                        yL = filters[f].processMono (yL, smootherB.current[(size_t)f],
-                                                     smootherC.current[(size_t)f]);
-                    addScaled (place[(size_t)f] == Pre, yL, 0.0f, smootherA.current[(size_t)f], preL, preR,
-                               sideL, sideR);
-                }
-                side[0][position] = side[0][position + L] = sideL;
-                shaped[0][i] = preL * preampGain;
-            }
-            position = position + 1 == L ? 0 : position + 1;
-        }
-    }
+int SkorvathCore::stepSmoothersUntilSettled (int n) noexcept
+{
+    // In stereo no filter reads the smoothers sample by sample, so they run ahead of the
+    // rest; once settled their values stay for the rest of the chunk (holdSettledValues).
+    float* arrays[12];
+    for (int a = 0; a < 12; ++a)
+        arrays[a] = perSample[a].data();
+    for (int i = 0; i < n; ++i)
+        if (!stepSmoothersInto (arrays, i))
+            return i + 1;
+    return n;
+}
 
+void SkorvathCore::holdSettledValues (int settledFrom, int n) noexcept
+{
+    // A settled smoother repeats its value, so the rest of the chunk is filled, not stepped.
     for (int k = 0; k < 4; ++k)
     {
-        std::fill (arrays[k] + settledFrom, arrays[k] + n, smootherA.current[(size_t)k]);
-        std::fill (arrays[4 + k] + settledFrom, arrays[4 + k] + n, smootherB.current[(size_t)k]);
-        std::fill (arrays[8 + k] + settledFrom, arrays[8 + k] + n, smootherC.current[(size_t)k]);
+        std::fill (perSample[k].data() + settledFrom, perSample[k].data() + n, smootherA.current[(size_t)k]);
+        std::fill (perSample[4 + k].data() + settledFrom, perSample[4 + k].data() + n,
+                   smootherB.current[(size_t)k]);
+        std::fill (perSample[8 + k].data() + settledFrom, perSample[8 + k].data() + n,
+                   smootherC.current[(size_t)k]);
     }
+}
 
-    if constexpr (Stereo)
-        runParallelFilters (firstActive, n, p0);
+void SkorvathCore::writeDryLinesAndPreamp (int n) noexcept
+{
+    // The preamp glide, the dry lines and the detector with the members in locals; the
+    // filters before and beside the shaper run over the block afterwards.
+    const float* copy[2] = {inputCopy[0].data(), inputCopy[1].data()};
+    const MirroredLine<4>::View lines = delayLines.view();
+    float preampNow = preampGain;
+    const float preampGoal = preampTarget, coefficient = scalarCoefficient;
+    float* preampOut = preampPerSample.data();
+    SignalDetector d = detector;
+    int pos = position;
+    for (int i = 0; i < n; ++i)
+    {
+        preampNow = OnePoleSmoother::next (preampNow, preampGoal, coefficient);
+        const float xL = copy[0][i], xR = copy[1][i];
+        lines.write (dryLeft, pos, xL);
+        lines.write (dryRight, pos, xR);
+        d.trigger (0, xL);
+        d.trigger (1, xR);
+        preampOut[i] = preampNow;
+        pos = lines.next (pos);
+    }
+    preampGain = preampNow;
+    detector = d;
+    position = pos;
+}
 
-    // Shaper over the whole block, per active channel.
-    const int channels = Stereo ? 2 : 1;
-    for (int c = 0; c < channels; ++c)
+int SkorvathCore::runMonoFirstPass (const float* in, int n, bool anyPre) noexcept
+{
+    // Sample by sample: the dynamics and the filters take the smoothers' values as they step.
+    const MirroredLine<4>::View lines = delayLines.view();
+    float* copy = inputCopy[0].data();
+    float* shaped = shaperBuffer[0].data();
+    float* arrays[12];
+    for (int a = 0; a < 12; ++a)
+        arrays[a] = perSample[a].data();
+    bool smoothing = true;
+    int settledFrom = n;
+    for (int i = 0; i < n; ++i)
+    {
+        // Once settled the values stay as they are for the rest of the block; the
+        // per-sample arrays are filled after the loop.
+        if (smoothing && !stepSmoothersInto (arrays, i))
+        {
+            smoothing = false;
+            settledFrom = i + 1;
+        }
+        preampGain = OnePoleSmoother::next (preampGain, preampTarget, scalarCoefficient);
+
+        const float xL = sanitise (in[i]);
+        lines.write (dryLeft, position, xL);
+        copy[i] = xL;
+        detector.trigger (0, xL);
+        if (!detector.active[0])
+        {
+            shaped[i] = 0.0f;
+            lines.write (sideLeft, position, 0.0f);
+        }
+        else
+        {
+            const float dL = dynamics.processMono (xL);
+            float preL = anyPre ? 0.0f : dL, preR = 0.0f;
+            float sideL = 0.0f, sideR = 0.0f;
+            for (int f = 0; f < numFilters; ++f)
+            {
+                if (place[(size_t)f] == Post)
+                    continue;
+                float yL = dL;
+                if (filterType[(size_t)f] != 0)
+                    yL = filters[f].processMono (yL, smootherB.current[(size_t)f],
+                                                 smootherC.current[(size_t)f]);
+                addScaled (place[(size_t)f] == Pre, yL, 0.0f, smootherA.current[(size_t)f], preL, preR, sideL,
+                           sideR);
+            }
+            lines.write (sideLeft, position, sideL);
+            shaped[i] = preL * preampGain;
+        }
+        position = lines.next (position);
+    }
+    return settledFrom;
+}
+
+void SkorvathCore::runShaper (int numChannels, int n) noexcept
+{
+    // Over the whole block, per channel the detector lets through.
+    for (int c = 0; c < numChannels; ++c)
         if (detector.active[c])
-            shaper.processBlock (c, quality, currentFunction, shaped[c], n, arrays[3], arrays[7], arrays[11]);
+            shaper.processBlock (c, quality, currentFunction, shaperBuffer[c].data(), n, perSample[3].data(),
+                                 perSample[7].data(), perSample[11].data());
+}
 
-    // Second pass: POST filters, side path, dry/wet, output stage, fade, meters. A stereo
-    // limiter runs over the block afterwards, followed by the fade and the meters.
-    //
-    // Which samples the detector lets through here depends on the input alone, so it is
-    // settled first; the POST filters then run over the block.
+template <bool Stereo> int SkorvathCore::markActiveSamples (int n) noexcept
+{
+    // Which samples the detector lets through in the second pass depends on the input
+    // alone, so it is settled first; the filters after the shaper then run over the block.
+    const float* copy[2] = {inputCopy[0].data(), inputCopy[1].data()};
     unsigned char* active = activeSamples.data();
     int activeCount = 0;
+    SignalDetector d = detector;
+    for (int i = 0; i < n; ++i)
     {
-        SignalDetector d = detector;
-        for (int i = 0; i < n; ++i)
+        const bool anyActive = Stereo ? (d.active[0] || d.active[1]) : d.active[0];
+        active[i] = anyActive ? 1 : 0;
+        activeCount += anyActive ? 1 : 0;
+        d.trigger (0, copy[0][i]);
+        d.update (0);
+        if constexpr (Stereo)
         {
-            const bool anyActive = Stereo ? (d.active[0] || d.active[1]) : d.active[0];
-            active[i] = anyActive ? 1 : 0;
-            activeCount += anyActive ? 1 : 0;
-            d.trigger (0, copy[0][i]);
-            d.update (0);
-            if constexpr (Stereo)
-            {
-                d.trigger (1, copy[1][i]);
-                d.update (1);
-            }
+            d.trigger (1, copy[1][i]);
+            d.update (1);
         }
-        detector = d;
     }
-    if (anyPost)
-        runPostFilters (Stereo, activeCount == n, n);
+    detector = d;
+    return activeCount;
+}
+
+template <bool Stereo>
+void SkorvathCore::mixToOutput (float* outL, float* outR, int n, int p0, bool anyPost, bool limiting) noexcept
+{
+    // The filters after the shaper summed by volume, the side path added, the dry signal
+    // mixed in (both delayed to line up with the shaper), then the output gain or the mono
+    // limiter, the fade and the meters. A stereo limiter leaves its input in the shaper
+    // buffers instead, for limitFadeAndMeter.
+    const int Q0 = qualityLatency.load();
+    const int D0 = dynamicsLatency.load();
+    const MirroredLine<4>::View lines = delayLines.view();
+    float* shaped[2] = {shaperBuffer[0].data(), shaperBuffer[1].data()};
+    const float* volumes[numFilters];
+    for (int f = 0; f < numFilters; ++f)
+        volumes[f] = perSample[f].data();
+    const unsigned char* active = activeSamples.data();
 
     // Members in locals: the compiler cannot keep them in registers across the stores
     // to the output, which may alias them.
@@ -638,38 +714,19 @@ void SkorvathCore::processChunk (const float* inL, const float* inR, float* outL
         float yL = 0.0f, yR = 0.0f;
         if (active[i] != 0)
         {
-            float sL = shaped[0][i], sR = Stereo ? shaped[1][i] : 0.0f;
-            float postL = sL, postR = sR;
+            float postL = shaped[0][i], postR = Stereo ? shaped[1][i] : 0.0f;
             if (anyPost)
-            {
-                postL = postR = 0.0f;
-                for (int f = 0; f < numFilters; ++f)
-                {
-                    if (place[(size_t)f] != Post)
-                        continue;
-                    float fL = sL, fR = sR;
-                    if (filterType[(size_t)f] != 0)
-                    {
-                        fL = filterOutput[2 * f][(size_t)i];
-                        fR = filterOutput[2 * f + 1][(size_t)i];
-                    }
-                    const float vol = arrays[f][i];
-                    postL += fL * vol;
-                    postR += fR * vol;
-                }
-            }
-            const int sideRead = pos + L - Q0;
-            const int dryRead = pos + L - (D0 + Q0);
-            wetAmount -= (wetAmount - wetTarget) * coefficient;
-            gain -= (gain - gainTarget) * coefficient;
+                sumPostFilters (i, volumes, postL, postR);
+            wetAmount = OnePoleSmoother::next (wetAmount, wetTarget, coefficient);
+            gain = OnePoleSmoother::next (gain, gainTarget, coefficient);
 
-            const float wetL = postL + side[0][sideRead];
-            const float dryL = dry[0][dryRead];
+            const float wetL = postL + lines.read (sideLeft, pos, Q0);
+            const float dryL = lines.read (dryLeft, pos, D0 + Q0);
             const float mixL = dryL + (wetL - dryL) * wetAmount;
             if constexpr (Stereo)
             {
-                const float wetR = postR + side[1][sideRead];
-                const float dryR = dry[1][dryRead];
+                const float wetR = postR + lines.read (sideRight, pos, Q0);
+                const float dryR = lines.read (dryRight, pos, D0 + Q0);
                 const float mixR = dryR + (wetR - dryR) * wetAmount;
                 if (deferLimiter)
                 {
@@ -686,16 +743,11 @@ void SkorvathCore::processChunk (const float* inL, const float* inR, float* outL
                 yL = limiting ? limiter.processMono (mixL) : mixL * gain;
 
             if (fade.active && !deferLimiter)
-            {
-                fade.advance();
-                fade.advance();
-                yL *= fade.gain;
-                yR *= fade.gain;
-            }
+                applyFade (yL, yR);
         }
 
-        clipPositive -= (clipPositive - P) * clipCoefficient;
-        clipNegative -= (clipNegative - N) * clipCoefficient;
+        clipPositive = OnePoleSmoother::next (clipPositive, P, clipCoefficient);
+        clipNegative = OnePoleSmoother::next (clipNegative, N, clipCoefficient);
         if (!deferLimiter)
         {
             peakL = std::max ((float)getMeterPosition (yL), peakL) * meterFall;
@@ -705,45 +757,79 @@ void SkorvathCore::processChunk (const float* inL, const float* inR, float* outL
             if constexpr (Stereo)
                 outR[i] = yR;
         }
-        pos = pos + 1 == L ? 0 : pos + 1;
+        pos = lines.next (pos);
     }
     position = pos;
     smoothedPositive = clipPositive;
     smoothedNegative = clipNegative;
     dryWet = wetAmount;
     outputGain = gain;
+    peak[0] = peakL;
+    peak[1] = peakR;
+}
 
-    if constexpr (Stereo)
+inline void SkorvathCore::sumPostFilters (int i, const float* const* volumes, float& left,
+                                          float& right) const noexcept
+{
+    // The filters after the shaper take its output (left, right) and replace it with the
+    // sum of their outputs times their volumes; one switched off passes its input on.
+    const float sL = left, sR = right;
+    left = right = 0.0f;
+    for (int f = 0; f < numFilters; ++f)
     {
-        if (deferLimiter)
+        if (place[(size_t)f] != Post)
+            continue;
+        float fL = sL, fR = sR;
+        if (filterType[(size_t)f] != 0)
         {
-            if (activeCount == n)
-                limiter.processStereoBlock (shaped[0], shaped[1], n);
-            else
-                for (int i = 0; i < n; ++i)
-                    if (active[i] != 0)
-                        limiter.processStereo (shaped[0][i], shaped[1][i], shaped[0][i], shaped[1][i]);
-            for (int i = 0; i < n; ++i)
-            {
-                float yL = 0.0f, yR = 0.0f;
-                if (active[i] != 0)
-                {
-                    yL = shaped[0][i];
-                    yR = shaped[1][i];
-                    if (fade.active)
-                    {
-                        fade.advance();
-                        fade.advance();
-                        yL *= fade.gain;
-                        yR *= fade.gain;
-                    }
-                }
-                peakL = std::max ((float)getMeterPosition (yL), peakL) * meterFall;
-                peakR = std::max ((float)getMeterPosition (yR), peakR) * meterFall;
-                outL[i] = yL;
-                outR[i] = yR;
-            }
+            fL = filterOutput[2 * f][(size_t)i];
+            fR = filterOutput[2 * f + 1][(size_t)i];
         }
+        const float vol = volumes[f][i];
+        left += fL * vol;
+        right += fR * vol;
+    }
+}
+
+inline void SkorvathCore::applyFade (float& left, float& right) noexcept
+{
+    // Two steps of the fade per sample.
+    fade.advance();
+    fade.advance();
+    left *= fade.gain;
+    right *= fade.gain;
+}
+
+void SkorvathCore::limitFadeAndMeter (float* outL, float* outR, int n, bool allActive) noexcept
+{
+    // The stereo limiter over the mixed block in the shaper buffers, only over the samples
+    // the detector let through; then the fade and the meters, as mixToOutput does without
+    // the limiter.
+    float* shaped[2] = {shaperBuffer[0].data(), shaperBuffer[1].data()};
+    const unsigned char* active = activeSamples.data();
+    if (allActive)
+        limiter.processStereoBlock (shaped[0], shaped[1], n);
+    else
+        for (int i = 0; i < n; ++i)
+            if (active[i] != 0)
+                limiter.processStereo (shaped[0][i], shaped[1][i], shaped[0][i], shaped[1][i]);
+
+    const float meterFall = meterDecay;
+    float peakL = peak[0], peakR = peak[1];
+    for (int i = 0; i < n; ++i)
+    {
+        float yL = 0.0f, yR = 0.0f;
+        if (active[i] != 0)
+        {
+            yL = shaped[0][i];
+            yR = shaped[1][i];
+            if (fade.active)
+                applyFade (yL, yR);
+        }
+        peakL = std::max ((float)getMeterPosition (yL), peakL) * meterFall;
+        peakR = std::max ((float)getMeterPosition (yR), peakR) * meterFall;
+        outL[i] = yL;
+        outR[i] = yR;
     }
     peak[0] = peakL;
     peak[1] = peakR;
@@ -813,16 +899,15 @@ void SkorvathCore::runParallelFilters (int firstActive, int n, int p0) noexcept
 {
     // Within the first pass the signal detector only switches on, so from firstActive on
     // every sample is processed and before it none is.
-    const int L = lineLength;
-    float* side[2] = {sideLine[0].data(), sideLine[1].data()};
+    const MirroredLine<4>::View lines = delayLines.view();
     float* shaped[2] = {shaperBuffer[0].data(), shaperBuffer[1].data()};
     int write = p0;
     for (int i = 0; i < firstActive; ++i)
     {
         shaped[0][i] = shaped[1][i] = 0.0f;
-        side[0][write] = side[0][write + L] = 0.0f;
-        side[1][write] = side[1][write + L] = 0.0f;
-        write = write + 1 == L ? 0 : write + 1;
+        lines.write (sideLeft, write, 0.0f);
+        lines.write (sideRight, write, 0.0f);
+        write = lines.next (write);
     }
     const int count = n - firstActive;
     if (count <= 0)
@@ -859,11 +944,11 @@ void SkorvathCore::runParallelFilters (int firstActive, int n, int p0) noexcept
             }
             addScaled (place[(size_t)f] == Pre, yL, yR, perSample[f][(size_t)i], preL, preR, sideL, sideR);
         }
-        side[0][write] = side[0][write + L] = sideL;
-        side[1][write] = side[1][write + L] = sideR;
+        lines.write (sideLeft, write, sideL);
+        lines.write (sideRight, write, sideR);
         shaped[0][i] = preL * preampPerSample[(size_t)i];
         shaped[1][i] = preR * preampPerSample[(size_t)i];
-        write = write + 1 == L ? 0 : write + 1;
+        write = lines.next (write);
     }
 }
 

@@ -1,35 +1,36 @@
 #pragma once
 
 #include "dsp/LookAheadDynamics.h"
+#include "dsp/MirroredLine.h"
+#include "dsp/OnePoleSmoother.h"
 #include "dsp/OutputLimiter.h"
 #include "dsp/Shaper.h"
 #include "dsp/StateVariableFilter.h"
 #include "dsp/VelquorEffectCore.h"
+#include "parameters/SkorvathParameterIds.h"
 
 #include <array>
 #include <cmath>
 #include <atomic>
 #include <vector>
 
-// Four one-pole smoothed values moved together once per sample.
+/** Four one-pole glides stepped together once per sample, with one coefficient. Arrays
+    rather than four OnePoleSmoothers, so that the four steps run over adjacent values.
+*/
 struct ParameterSmoother
 {
     std::array<float, 4> current{}, target{};
     float coefficient = 0.002f;
 
-    void step() noexcept
-    {
-        for (int i = 0; i < 4; ++i)
-            current[(size_t)i] -= (current[(size_t)i] - target[(size_t)i]) * coefficient;
-    }
-    // The same step; false once it no longer moves any value, after which every further
-    // step with these targets would repeat the same values.
+    /** One step of each value; false once it no longer moves any value, after which every
+        further step with these targets would repeat the same values.
+    */
     bool stepMoves() noexcept
     {
         bool moved = false;
         for (int i = 0; i < 4; ++i)
         {
-            const float next = current[(size_t)i] - (current[(size_t)i] - target[(size_t)i]) * coefficient;
+            const float next = OnePoleSmoother::next (current[(size_t)i], target[(size_t)i], coefficient);
             moved |= next != current[(size_t)i];
             current[(size_t)i] = next;
         }
@@ -38,8 +39,10 @@ struct ParameterSmoother
     void snap() noexcept { current = target; }
 };
 
-// Mutes the output around a change of the distortion function: fade out, hold the silence
-// while the shaper switches, fade in.
+/** Mutes the output around a change of the distortion function: fade out (100 ms), hold
+    the silence while the shaper switches (10 ms), fade in. Part of the core's audio-thread
+    state.
+*/
 struct FunctionSwitchFade
 {
     enum State
@@ -59,12 +62,14 @@ struct FunctionSwitchFade
     // next block start, and only then may the hold run out and the fade-in begin.
     bool awaitingSwitch = false;
 
+    /** The fade's step and hold length for a sample rate. */
     void setRate (double sampleRate) noexcept
     {
         step = (float)(1.0 / (100.0 * sampleRate / 1000.0));
         holdCount = (int)(10.0f * (float)(sampleRate / 1000.0)) + 1;
     }
 
+    /** One step of the fade: the core takes two per sample. */
     void advance() noexcept
     {
         if (!active)
@@ -99,8 +104,9 @@ struct FunctionSwitchFade
     }
 };
 
-// Per-channel silence detection: a channel stops being processed about 0.63 s after its
-// last sample above -96 dB.
+/** Per-channel silence detection: a channel stops being processed about 0.63 s after its
+    last sample above -96 dB, so that silence costs nothing and comes out exactly zero.
+*/
 struct SignalDetector
 {
     static constexpr float triggerLevel = 1.52587e-05f;
@@ -110,6 +116,7 @@ struct SignalDetector
     double envelope[2]{0.0, 0.0};
     double decay = 1.0 - 0.0004;
 
+    /** A sample above the trigger level switches the channel on and restarts its release. */
     void trigger (int channel, float x) noexcept
     {
         if (std::fabs (x) > triggerLevel)
@@ -118,6 +125,7 @@ struct SignalDetector
             envelope[channel] = 1.0;
         }
     }
+    /** One sample of the release; the channel switches off when it has run down. */
     void update (int channel) noexcept
     {
         envelope[channel] *= decay;
@@ -126,25 +134,30 @@ struct SignalDetector
     }
 };
 
-// The product's DSP core: look-ahead dynamics, three 2x multi-mode filters before, after or
-// beside an oversampled shaper, dry/wet, limiter or output gain, meters and clip levels.
+/** The product's DSP core: look-ahead dynamics, three 2x multi-mode filters before, after
+    or beside an oversampled shaper, dry/wet, limiter or output gain, meters and clip levels.
+    The signal flow is drawn at the head of SkorvathCore.cpp.
+
+    Owned by the plug-in object, which calls it as BasePluginCore describes; the latency,
+    meter and clip-level getters may be called from any thread.
+*/
 class SkorvathCore : public VelquorEffectCore
 {
 public:
     enum ParameterId
     {
-        dynamicsId = 0,
-        preampId = 1,
-        thresholdId = 2,
-        shapeId = 3,
-        filter1TypeId = 4, // each filter: type, cutoff, reso/bandwidth, volume
-        distortionFunctionId = 16,
-        signalRoutingId = 17,
-        limiterId = 18,
-        fxId = 19,
-        outputVolumeId = 20,
-        processingQualityId = 21,
-        numParameters = 22
+        dynamicsId = SkorvathParameterIds::dynamics,
+        preampId = SkorvathParameterIds::preamp,
+        thresholdId = SkorvathParameterIds::threshold,
+        shapeId = SkorvathParameterIds::shape,
+        filter1TypeId = SkorvathParameterIds::filter1Type, // the other filters' ids follow it
+        distortionFunctionId = SkorvathParameterIds::distortionFunction,
+        signalRoutingId = SkorvathParameterIds::signalRouting,
+        limiterId = SkorvathParameterIds::limiter,
+        fxId = SkorvathParameterIds::fx,
+        outputVolumeId = SkorvathParameterIds::outputVolume,
+        processingQualityId = SkorvathParameterIds::processingQuality,
+        numParameters = SkorvathParameterIds::count
     };
 
     enum FilterPlace
@@ -156,35 +169,57 @@ public:
 
     static constexpr int numFilters = 3;
 
+    /** The context and the manager belong to the plug-in object and outlive the core. */
     SkorvathCore (ParameterManager* manager, const SampleRateContext& context);
 
+    /** Hands the parameter's value to setParameter. */
     void parameterChanged (Parameter* parameter) override;
-    // The mapping itself: v the normalised value, t the integer value, b the boolean value.
+    /** The mapping itself, from the normalised value, the integer value and the boolean
+        value of parameter `id`; ids and choices out of range change nothing. Sets targets
+        that the next block glides to; a new function fades the output out and in around
+        the switch (at once while silent). Real-time safe.
+    */
     void setParameter (int id, float normalised, int integer, bool boolean);
 
+    /** Sizes the lines for the maximum block size and every latency, clears all audio and
+        starts every glide at its target. Allocates; never on the audio thread.
+    */
     void prepare (bool sampleRateChanged, bool blockSizeChanged) override;
+    /** Any block length: blocks longer than prepared for run in pieces. Non-finite input
+        samples count as silence.
+    */
     void processStereo (const float* inL, const float* inR, float* outL, float* outR, int numSamples,
                         bool bypassed) override;
     void processMono (float* samples, int numSamples, bool bypassed) override;
 
+    /** The total latency: the quality's, the dynamics' look-ahead and, while it is on,
+        the limiter's. Any thread.
+    */
     int getLatencySamples() const noexcept;
     int getQualityLatency() const noexcept { return qualityLatency.load(); }
     int getDynamicsLatency() const noexcept { return dynamicsLatency.load(); }
     int getLimiterLatency() const noexcept { return limiterLatency.load(); }
     bool isLimiterOn() const noexcept { return limiterOn.load(); }
 
-    // Published once per block, never negative.
+    /** How far the shaper's input went beyond its threshold on each side (times the shape
+        gain), smoothed; published once per block, never negative. For the editor, on any
+        thread.
+    */
     float getPositiveClipLevel() const noexcept { return positiveClipLevel.load (std::memory_order_relaxed); }
     float getNegativeClipLevel() const noexcept { return negativeClipLevel.load (std::memory_order_relaxed); }
 
-    // Mapping curves, shared with the tests.
+    /** Mapping curves, shared with the tests: cutoff in Hz, filter Q for a type (4, the
+        band reject, has its own curve), volume as a gain, dynamics threshold in dB.
+    */
     static float cutoffForValue (float v) noexcept;
     static float filterQFor (int type, float resonance) noexcept;
     static float filterVolumeForValue (float v) noexcept;
     static float dynamicsThresholdForValue (float v) noexcept;
 
+    /** The shaper's latency in samples at a quality (0 Draft .. 3 Ultra). */
     static int qualityLatencyFor (int quality) noexcept;
 
+    /** Audio-thread state, for tests: read it only between blocks. */
     int getCurrentFunction() const noexcept { return currentFunction; }
     int getPendingFunction() const noexcept { return pendingFunction; }
     const FunctionSwitchFade& getFade() const noexcept { return fade; }
@@ -200,8 +235,23 @@ private:
     void process (const float* inL, const float* inR, float* outL, float* outR, int n,
                   bool bypassed) noexcept;
 
+    // The steps of a chunk, in the order processChunk takes them.
+    void beginChunk() noexcept;
+    bool anyFilterAt (int filterPlace) const noexcept;
+    int runStereoDynamics (const float* inL, const float* inR, int n) noexcept;
+    int stepSmoothersUntilSettled (int n) noexcept;
+    void writeDryLinesAndPreamp (int n) noexcept;
+    int runMonoFirstPass (const float* in, int n, bool anyPre) noexcept;
+    void holdSettledValues (int settledFrom, int n) noexcept;
     void runParallelFilters (int firstActive, int n, int p0) noexcept;
+    void runShaper (int numChannels, int n) noexcept;
+    template <bool Stereo> int markActiveSamples (int n) noexcept;
     void runPostFilters (bool stereo, bool allActive, int n) noexcept;
+    template <bool Stereo>
+    void mixToOutput (float* outL, float* outR, int n, int p0, bool anyPost, bool limiting) noexcept;
+    void limitFadeAndMeter (float* outL, float* outR, int n, bool allActive) noexcept;
+    void sumPostFilters (int i, const float* const* volumes, float& left, float& right) const noexcept;
+    void applyFade (float& left, float& right) noexcept;
     // The running filters (indices) over count samples from start of the per-sample arrays.
     void runFilterBlocks (const int* running, int numRunning, const float* inL, const float* inR, int start,
                           int count) noexcept;
@@ -236,10 +286,21 @@ private:
 
     // A: volumes 1-3 and threshold gain; B: cutoffs 1-3 and shape gain; C: Q 1-3 and shape.
     ParameterSmoother smootherA, smootherB, smootherC;
+    // Glides through OnePoleSmoother::next with scalarCoefficient. Plain floats side by side
+    // (as are their targets), so that the mix loop can step two of them in one register.
     float preampGain = 0, dryWet = 0, outputGain = 0, scalarCoefficient = 0;
 
     int lineLength = 500, position = 0;
-    std::vector<float> dryLine[2], sideLine[2];
+    // The input and the side path, delayed to line up with the shaper's output; all four
+    // are written at `position`.
+    enum DelayLine
+    {
+        dryLeft = 0,
+        dryRight = 1,
+        sideLeft = 2,
+        sideRight = 3
+    };
+    MirroredLine<4> delayLines;
     std::vector<float> inputCopy[2], shaperBuffer[2];
     std::vector<float> perSample[12];
     std::vector<float> filterOutput[2 * numFilters], preampPerSample;

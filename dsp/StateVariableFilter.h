@@ -5,10 +5,11 @@
 
 #include <type_traits>
 
-// Trapezoidal state-variable filter run at 2x, with a pre-warped cutoff recomputed for
-// every input sample so that sweeps stay smooth. The channels run in the lanes of a Vec4
-// (left in lane 0, right in lane 1). A change of mode starts from the previous output and
-// glides to the new response.
+/** Trapezoidal state-variable filter run at 2x, with a pre-warped cutoff recomputed for
+    every input sample so that sweeps stay smooth. The channels run in the lanes of a Vec4
+    (left in lane 0, right in lane 1). A change of mode starts from the previous output and
+    glides to the new response. Owned by an OversampledFilter.
+*/
 class StateVariableFilter
 {
 public:
@@ -20,14 +21,17 @@ public:
         bandReject = 4
     };
 
+    /** The context outlives the filter. */
     explicit StateVariableFilter (const SampleRateContext& context);
 
+    /** One of Mode; takes effect at the next sample, with the glide. */
     void setMode (int newMode) noexcept { mode = newMode; }
     int getMode() const noexcept { return mode; }
 
-    // New rate: rate constants, and every state and coefficient cleared.
+    /** New rate: rate constants, and every state and coefficient cleared. */
     void prepare();
 
+    /** Coefficients for a cutoff (Hz) and Q, worked out only when either changed. */
     void updateCoefficients (float cutoffHz, float q) noexcept
     {
         // Settled smoothers repeat their values; the coefficients would come out the same.
@@ -35,7 +39,7 @@ public:
             computeCoefficients (cutoffHz, q);
     }
 
-    // One 2x sample of every lane, with the mode-change compensation.
+    /** One 2x sample of every lane, with the mode-change compensation. */
     Vec4 step (Vec4 x) noexcept
     {
         const Vec4 hp = (x - (kd + g) * s1 - s2) * n;
@@ -69,9 +73,10 @@ public:
         return result;
     }
 
-    // The states' update s1 += 2 g hp, s2 += 2 g bp with hp and bp written out, so that
-    // each state depends on the last through three operations instead of seven: the
-    // filter runs at the speed of its longest chain.
+    /** The states' update s1 += 2 g hp, s2 += 2 g bp with hp and bp written out, so that
+        each state depends on the last through three operations instead of seven: the
+        filter runs at the speed of its longest chain.
+    */
     template <typename V, typename C>
     static void advanceStates (V x, V& s1, V& s2, C twoGN, C twoGDampN, C twoGGN) noexcept
     {
@@ -80,12 +85,12 @@ public:
         s1 = next1;
     }
 
-    // The glide after a mode change decays geometrically; without flushing to zero it
-    // would end on the smallest denormal and stay there, slow, for ever. Far below
-    // hearing it stops.
+    /** The glide after a mode change decays geometrically; without flushing to zero it
+        would end on the smallest denormal and stay there, slow, for ever. Far below
+        hearing it stops.
+    */
     static Vec4 endGlide (Vec4 offset) noexcept
     {
-        typedef int Mask4 __attribute__ ((vector_size (16)));
         const Vec4 size = offset < 0.0f ? -offset : offset;
         const Mask4 audible = size >= 1.0e-20f;
         return audible ? offset : Vec4{};
@@ -113,7 +118,7 @@ private:
     Vec4 s1{}, s2{}, lastRaw{}, offset{};
 };
 
-// First-order all-pass (a + z^-1) / (1 + a z^-1) at the base rate.
+/** First-order all-pass (a + z^-1) / (1 + a z^-1) at the base rate. */
 struct BaseRateAllPass
 {
     Vec4 x1{}, y1{};
@@ -126,13 +131,16 @@ struct BaseRateAllPass
     }
 };
 
-// One filter of the core: the state-variable filter between its 2x stages.
-//
-// The half-band interpolator is fed the same sample twice and each of its branches only
-// looks two calls back, so its two calls amount to the two branch all-passes run once at
-// the base rate; the decimator likewise runs each branch once per input sample, on the
-// first (a1 branch) and second (a0 branch) 2x sample. Written that way the stages do half
-// the work and give the same numbers as the 2x-rate form of HalfBandStage.h.
+/** One filter of the core: the state-variable filter between its 2x stages.
+
+    The half-band interpolator is fed the same sample twice and each of its branches only
+    looks two calls back, so its two calls amount to the two branch all-passes run once at
+    the base rate; the decimator likewise runs each branch once per input sample, on the
+    first (a1 branch) and second (a0 branch) 2x sample. Written that way the stages do half
+    the work and give the same numbers as the 2x-rate form of HalfBandStage.h.
+
+    A member of the core: constructed and prepared with it, run on the audio thread.
+*/
 class OversampledFilter
 {
 public:
@@ -144,6 +152,7 @@ public:
     void prepare() { svf.prepare(); }
     void setMode (int m) noexcept { svf.setMode (m); }
 
+    /** One sample of one channel, or of two, with this sample's cutoff and Q. */
     float processMono (float x, float cutoffHz, float q) noexcept
     {
         svf.updateCoefficients (cutoffHz, q);
@@ -158,33 +167,51 @@ public:
         r = y[1];
     }
 
-    // Two filters over the same stereo input in one register: lanes 0 and 1 carry a's left
-    // and right, lanes 2 and 3 b's, each lane doing exactly its own filter's arithmetic.
-    // Cutoffs and Qs are per input sample.
+    /** Two filters over the same stereo input in one register: lanes 0 and 1 carry a's left
+        and right, lanes 2 and 3 b's, each lane doing exactly its own filter's arithmetic.
+        Cutoffs and Qs are per input sample.
+    */
     static void processPairBlock (OversampledFilter& a, OversampledFilter& b, const float* inL,
                                   const float* inR, const float* cutoffA, const float* qA,
                                   const float* cutoffB, const float* qB, float* outAL, float* outAR,
                                   float* outBL, float* outBR, int n) noexcept;
 
-    // One filter over a stereo block: the pair form with the filter in both halves, whose
-    // lanes then compute the same values twice.
+    /** One filter over a stereo block: the pair form with the filter in both halves, whose
+        lanes then compute the same values twice.
+    */
     static void processBlock (OversampledFilter& f, const float* inL, const float* inR, const float* cutoff,
                               const float* q, float* outL, float* outR, int n) noexcept
     {
         processPairBlock (f, f, inL, inR, cutoff, q, cutoff, q, outL, outR, outL, outR, n);
     }
 
-    // The pair form is also built for processors with AVX-512VL and taken where there is
-    // one; it can be turned off to compare the two, which give the same numbers.
+    /** The pair form is also built for processors with AVX-512VL and taken where there is
+        one; it can be turned off to compare the two, which give the same numbers.
+    */
     static void allowWideRegisters (bool allowed) noexcept;
     static bool usesWideRegisters() noexcept;
 
     StateVariableFilter svf;
 
 private:
+    // The pair form's inputs and outputs.
+    struct PairIo
+    {
+        const float *inL, *inR, *cutoffA, *qA, *cutoffB, *qB;
+        float *outAL, *outAR, *outBL, *outBR;
+        int n;
+    };
+    struct PairLanes;
+    struct PairResponse;
+
+    // The pair form's steps (StateVariableFilter.cpp).
     static void pairBlock (OversampledFilter& a, OversampledFilter& b, const float* inL, const float* inR,
                            const float* cutoffA, const float* qA, const float* cutoffB, const float* qB,
                            float* outAL, float* outAR, float* outBL, float* outBR, int n) noexcept;
+    template <bool Glide>
+    static void pairLoop (StateVariableFilter& fa, StateVariableFilter& fb, PairLanes& v, PairResponse& r,
+                          PairIo io) noexcept;
+    template <bool Glide> static Vec4 pairStep (Vec4 x, PairLanes& v, PairResponse& r) noexcept;
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 #define SKORVATH_FILTER_WIDE 1
     static void pairBlockWide (OversampledFilter& a, OversampledFilter& b, const float* inL, const float* inR,

@@ -4,10 +4,13 @@
 #include <emmintrin.h>
 #endif
 
-// Four floats in one register (GCC/Clang vector extensions). Arithmetic is element-wise,
-// so running two channels in lanes gives each channel exactly its scalar result.
+/** Four floats in one register (GCC/Clang vector extensions). Arithmetic is element-wise,
+    so running two channels in lanes gives each channel exactly its scalar result.
+*/
 typedef float Vec4 __attribute__ ((vector_size (16)));
 typedef float Vec4Unaligned __attribute__ ((vector_size (16), aligned (4)));
+/** Four lane masks, as comparisons of Vec4s give them: every bit set where a lane holds. */
+typedef int Mask4 __attribute__ ((vector_size (16)));
 
 inline Vec4 loadVec4 (const float* p) noexcept
 {
@@ -22,8 +25,9 @@ inline Vec4 splatVec4 (float x) noexcept
     return Vec4{x, x, x, x};
 }
 
-// x limited to 0 .. top (NaN gives 0) and truncated: a table index. Without branches,
-// which a noisy signal would make a coin toss.
+/** x limited to 0 .. top (NaN gives 0) and truncated: a table index. Without branches,
+    which a noisy signal would make a coin toss.
+*/
 inline int clampedIndex (float x, float top) noexcept
 {
 #if defined(__SSE2__)
@@ -34,7 +38,7 @@ inline int clampedIndex (float x, float top) noexcept
 #endif
 }
 
-// max (x, 0), NaN giving 0, without a branch.
+/** max (x, 0), NaN giving 0, without a branch. */
 inline float atLeastZero (float x) noexcept
 {
 #if defined(__SSE2__)
@@ -44,7 +48,7 @@ inline float atLeastZero (float x) noexcept
 #endif
 }
 
-// a <= b ? ifTrue : ifFalse and a > b ? ifTrue : ifFalse, without a branch.
+/** a <= b ? ifTrue : ifFalse and a > b ? ifTrue : ifFalse, without a branch. */
 #if defined(__SSE2__)
 inline float selectByMask (__m128 mask, float ifTrue, float ifFalse) noexcept
 {

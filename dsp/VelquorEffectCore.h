@@ -11,39 +11,54 @@
 #include <atomic>
 #include <cstddef>
 
-// Base of an audio effect's DSP core: in-place stereo or mono blocks, host tempo and two
-// level meters that the editor reads without a lock.
+/** Base of an audio effect's DSP core: stereo or mono blocks, host tempo and two level
+    meters that the editor reads without a lock. Owned by the effect layer of the plug-in
+    object, which calls the processing and tempo functions on the audio thread with the
+    plug-in lock held (BasePluginCore says when the others are called).
+*/
 class VelquorEffectCore : public BasePluginCore
 {
 public:
     static constexpr int meterTableSize = 400;
 
-    // The context and the manager belong to the plug-in object and outlive the core.
+    /** The context and the manager belong to the plug-in object and outlive the core. */
     VelquorEffectCore (ParameterManager* manager, const SampleRateContext& context);
 
+    /** The host's tempo before each block, for an effect that asks for it. */
     virtual void setTempo (double beatsPerMinute) {}
+    /** The host's position in quarter notes before each block, while the host plays. */
     virtual void setPlayPosition (double ppqPosition) {}
+
+    /** One block of stereo audio; the outputs may be the inputs (in place). A bypassed
+        block passes the input through, delayed by the core's latency. Audio thread: no
+        allocation, no waiting.
+    */
     virtual void processStereo (const float* inL, const float* inR, float* outL, float* outR, int numSamples,
                                 bool bypassed)
     {
     }
+    /** processStereo for a mono input and output, in place. */
     virtual void processMono (float* samples, int numSamples, bool bypassed) {}
 
-    // In place on the host buffer. With a stereo output and a mono input, channel 0 is
-    // read as both inputs.
+    /** In place on the host buffer's channels. With a stereo output and a mono input,
+        channel 0 is read as both inputs.
+    */
     void processBlock (float* const* channels, int numSamples, bool stereoInput, bool stereoOutput,
                        bool bypassed);
 
-    // The plug-in's current maximum block size; the effect layer sets it before prepare.
+    /** The plug-in's current maximum block size; the effect layer sets it before prepare. */
     void setMaximumBlockSize (int numSamples) noexcept { maximumBlockSize = numSamples; }
     int getMaximumBlockSize() const noexcept { return maximumBlockSize; }
 
-    // Clamped to 0..1 and stored by atomic exchange, left first.
+    /** Publishes the meter levels, clamped to 0..1 and stored by atomic exchange, left
+        first. Audio thread.
+    */
     void setMeterLevels (float left, float right) noexcept;
+    /** The last published levels, for the editor on any thread. */
     float getMeterLevelLeft() const noexcept { return meterLeft.load (std::memory_order_relaxed); }
     float getMeterLevelRight() const noexcept { return meterRight.load (std::memory_order_relaxed); }
 
-    // Meter position (0..1) of a sample level; 0 dBFS sits at 0.8, -24 dB and below at 0.
+    /** Meter position (0..1) of a sample level; 0 dBFS sits at 0.8, -24 dB and below at 0. */
     double getMeterPosition (double level) const noexcept
     {
         const double x = level * 100.0 + 200.0;
@@ -62,6 +77,7 @@ public:
         return meterTable[(std::size_t)index];
     }
 
+    /** The plug-in object's rate constants, updated before each prepare. */
     const SampleRateContext& getSampleRateContext() const noexcept
     {
         return *sampleRateContext;

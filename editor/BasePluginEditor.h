@@ -6,17 +6,17 @@
 
 class BasePlugin;
 
-// The plug-in's persistent editor component. It belongs to the plug-in object and
-// outlives every host window: each window only borrows it.
+/** The plug-in's persistent editor component. It belongs to the plug-in object and
+    outlives every host window: each window only borrows it. Message thread. */
 class BasePluginEditor : public juce::Component, public juce::Timer
 {
 public:
     explicit BasePluginEditor (BasePlugin& plugin);
     ~BasePluginEditor() override;
 
-    // Called once by the plug-in object after creation.
+    /** Called once by the plug-in object after creation. */
     virtual void initSkin();
-    // A host window is about to show the editor.
+    /** A host window is about to show the editor. */
     virtual void loadPendingSkinNow();
 
     bool isSystemScaleApplied() const noexcept { return true; }
@@ -27,7 +27,7 @@ public:
 
     BasePlugin& getPlugin() noexcept { return plugin; }
 
-    // Tells the host that parameter information changed.
+    /** Tells the host that parameter information changed; set by the plug-in object. */
     std::function<void()> hostNotifier;
 
 protected:

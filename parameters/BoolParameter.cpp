@@ -1,5 +1,6 @@
 #include "parameters/BoolParameter.h"
 
+#include "parameters/DisplayTextReader.h"
 #include "parameters/FloatParameter.h"
 #include "parameters/NumberText.h"
 
@@ -97,6 +98,27 @@ void BoolParameter::setFromWordPair (const juce::String& text, const char* onWor
 void BoolParameter::setValueFromText (const juce::String& text, bool notify)
 {
     setFromBaseWords (text, notify);
+}
+
+std::optional<float> BoolParameter::readOwnText (const juce::String& text) const
+{
+    const auto word = DisplayTextReader::beforeUnit (text, getUnit());
+
+    for (const char* on : {"on", "true", "yes", "1"})
+        if (word.equalsIgnoreCase (on))
+            return 1.0f;
+
+    for (const char* off : {"off", "false", "no", "0"})
+        if (word.equalsIgnoreCase (off))
+            return 0.0f;
+
+    if (const auto number = DisplayTextReader::readNumberWithUnit (text, getUnit(), false))
+    {
+        const auto n = (float)number->value;
+        return normalisedAfter ([n] (Parameter& p) { p.setNormalisedValue (n, false); });
+    }
+
+    return std::nullopt;
 }
 
 //==============================================================================

@@ -30,6 +30,10 @@ public:
 protected:
     BoolParameter (const BoolParameter& other, int newId, const juce::String& newName);
 
+    /** Every kind's words ("On"/"Off", "true"/"false", "yes"/"no", "1"/"0") ignoring case,
+        else a normalised number. */
+    std::optional<float> readOwnText (const juce::String& text) const override;
+
     /** The base words ("true"/"1"/"on"/"yes" and their opposites), else a normalised number. */
     void setFromBaseWords (const juce::String& text, bool notify);
     /** A kind's own pair of words (exact, or ignoring case), else the base words. */

@@ -1,5 +1,6 @@
 #include "parameters/IntParameter.h"
 
+#include "parameters/DisplayTextReader.h"
 #include "parameters/FloatParameter.h"
 #include "parameters/NumberText.h"
 
@@ -190,6 +191,29 @@ void EnumParameter::setValueFromText (const juce::String& text, bool notify)
         setNormalisedValue ((float)NumberText::readDecimal (text), notify);
 }
 
+std::optional<float> EnumParameter::readOwnText (const juce::String& text) const
+{
+    for (const auto& candidate : {text, DisplayTextReader::beforeUnit (text, getUnit())})
+    {
+        int position = items.indexOf (candidate, false);
+
+        for (int i = 0; i < items.size() && position < 0; ++i)
+            if (items[i].trim().equalsIgnoreCase (candidate))
+                position = i;
+
+        if (position >= 0)
+            return normalisedAfter ([position] (Parameter& p) { p.setIntValue (position, false); });
+    }
+
+    if (const auto number = DisplayTextReader::readNumberWithUnit (text, getUnit(), false))
+    {
+        const auto n = (float)number->value;
+        return normalisedAfter ([n] (Parameter& p) { p.setNormalisedValue (n, false); });
+    }
+
+    return std::nullopt;
+}
+
 //==============================================================================
 NoteParameter::NoteParameter (int newId, const juce::String& newName, const juce::String& valueText)
     : IntParameter (newId, newName, 0, 127, juce::jlimit (0, 127, NoteNames::fromText (valueText)))
@@ -218,6 +242,22 @@ void NoteParameter::setValueFromText (const juce::String& text, bool notify)
         setIntValue (note, notify);
     else
         setNormalisedValue ((float)NumberText::readDecimal (text), notify);
+}
+
+std::optional<float> NoteParameter::readOwnText (const juce::String& text) const
+{
+    const int note = NoteNames::fromText (DisplayTextReader::beforeUnit (text, getUnit()).toUpperCase());
+
+    if (note != -1)
+        return normalisedAfter ([note] (Parameter& p) { p.setIntValue (note, false); });
+
+    if (const auto number = DisplayTextReader::readNumberWithUnit (text, getUnit(), false))
+    {
+        const auto n = (float)number->value;
+        return normalisedAfter ([n] (Parameter& p) { p.setNormalisedValue (n, false); });
+    }
+
+    return std::nullopt;
 }
 
 //==============================================================================

@@ -63,6 +63,11 @@ public:
     /** Splits at every ";" keeping blanks and empty pieces; empty text gives no items. */
     static juce::StringArray splitItems (const juce::String& itemsText);
 
+protected:
+    /** An item by name, exactly or ignoring case and the blanks around it; else the stored
+        texts' reading of a plain number, a normalised value. */
+    std::optional<float> readOwnText (const juce::String& text) const override;
+
 private:
     EnumParameter (const EnumParameter& other, int newId, const juce::String& newName);
 
@@ -79,6 +84,10 @@ public:
     Parameter* clone (int newId, const juce::String& newName) const override;
     juce::String getText() const override;
     void setValueFromText (const juce::String& text, bool notify) override;
+
+protected:
+    /** A note name in either letter case, else a normalised number. */
+    std::optional<float> readOwnText (const juce::String& text) const override;
 
 private:
     NoteParameter (const NoteParameter& other, int newId, const juce::String& newName);

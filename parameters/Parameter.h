@@ -6,15 +6,27 @@
 #include "parameters/RealtimeAsyncUpdater.h"
 
 #include <atomic>
+#include <memory>
+#include <optional>
 
 class Parameter;
 
-/** Turns a parameter's value into the text users see (display format 0). */
+/** Turns a parameter's value into the text users see (display format 0), and such a text
+    back into a value. */
 class ParameterFormatter
 {
 public:
     virtual ~ParameterFormatter() = default;
     virtual juce::String formatValue (const Parameter& parameter) = 0;
+
+    /** The normalised value whose text formatValue would write, read from a text in that
+        form (signs, units and blanks as users type them); nothing when the text is not in
+        it, and the parameter then tries its own text form. Never changes the parameter. */
+    virtual std::optional<float> readValue (const Parameter& parameter, const juce::String& text)
+    {
+        juce::ignoreUnused (parameter, text);
+        return std::nullopt;
+    }
 };
 
 /** Abstract base of every value the plug-in exposes.
@@ -124,9 +136,32 @@ public:
     /** The current value rendered by the display format. */
     juce::String getDisplayText() const;
 
+    /** The normalised value that a display text stands for: what a host's text field holds
+        after the user typed into it. Reads the display format's numbers (sign, unit and
+        the "k" of thousands optional, "-inf" where the format shows it), then the kind's
+        own text (item names and switch words ignoring case and surrounding blanks, else a
+        plain number). Nothing for a text it cannot read. Never changes the parameter. */
+    std::optional<float> getNormalisedValueForDisplayText (const juce::String& text) const;
+
 protected:
     /** Called by the kinds' setters after a real change with notify set. */
     void notifyValueChanged();
+
+    /** The kind's own text form, as getTextWithUnit shows it, read back; the text comes
+        without surrounding blanks. The base reads a plain number, the unit optional. */
+    virtual std::optional<float> readOwnText (const juce::String& text) const;
+
+    /** The normalised value this parameter would have at the plain value (clamped like a
+        setter does); nothing for a number that is not finite. */
+    std::optional<float> normalisedForValue (double plainValue) const;
+
+    /** The normalised value a copy of this parameter has after the write. */
+    template <typename Write> float normalisedAfter (Write&& write) const
+    {
+        std::unique_ptr<Parameter> probe (clone (id, name));
+        write (*probe);
+        return probe->getNormalisedValue();
+    }
 
 private:
     void handleAsyncUpdate() override;
@@ -138,6 +173,13 @@ private:
         gestureEnded
     };
     static void callList (juce::Array<Listener*>& list, Parameter* parameter, Event event);
+
+    std::optional<float> readDisplayFormatText (const juce::String& text) const;
+    /** The normalised value nearest the plain value's whose value, as a host setting it
+        gets, lies in [low, high] and shows the text, with a normalised value of at least
+        lowestNormalised; the plain value's own when none nearby does. */
+    std::optional<float> normalisedWithin (double plain, double low, double high, float lowestNormalised,
+                                           const juce::String& text) const;
 
     juce::String name;
     juce::String unit;

@@ -193,7 +193,7 @@ void ParameterManager::sortGroups()
 }
 
 //==============================================================================
-void ParameterManager::fillPreset (Preset& preset, const IdRanges& idRanges) const
+void ParameterManager::fillPreset (ParameterSnapshot& preset, const IdRanges& idRanges) const
 {
     preset.clearParameters();
     for (const auto& range : idRanges)
@@ -203,7 +203,7 @@ void ParameterManager::fillPreset (Preset& preset, const IdRanges& idRanges) con
     preset.sortParameters();
 }
 
-void ParameterManager::applyPresetValues (const Preset& preset, const IdRanges& idRanges)
+void ParameterManager::applyPresetValues (const ParameterSnapshot& preset, const IdRanges& idRanges)
 {
     if (idRanges.isEmpty())
         return;

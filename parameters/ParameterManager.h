@@ -1,7 +1,8 @@
 #pragma once
 
-#include "content/Preset.h"
 #include "parameters/Parameter.h"
+#include "parameters/ParameterNames.h"
+#include "parameters/ParameterSnapshot.h"
 
 #include <juce_core/juce_core.h>
 
@@ -56,7 +57,7 @@ public:
     ~ParameterManager() override;
 
     virtual juce::String formatValue (const Parameter& parameter);
-    virtual void applyPresetValues (const Preset& preset, const IdRanges& idRanges);
+    virtual void applyPresetValues (const ParameterSnapshot& preset, const IdRanges& idRanges);
     virtual bool isExcludedFromPresets (int id);
     virtual bool isMidiLearnable (const Parameter& parameter);
     virtual bool showsValue (const Parameter& parameter);
@@ -95,7 +96,7 @@ public:
     Group getGroup (int position) const;
     void sortGroups();
 
-    void fillPreset (Preset& preset, const IdRanges& idRanges) const;
+    void fillPreset (ParameterSnapshot& preset, const IdRanges& idRanges) const;
 
     void addListenerToAll (Parameter::Listener* listener);
     void addAsyncListenerToAll (Parameter::Listener* listener);

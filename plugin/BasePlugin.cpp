@@ -4,6 +4,7 @@
 
 #include "dsp/BasePluginCore.h"
 #include "editor/BasePluginEditor.h"
+#include "parameters/DisplayTextReader.h"
 #include "parameters/IntParameter.h"
 #include "parameters/ParameterManager.h"
 #include "plugin/PluginAudioProcessor.h"
@@ -20,6 +21,12 @@ EnumParameter* asEnum (Parameter* p)
 {
     return dynamic_cast<EnumParameter*> (p);
 }
+
+// A detached copy renders or reads any value without touching the live parameter.
+std::unique_ptr<Parameter> makeProbe (const Parameter& parameter)
+{
+    return std::unique_ptr<Parameter> (parameter.clone (parameter.getId(), parameter.getName()));
+}
 } // namespace
 
 //==============================================================================
@@ -33,6 +40,7 @@ BasePlugin::BasePlugin (ParameterManager* manager)
         return;
 
     parameterManager->getUpdatePoller().attach (latencyAnnouncer);
+    parameterManager->getUpdatePoller().attach (hostValueAnnouncer);
     parameterManager->loadDefinitions();
 
     processingQuality = asEnum (parameterManager->getParameterByName ("Processing Quality"));
@@ -334,6 +342,18 @@ void BasePlugin::process (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& mi
     blockInfo.playHead = owningProcessor != nullptr ? owningProcessor->getPlayHead() : nullptr;
     blockInfo.bypassed = bypassed;
 
+    // Changes made inside (a MIDI controller's) are told to the host once more later.
+    struct ProcessingThread
+    {
+        explicit ProcessingThread (std::atomic<juce::Thread::ThreadID>& idToSet)
+            : id (idToSet)
+        {
+            id.store (juce::Thread::getCurrentThreadId());
+        }
+        ~ProcessingThread() { id.store (nullptr); }
+        std::atomic<juce::Thread::ThreadID>& id;
+    } processingThreadSet (processingThread);
+
     juce::ScopedNoDenormals noDenormals;
     processCore (blockInfo);
 }
@@ -342,40 +362,47 @@ void BasePlugin::process (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& mi
 // Folders
 namespace
 {
-// Set once by a program before it creates any instance; plug-in hosts never set them.
-juce::File& userRootOverride()
+// The system's folder below which a base folder lies, unless a program moved it (set
+// once before it creates any instance; plug-in hosts never do).
+struct BaseFolderRoot
 {
-    static juce::File root;
+    const juce::File::SpecialLocationType usual;
+    juce::File moved;
+
+    juce::File folderFor (const juce::String& name) const
+    {
+        const auto root = moved != juce::File() ? moved : juce::File::getSpecialLocation (usual);
+        return root.getChildFile (makerFolderName).getChildFile (name);
+    }
+};
+
+BaseFolderRoot& userRoot()
+{
+    static BaseFolderRoot root{juce::File::userApplicationDataDirectory, {}};
     return root;
 }
 
-juce::File& sharedRootOverride()
+BaseFolderRoot& sharedRoot()
 {
-    static juce::File root;
+    static BaseFolderRoot root{juce::File::commonApplicationDataDirectory, {}};
     return root;
 }
 } // namespace
 
-void BasePlugin::setBaseFolderRoots (const juce::File& userRoot, const juce::File& sharedRoot)
+void BasePlugin::setBaseFolderRoots (const juce::File& userFolderRoot, const juce::File& sharedFolderRoot)
 {
-    userRootOverride() = userRoot;
-    sharedRootOverride() = sharedRoot;
+    userRoot().moved = userFolderRoot;
+    sharedRoot().moved = sharedFolderRoot;
 }
 
 juce::File BasePlugin::getUserDataBaseFolder (const juce::String& name) const
 {
-    const auto root = userRootOverride() != juce::File()
-                          ? userRootOverride()
-                          : juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory);
-    return root.getChildFile (makerFolderName).getChildFile (name);
+    return userRoot().folderFor (name);
 }
 
 juce::File BasePlugin::getCommonDataBaseFolder (const juce::String& name) const
 {
-    const auto root = sharedRootOverride() != juce::File()
-                          ? sharedRootOverride()
-                          : juce::File::getSpecialLocation (juce::File::commonApplicationDataDirectory);
-    return root.getChildFile (makerFolderName).getChildFile (name);
+    return sharedRoot().folderFor (name);
 }
 
 void BasePlugin::initialiseFolders()
@@ -560,8 +587,7 @@ juce::String BasePlugin::getHostParameterTextForValue (int slot, float normalise
     if (parameter == nullptr)
         return juce::String (normalisedValue, 8);
 
-    // A detached copy renders the asked-for value without touching the live one.
-    std::unique_ptr<Parameter> probe (parameter->clone (parameter->getId(), parameter->getName()));
+    auto probe = makeProbe (*parameter);
     probe->setNormalisedValue (normalisedValue, false);
     return probe->getDisplayText();
 }
@@ -571,14 +597,13 @@ float BasePlugin::getHostParameterValueForText (int slot, const juce::String& te
     if (!slotIsUsed (slot))
         return 0.0f;
 
-    auto* parameter = getHostSlotParameter (slot);
+    // What the host sets next: a text that reads as nothing keeps the value as it is.
+    if (auto* parameter = getHostSlotParameter (slot))
+        return parameter->getNormalisedValueForDisplayText (text).value_or (parameter->getNormalisedValue());
 
-    if (parameter == nullptr)
-        return text.getFloatValue();
-
-    std::unique_ptr<Parameter> probe (parameter->clone (parameter->getId(), parameter->getName()));
-    probe->setValueFromText (text, false);
-    return probe->getNormalisedValue();
+    // An empty slot shows its stored value as a plain number.
+    const auto number = DisplayTextReader::readNumberWithUnit (text, {}, false);
+    return number ? juce::jlimit (0.0f, 1.0f, (float)number->value) : storedHostValues[slot].load();
 }
 
 float BasePlugin::getHostParameterValue (int slot) const
@@ -728,8 +753,53 @@ void BasePlugin::tellHostParameterChanged (Parameter* parameter)
     if (hostWriting[slot].load() != 0)
         return;
 
-    if (auto* hostParameter = getHostParameterAt (slot))
-        hostParameter->sendValueChangedMessageToListeners (parameter->getNormalisedValue());
+    auto* hostParameter = getHostParameterAt (slot);
+
+    if (hostParameter == nullptr)
+        return;
+
+    const float value = parameter->getNormalisedValue();
+    hostParameter->sendValueChangedMessageToListeners (value);
+
+    // A change the processing made (a MIDI controller's): told once more from the message
+    // thread. Other changes off it (a state a host sets on a thread of its own) are not, so
+    // an old value told late never overrides a newer one.
+    if (processingThread.load() == juce::Thread::getCurrentThreadId() &&
+        !hostValueAnnouncer.isMessageThread())
+        hostValueAnnouncer.announce (slot, value);
+}
+
+void BasePlugin::HostValueAnnouncer::announce (int slot, float value)
+{
+    values[slot].store (value);
+    pending[slot].store (1);
+    triggerFromAnyThread();
+}
+
+void BasePlugin::HostValueAnnouncer::handleAsyncUpdate()
+{
+    for (int slot = 0; slot < juce::jmin (plugin.usedHostSlots, (int)maxHostSlots); ++slot)
+    {
+        if (pending[slot].exchange (0) == 0)
+            continue;
+
+        auto* hostParameter = plugin.getHostParameterAt (slot);
+        auto* parameter = plugin.getHostSlotParameter (slot);
+
+        if (hostParameter == nullptr || parameter == nullptr)
+            continue;
+
+        // A gesture of the user's own (a drag in the editor) is not cut short by one of ours.
+        const bool ownGesture = !parameter->isInGesture();
+
+        if (ownGesture)
+            hostParameter->beginChangeGesture();
+
+        hostParameter->sendValueChangedMessageToListeners (values[slot].load());
+
+        if (ownGesture)
+            hostParameter->endChangeGesture();
+    }
 }
 
 void BasePlugin::parameterGestureBegan (Parameter* parameter)

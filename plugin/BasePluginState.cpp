@@ -2,7 +2,7 @@
 // the user's settings file and the dump file. Also the MIDI CC map's hooks.
 
 #include "plugin/BasePlugin.h"
-
+#include "content/FileReplacement.h"
 #include "parameters/ParameterManager.h"
 #include "plugin/PluginAudioProcessor.h"
 
@@ -15,7 +15,7 @@ const juce::String editorStateTag ("Editor");
 // through a temporary file, so a failed write leaves the old file in place.
 bool writeStateFile (const juce::XmlElement& state, const juce::File& file)
 {
-    return file != juce::File() && state.writeTo (file);
+    return file != juce::File() && replaceFileWithText (file, state.toString());
 }
 
 // The state a settings or dump file holds; nothing when the file is missing or no XML.
@@ -61,6 +61,12 @@ juce::Array<juce::XmlElement*> childrenNamed (const juce::XmlElement* parent, co
 juce::XmlElement* sourcesListOf (const juce::XmlElement* browser)
 {
     return firstChild (firstChild (browser, "SourcesManager"), "Sources");
+}
+
+// A file of the product's in a folder that may not be known (the empty file then).
+juce::File fileIn (const juce::File& folder, const juce::String& name)
+{
+    return folder != juce::File() ? folder.getChildFile (name) : juce::File();
 }
 
 bool holdsPins (const juce::XmlElement& sourceState)
@@ -405,14 +411,12 @@ void BasePlugin::setStateChunk (const void* data, int size)
 //==============================================================================
 juce::File BasePlugin::getSettingsFile() const
 {
-    auto folder = getUserDataFolder();
-    return folder != juce::File() ? folder.getChildFile (getProductName() + ".ini") : juce::File();
+    return fileIn (getUserDataFolder(), getProductName() + ".ini");
 }
 
 juce::File BasePlugin::getDumpFile() const
 {
-    auto folder = getUserDataFolder();
-    return folder != juce::File() ? folder.getChildFile (getProductName() + ".dump") : juce::File();
+    return fileIn (getUserDataFolder(), getProductName() + ".dump");
 }
 
 void BasePlugin::applyDefaultState()

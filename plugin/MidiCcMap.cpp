@@ -1,5 +1,6 @@
 #include "plugin/MidiCcMap.h"
 
+#include "content/FileReplacement.h"
 #include "parameters/Parameter.h"
 #include "parameters/ParameterManager.h"
 
@@ -226,7 +227,7 @@ bool MidiCcMap::loadFile (const juce::File& file)
 bool MidiCcMap::saveFile (const juce::File& file) const
 {
     // Written through a temporary file, so a failed write keeps the old one.
-    return toXml()->writeTo (file);
+    return replaceFileWithText (file, toXml()->toString());
 }
 
 juce::String MidiCcMap::getFileExtension (const juce::String& shortCode)

@@ -7,15 +7,16 @@
 class BasePlugin;
 class BasePluginEditor;
 
-// The host-facing processor. It holds no behaviour of its own: it owns the plug-in
-// object, publishes its host slots as host parameters and forwards every host call.
+/** The host-facing processor. It holds no behaviour of its own: it owns the plug-in
+    object, publishes its host slots as host parameters and forwards every host call, on
+    whatever thread the host makes it. */
 class PluginAudioProcessor : public juce::AudioProcessor
 {
 public:
-    // One host parameter per used host slot; its index in the processor's flat
-    // parameter list is the slot it addresses. Its string id ("p" and the parameter's
-    // id in six digits) keeps formats that name parameters by text (LV2) unambiguous
-    // and in id order.
+    /** One host parameter per used host slot; its index in the processor's flat
+        parameter list is the slot it addresses. Its string id ("p" and the parameter's
+        id in six digits) keeps formats that name parameters by text (LV2) unambiguous
+        and in id order. Logic is given the host's own value texts. */
     class PluginAudioProcessorParameter : public juce::AudioProcessorParameterWithID
     {
     public:
@@ -38,10 +39,13 @@ public:
         const bool hostIsLogic;
     };
 
-    // Creates the product's plug-in object with this processor as its owner.
+    /** Creates the product's plug-in object with this processor as its owner, and sets
+        it up: its parameters, host parameters, core, editor and start state. */
     PluginAudioProcessor();
-    // For a plug-in object made elsewhere (tests, other products); takes ownership.
+    /** For a plug-in object made elsewhere (tests, other products); takes ownership. */
     explicit PluginAudioProcessor (std::unique_ptr<BasePlugin> plugin);
+    /** Writes the dump file when one is kept. Hosts may call it on any thread: the message
+        thread is held off until the plug-in is gone. */
     ~PluginAudioProcessor() override;
 
     const juce::String getName() const override;
@@ -54,6 +58,7 @@ public:
     double getTailLengthSeconds() const override { return 0.0; }
     bool acceptsMidi() const override { return true; }
     bool producesMidi() const override;
+    /** A window around the plug-in's own editor component, which outlives it. */
     juce::AudioProcessorEditor* createEditor() override;
     bool hasEditor() const override { return true; }
     int getNumPrograms() override { return 1; }
@@ -68,7 +73,7 @@ public:
                                                 bool idForAudioSuite) const override;
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
-    // The dependency's own id for a layout, the framework's fallback.
+    /** JUCE's own AAX id for a layout, the framework's fallback. */
     int getDefaultAAXPluginID (const juce::AudioChannelSet& mainInputLayout,
                                const juce::AudioChannelSet& mainOutputLayout, bool idForAudioSuite) const;
 
@@ -83,7 +88,8 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginAudioProcessor)
 };
 
-// A thin window around the plug-in's persistent editor component.
+/** A thin window around the plug-in's persistent editor component: the host opens and
+    closes it, and it takes the component's size; the component stays with the plug-in. */
 class AudioProcessorEditorWrapper : public juce::AudioProcessorEditor
 {
 public:
@@ -99,4 +105,6 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioProcessorEditorWrapper)
 };
 
+/** The plug-in factory that every format and program calls: a new PluginAudioProcessor,
+    owned by the caller. */
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();

@@ -2,8 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
-// Identity of a piece of software: what the About window, the build line and the
-// developer log show. The product supplies the texts that have no default.
+/** Identity of a piece of software: what the About window, the build line and the
+    developer log show. The product supplies the texts that have no default. */
 class SoftwareDesignation
 {
 public:

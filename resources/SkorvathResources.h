@@ -1,11 +1,12 @@
 #pragma once
 
-#include <cstddef>
+#include "SkorvathBinaryData.h"
 
-// Documents compiled into the plug-in. Sizes are those of the data itself.
+/** The documents compiled into the plug-in (from resources/documents), by what they are for.
+    Sizes count the data itself; a terminating zero follows it. */
 namespace SkorvathResources
 {
-// The parameter-definition document (UTF-8 XML, no terminating zero counted).
-extern const char* const parameterDefinitions;
-extern const int parameterDefinitionsSize;
+/** The parameter-definition document (UTF-8 XML). */
+inline const char* const& parameterDefinitions = SkorvathBinaryData::ParameterDefinitions_xml;
+inline const int parameterDefinitionsSize = SkorvathBinaryData::ParameterDefinitions_xmlSize;
 } // namespace SkorvathResources

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The main job: installs the built plug-in for this user (VST3 into ~/.vst3, LV2 into
-# ~/.lv2, the command-line host into ~/.local/bin, the factory presets into the shared
-# data folder) and renders the host's built-in test signal through the plug-in.
+# ~/.lv2, the command-line program into ~/.local/bin, the factory presets into the shared
+# data folder) and renders its built-in test signal through the plug-in.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build_dir="${SKORVATH_BUILD_DIR:-build}"
@@ -18,7 +18,7 @@ if [ "$(id -u)" -eq 0 ]; then
     cmake --install "$build_dir"
 else
     cmake --install "$build_dir" --component plugin
-    cmake --install "$build_dir" --component host
+    cmake --install "$build_dir" --component cli
     sudo cmake --install "$build_dir" --component factory
 fi
 

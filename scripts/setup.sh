@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-    build-essential cmake ninja-build pkg-config ccache git
+    build-essential cmake ninja-build pkg-config ccache git clang-format
     juce-modules-source lv2-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     fonts-dejavu-core

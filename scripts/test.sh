@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test: first every test
-# program under AddressSanitizer and UndefinedBehaviorSanitizer, the parameter tests
-# under ThreadSanitizer, then the whole suite of the release build through CTest.
+# Installs what is missing, checks the sources' formatting and their folder table, builds
+# everything and runs every test: first every test program under AddressSanitizer and
+# UndefinedBehaviorSanitizer, the parameter tests under ThreadSanitizer, then the whole
+# suite of the release build through CTest.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 export CCACHE_BASEDIR="$PWD"
@@ -9,6 +10,12 @@ jobs="$(nproc)"
 build_dir="${SKORVATH_BUILD_DIR:-build}"
 
 ./scripts/setup.sh
+
+# The sources first: as .clang-format writes them, and including only what the folder
+# table allows (with the check's own test).
+./scripts/check-format.sh
+./scripts/check-includes.sh
+./scripts/check-includes-test.sh
 
 # Runs test programs of a sanitized build directly, one after the other.
 sanitized_run () {
@@ -23,7 +30,7 @@ sanitized_run () {
         # Programs that load the built bundles through JUCE's hosting also load its LV2
         # library and the system's GUI libraries, whose leaks are not ours to report.
         case "$folder" in
-            plugin|hosted|hostedstate) leaks=0 ;;
+            plugin|hosted) leaks=0 ;;
             *) leaks=1 ;;
         esac
         # As under CTest, the user's folders point into the build tree.

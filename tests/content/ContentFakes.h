@@ -1,6 +1,7 @@
 #pragma once
 
 #include "content/DirectoryContent.h"
+#include "support/TempFolder.h"
 
 #include <map>
 #include <vector>
@@ -126,10 +127,8 @@ struct ContentFolders
         settings.createDirectory();
     }
 
-    ~ContentFolders() { root.deleteRecursively(); }
-
-    juce::File root = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                          .getChildFile ("content-test-" + juce::Uuid().toString());
+    TempFolder temp;
+    juce::File root = temp.folder;
     juce::File presets = root.getChildFile ("Presets");
     juce::File settings = presets.getChildFile ("settings");
 };

@@ -32,6 +32,7 @@ TEST_F (FolderSourceTest, ScanListsMatchingFilesInNaturalOrder)
     writePreset (presetFile ("b"), "");
     writePreset (folders.presets.getChildFile ("A.SKPRS2"), "");
     writePreset (presetFile (".hidden"), "");
+    writePreset (presetFile (".Lead_temp5f3a91c2"), ""); // left by a write that was cut off
     writePreset (presetFile ("Preset 10"), "");
     writePreset (presetFile ("Preset 2"), "");
     writePreset (folders.presets.getChildFile ("notes.txt"), "");
@@ -44,15 +45,15 @@ TEST_F (FolderSourceTest, ScanListsMatchingFilesInNaturalOrder)
     source.onChange = [&] { ++changes; };
     source.refresh (false);
 
-    EXPECT_EQ (source.getItemNames().joinIntoString (","), ".hidden,A,b,Preset 2,Preset 10");
+    EXPECT_EQ (source.getItemNames().joinIntoString (","), "A,b,Preset 2,Preset 10") << "no hidden files";
     EXPECT_EQ (changes, 1);
     EXPECT_TRUE (source.loadItem ("A")) << "an item whose extension is in capitals";
 
     writePreset (presetFile ("Late"), "");
     source.refresh (false);
-    EXPECT_EQ (source.getItemNames().size(), 5) << "no rescan without force";
+    EXPECT_EQ (source.getItemNames().size(), 4) << "no rescan without force";
     source.refresh (true);
-    EXPECT_EQ (source.getItemNames().size(), 6);
+    EXPECT_EQ (source.getItemNames().size(), 5);
 }
 
 TEST_F (FolderSourceTest, ScanReadsHeadersOnly)
@@ -205,8 +206,10 @@ TEST_F (FolderSourceTest, UnsafeNamesAreRefusedAndNothingIsWrittenOutside)
     source.refresh (false);
     const auto outsideBefore = fileNamesIn (folders.root);
 
-    for (const auto* name : {"", ".", "..", "../x", "../../x", "~Lead", "a/b", "a\\b", "a:b", "a*b", "a?b",
-                             "a\"b", "a<b", "a>b", "a|b", "tab\there", "line\nbreak", "/tmp/abs"})
+    for (const auto* name :
+         {"",    ".",   "..",   "../x", "../../x", "~Lead",   "a/b",       "a\\b",        "a:b",
+          "a*b", "a?b", "a\"b", "a<b",  "a>b",     "a|b",     "tab\there", "line\nbreak", "/tmp/abs",
+          " ",   "   ", "...",  ". .",  " . ",     ".hidden", ".Real",     "..Lead"})
     {
         EXPECT_EQ (DirectoryContent::getSafeItemFile (folders.presets, name, ".skprs2"), juce::File())
             << name;
@@ -219,6 +222,10 @@ TEST_F (FolderSourceTest, UnsafeNamesAreRefusedAndNothingIsWrittenOutside)
     EXPECT_FALSE (folders.root.getChildFile ("x.skprs2").exists());
     EXPECT_EQ (DirectoryContent::getSafeItemFile (folders.presets, "Lead (2) - 80's", ".skprs2"),
                presetFile ("Lead (2) - 80's"));
+    // dots and blanks among other characters are ordinary
+    for (const auto* name : {"Lead.", "A. B", " Pad", "Lead...", "1.5"})
+        EXPECT_EQ (DirectoryContent::getSafeItemFile (folders.presets, name, ".skprs2"), presetFile (name))
+            << name;
 }
 
 TEST_F (FolderSourceTest, NamesDifferingInCaseAreDifferentItems)
@@ -259,6 +266,44 @@ TEST_F (FolderSourceTest, SavingInAnotherCaseMovesPinAndFavourite)
     EXPECT_TRUE (item->favourite);
     EXPECT_TRUE (source.favourites.contains ("LEAD"));
     EXPECT_FALSE (source.favourites.contains ("Lead"));
+}
+
+TEST_F (FolderSourceTest, RenamingThroughTheItemMovesPinAndFavourite)
+{
+    writePreset (presetFile ("Lead"), "");
+    writePreset (presetFile ("Bass"), "");
+    source.refresh (false);
+    auto* item = source.findItem ("Lead");
+    item->setPinned (true);
+    item->setFavourite (true);
+    deliver();
+
+    ASSERT_TRUE (item->rename ("Solo"));
+    EXPECT_EQ (item->name, "Solo");
+    EXPECT_TRUE (source.pinned.contains ("Solo"));
+    EXPECT_TRUE (source.favourites.contains ("Solo"));
+    EXPECT_FALSE (source.pinned.contains ("Lead"));
+    EXPECT_FALSE (source.favourites.contains ("Lead"));
+
+    // a rescan, and another instance reading the side file and the state, see the marks
+    // under the new name
+    source.refresh (true);
+    ASSERT_NE (source.findItem ("Solo"), nullptr);
+    EXPECT_TRUE (source.findItem ("Solo")->pinned);
+    EXPECT_TRUE (source.findItem ("Solo")->favourite);
+    EXPECT_FALSE (source.findItem ("Bass")->pinned);
+
+    const auto favouritesText = folders.settings.getChildFile ("User.favorites").loadFileAsString();
+    EXPECT_TRUE (favouritesText.contains ("\"Solo\"")) << favouritesText;
+    EXPECT_FALSE (favouritesText.contains ("\"Lead\"")) << favouritesText;
+
+    FakeContentPlugin otherPlugin (folders.settings);
+    UserContent reloaded (otherPlugin, "User", 0, folders.presets, ".skprs2");
+    reloaded.refresh (false);
+    reloaded.readState (source.writeState());
+    ASSERT_NE (reloaded.findItem ("Solo"), nullptr);
+    EXPECT_TRUE (reloaded.findItem ("Solo")->favourite);
+    EXPECT_TRUE (reloaded.findItem ("Solo")->pinned);
 }
 
 TEST_F (FolderSourceTest, LoadingAppliesInsidePresetBrackets)

@@ -12,15 +12,15 @@ struct PlainCore : CoreHarness
 {
     PlainCore()
     {
-        setChoice (21, 0, 4);
-        setFloat (20, 0.5f);
+        setChoice (Id::processingQuality, 0, 4);
+        setFloat (Id::outputVolume, 0.5f);
     }
 };
 
 TEST (CoreFlow, SmoothersStartAtTheParameterValues)
 {
     PlainCore h;
-    h.setChoice (17, 0, 9); // All PRE with type 0: three volume-scaled copies
+    h.setChoice (Id::signalRouting, 0, 9); // All PRE with type 0: three volume-scaled copies
     h.prepare();
     auto l = sine (1024, 200.0, 44100.0, 0.2f), r = l;
     const auto in = l;
@@ -50,7 +50,7 @@ TEST (CoreFlow, RoutingsWithFiltersOffSumVolumeScaledCopies)
     for (const auto& c : cases)
     {
         PlainCore h;
-        h.setChoice (17, c.routing, 9);
+        h.setChoice (Id::signalRouting, c.routing, 9);
         h.prepare();
         auto l = sine (2048, 300.0, 44100.0, 0.1f), r = l;
         const auto in = l;
@@ -63,7 +63,7 @@ TEST (CoreFlow, RoutingsWithFiltersOffSumVolumeScaledCopies)
 TEST (CoreFlow, SilenceAfterTheInputStopsIsExactlyZero)
 {
     PlainCore h;
-    h.setFloat (19, 0.0f); // even the dry path goes quiet
+    h.setFloat (Id::fx, 0.0f); // even the dry path goes quiet
     h.prepare();
     const size_t loud = 4096, quiet = 40000;
     auto l = noise (loud + quiet, 0.5f, 21);
@@ -110,7 +110,7 @@ TEST (FunctionFade, OutHoldInTiming)
     FadeCore h (64);
     const float level = h.runTone (4096).back();
     ASSERT_GT (level, 0.0f);
-    h.setChoice (16, 2, 6); // Hard clip
+    h.setChoice (Id::distortionFunction, 2, 6); // Hard clip
     EXPECT_EQ (h.core.getCurrentFunction(), 0);
     const auto out = h.runTone (8192);
     // down in about 2205 samples (two steps of 1/4410 per sample)
@@ -135,7 +135,7 @@ TEST (FunctionFade, NewFunctionIsNeverHeardInsideTheFadeInWhateverTheBlockSize)
     // One block longer than the whole fade: the old function must not fade back in.
     FadeCore h (16384);
     h.runTone (16384);
-    h.setChoice (16, 2, 6);
+    h.setChoice (Id::distortionFunction, 2, 6);
     auto out = h.runTone (16384);
     for (size_t i = 2210; i < out.size(); ++i)
         ASSERT_EQ (out[i], 0.0f) << i;
@@ -152,11 +152,11 @@ TEST (FunctionFade, ChangeDuringAFadeContinuesFromTheCurrentGain)
 {
     FadeCore h (64);
     const float level = h.runTone (4096).back();
-    h.setChoice (16, 1, 6);
+    h.setChoice (Id::distortionFunction, 1, 6);
     h.runTone (1024);
     const float gainBefore = h.core.getFade().gain;
     EXPECT_LT (gainBefore, 0.6f);
-    h.setChoice (16, 4, 6);
+    h.setChoice (Id::distortionFunction, 4, 6);
     EXPECT_EQ (h.core.getFade().gain, gainBefore);
     const auto out = h.runTone (64);
     EXPECT_LT (out[0], level * gainBefore + 1e-6f);
@@ -166,7 +166,7 @@ TEST (FunctionFade, ChangeDuringAFadeContinuesFromTheCurrentGain)
     const float rising = h.core.getFade().gain;
     ASSERT_GT (rising, 0.0f);
     ASSERT_LT (rising, 1.0f);
-    h.setChoice (16, 5, 6);
+    h.setChoice (Id::distortionFunction, 5, 6);
     EXPECT_EQ (h.core.getFade().gain, rising);
     EXPECT_EQ (h.core.getFade().state, FunctionSwitchFade::fadingOut);
 }
@@ -174,7 +174,7 @@ TEST (FunctionFade, ChangeDuringAFadeContinuesFromTheCurrentGain)
 TEST (FunctionFade, ChangeWhileSilentTakesEffectAtOnce)
 {
     FadeCore h (256);
-    h.setChoice (16, 4, 6);
+    h.setChoice (Id::distortionFunction, 4, 6);
     EXPECT_EQ (h.core.getCurrentFunction(), 4);
     EXPECT_FALSE (h.core.getFade().active);
 }
@@ -183,8 +183,8 @@ TEST (FunctionFade, ChangeWhileSilentTakesEffectAtOnce)
 TEST (StaleAudio, LeavingBypassDoesNotReplayOldMaterial)
 {
     PlainCore h;
-    h.setBool (18, true);
-    h.setChoice (21, 3, 4);
+    h.setBool (Id::limiter, true);
+    h.setChoice (Id::processingQuality, 3, 4);
     h.prepare();
     auto l = noise (4096, 0.8f, 31), r = l;
     h.run (l, r, 512);
@@ -201,14 +201,14 @@ TEST (StaleAudio, LeavingBypassDoesNotReplayOldMaterial)
 TEST (StaleAudio, SwitchingTheLimiterOnDoesNotReplayOldMaterial)
 {
     PlainCore h;
-    h.setBool (18, true);
+    h.setBool (Id::limiter, true);
     h.prepare();
     auto l = noise (4096, 0.8f, 32), r = l;
     h.run (l, r, 512);
-    h.setBool (18, false);
+    h.setBool (Id::limiter, false);
     std::vector<float> s (4096, 0.0f), t (4096, 0.0f);
     h.run (s, t, 512); // flushes the dynamics; the limiter stands still
-    h.setBool (18, true);
+    h.setBool (Id::limiter, true);
     std::fill (s.begin(), s.end(), 0.0f);
     std::fill (t.begin(), t.end(), 0.0f);
     h.run (s, t, 512);
@@ -218,14 +218,14 @@ TEST (StaleAudio, SwitchingTheLimiterOnDoesNotReplayOldMaterial)
 TEST (StaleAudio, ChangingTheQualityDoesNotReplayOldMaterial)
 {
     PlainCore h;
-    h.setChoice (21, 3, 4);
+    h.setChoice (Id::processingQuality, 3, 4);
     h.prepare();
     auto l = noise (4096, 0.8f, 33), r = l;
     h.run (l, r, 512);
-    h.setChoice (21, 1, 4);
+    h.setChoice (Id::processingQuality, 1, 4);
     std::vector<float> s (4096, 0.0f), t (4096, 0.0f);
     h.run (s, t, 512);
-    h.setChoice (21, 3, 4);
+    h.setChoice (Id::processingQuality, 3, 4);
     std::fill (s.begin(), s.end(), 0.0f);
     std::fill (t.begin(), t.end(), 0.0f);
     h.run (s, t, 512);
@@ -237,11 +237,11 @@ TEST (Robustness, NonFiniteInputIsTreatedAsSilence)
     CoreHarness a, b;
     for (auto* h : {&a, &b})
     {
-        h->setChoice (4, 1, 5);
-        h->setChoice (8, 3, 5);
-        h->setChoice (17, 6, 9);
-        h->setBool (18, true);
-        h->setFloat (1, 0.5f);
+        h->setChoice (Id::filter1Type, 1, 5);
+        h->setChoice (Id::filter2Type, 3, 5);
+        h->setChoice (Id::signalRouting, 6, 9);
+        h->setBool (Id::limiter, true);
+        h->setFloat (Id::preamp, 0.5f);
         h->prepare();
     }
     auto l = noise (8192, 0.5f, 41), r = noise (8192, 0.5f, 42);
@@ -265,9 +265,9 @@ TEST (Robustness, OversizedBlockRunsInPiecesOfThePreparedSize)
     CoreHarness a, b;
     for (auto* h : {&a, &b})
     {
-        h->setChoice (4, 2, 5);
-        h->setChoice (17, 5, 9);
-        h->setChoice (21, 2, 4);
+        h->setChoice (Id::filter1Type, 2, 5);
+        h->setChoice (Id::signalRouting, 5, 9);
+        h->setChoice (Id::processingQuality, 2, 4);
         h->prepare (44100.0, 256);
     }
     auto l = noise (5000, 0.5f, 51), r = noise (5000, 0.5f, 52);
@@ -285,16 +285,16 @@ class EveryRate : public ::testing::TestWithParam<double>
 TEST_P (EveryRate, NoiseBurstsAndLongBlocksStayFinite)
 {
     CoreHarness h;
-    h.setChoice (4, 1, 5);
-    h.setChoice (8, 2, 5);
-    h.setChoice (12, 4, 5);
-    h.setChoice (17, 6, 9);
-    h.setChoice (21, 3, 4);
-    h.setBool (18, true);
-    h.setFloat (1, 1.0f);
-    h.setFloat (3, 1.0f);
-    h.setFloat (0, 0.0f);
-    h.setFloat (6, 1.0f);
+    h.setChoice (Id::filter1Type, 1, 5);
+    h.setChoice (Id::filter2Type, 2, 5);
+    h.setChoice (Id::filter3Type, 4, 5);
+    h.setChoice (Id::signalRouting, 6, 9);
+    h.setChoice (Id::processingQuality, 3, 4);
+    h.setBool (Id::limiter, true);
+    h.setFloat (Id::preamp, 1.0f);
+    h.setFloat (Id::shape, 1.0f);
+    h.setFloat (Id::dynamics, 0.0f);
+    h.setFloat (Id::filter1Resonance, 1.0f);
     h.prepare (GetParam(), 512);
     EXPECT_GT (h.core.getLineLength(), 512 + h.core.getDynamicsLatency() + h.core.getLimiterLatency() + 33);
     auto l = noise (20000, 2.0f, 61), r = noise (20000, 2.0f, 62);
@@ -321,8 +321,8 @@ TEST (Levels, ClipLevelsAreNeverNegativeAndMetersFallWhileBypassed)
 {
     // Crossover between t and 2t gives a negative positive excursion.
     PlainCore h;
-    h.setChoice (16, 3, 6);
-    h.setFloat (2, 0.9f); // threshold gain about 0.57
+    h.setChoice (Id::distortionFunction, 3, 6);
+    h.setFloat (Id::threshold, 0.9f); // threshold gain about 0.57
     h.prepare();
     const float t = (float)std::pow (10.0, -48.0 * 0.1 / 20.0);
     std::vector<float> l (8192, 1.2f * t), r (8192, -1.2f * t);
@@ -332,7 +332,7 @@ TEST (Levels, ClipLevelsAreNeverNegativeAndMetersFallWhileBypassed)
     EXPECT_EQ (h.core.getPositiveClipLevel(), 0.0f); // its smoothed value is below zero
 
     std::vector<float> loud (4096, 0.9f), loudR (4096, 0.9f);
-    h.setChoice (16, 0, 6);
+    h.setChoice (Id::distortionFunction, 0, 6);
     h.run (loud, loudR, 512);
     EXPECT_GT (h.core.getPositiveClipLevel(), 0.0f);
     const float meter = h.core.getMeterLevelLeft();
@@ -366,18 +366,18 @@ TEST (CoreFlow, BlockSizeDoesNotChangeTheOutput)
         const auto render = [&] (int blockSize)
         {
             CoreHarness h;
-            h.setFloat (0, 0.4f);
-            h.setFloat (1, 0.5f);
-            h.setFloat (2, 0.4f);
-            h.setFloat (3, 0.3f);
+            h.setFloat (Id::dynamics, 0.4f);
+            h.setFloat (Id::preamp, 0.5f);
+            h.setFloat (Id::threshold, 0.4f);
+            h.setFloat (Id::shape, 0.3f);
             for (int f = 0; f < 3; ++f)
             {
-                h.setChoice (4 + 4 * f, 1 + (f + c.routing) % 4, 5);
-                h.setFloat (5 + 4 * f, 0.3f + 0.2f * (float)f);
-                h.setFloat (6 + 4 * f, 0.6f);
+                h.setChoice (Id::filterType (f), 1 + (f + c.routing) % 4, 5);
+                h.setFloat (Id::filterCutoff (f), 0.3f + 0.2f * (float)f);
+                h.setFloat (Id::filterResonance (f), 0.6f);
             }
-            h.setChoice (17, c.routing, 9);
-            h.setChoice (21, c.quality, 4);
+            h.setChoice (Id::signalRouting, c.routing, 9);
+            h.setChoice (Id::processingQuality, c.quality, 4);
             h.prepare (44100.0, 512);
             // The input starts and stops inside blocks. (A pause long enough for the
             // detector to let go would not do: the stages before the shaper run to the end
@@ -388,7 +388,7 @@ TEST (CoreFlow, BlockSizeDoesNotChangeTheOutput)
                     l[i] = r[i] = 0.0f;
             h.run (l, r, blockSize);
             // A new cutoff, so the coefficients glide inside blocks.
-            h.setFloat (5, 0.9f);
+            h.setFloat (Id::filter1Cutoff, 0.9f);
             auto l2 = noise (4000, 0.5f, 7), r2 = noise (4000, 0.5f, 8);
             h.run (l2, r2, blockSize);
             l.insert (l.end(), l2.begin(), l2.end());

@@ -9,10 +9,10 @@ struct WetCore : CoreHarness
 {
     WetCore()
     {
-        setChoice (4, 1, 5);
-        setFloat (1, 0.8f);
-        setFloat (19, 1.0f);
-        setFloat (20, 0.3f);
+        setChoice (Id::filter1Type, 1, 5);
+        setFloat (Id::preamp, 0.8f);
+        setFloat (Id::fx, 1.0f);
+        setFloat (Id::outputVolume, 0.3f);
     }
 };
 
@@ -24,11 +24,11 @@ TEST (CoreFirstBlock, ValuesSetBetweenPrepareAndTheFirstBlockTakeEffectAtOnce)
     {
         SCOPED_TRACE (limiter ? "limiter on" : "limiter off");
         WetCore h;
-        h.setBool (18, limiter);
+        h.setBool (Id::limiter, limiter);
         h.prepare (44100.0, 256);
-        h.setBool (18, false);
-        h.setFloat (19, 0.0f);
-        h.setFloat (20, 0.5f);
+        h.setBool (Id::limiter, false);
+        h.setFloat (Id::fx, 0.0f);
+        h.setFloat (Id::outputVolume, 0.5f);
 
         const auto inL = noise (3000, 0.7f, 31), inR = noise (3000, 0.7f, 32);
         auto l = inL, r = inR;
@@ -47,14 +47,14 @@ TEST (CoreFirstBlock, ValuesSetBetweenPrepareAndTheFirstBlockTakeEffectAtOnce)
 TEST (CoreFirstBlock, ChangesAfterTheFirstBlockStillGlide)
 {
     WetCore h;
-    h.setFloat (19, 0.0f);
-    h.setFloat (20, 0.5f);
+    h.setFloat (Id::fx, 0.0f);
+    h.setFloat (Id::outputVolume, 0.5f);
     h.prepare (44100.0, 256);
     const auto in = noise (4096, 0.7f, 33);
     auto l = in, r = in;
     h.core.processStereo (l.data(), r.data(), l.data(), r.data(), 2048, false);
 
-    h.setFloat (19, 1.0f); // all wet
+    h.setFloat (Id::fx, 1.0f); // all wet
     h.core.processStereo (l.data() + 2048, r.data() + 2048, l.data() + 2048, r.data() + 2048, 2048, false);
 
     const size_t latency = (size_t)h.core.getLatencySamples();

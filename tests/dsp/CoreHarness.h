@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/SkorvathCore.h"
+#include "parameters/SkorvathParameterIds.h"
 
 #include <cmath>
 #include <cstdint>
@@ -8,6 +9,8 @@
 #include <algorithm>
 #include <random>
 #include <vector>
+
+namespace Id = SkorvathParameterIds;
 
 // A product core driven directly, with the parameter set's defaults.
 struct CoreHarness
@@ -18,23 +21,23 @@ struct CoreHarness
 
     CoreHarness()
     {
-        setFloat (0, 1.0f); // Dynamics
-        setFloat (1, 0.0f); // Preamp
-        setFloat (2, 1.0f); // Threshold
-        setFloat (3, 0.0f); // Shape
-        for (int f = 0; f < 3; ++f)
+        setFloat (Id::dynamics, 1.0f);
+        setFloat (Id::preamp, 0.0f);
+        setFloat (Id::threshold, 1.0f);
+        setFloat (Id::shape, 0.0f);
+        for (int f = 0; f < Id::numFilters; ++f)
         {
-            setChoice (4 + 4 * f, 0, 5);
-            setFloat (5 + 4 * f, 1.0f);
-            setFloat (6 + 4 * f, 0.0f);
-            setFloat (7 + 4 * f, 0.8f);
+            setChoice (Id::filterType (f), 0, 5);
+            setFloat (Id::filterCutoff (f), 1.0f);
+            setFloat (Id::filterResonance (f), 0.0f);
+            setFloat (Id::filterVolume (f), 0.8f);
         }
-        setChoice (16, 0, 6);
-        setChoice (17, 3, 9);
-        setBool (18, false);
-        setFloat (19, 1.0f);
-        setFloat (20, 0.3f);
-        setChoice (21, 1, 4);
+        setChoice (Id::distortionFunction, 0, 6);
+        setChoice (Id::signalRouting, 3, 9);
+        setBool (Id::limiter, false);
+        setFloat (Id::fx, 1.0f);
+        setFloat (Id::outputVolume, 0.3f);
+        setChoice (Id::processingQuality, 1, 4);
     }
 
     void setFloat (int id, float v) { core.setParameter (id, v, (int)std::lround (v), v >= 0.5f); }

@@ -22,10 +22,10 @@ TEST_P (CoreLatency, SumOfQualityDynamicsAndLimiter)
     h.prepare (c.rate);
     for (int q = 0; q < 4; ++q)
     {
-        h.setChoice (21, q, 4);
-        h.setBool (18, false);
+        h.setChoice (Id::processingQuality, q, 4);
+        h.setBool (Id::limiter, false);
         EXPECT_EQ (h.core.getLatencySamples(), c.byQuality[q]) << "quality " << q;
-        h.setBool (18, true);
+        h.setBool (Id::limiter, true);
         EXPECT_EQ (h.core.getLatencySamples(), c.byQuality[q] + c.lookAhead) << "quality " << q;
     }
 }
@@ -38,7 +38,7 @@ INSTANTIATE_TEST_SUITE_P (Rates, CoreLatency,
 TEST (CoreLatency, FollowsTheRateOnPrepare)
 {
     CoreHarness h;
-    h.setBool (18, true);
+    h.setBool (Id::limiter, true);
     h.prepare (44100.0);
     EXPECT_EQ (h.core.getLatencySamples(), 163 + 146);
     h.prepare (48000.0);
@@ -61,15 +61,15 @@ TEST_P (CoreNull, DryOutputIsTheInputDelayedByTheLatency)
 {
     const auto c = GetParam();
     CoreHarness h;
-    h.setChoice (21, c.quality, 4);
-    h.setChoice (17, c.routing, 9);
-    h.setChoice (4, 1, 5);
-    h.setChoice (8, 2, 5);
-    h.setChoice (12, 4, 5);
-    h.setFloat (1, 0.7f); // a lot of preamp, so the wet path differs from the dry one
-    h.setFloat (0, 0.3f);
-    h.setFloat (19, 0.0f);
-    h.setFloat (20, 0.5f);
+    h.setChoice (Id::processingQuality, c.quality, 4);
+    h.setChoice (Id::signalRouting, c.routing, 9);
+    h.setChoice (Id::filter1Type, 1, 5);
+    h.setChoice (Id::filter2Type, 2, 5);
+    h.setChoice (Id::filter3Type, 4, 5);
+    h.setFloat (Id::preamp, 0.7f); // a lot of preamp, so the wet path differs from the dry one
+    h.setFloat (Id::dynamics, 0.3f);
+    h.setFloat (Id::fx, 0.0f);
+    h.setFloat (Id::outputVolume, 0.5f);
     h.prepare (44100.0, 256);
 
     const size_t n = 6000;
@@ -111,10 +111,10 @@ INSTANTIATE_TEST_SUITE_P (QualityAndRouting, CoreNull, ::testing::ValuesIn (allQ
 TEST (CoreNull, MonoDryOutputIsTheInputDelayed)
 {
     CoreHarness h;
-    h.setChoice (21, 3, 4);
-    h.setChoice (4, 1, 5);
-    h.setFloat (19, 0.0f);
-    h.setFloat (20, 0.5f);
+    h.setChoice (Id::processingQuality, 3, 4);
+    h.setChoice (Id::filter1Type, 1, 5);
+    h.setFloat (Id::fx, 0.0f);
+    h.setFloat (Id::outputVolume, 0.5f);
     h.prepare (44100.0, 128);
     const auto in = noise (3000, 0.5f, 3);
     auto x = in;
@@ -132,9 +132,9 @@ class CoreBypass : public ::testing::TestWithParam<bool>
 TEST_P (CoreBypass, BypassedBlockIsTheInputDelayedByTheLatency)
 {
     CoreHarness h;
-    h.setBool (18, GetParam());
-    h.setChoice (21, 2, 4);
-    h.setFloat (1, 0.5f);
+    h.setBool (Id::limiter, GetParam());
+    h.setChoice (Id::processingQuality, 2, 4);
+    h.setFloat (Id::preamp, 0.5f);
     h.prepare (48000.0, 512);
     const size_t n = 4096;
     auto inL = noise (n, 0.9f, 4), inR = noise (n, 0.9f, 5);
@@ -156,8 +156,8 @@ TEST (CoreBypass, SwitchingBypassKeepsTheDryTiming)
     // Dry output, bypass in the middle: the join is seamless because both paths delay by
     // the same amount.
     CoreHarness h;
-    h.setFloat (19, 0.0f);
-    h.setFloat (20, 0.5f);
+    h.setFloat (Id::fx, 0.0f);
+    h.setFloat (Id::outputVolume, 0.5f);
     h.prepare (44100.0, 256);
     const size_t n = 4096;
     auto inL = noise (n, 0.5f, 6), inR = noise (n, 0.5f, 7);

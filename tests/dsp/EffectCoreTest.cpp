@@ -1,3 +1,4 @@
+#include "CoreHarness.h"
 #include "dsp/SampleRateContext.h"
 #include "dsp/VelquorEffectCore.h"
 
@@ -19,36 +20,35 @@ class RateContextTable : public ::testing::TestWithParam<ContextCase>
 {
 };
 
-TEST_P (RateContextTable, DerivedConstantsFollowTheRate)
+TEST_P (RateContextTable, RateFactorAndSmoothingFollowTheRate)
 {
     const auto c = GetParam();
     SampleRateContext ctx;
     ctx.update (c.rate);
-    const double fs = c.rate;
-    const double k = c.k;
-    EXPECT_NEAR (ctx.rateFactor, k, 1e-12);
-    EXPECT_EQ (ctx.rateFactorF, (float)ctx.rateFactor);
-    EXPECT_DOUBLE_EQ (ctx.samplePeriod, 1.0 / fs);
-    EXPECT_DOUBLE_EQ (ctx.halfPeriod, 0.5 / fs);
-    EXPECT_DOUBLE_EQ (ctx.rateRatio, fs / 44100.0);
-    EXPECT_DOUBLE_EQ (ctx.inverseRatio, 44100.0 / fs);
-    EXPECT_DOUBLE_EQ (ctx.growth, std::pow (2.0, 44100.0 / fs) - 1.0);
-    EXPECT_EQ (ctx.growthRounded, (double)(float)ctx.growth);
-    const double g =
-        0.00010257588085804681 * k / (1.0 - std::exp (-1.0 / ((fs / 44100.0) * 9748.380445950273)));
-    EXPECT_NEAR (ctx.g, g, 1e-12 * g);
-    EXPECT_NEAR (ctx.inverseG, 1.0 / g, 1e-9 / g);
-    EXPECT_NEAR (ctx.rateFactorOverG, k / g, 1e-9 * k / g);
-    EXPECT_NEAR (ctx.rateFactorCubed, k * k * k, 1e-12);
-    EXPECT_DOUBLE_EQ (ctx.nyquist, fs / 2.0);
-    EXPECT_NEAR (ctx.smoothingCoefficient, 0.002 * k, 1e-15);
-    EXPECT_FLOAT_EQ (ctx.fastCoefficientF, (float)(0.005 * k));
-    EXPECT_NEAR (ctx.slowDecay, 1.0 - 0.0001 * k, 1e-15);
-    EXPECT_NEAR (ctx.slowerDecay, 1.0 - 0.00003 * k, 1e-15);
-    EXPECT_FLOAT_EQ (ctx.verySlowCoefficientF, (float)(0.0005 * k));
-    EXPECT_EQ (ctx.samplesPerMillisecondF, (float)fs * 0.001f);
-    EXPECT_DOUBLE_EQ (ctx.samplesPerMillisecond, fs * 0.001);
-    EXPECT_NEAR (ctx.millisecondSmoothingCoefficient, 0.002 * k, 1e-15);
+    EXPECT_EQ (ctx.sampleRate, c.rate);
+    EXPECT_NEAR (ctx.rateFactor, c.k, 1e-12);
+    EXPECT_EQ (ctx.rateFactorF, (float)c.k);
+
+    // What the smoothers make of it: a step is half way after about 7 ms at every rate.
+    CoreHarness h;
+    h.setFloat (19, 0.0f); // dry: the output volume alone shapes what comes out
+    h.setFloat (20, 0.5f); // 0 dB
+    h.prepare (c.rate, 512);
+    std::vector<float> l (4096, 0.5f), r (4096, 0.5f);
+    h.run (l, r, 512);
+    ASSERT_FLOAT_EQ (l.back(), 0.5f);
+
+    h.setFloat (20, 0.25f); // a quarter of the gain
+    std::vector<float> tl ((size_t)c.rate / 10, 0.5f), tr = tl;
+    h.run (tl, tr, 512);
+
+    size_t halfWay = 0;
+    while (halfWay < tl.size() && tl[halfWay] > 0.5f * (1.0f + 0.25f) / 2.0f)
+        ++halfWay;
+    const double milliseconds = 1000.0 * (double)halfWay / c.rate;
+    EXPECT_GT (milliseconds, 6.0);
+    EXPECT_LT (milliseconds, 8.5);
+    EXPECT_NEAR (tl.back(), 0.125f, 1e-4f) << "and it arrives";
 }
 
 // k = 2 (1 - 2^(-44100 / fs))

@@ -162,17 +162,17 @@ TEST (FilterMapping, QCurveIsTheSameForTypeAndResonanceChanges)
         for (float r : {0.0f, 0.3f, 0.75f, 1.0f})
         {
             CoreHarness a, b;
-            a.setChoice (4, type, 5);
-            a.setFloat (6, r);
-            b.setFloat (6, r);
-            b.setChoice (4, type, 5);
+            a.setChoice (Id::filter1Type, type, 5);
+            a.setFloat (Id::filter1Resonance, r);
+            b.setFloat (Id::filter1Resonance, r);
+            b.setChoice (Id::filter1Type, type, 5);
             const float expected =
                 type == 4 ? 50.0f * std::pow (1.0f - r, 4.0f) : 97.0f * std::pow (r, 4.0f) + 0.488f;
             EXPECT_FLOAT_EQ (SkorvathCore::filterQFor (type, r), expected);
 
             // Both cores must produce identical audio.
-            a.setFloat (19, 1.0f);
-            b.setFloat (19, 1.0f);
+            a.setFloat (Id::fx, 1.0f);
+            b.setFloat (Id::fx, 1.0f);
             a.prepare();
             b.prepare();
             auto l1 = noise (2048, 0.5f, 9), r1 = l1, l2 = l1, r2 = l1;

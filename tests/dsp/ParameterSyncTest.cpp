@@ -60,7 +60,7 @@ TEST (ParameterSync, ProductCoreTakesTheValuesFromTheManager)
     SampleRateContext context;
     SkorvathCore core (&manager, context);
     core.syncAllParameters();
-    core.setParameter (21, 0.0f, 0, false); // Draft
+    core.setParameter (Id::processingQuality, 0.0f, 0, false); // Draft
     core.setMaximumBlockSize (256);
     core.prepare (true, true);
     // FX 0 and unity output from the manager: the output is the input delayed

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/BlockRender.h"
 #include "support/HostedPlugin.h"
 
 // Driving a hosted instance with whole signals, block by block, as a host does.
@@ -95,33 +96,23 @@ enum class Bypass
 inline Signal run (juce::AudioPluginInstance& instance, const Signal& in, const std::vector<int>& lengths,
                    Bypass bypass = Bypass::off, std::vector<bool>* bypassedSamples = nullptr)
 {
-    const int ins = instance.getTotalNumInputChannels();
-    const int outs = instance.getTotalNumOutputChannels();
     const size_t length = in.empty() ? 0 : in[0].size();
-    const int longest = *std::max_element (lengths.begin(), lengths.end());
-
-    juce::AudioBuffer<float> storage (std::max (ins, outs), longest);
-    Signal out ((size_t)outs, std::vector<float> (length));
+    juce::AudioBuffer<float> input ((int)in.size(), (int)length);
+    for (size_t c = 0; c < in.size(); ++c)
+        input.copyFrom ((int)c, 0, in[c].data(), (int)length);
 
     if (bypass == Bypass::hostParameter && instance.getBypassParameter() != nullptr)
         instance.getBypassParameter()->setValue (1.0f);
 
-    size_t done = 0;
-
-    for (int k = 0; done < length; ++k)
+    BlockRender render;
+    render.blockLengths = lengths;
+    // Channels past the inputs hold what the host left there.
+    render.spareChannelValue = 0.25f;
+    render.call = [&] (juce::AudioProcessor&, juce::AudioBuffer<float>& block, juce::MidiBuffer& midi, int k)
     {
-        const int n = (int)std::min ((size_t)lengths[(size_t)k % lengths.size()], length - done);
-        juce::AudioBuffer<float> block (storage.getArrayOfWritePointers(), storage.getNumChannels(), n);
-        // Channels past the inputs hold what the host left there.
-        for (int c = ins; c < block.getNumChannels(); ++c)
-            juce::FloatVectorOperations::fill (block.getWritePointer (c), 0.25f, n);
-
-        for (int c = 0; c < ins; ++c)
-            block.copyFrom (c, 0, in[(size_t)std::min (c, (int)in.size() - 1)].data() + done, n);
-
+        const int n = block.getNumSamples();
         // Controller events inside the block, as a host sends them: the plug-in splits
         // its processing where they sit. Controller 85 is mapped to nothing.
-        juce::MidiBuffer midi;
         midi.addEvent (juce::MidiMessage::controllerEvent (1, 85, k % 128), n / 3);
         midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8)100), n / 2);
         const bool bypassed = bypass == Bypass::processBlockBypassed || bypass == Bypass::hostParameter ||
@@ -134,13 +125,12 @@ inline Signal run (juce::AudioPluginInstance& instance, const Signal& in, const 
 
         if (bypassedSamples != nullptr)
             bypassedSamples->insert (bypassedSamples->end(), (size_t)n, bypassed);
+    };
 
-        for (int c = 0; c < outs; ++c)
-            std::copy (block.getReadPointer (c), block.getReadPointer (c) + n,
-                       out[(size_t)c].begin() + (long)done);
-
-        done += (size_t)n;
-    }
+    const auto output = render.run (instance, input);
+    Signal out ((size_t)output.getNumChannels(), std::vector<float> (length));
+    for (int c = 0; c < output.getNumChannels(); ++c)
+        std::copy (output.getReadPointer (c), output.getReadPointer (c) + length, out[(size_t)c].begin());
 
     return out;
 }

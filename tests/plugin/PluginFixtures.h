@@ -15,6 +15,7 @@
 #include "parameters/ParameterManager.h"
 #include "plugin/PluginAudioProcessor.h"
 #include "plugin/Skorvath.h"
+#include "support/TempFolder.h"
 
 namespace plugintest
 {
@@ -56,22 +57,6 @@ inline const char* const hostNames[] = {"Dynamics",
                                         "Limiter",
                                         "FX",
                                         "Output Volume"};
-
-// A private folder tree for one test, removed afterwards.
-struct TempTree
-{
-    TempTree()
-        : root (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                    .getChildFile ("skorvath-plugin-tests")
-                    .getChildFile ("t-" + juce::Uuid().toString()))
-    {
-        root.createDirectory();
-    }
-
-    ~TempTree() { root.deleteRecursively (false); }
-
-    juce::File root;
-};
 
 // Points the user's home (and so JUCE's user folders, which follow HOME) into the
 // test's tree for its lifetime.

@@ -190,9 +190,8 @@ struct AudioThread : ::testing::Test
     }
 
     static constexpr int blockSize = 512;
-    const juce::File base{juce::File::getSpecialLocation (juce::File::tempDirectory)
-                              .getChildFile ("skorvath-realtime-tests")
-                              .getChildFile ("t-" + juce::Uuid().toString())};
+    TempFolder temp;
+    const juce::File base = temp.folder;
     plugintest::TestSkorvath* plugin = nullptr;
     std::unique_ptr<PluginAudioProcessor> processor;
     juce::AudioBuffer<float> buffer{2, blockSize};

@@ -9,6 +9,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "support/TempFolder.h"
+
 namespace juce
 {
 // JUCE's single-step dispatcher; the modal loop around it is compiled out here.
@@ -22,13 +24,9 @@ namespace hosted
 struct TemporaryHome
 {
     TemporaryHome()
-        : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                      .getChildFile ("skorvath-hosted-tests")
-                      .getChildFile ("home-" + juce::Uuid().toString()))
-        , oldHome (juce::SystemStats::getEnvironmentVariable ("HOME", {}))
+        : oldHome (juce::SystemStats::getEnvironmentVariable ("HOME", {}))
         , oldConfig (juce::SystemStats::getEnvironmentVariable ("XDG_CONFIG_HOME", {}))
     {
-        folder.createDirectory();
         setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
         setenv ("XDG_CONFIG_HOME", folder.getChildFile (".config").getFullPathName().toRawUTF8(), 1);
     }
@@ -37,7 +35,6 @@ struct TemporaryHome
     {
         restore ("HOME", oldHome);
         restore ("XDG_CONFIG_HOME", oldConfig);
-        folder.deleteRecursively (false);
     }
 
     static void restore (const char* name, const juce::String& value)
@@ -51,7 +48,8 @@ struct TemporaryHome
     // JUCE's user data folder is ~/.config, whatever XDG_CONFIG_HOME says.
     juce::File userDataFolder() const { return folder.getChildFile (".config/Kelvra Group/Skorvath 2"); }
 
-    juce::File folder;
+    TempFolder temp;
+    const juce::File folder = temp.folder;
     juce::String oldHome, oldConfig;
 
     JUCE_DECLARE_NON_COPYABLE (TemporaryHome)

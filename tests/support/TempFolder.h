@@ -2,8 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
-// A fresh folder of its own in the system's temporary folder, removed with everything
-// in it afterwards.
+/** A fresh folder of its own in the system's temporary folder, removed with everything in
+    it when the object goes: the one way tests get a place to write files. */
 struct TempFolder
 {
     TempFolder() { folder.createDirectory(); }

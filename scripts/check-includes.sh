@@ -1,0 +1,81 @@
+#!/usr/bin/env bash
+# Checks that includes between our source folders run one way: the model never reaches
+# into the GUI, and no layer reaches up into one built on it. Every include of one of our
+# folders' files must be listed for the including folder below; a folder may always
+# include its own files. Usage: check-includes.sh [SOURCE_ROOT] (default: this checkout).
+set -euo pipefail
+root="${1:-$(cd "$(dirname "$0")/.." && pwd)}"
+
+# What each checked folder may include besides itself: folders, or single files.
+declare -A allowed=(
+    [parameters]=""
+    [dsp]="parameters"
+    [content]="parameters"
+    [resources]=""
+    # The plug-in object creates the editor it owns, and includes nothing else of the GUI.
+    [plugin]="parameters dsp content resources editor/BasePluginEditor.h"
+    # The GUI: the look-and-feel draws and places dialogs on the editor's front-window
+    # stack; widgets and the skin that builds them belong together; the browser sits on
+    # the look-and-feel and widgets; the editor holds them all. An entry ending in "/" is
+    # a sub-folder, any other entry with a "/" a single file.
+    [lookandfeel]="parameters content plugin resources editor/FrontWindow.h editor/ScaledGUI.h widgets/controls/TextButtonWithIcon.h"
+    [widgets]="parameters dsp content plugin resources lookandfeel editor/skin/ editor/FrontWindow.h editor/ScaledGUI.h"
+    [browser]="parameters content plugin resources lookandfeel widgets editor/FrontWindow.h editor/ScaledGUI.h"
+    [editor]="parameters dsp content plugin resources widgets lookandfeel browser"
+)
+# These may include anything of ours; nothing of the above may include them.
+unchecked="cli tools tests bench fuzz"
+# The header generated from the files under resources/ counts as part of it.
+generated_resources="SkorvathBinaryData.h"
+
+folder_of () {
+    local path="$1" first="${1%%/*}"
+    if [ "$path" = "$generated_resources" ]; then
+        echo resources
+    elif [ "$first" != "$path" ] && { [ -n "${allowed[$first]+set}" ] || [[ " $unchecked " == *" $first "* ]]; }; then
+        echo "$first"
+    fi
+}
+
+is_allowed () {
+    local from="$1" included="$2" to="$3" entry
+    [ "$from" = "$to" ] && return 0
+    for entry in ${allowed[$from]}; do
+        if [ "$entry" = "$to" ] || [ "$entry" = "$included" ] ||
+            { [ "${entry%/}" != "$entry" ] && [ "${included#"$entry"}" != "$included" ]; }; then
+            return 0
+        fi
+    done
+    return 1
+}
+
+failures=0
+for from in "${!allowed[@]}"; do
+    [ -d "$root/$from" ] || continue
+    while IFS= read -r match; do
+        file="${match%%:*}"
+        rest="${match#*:}"
+        line_number="${rest%%:*}"
+        line="${rest#*:}"
+        [[ "$line" =~ ^[[:space:]]*#[[:space:]]*include[[:space:]]*[\"\<]([^\"\>]+)[\"\>] ]] || continue
+        included="${BASH_REMATCH[1]}"
+        # An include next to the including file belongs to its folder.
+        if [ "${included%%/*}" = "$included" ] && [ -e "$(dirname "$file")/$included" ]; then
+            continue
+        fi
+        to="$(folder_of "$included")"
+        [ -n "$to" ] || continue
+        if ! is_allowed "$from" "$included" "$to"; then
+            echo "${file#"$root"/}:$line_number: $from/ may not include $included" \
+                "(allowed: ${allowed[$from]:-nothing of ours})" >&2
+            failures=$((failures + 1))
+        fi
+    done < <(grep -rnE --include='*.h' --include='*.hpp' --include='*.cpp' --include='*.mm' \
+        '^[[:space:]]*#[[:space:]]*include' "$root/$from" || true)
+done
+
+if [ "$failures" -gt 0 ]; then
+    echo "check-includes: $failures include(s) against the folder table in $0" >&2
+    exit 1
+fi
+echo "check-includes: every include follows the folder table"

@@ -1,0 +1,222 @@
+#include "content/FilterDesign.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using Tags = juce::StringArray;
+
+FilterDesign makeDesign()
+{
+    FilterDesign design;
+    design.name = "Default";
+    design.addGroup ("Character", {"Dark", "dark", "Bright"}, TagGroup::any);
+    design.addGroup ("Source", {"Bass", "Drums"}, TagGroup::all);
+    design.addGroup ("", {"Misc"}, TagGroup::any);
+    return design;
+}
+} // namespace
+
+TEST (FilterDesignGroups, AddGroupRules)
+{
+    auto design = makeDesign();
+    ASSERT_EQ (design.getGroupNames(), Tags ({"Character", "Source", ""}));
+
+    design.addGroup ("character", {"New"}, TagGroup::any);
+    EXPECT_EQ (design.groups.size(), 3) << "group names compare ignoring case";
+
+    design.addGroup ("Mood", {"Calm", "Bass"}, TagGroup::any);
+    EXPECT_EQ (design.groups.size(), 3) << "a shared tag refuses the group";
+
+    design.addGroup ("Empty", {}, TagGroup::any);
+    EXPECT_EQ (design.getGroupNames(), Tags ({"Character", "Source", "Empty", ""}))
+        << "inserted before the unnamed group";
+
+    design.addGroup ("", {"Other"}, TagGroup::any);
+    EXPECT_EQ (design.groups.size(), 4) << "never a second unnamed group";
+
+    FilterDesign plain;
+    plain.addGroup ("First", {}, TagGroup::any);
+    plain.addGroup ("Second", {}, TagGroup::all);
+    EXPECT_EQ (plain.getGroupNames(), Tags ({"First", "Second"}));
+}
+
+TEST (FilterDesignGroups, TagsAndGroupsOperations)
+{
+    auto design = makeDesign();
+
+    EXPECT_EQ (design.getAllTags(), Tags ({"Dark", "dark", "Bright", "Bass", "Drums", "Misc"}));
+
+    EXPECT_FALSE (design.addTagsToGroup ({}, "Source"));
+    EXPECT_TRUE (design.addTagsToGroup ({"Bass", "Keys"}, "Source"));
+    EXPECT_EQ (design.groups[1].tags, Tags ({"Bass", "Drums", "Keys"}));
+    EXPECT_TRUE (design.addTagsToGroup ({"Misc"}, "Genre")) << "true even when the new group is refused";
+    EXPECT_EQ (design.indexOfGroup ("Genre"), -1);
+
+    EXPECT_TRUE (design.addNewTags ({"Bass", "Pads"}, "Genre"));
+    EXPECT_EQ (design.indexOfGroup ("genre"), 2);
+    EXPECT_EQ (design.groups[2].tags, Tags ({"Pads"}));
+
+    EXPECT_FALSE (design.removeGroup ("Genre")) << "still has tags";
+    EXPECT_FALSE (design.removeGroup ("Nope"));
+    design.addGroup ("Spare", {}, TagGroup::any);
+    EXPECT_TRUE (design.removeGroup ("SPARE"));
+
+    EXPECT_TRUE (design.renameGroup ("genre", "Style"));
+    EXPECT_FALSE (design.renameGroup ("Nope", "X"));
+    EXPECT_EQ (design.groups[2].name, "Style");
+
+    EXPECT_TRUE (design.renameTag ("Keys", "Piano"));
+    EXPECT_FALSE (design.renameTag ("Piano", "Bass")) << "already in that group";
+    EXPECT_FALSE (design.renameTag ("Nope", "X"));
+    EXPECT_EQ (design.groups[1].tags, Tags ({"Bass", "Drums", "Piano"}));
+
+    EXPECT_TRUE (design.moveTag ("Dark", &design.groups.getReference (2)));
+    EXPECT_EQ (design.groups[0].tags, Tags ({"Bright"})) << "dark goes too";
+    EXPECT_EQ (design.groups[2].tags, Tags ({"Pads", "Dark"}));
+    EXPECT_TRUE (design.moveTag ("Pads", nullptr));
+    EXPECT_EQ (design.groups[2].tags, Tags ({"Dark"}));
+    EXPECT_FALSE (design.moveTag ("Nope", nullptr));
+
+    design.removeGroupsNamed ({"Style", "character"});
+    EXPECT_EQ (design.getGroupNames(), Tags ({"Character", "Source", ""})) << "exact names";
+    design.removeGroupsNamed ({"Character"});
+    EXPECT_EQ (design.getGroupNames(), Tags ({"Source", ""}));
+}
+
+TEST (FilterDesignGroups, MoveGroup)
+{
+    auto design = makeDesign();
+
+    EXPECT_FALSE (design.moveGroup ("Character", -1));
+    EXPECT_FALSE (design.moveGroup ("", 1));
+    EXPECT_FALSE (design.moveGroup ("Source", 0));
+    EXPECT_FALSE (design.moveGroup ("Nope", 1));
+    EXPECT_TRUE (design.moveGroup ("character", 5));
+    EXPECT_EQ (design.getGroupNames(), Tags ({"Source", "", "Character"}));
+    EXPECT_TRUE (design.moveGroup ("Character", -1));
+    EXPECT_EQ (design.getGroupNames(), Tags ({"Source", "Character", ""}));
+}
+
+TEST (FilterDesignGroups, RestrictEmptyAndModes)
+{
+    auto design = makeDesign();
+    design.addGroup ("Empty", {}, TagGroup::any);
+
+    auto restricted = design;
+    restricted.restrictToTags ({"Bass", "Bright", "Bright"}, false);
+    EXPECT_EQ (restricted.groups[0].tags, Tags ({"Bright"}));
+    EXPECT_EQ (restricted.groups[1].tags, Tags ({"Bass"}));
+    EXPECT_TRUE (restricted.groups[3].tags.isEmpty());
+    EXPECT_EQ (restricted.groups.size(), 4);
+
+    restricted.restrictToTags ({"Bass", "Bright"}, true);
+    EXPECT_EQ (restricted.getGroupNames(), Tags ({"Character", "Source"}));
+
+    auto cleared = design;
+    cleared.restrictToTags ({}, true);
+    EXPECT_TRUE (cleared.groups.isEmpty());
+
+    auto noEmpty = design;
+    noEmpty.removeEmptyGroups();
+    EXPECT_EQ (noEmpty.getGroupNames(), Tags ({"Character", "Source", ""}));
+
+    const auto allModes = design.withAllModes (TagGroup::all);
+    for (const auto& group : allModes.groups)
+        EXPECT_EQ (group.mode, TagGroup::all);
+    EXPECT_EQ (design.groups[0].mode, TagGroup::any) << "the original is left alone";
+
+    FilterDesign other;
+    other.addGroup ("CHARACTER", {}, TagGroup::all);
+    other.addGroup ("Source", {}, TagGroup::any);
+    auto taking = design;
+    taking.takeModesFrom (other);
+    EXPECT_EQ (taking.groups[0].mode, TagGroup::all);
+    EXPECT_EQ (taking.groups[1].mode, TagGroup::any);
+    EXPECT_EQ (taking.groups[2].mode, TagGroup::any) << "no partner keeps its mode";
+}
+
+TEST (FilterDesignGroups, Equality)
+{
+    auto a = makeDesign();
+    auto b = makeDesign();
+    b.name = "Other";
+    EXPECT_TRUE (a == b) << "names are not compared";
+
+    b.moveGroup ("Source", -1);
+    EXPECT_FALSE (a == b);
+
+    auto c = makeDesign();
+    c.groups.getReference (0).mode = TagGroup::all;
+    EXPECT_FALSE (a == c);
+
+    auto d = makeDesign();
+    d.groups.getReference (0).tags = {"Bright", "Dark", "dark"};
+    EXPECT_FALSE (a == d) << "tag order counts";
+}
+
+TEST (FilterDesignXml, WriteForm)
+{
+    auto design = makeDesign();
+    design.name = {};
+
+    const auto tree = design.toValueTree();
+    EXPECT_TRUE (tree.hasType ("Filter"));
+    EXPECT_FALSE (tree.hasProperty ("name"));
+    ASSERT_EQ (tree.getNumChildren(), 3);
+    EXPECT_EQ (tree.getChild (1).getType().toString(), "group");
+    EXPECT_EQ (tree.getChild (1)["tags"].toString(), "Bass|Drums");
+    EXPECT_FALSE (tree.getChild (0).hasProperty ("all"));
+    EXPECT_TRUE (tree.getChild (2).hasProperty ("name"));
+    EXPECT_EQ (tree.getChild (2)["name"].toString(), "");
+
+    const auto text = design.toXmlText();
+    EXPECT_TRUE (text.startsWith ("<?xml")) << text;
+    EXPECT_TRUE (text.contains ("all=\"1\"")) << text;
+
+    EXPECT_TRUE (FilterDesign::fromXmlText (text) == design);
+    design.name = "Mine";
+    EXPECT_EQ (FilterDesign::fromXmlText (design.toXmlText()).name, "Mine");
+}
+
+TEST (FilterDesignXml, ReadForm)
+{
+    const auto design = FilterDesign::fromXmlText (R"(<Filter name="F">
+        <group name="Drums" tags="Kick|Snare" all="1"/>
+        <group name="drums" tags="Hat"/>
+        <thing name="Mood" tags="G:Dark|Calm;H:Warm" all="yes"/>
+        <group name="Overlap" tags="Kick|New"/>
+        <group tags="Rest"/>
+        <group name="Late" all="0"/>
+        </Filter>)");
+
+    EXPECT_EQ (design.name, "F");
+    EXPECT_EQ (design.getGroupNames(), Tags ({"Drums", "Mood", "Late", ""}));
+    EXPECT_EQ (design.groups[0].mode, TagGroup::all);
+    EXPECT_EQ (design.groups[1].tags, Tags ({"Dark", "Calm", "Warm"}));
+    EXPECT_EQ (design.groups[1].mode, TagGroup::all);
+    EXPECT_EQ (design.groups[2].mode, TagGroup::any);
+    EXPECT_EQ (design.groups[3].tags, Tags ({"Rest"}));
+
+    for (const auto* text : {"", "not xml", "<Other><group name=\"A\" tags=\"B\"/></Other>"})
+    {
+        const auto empty = FilterDesign::fromXmlText (text);
+        EXPECT_TRUE (empty.groups.isEmpty()) << text;
+        EXPECT_TRUE (empty.name.isEmpty());
+    }
+}
+
+TEST (FilterDesignXml, FilesAndStreams)
+{
+    const auto file = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                          .getChildFile ("filter-test-" + juce::Uuid().toString() + ".filter");
+    EXPECT_TRUE (FilterDesign::fromFile (file).groups.isEmpty()) << "missing file";
+
+    const auto design = makeDesign();
+    ASSERT_TRUE (file.replaceWithText (design.toXmlText()));
+    EXPECT_TRUE (FilterDesign::fromFile (file) == design);
+
+    juce::FileInputStream stream (file);
+    EXPECT_TRUE (FilterDesign::fromStream (stream) == design);
+    file.deleteFile();
+}

@@ -1,0 +1,333 @@
+#include "PluginFixtures.h"
+
+#include <cmath>
+#include <map>
+
+#include <gtest/gtest.h>
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include "support/HostedPlugin.h"
+
+#if defined(SKORVATH_VST3_BUNDLE) && defined(SKORVATH_LV2_BUNDLE)
+
+namespace
+{
+using hosted::productParameters;
+using plugintest::hostNames;
+
+std::unique_ptr<juce::AudioPluginInstance> loadVst3 (juce::String& error)
+{
+    return hosted::loadVst3 (SKORVATH_VST3_BUNDLE, error);
+}
+
+std::unique_ptr<juce::AudioPluginInstance> loadLv2 (juce::LV2PluginFormat& format, juce::String& error)
+{
+    return hosted::loadLv2 (format, SKORVATH_LV2_BUNDLE, SKORVATH_LV2_URI, error);
+}
+
+void expectProductParameters (juce::AudioPluginInstance& instance)
+{
+    const auto parameters = productParameters (instance);
+    ASSERT_EQ (parameters.size(), 21);
+
+    for (int i = 0; i < 21; ++i)
+    {
+        EXPECT_EQ (parameters[i]->getName (100), hostNames[i]) << i;
+        EXPECT_NEAR (parameters[i]->getValue(), parameters[i]->getDefaultValue(), 1e-6f) << hostNames[i];
+    }
+
+    for (auto* p : instance.getParameters())
+        EXPECT_FALSE (p->getName (100).contains ("Quality")) << p->getName (100);
+
+    const char* groupNames[] = {"Shaper", "Filter 1", "Filter 2", "Filter 3", "Modifiers", "Master Section"};
+    const int groupSizes[] = {4, 4, 4, 4, 2, 3};
+    const auto groups = instance.getParameterTree().getSubgroups (true);
+    ASSERT_EQ (groups.size(), 6);
+
+    int first = 0;
+
+    for (int i = 0; i < 6; ++i)
+    {
+        EXPECT_EQ (groups[i]->getName(), groupNames[i]);
+        const auto members = groups[i]->getParameters (false);
+        ASSERT_EQ (members.size(), groupSizes[i]) << groupNames[i];
+
+        for (int j = 0; j < members.size(); ++j)
+            EXPECT_EQ (members[j]->getName (100), hostNames[first + j]) << groupNames[i];
+
+        first += groupSizes[i];
+    }
+}
+
+void expectItProcesses (juce::AudioPluginInstance& instance)
+{
+    instance.enableAllBuses();
+    instance.prepareToPlay (44100.0, 512);
+
+    juce::AudioBuffer<float> buffer (
+        juce::jmax (instance.getTotalNumInputChannels(), instance.getTotalNumOutputChannels()), 512);
+
+    for (int block = 0; block < 8; ++block)
+    {
+        for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+            for (int i = 0; i < 512; ++i)
+                buffer.setSample (ch, i, 0.5f * std::sin (0.05f * (float)(block * 512 + i)));
+
+        juce::MidiBuffer midi;
+        instance.processBlock (buffer, midi);
+    }
+
+    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+        for (int i = 0; i < 512; ++i)
+            ASSERT_TRUE (std::isfinite (buffer.getSample (ch, i)));
+
+    instance.releaseResources();
+}
+
+// The user's folders in a test folder, holding a settings file that maps controller
+// 20 to "Dynamics", so the bundle starts with that assignment.
+struct MappedSettings
+{
+    MappedSettings() { EXPECT_TRUE (hosted::writeControllerMap (home, 20, "Dynamics")); }
+
+    hosted::TemporaryHome home;
+};
+
+void expectControllerMovesDynamics (juce::AudioPluginInstance& instance)
+{
+    auto* dynamics = productParameters (instance)[0];
+    ASSERT_EQ (dynamics->getName (100), "Dynamics");
+    ASSERT_LT (dynamics->getValue(), 0.9f);
+
+    instance.enableAllBuses();
+    instance.prepareToPlay (44100.0, 256);
+
+    juce::AudioBuffer<float> buffer (
+        juce::jmax (instance.getTotalNumInputChannels(), instance.getTotalNumOutputChannels()), 256);
+    buffer.clear();
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::controllerEvent (1, 20, 127), 10);
+    instance.processBlock (buffer, midi);
+
+    // The host hears of the change through the format's own channel, on its thread.
+    for (int i = 0; i < 50 && std::abs (dynamics->getValue() - 1.0f) > 1e-4f; ++i)
+    {
+        hosted::dispatchPendingMessages();
+
+        juce::Thread::sleep (10);
+        juce::MidiBuffer none;
+        instance.processBlock (buffer, none);
+    }
+
+    EXPECT_NEAR (dynamics->getValue(), 1.0f, 1e-4f);
+    instance.releaseResources();
+}
+} // namespace
+
+TEST (PluginFormats, Vst3BundleLoadsWithTheProductParameters)
+{
+    juce::String error;
+    auto instance = loadVst3 (error);
+    ASSERT_NE (instance, nullptr) << error;
+
+    EXPECT_EQ (instance->getName(), "Skorvath 2");
+    expectProductParameters (*instance);
+
+    const auto parameters = productParameters (*instance);
+    // A fresh instance starts from the embedded default state.
+    const std::pair<int, const char*> texts[] = {
+        {0, "28%"}, {5, "388Hz"}, {17, "SIDE / PRE / POST"}, {19, "0/100% (Dry/Wet)"}, {20, "-3.2dB"},
+    };
+
+    for (const auto& [index, text] : texts)
+        EXPECT_EQ (parameters[index]->getCurrentValueAsText(), text) << hostNames[index];
+
+    // The host's text field renders the value it asks about, and reads what is typed into it.
+    EXPECT_EQ (parameters[0]->getText (0.25f, 64), "75%");
+    EXPECT_NEAR (parameters[0]->getValueForText ("40%"), 0.6f, 1e-6f);
+    EXPECT_EQ (parameters[5]->getText (parameters[5]->getValueForText ("1.2kHz"), 64), "1200Hz");
+    EXPECT_EQ (parameters[20]->getValueForText ("-inf"), 0.0f);
+
+    expectItProcesses (*instance);
+}
+
+TEST (PluginFormats, Lv2BundleLoadsWithTheProductParameters)
+{
+    const auto manifest = juce::File (SKORVATH_LV2_BUNDLE).getChildFile ("manifest.ttl").loadFileAsString();
+    EXPECT_TRUE (manifest.contains ("<" SKORVATH_LV2_URI ">"));
+    EXPECT_TRUE (juce::String (SKORVATH_LV2_URI).contains (".invalid/"));
+
+    juce::LV2PluginFormat format;
+    juce::String error;
+    auto instance = loadLv2 (format, error);
+    ASSERT_NE (instance, nullptr) << error;
+
+    EXPECT_EQ (instance->getName(), "Skorvath 2");
+    expectProductParameters (*instance);
+    expectItProcesses (*instance);
+}
+
+namespace
+{
+// The "lv2:default" of every parameter ("p000004") in an LV2 description.
+std::map<juce::String, double> lv2Defaults (const juce::File& description)
+{
+    std::map<juce::String, double> defaults;
+    juce::String symbol;
+
+    for (auto line : juce::StringArray::fromLines (description.loadFileAsString()))
+    {
+        line = line.trim();
+
+        if (line.startsWith ("plug:p") && line.length() == 12)
+            symbol = line.substring (5);
+        else if (line.isEmpty())
+            symbol.clear();
+        else if (symbol.isNotEmpty() && line.startsWith ("lv2:default "))
+            defaults[symbol] = line.substring (12).upToFirstOccurrenceOf (" ", false, false).getDoubleValue();
+    }
+
+    return defaults;
+}
+
+// The host defaults of an instance that started from the embedded default state alone.
+std::map<juce::String, double> embeddedDefaults()
+{
+    const TempFolder tree;
+    plugintest::TestSkorvath* plugin = nullptr;
+    auto processor = plugintest::makeProcessor (plugin, tree.folder);
+    std::map<juce::String, double> defaults;
+
+    for (auto* p : processor->getParameters())
+        if (auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (p))
+            defaults[withId->getParameterID()] = p->getDefaultValue();
+
+    return defaults;
+}
+
+void expectSameDefaults (const std::map<juce::String, double>& described,
+                         const std::map<juce::String, double>& expected)
+{
+    ASSERT_EQ (expected.size(), 21u);
+    ASSERT_EQ (described.size(), expected.size());
+
+    for (const auto& [symbol, value] : expected)
+    {
+        ASSERT_EQ (described.count (symbol), 1u) << symbol;
+        EXPECT_NEAR (described.at (symbol), value, 1e-6) << symbol;
+    }
+}
+} // namespace
+
+// The bundle describes the defaults of the embedded default state, and its maker with a
+// mailto address (or not at all), never an empty one that hosts show as a path.
+TEST (PluginFormats, Lv2DescriptionHoldsTheEmbeddedDefaults)
+{
+    const auto description = juce::File (SKORVATH_LV2_BUNDLE).getChildFile ("dsp.ttl");
+    expectSameDefaults (lv2Defaults (description), embeddedDefaults());
+
+    const auto text = description.loadFileAsString();
+    EXPECT_FALSE (text.contains ("foaf:mbox <>"));
+
+    if (text.contains ("foaf:mbox"))
+    {
+        const auto mailbox = text.fromFirstOccurrenceOf ("foaf:mbox <", false, false)
+                                 .upToFirstOccurrenceOf (">", false, false);
+        EXPECT_TRUE (mailbox.startsWith ("mailto:")) << mailbox;
+        EXPECT_TRUE (mailbox.endsWith (".invalid")) << mailbox;
+    }
+}
+
+// Whoever builds: the build's description step, run by a user whose own default state
+// differs, still describes the embedded defaults.
+TEST (PluginFormats, Lv2DescriptionStepIgnoresTheBuildersSettings)
+{
+    hosted::TemporaryHome builder;
+    juce::XmlElement settings ("PluginState");
+    settings.setAttribute ("application", "Skorvath 2");
+    auto* values = settings.createNewChildElement ("ParametersState")
+                       ->createNewChildElement ("Preset")
+                       ->createNewChildElement ("Parameters");
+
+    for (const auto& [name, value] : {std::pair{"Dynamics", "0.1"}, {"Filter 1 Type", "BP"}, {"FX", "0.25"}})
+    {
+        auto* entry = values->createNewChildElement ("param");
+        entry->setAttribute ("name", name);
+        entry->setAttribute ("value", value);
+    }
+
+    ASSERT_TRUE (builder.userDataFolder().createDirectory());
+    ASSERT_TRUE (settings.writeTo (builder.userDataFolder().getChildFile ("Skorvath 2.ini")));
+
+    // the step writes the descriptions beside the library it loads
+    const auto bundle = builder.folder.getChildFile ("Skorvath 2.lv2");
+    ASSERT_TRUE (bundle.createDirectory());
+    const auto library = bundle.getChildFile (juce::File (SKORVATH_LV2_LIBRARY).getFileName());
+    ASSERT_TRUE (juce::File (SKORVATH_LV2_LIBRARY).copyFileTo (library));
+
+    juce::ChildProcess step;
+    ASSERT_TRUE (step.start (juce::StringArray{SKORVATH_LV2_MANIFEST_STEP, library.getFullPathName()}));
+    const auto output = step.readAllProcessOutput();
+    ASSERT_TRUE (step.waitForProcessToFinish (60000));
+    ASSERT_EQ (step.getExitCode(), 0u) << output;
+
+    expectSameDefaults (lv2Defaults (bundle.getChildFile ("dsp.ttl")), embeddedDefaults());
+    EXPECT_TRUE (builder.userDataFolder().getChildFile ("Skorvath 2.ini").existsAsFile())
+        << "the builder's own settings stay as they were";
+}
+
+TEST (PluginFormats, MappedControllerMovesDynamicsThroughBothFormats)
+{
+    MappedSettings settings;
+    juce::String error;
+
+    {
+        auto vst3 = loadVst3 (error);
+        ASSERT_NE (vst3, nullptr) << error;
+        SCOPED_TRACE ("VST3");
+        expectControllerMovesDynamics (*vst3);
+    }
+
+    {
+        juce::LV2PluginFormat format;
+        auto lv2 = loadLv2 (format, error);
+        ASSERT_NE (lv2, nullptr) << error;
+        SCOPED_TRACE ("LV2");
+        expectControllerMovesDynamics (*lv2);
+    }
+}
+
+TEST (PluginFormats, StandaloneStartsAndQuitsHeadless)
+{
+    const auto app = juce::File (SKORVATH_STANDALONE_APP);
+    ASSERT_TRUE (app.existsAsFile());
+
+    if (!juce::File ("/usr/bin/xvfb-run").existsAsFile())
+        GTEST_SKIP() << "xvfb-run is not installed";
+
+    // Its own home, so the application's settings and data stay in the test's folder.
+    const TempFolder temp;
+    const auto home = temp.folder;
+
+    // Start, let it run, then ask it to quit the way a terminal break does.
+    const juce::String script = "HOME='" + home.getFullPathName() + "' XDG_CONFIG_HOME='" +
+                                home.getChildFile (".config").getFullPathName() + "' '" +
+                                app.getFullPathName() +
+                                "' & pid=$!; sleep 2; kill -0 $pid || exit 90; kill -INT $pid; wait $pid";
+
+    juce::ChildProcess child;
+    ASSERT_TRUE (child.start (juce::StringArray{"/usr/bin/xvfb-run", "-a", "/bin/sh", "-c", script}));
+    const bool finished = child.waitForProcessToFinish (60000);
+
+    if (!finished)
+        child.kill();
+
+    const auto output = child.readAllProcessOutput();
+    EXPECT_TRUE (finished);
+    EXPECT_EQ (child.getExitCode(), 0u) << output;
+    EXPECT_TRUE (home.getChildFile (".config/Kelvra Group/Skorvath 2").isDirectory());
+
+    home.deleteRecursively (false);
+}
+
+#endif

@@ -1,0 +1,162 @@
+// Runs JUCE's LV2 manifest program in a home folder of the build's own, then makes the
+// maker's e-mail address in the description a mailto address.
+//
+// The program loads the plug-in at build time to write the bundle's descriptions, and the
+// plug-in then reads the user's settings file: whoever builds would ship their own default
+// state as the bundle's parameter defaults. In a fresh home of the build tree the defaults
+// are the embedded default state's on every machine.
+//
+// JUCE writes the address bare between angle brackets, which LV2 hosts read as a path
+// relative to the bundle; an LV2 mailbox is a mailto address.
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#ifndef SKORVATH_LV2_MANIFEST_PROGRAM
+#error "SKORVATH_LV2_MANIFEST_PROGRAM names JUCE's manifest program"
+#endif
+#ifndef SKORVATH_LV2_MANIFEST_HOME
+#error "SKORVATH_LV2_MANIFEST_HOME names the home folder to run it in"
+#endif
+
+namespace
+{
+namespace fs = std::filesystem;
+
+bool prepareHome (const fs::path& home)
+{
+    // Fresh every time: nothing that an earlier run left there reaches the manifest.
+    std::error_code error;
+    fs::remove_all (home, error);
+    fs::create_directories (home / ".config", error);
+
+    if (error)
+    {
+        std::fprintf (stderr, "Cannot make the home folder %s: %s\n", home.c_str(), error.message().c_str());
+        return false;
+    }
+
+    const auto set = [&home] (const char* name, const fs::path& folder)
+    { return ::setenv (name, (home / folder).c_str(), 1) == 0; };
+
+    if (!set ("HOME", {}) || !set ("XDG_CONFIG_HOME", ".config") || !set ("XDG_DATA_HOME", ".local/share") ||
+        !set ("XDG_CACHE_HOME", ".cache") || !set ("XDG_STATE_HOME", ".local/state"))
+    {
+        std::perror ("setenv");
+        return false;
+    }
+
+    return true;
+}
+
+int runProgram (char** argv)
+{
+    const pid_t child = ::fork();
+
+    if (child < 0)
+    {
+        std::perror ("fork");
+        return 1;
+    }
+
+    if (child == 0)
+    {
+        argv[0] = const_cast<char*> (SKORVATH_LV2_MANIFEST_PROGRAM);
+        ::execv (SKORVATH_LV2_MANIFEST_PROGRAM, argv);
+        std::fprintf (stderr, "Cannot run %s: %s\n", SKORVATH_LV2_MANIFEST_PROGRAM, std::strerror (errno));
+        ::_exit (127);
+    }
+
+    int status = 0;
+
+    while (::waitpid (child, &status, 0) < 0)
+    {
+        if (errno != EINTR)
+        {
+            std::perror ("waitpid");
+            return 1;
+        }
+    }
+
+    return WIFEXITED (status) ? WEXITSTATUS (status) : 1;
+}
+
+// "foaf:mbox <someone@example.invalid>" becomes "foaf:mbox <mailto:someone@example.invalid>".
+bool makeMailboxAMailtoAddress (const fs::path& description)
+{
+    std::ifstream in (description, std::ios::binary);
+
+    if (!in)
+    {
+        std::fprintf (stderr, "Cannot read %s\n", description.c_str());
+        return false;
+    }
+
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    in.close();
+
+    auto text = buffer.str();
+    const std::string property = "foaf:mbox <";
+
+    for (auto at = text.find (property); at != std::string::npos; at = text.find (property, at + 1))
+    {
+        const auto address = at + property.size();
+        const auto end = text.find ('>', address);
+
+        if (end == std::string::npos || text.compare (address, 7, "mailto:") == 0)
+            continue;
+
+        if (end == address)
+        {
+            // no address at all: leave the property out
+            const auto lineStart = text.rfind ('\n', at);
+            const auto lineEnd = text.find ('\n', end);
+            const auto from = lineStart == std::string::npos ? 0 : lineStart;
+            text.erase (from, (lineEnd == std::string::npos ? text.size() : lineEnd) - from);
+            at = from;
+            continue;
+        }
+
+        text.insert (address, "mailto:");
+    }
+
+    std::ofstream out (description, std::ios::binary | std::ios::trunc);
+    out << text;
+    out.close();
+
+    if (!out)
+    {
+        std::fprintf (stderr, "Cannot write %s\n", description.c_str());
+        return false;
+    }
+
+    return true;
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    if (argc != 2)
+    {
+        std::fprintf (stderr, "Usage: %s <plug-in library inside its bundle>\n", argv[0]);
+        return 1;
+    }
+
+    if (!prepareHome (SKORVATH_LV2_MANIFEST_HOME))
+        return 1;
+
+    if (const int result = runProgram (argv); result != 0)
+        return result;
+
+    return makeMailboxAMailtoAddress (fs::path (argv[1]).parent_path() / "dsp.ttl") ? 0 : 1;
+}
