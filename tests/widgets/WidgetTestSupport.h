@@ -63,7 +63,7 @@ struct PluginHost
 {
     PluginHost()
     {
-        processor = plugintest::makeProcessor (plugin, tree.root);
+        processor = plugintest::makeProcessor (plugin, tree.folder);
         processor->addListener (&host);
         runMessageLoop();
         host.events.clear();
@@ -75,7 +75,7 @@ struct PluginHost
     Parameter* parameter (const char* name) { return manager().getParameterByName (name); }
     int slotOf (const char* name) { return plugin->getHostSlotOfParameter (parameter (name)->getId()); }
 
-    plugintest::TempTree tree;
+    TempFolder tree;
     plugintest::TestSkorvath* plugin = nullptr;
     std::unique_ptr<PluginAudioProcessor> processor;
     HostRecorder host;
