@@ -243,7 +243,7 @@ inline Entries specialWidgetEntries()
             image ("coded_19.png", indexCodedStrip (19, 12, 16)),
             image ("coded_9.png", indexCodedStrip (9, 12, 16)),
             image ("coded_13.png", indexCodedStrip (13, 12, 16)),
-            image ("tiny.png", filled (8, 3, juce::Colours::red))};
+            image ("tiny.png", filled (8, 2, juce::Colours::red))};
 }
 
 //==============================================================================
