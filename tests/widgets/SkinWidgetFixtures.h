@@ -237,6 +237,7 @@ inline Entries specialWidgetEntries()
             image ("channel_18.png", readoutStrip (channels, 44, 24)),
             image ("dial_64.png", dialStrip (56)),
             image ("cap.png", sliderThumb (26, 14)),
+            image ("knob.png", sliderThumb (14, 26)),
             image ("coded_3.png", indexCodedStrip (3, 20, 40)),
             image ("coded_4.png", indexCodedStrip (4, 24, 24)),
             image ("coded_18.png", indexCodedStrip (18, 30, 20)),
