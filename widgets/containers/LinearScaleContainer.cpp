@@ -111,19 +111,25 @@ LinearScaleContainer::Layout LinearScaleContainer::computeLayout (const Scale& s
     label.setX (united.getX() + (united.getWidth() - label.getWidth()) / 2.0f);
     label.setY (united.getHeight() + 1.0f + farPadding);
 
-    const auto mx = juce::jmin (label.getX(), texts.getX(), ticks.getX(), 0.0f);
-    const auto my = juce::jmin (label.getY(), texts.getY(), ticks.getY(), 0.0f);
+    // Without a label its area takes no part: a negative far padding must not move the widget.
+    const auto hasLabel = scale.labelHeight > 0.0f;
+    const auto mx = juce::jmin (hasLabel ? label.getX() : 0.0f, texts.getX(), ticks.getX(), 0.0f);
+    const auto my = juce::jmin (hasLabel ? label.getY() : 0.0f, texts.getY(), ticks.getY(), 0.0f);
 
     Layout layout;
     layout.ticks = ticks.translated (-mx, -my);
     layout.texts = texts.translated (-mx, -my);
     layout.label = label.withX (label.getX() - mx).withY (juce::jmax (label.getY(), 0.0f));
 
+    // The container reaches to the far edges of the widget, the scale, the drawn ticks and the
+    // label, so that even a negative padding never cuts any of them off.
     const auto movedWidget = widgetArea.translated (-mx, -my);
-    const auto all = movedWidget.getUnion (scaleArea.translated (-mx, -my)).getUnion (layout.label);
+    auto all = movedWidget.getUnion (scaleArea.translated (-mx, -my)).getUnion (layout.label);
+    if (hasTicks)
+        all = all.getUnion (layout.ticks);
 
-    layout.border = {truncated (-my), truncated (-mx), truncated (all.getHeight() - (fh - my)),
-                     truncated (all.getWidth() - (fw - mx))};
+    layout.border = {truncated (-my), truncated (-mx), truncated (all.getBottom() - (fh - my)),
+                     truncated (all.getRight() - (fw - mx))};
     layout.widget = {layout.border.getLeft(), layout.border.getTop()};
     return layout;
 }

@@ -17,8 +17,9 @@
     the text colour brightened) and "bkgInset" (the background's inset from the widget's bounds),
     "label" (";" separates lines). Everything is read once, at construction.
 
-    The geometry is the pure function computeLayout and computeMarks of a Scale, so that it can
-    be checked without components. Message thread, or the skin-loading thread under the
+    The container always covers the widget, the scale and the label, whatever the padding. The
+    geometry is the pure functions computeLayout and computeMarks of a Scale, so that it can be
+    checked without components. Message thread, or the skin-loading thread under the
     message-manager lock.
 */
 class LinearScaleContainer : public LabelContainer
