@@ -2,11 +2,19 @@
 
 #include "widgets/containers/Include.h"
 #include "widgets/containers/Panel.h"
+#include "widgets/controls/GFXMultiStateButton.h"
+#include "widgets/controls/GFXRocker.h"
+#include "widgets/displays/GFXDisplay.h"
+#include "widgets/displays/GFXMidiChannelDisplay.h"
+#include "widgets/displays/NoteDisplay.h"
+#include "widgets/displays/PatternNumberDisplay.h"
 #include "widgets/displays/TextDisplay.h"
 #include "widgets/image/ImgButton.h"
 #include "widgets/image/ImgKnob.h"
 #include "widgets/image/ImgPictureDisplay.h"
 #include "widgets/image/ImgSlider.h"
+#include "widgets/views/ModulationMatrix.h"
+#include "widgets/views/RoomVisualizer.h"
 
 // To fill a row: include the widget's header above and give the row its
 // builder, WidgetFactory::element<Widget> for (element, skin) constructors or
@@ -31,17 +39,17 @@ const std::vector<Row>& getRows()
         {"PresetNameDisplay", C::fromElement},
         {"TextDisplay", C::fromElement, element<TextDisplay>},
         {"Include", C::fromElement, element<Include>},
-        {"RoomVisualizer", C::fromElement},
-        {"MultiStateButton", C::fromName},
-        {"Display", C::fromName},
-        {"DisplayFloat", C::fromName},
-        {"Rocker", C::fromName},
-        {"NoteDisplay", C::fromName},
-        {"PatternNumberDisplay", C::fromName},
+        {"RoomVisualizer", C::fromElement, element<RoomVisualizer>},
+        {"MultiStateButton", C::fromName, nullptr, named<GFXMultiStateButton>},
+        {"Display", C::fromName, nullptr, named<GFXDisplay>},
+        {"DisplayFloat", C::fromName, nullptr, named<GFXDisplayFloat>},
+        {"Rocker", C::fromName, nullptr, named<GFXRocker>},
+        {"NoteDisplay", C::fromName, nullptr, named<NoteDisplay>},
+        {"PatternNumberDisplay", C::fromName, nullptr, named<PatternNumberDisplay>},
         {"PitchBender", C::fromName},
         {"ModWheel", C::fromName},
-        {"ModulationMatrix", C::fromName},
-        {"MidiChannelDisplay", C::fromName},
+        {"ModulationMatrix", C::fromName, nullptr, named<ModulationMatrixComponent>},
+        {"MidiChannelDisplay", C::fromName, nullptr, named<GFXMidiChannelDisplay>},
         {"CheckBox", C::standard},
         {"ColourEditor", C::standard},
         {"ComboBox", C::standard},

@@ -1,7 +1,9 @@
 #include "widgets/containers/ContainedComponent.h"
 
+#include "widgets/containers/CircularScaleContainer.h"
 #include "widgets/containers/FrameComponent.h"
 #include "widgets/containers/LabelContainer.h"
+#include "widgets/containers/LinearScaleContainer.h"
 
 namespace
 {
@@ -11,6 +13,18 @@ std::unique_ptr<ContainedComponent::Container> buildLabel (const juce::ValueTree
                                                            juce::Component& widget)
 {
     return std::make_unique<LabelContainer> (node, widget);
+}
+
+std::unique_ptr<ContainedComponent::Container> buildCircularScale (const juce::ValueTree& node,
+                                                                   juce::Component& widget)
+{
+    return std::make_unique<CircularScaleContainer> (node, widget);
+}
+
+std::unique_ptr<ContainedComponent::Container> buildLinearScale (const juce::ValueTree& node,
+                                                                 juce::Component& widget)
+{
+    return std::make_unique<LinearScaleContainer> (node, widget);
 }
 
 std::unique_ptr<ContainedComponent::Container> buildFrame (const juce::ValueTree& node,
@@ -29,10 +43,10 @@ struct ContainerRow
 };
 
 const ContainerRow containerRows[] = {
-    {"CircularScale", nullptr},
+    {"CircularScale", buildCircularScale},
     {"Label", buildLabel},
     {"Frame", buildFrame},
-    {"LinearScale", nullptr},
+    {"LinearScale", buildLinearScale},
 };
 } // namespace
 
