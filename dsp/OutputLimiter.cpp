@@ -21,9 +21,7 @@ void OutputLimiter::prepare (int maximumBlockSize)
     // The line only ever holds look-ahead samples, so the block size does not matter here.
     if (wanted != line.getLength())
         line.setLength (wanted);
-    outputGain.current = outputGain.target;
-    thresholdDb.current = thresholdDb.target;
-    makeUpDb.current = makeUpDb.target;
+    snapToTargets();
     attackCoefficient = (float)(1.0 - std::exp (-1000.0 / (attackMs * context.sampleRate)));
     releaseCoefficient = (float)(1.0 - std::exp (-1000.0 / (50.0 * context.sampleRate)));
     // A peak is held from the moment it enters the line until its sample leaves it. For

@@ -28,8 +28,13 @@ public:
     /** Targets the output gain and the make-up (dB) glide to, sample by sample. */
     void setOutputGainTarget (float g) noexcept { outputGain.target = g; }
     void setMakeUpTarget (float db) noexcept { makeUpDb.target = db; }
-    /** The output gain jumps to its target. */
-    void snapOutputGain() noexcept { outputGain.current = outputGain.target; }
+    /** The smoothed values (output gain, threshold, make-up) jump to their targets. */
+    void snapToTargets() noexcept
+    {
+        outputGain.snap();
+        thresholdDb.snap();
+        makeUpDb.snap();
+    }
 
     /** New rate or block size; also snaps every smoothed value to its target. */
     void prepare (int maximumBlockSize);
