@@ -13,7 +13,10 @@
 // rate; the shaper at the base rate (Draft) or on 4x, 8x or 16x sub-samples. The side and dry
 // lines make up for the shaper's latency Q and the dynamics' look-ahead D, so that the mix
 // lines up; the core's latency is D + Q, plus the limiter's look-ahead L while it is on. While
-// the signal detector hears nothing the chain stands still and the output is exactly zero.
+// the signal detector hears nothing the chain stands still and the output is exactly zero,
+// and what changes then is in place when sound comes. Leaving bypass, switching the limiter
+// and changing the quality clear what the new path would replay; the path that was sounding
+// plays on until the new one carries sound, and the two cross over in a few milliseconds.
 
 #include "dsp/SkorvathCore.h"
 
@@ -201,10 +204,7 @@ void SkorvathCore::startFunctionFade() noexcept
     {
         // Nothing sounds, so there is nothing to fade.
         currentFunction = pendingFunction;
-        fade.active = false;
-        fade.state = FunctionSwitchFade::idle;
-        fade.gain = 1.0f;
-        fade.awaitingSwitch = false;
+        fade.stop();
         return;
     }
     fade.setRate (getSampleRateContext().sampleRate);
@@ -449,10 +449,7 @@ void SkorvathCore::prepare (bool sampleRateChanged, bool blockSizeChanged)
             allocateLines (needed);
     }
 
-    fade.active = false;
-    fade.state = FunctionSwitchFade::idle;
-    fade.gain = 1.0f;
-    fade.awaitingSwitch = false;
+    fade.stop();
     fade.setRate (ctx.sampleRate);
     currentFunction = pendingFunction;
     // Everything starts from cleared lines, so no switch has anything to cross over from.
@@ -638,7 +635,18 @@ void SkorvathCore::beginChunk (bool stereo) noexcept
         if (queued >= 0)
             switchQuality (queued);
     }
-    (void)stereo;
+    if (!(detector.active[0] || (stereo && detector.active[1])))
+    {
+        // Nothing sounds: what changed during the silence is in place when sound starts
+        // (a host restoring a song before the first note), and no switch is left to fade.
+        settleSwitches();
+        if (fade.active)
+        {
+            currentFunction = pendingFunction;
+            fade.stop();
+        }
+        snapToTargets();
+    }
     loadSmootherTargets();
 }
 

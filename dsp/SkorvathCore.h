@@ -70,6 +70,15 @@ struct FunctionSwitchFade
         holdCount = (int)(10.0f * (float)(sampleRate / 1000.0)) + 1;
     }
 
+    /** Idle at full gain, nothing pending. */
+    void stop() noexcept
+    {
+        active = false;
+        state = idle;
+        gain = 1.0f;
+        awaitingSwitch = false;
+    }
+
     /** One step of the fade: the core takes two per sample. */
     void advance() noexcept
     {
@@ -237,8 +246,9 @@ public:
     void parameterChanged (Parameter* parameter) override;
     /** The mapping itself, from the normalised value, the integer value and the boolean
         value of parameter `id`; ids and choices out of range change nothing. Sets targets
-        that the next block glides to; a new function fades the output out and in around
-        the switch (at once while silent). Real-time safe.
+        that the next block glides to, or starts from while nothing sounds; a new function
+        fades the output out and in around the switch, the limiter and the quality cross
+        over from the way they sounded (both at once while silent). Real-time safe.
     */
     void setParameter (int id, float normalised, int integer, bool boolean);
 
