@@ -76,10 +76,13 @@ const double rates[] = {22050.0, 32000.0,  44100.0,  48000.0,  88200.0,
                         96000.0, 176400.0, 192000.0, 352800.0, 384000.0};
 
 // The largest output of a signal through each form of the limiter: the stereo step with
-// the signal on one side, the block form with it on both, and the mono step.
+// the signal on one side, the block form (in blocks of an odd length) with it on both, and
+// the mono step. All three see the same level, so their outputs must also agree sample for
+// sample.
 struct Peaks
 {
     float stereoStep = 0, block = 0, mono = 0;
+    int disagreements = 0;
 };
 
 Peaks limitedPeaks (const std::vector<float>& x, double rate)
@@ -94,18 +97,20 @@ Peaks limitedPeaks (const std::vector<float>& x, double rate)
         lim->prepare (512);
     }
     auto l = x, r = x;
-    for (size_t start = 0; start < l.size(); start += 512)
+    for (size_t start = 0; start < l.size(); start += 333)
     {
-        const int n = (int)std::min<size_t> (512, l.size() - start);
+        const int n = (int)std::min<size_t> (333, l.size() - start);
         block.processStereoBlock (l.data() + start, r.data() + start, n);
     }
     for (size_t i = 0; i < x.size(); ++i)
     {
         float a, b;
         stereo.processStereo (0.0f, x[i], a, b);
+        const float m = mono.processMono (x[i]);
         p.stereoStep = std::max ({p.stereoStep, std::fabs (a), std::fabs (b)});
-        p.mono = std::max (p.mono, std::fabs (mono.processMono (x[i])));
+        p.mono = std::max (p.mono, std::fabs (m));
         p.block = std::max ({p.block, std::fabs (l[i]), std::fabs (r[i])});
+        p.disagreements += (b != r[i]) + (m != l[i]) + (a != 0.0f);
     }
     return p;
 }
@@ -120,6 +125,7 @@ TEST (LimiterTransients, NoSignalLeavesAboveTheCeiling)
             EXPECT_LE (dbOver (p.stereoStep, ceilingGain), allowedOvershootDb);
             EXPECT_LE (dbOver (p.block, ceilingGain), allowedOvershootDb);
             EXPECT_LE (dbOver (p.mono, ceilingGain), allowedOvershootDb);
+            EXPECT_EQ (p.disagreements, 0);
         }
 }
 } // namespace
