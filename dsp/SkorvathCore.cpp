@@ -605,13 +605,23 @@ void SkorvathCore::processChunk (const float* inL, const float* inR, float* outL
     const int activeCount = markActiveSamples<Stereo> (n);
     if (anyPost)
         runPostFilters (Stereo, activeCount == n, n);
-    mixToOutput<Stereo> (outL, outR, n, p0, anyPost, limiting);
+    // The meters run with the last of these stages, or after the bypassed output has been
+    // mixed in.
+    const bool crossingBypass = crossing[bypassWeights];
+    // Built twice, with and without the crossing of the delays of two qualities, so that
+    // the usual case carries no test for it.
+    if (crossing[qualityWeights])
+        mixToOutput<Stereo, true> (outL, outR, n, p0, anyPost, limiting, !crossingBypass);
+    else
+        mixToOutput<Stereo, false> (outL, outR, n, p0, anyPost, limiting, !crossingBypass);
     if constexpr (Stereo)
         if (limiting)
-            limitAndFade (outL, outR, n, activeCount == n);
-    if (crossing[bypassWeights])
+            limitAndFade (outL, outR, n, activeCount == n, !crossingBypass);
+    if (crossingBypass)
+    {
         mixInBypassPath<Stereo> (outL, outR, n, p0);
-    meterOutput<Stereo> (outL, outR, n);
+        meterOutput<Stereo> (outL, outR, n);
+    }
     processedSincePrepare = true;
 }
 
@@ -864,8 +874,9 @@ template <bool Stereo> int SkorvathCore::markActiveSamples (int n) noexcept
     return activeCount;
 }
 
-template <bool Stereo>
-void SkorvathCore::mixToOutput (float* outL, float* outR, int n, int p0, bool anyPost, bool limiting) noexcept
+template <bool Stereo, bool CrossQuality>
+void SkorvathCore::mixToOutput (float* outL, float* outR, int n, int p0, bool anyPost, bool limiting,
+                                bool meter) noexcept
 {
     // The filters after the shaper summed by volume, the side path added, the dry signal
     // mixed in (both delayed to line up with the shaper), then the output gain or the mono
@@ -875,8 +886,8 @@ void SkorvathCore::mixToOutput (float* outL, float* outR, int n, int p0, bool an
     // new one with the shaper.
     const int Q0 = qualityLatencyFor (quality);
     const int D0 = dynamicsLatency.load();
-    const bool crossQuality = crossing[qualityWeights], crossLimiter = crossing[limiterWeights];
-    const int Qfrom = crossQuality ? qualityLatencyFor (fadeFromQuality) : Q0;
+    const bool crossLimiter = crossing[limiterWeights];
+    const int Qfrom = CrossQuality ? qualityLatencyFor (fadeFromQuality) : Q0;
     const float* qualityWeight = crossfadeWeights[qualityWeights].data();
     const float* limiterWeight = crossfadeWeights[limiterWeights].data();
     const bool limiterComingIn = limiterOn.load();
@@ -893,16 +904,20 @@ void SkorvathCore::mixToOutput (float* outL, float* outR, int n, int p0, bool an
     const float clipCoefficient = getSampleRateContext().verySlowCoefficientF;
     const float P = shaper.positiveExcursion, N = shaper.negativeExcursion;
     const bool deferLimiter = Stereo && limiting;
-    const float coefficient = scalarCoefficient;
+    const bool meterHere = meter && !deferLimiter;
+    const float meterFall = meterDecay, coefficient = scalarCoefficient;
     const float wetTarget = dryWetTarget, gainTarget = outputGainTarget;
+    float peakL = peak[0], peakR = peak[1];
     float clipPositive = smoothedPositive, clipNegative = smoothedNegative;
     float wetAmount = dryWet, gain = outputGain;
     int pos = p0;
     const auto delayed = [&] (int line, int delay, int delayBefore, int i)
     {
         const float now = lines.read (line, pos, delay);
-        return crossQuality ? PathCrossfade::mix (now, lines.read (line, pos, delayBefore), qualityWeight[i])
-                            : now;
+        if constexpr (CrossQuality)
+            return PathCrossfade::mix (now, lines.read (line, pos, delayBefore), qualityWeight[i]);
+        else
+            return now;
     };
     for (int i = 0; i < n; ++i)
     {
@@ -958,6 +973,12 @@ void SkorvathCore::mixToOutput (float* outL, float* outR, int n, int p0, bool an
         clipNegative = OnePoleSmoother::next (clipNegative, N, clipCoefficient);
         if (!deferLimiter)
         {
+            if (meterHere)
+            {
+                peakL = std::max ((float)getMeterPosition (yL), peakL) * meterFall;
+                if constexpr (Stereo)
+                    peakR = std::max ((float)getMeterPosition (yR), peakR) * meterFall;
+            }
             outL[i] = yL;
             if constexpr (Stereo)
                 outR[i] = yR;
@@ -969,6 +990,8 @@ void SkorvathCore::mixToOutput (float* outL, float* outR, int n, int p0, bool an
     smoothedNegative = clipNegative;
     dryWet = wetAmount;
     outputGain = gain;
+    peak[0] = peakL;
+    peak[1] = peakR;
 }
 
 inline void SkorvathCore::sumPostFilters (int i, const float* const* volumes, float& left,
@@ -1003,11 +1026,11 @@ inline void SkorvathCore::applyFade (float& left, float& right) noexcept
     right *= fade.gain;
 }
 
-void SkorvathCore::limitAndFade (float* outL, float* outR, int n, bool allActive) noexcept
+void SkorvathCore::limitAndFade (float* outL, float* outR, int n, bool allActive, bool meter) noexcept
 {
     // The stereo limiter over the mixed block in the shaper buffers, only over the samples
     // the detector let through, crossing with the output gain alone while it is switched;
-    // then the fade, as mixToOutput does without the limiter.
+    // then the fade and the meters, as mixToOutput does without the limiter.
     float* shaped[2] = {shaperBuffer[0].data(), shaperBuffer[1].data()};
     const unsigned char* active = activeSamples.data();
     if (allActive)
@@ -1017,9 +1040,23 @@ void SkorvathCore::limitAndFade (float* outL, float* outR, int n, bool allActive
             if (active[i] != 0)
                 limiter.processStereo (shaped[0][i], shaped[1][i], shaped[0][i], shaped[1][i]);
 
-    const bool crossLimiter = crossing[limiterWeights], limiterComingIn = limiterOn.load();
-    const float* weights = crossfadeWeights[limiterWeights].data();
-    const float* plain[2] = {unlimited[0].data(), unlimited[1].data()};
+    if (crossing[limiterWeights])
+    {
+        // The output without the limiter, beside it, crosses into it or out of it.
+        const bool comingIn = limiterOn.load();
+        const float* weights = crossfadeWeights[limiterWeights].data();
+        for (int c = 0; c < 2; ++c)
+        {
+            const float* plain = unlimited[c].data();
+            for (int i = 0; i < n; ++i)
+                if (active[i] != 0)
+                    shaped[c][i] = comingIn ? PathCrossfade::mix (shaped[c][i], plain[i], weights[i])
+                                            : PathCrossfade::mix (plain[i], shaped[c][i], weights[i]);
+        }
+    }
+
+    const float meterFall = meterDecay;
+    float peakL = peak[0], peakR = peak[1];
     for (int i = 0; i < n; ++i)
     {
         float yL = 0.0f, yR = 0.0f;
@@ -1027,20 +1064,19 @@ void SkorvathCore::limitAndFade (float* outL, float* outR, int n, bool allActive
         {
             yL = shaped[0][i];
             yR = shaped[1][i];
-            if (crossLimiter)
-            {
-                const float w = weights[i];
-                yL = limiterComingIn ? PathCrossfade::mix (yL, plain[0][i], w)
-                                     : PathCrossfade::mix (plain[0][i], yL, w);
-                yR = limiterComingIn ? PathCrossfade::mix (yR, plain[1][i], w)
-                                     : PathCrossfade::mix (plain[1][i], yR, w);
-            }
             if (fade.active)
                 applyFade (yL, yR);
+        }
+        if (meter)
+        {
+            peakL = std::max ((float)getMeterPosition (yL), peakL) * meterFall;
+            peakR = std::max ((float)getMeterPosition (yR), peakR) * meterFall;
         }
         outL[i] = yL;
         outR[i] = yR;
     }
+    peak[0] = peakL;
+    peak[1] = peakR;
 }
 
 template <bool Stereo> void SkorvathCore::mixInBypassPath (float* outL, float* outR, int n, int p0) noexcept

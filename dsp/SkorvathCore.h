@@ -114,10 +114,11 @@ struct FunctionSwitchFade
     }
 };
 
-/** The switch from the path that has been playing into one that starts from cleared lines
-    (leaving bypass, the limiter switched on, another quality), so that nothing stale comes
-    back and nothing drops out: the old path plays on alone while the new one fills its
-    lines, then the two cross over a few milliseconds. Part of the core's audio-thread state.
+/** The switch from the path that has been playing into another (leaving bypass, the
+    limiter switched on or off, another quality). The new one starts from cleared lines, so
+    nothing stale comes back; the old path plays on alone while the new one fills them, so
+    nothing drops out, and then the two cross over in a few milliseconds. Part of the core's
+    audio-thread state.
 */
 struct PathCrossfade
 {
@@ -136,8 +137,8 @@ struct PathCrossfade
         fadeLeft = fadeLength;
     }
     void stop() noexcept { warmUpLeft = fadeLeft = 0; }
-    /** The two paths change places halfway through the fade (both are warm by then): the
-        one that was going comes back from where it stands.
+    /** The two paths change places during the fade (both are warm by then): the one that
+        was going comes back from where it stands.
     */
     void reverse() noexcept
     {
@@ -320,9 +321,10 @@ private:
     void runShaperAt (int channel, int shaperQuality, float* samples, int n) noexcept;
     template <bool Stereo> int markActiveSamples (int n) noexcept;
     void runPostFilters (bool stereo, bool allActive, int n) noexcept;
-    template <bool Stereo>
-    void mixToOutput (float* outL, float* outR, int n, int p0, bool anyPost, bool limiting) noexcept;
-    void limitAndFade (float* outL, float* outR, int n, bool allActive) noexcept;
+    template <bool Stereo, bool CrossQuality>
+    void mixToOutput (float* outL, float* outR, int n, int p0, bool anyPost, bool limiting,
+                      bool meter) noexcept;
+    void limitAndFade (float* outL, float* outR, int n, bool allActive, bool meter) noexcept;
     template <bool Stereo> void mixInBypassPath (float* outL, float* outR, int n, int p0) noexcept;
     template <bool Stereo> void meterOutput (const float* outL, const float* outR, int n) noexcept;
     void sumPostFilters (int i, const float* const* volumes, float& left, float& right) const noexcept;

@@ -16,53 +16,43 @@ public:
     /** Reallocates for a window of `windowLength` levels (at least 1), all zero. */
     void setLength (int windowLength)
     {
-        length = windowLength > 1 ? windowLength : 1;
-        levels.assign ((std::size_t)length, 0.0f);
-        times.assign ((std::size_t)length, 0u);
+        length = windowLength > 1 ? (unsigned)windowLength : 1u;
+        unsigned capacity = 1;
+        while (capacity < length)
+            capacity *= 2;
+        mask = capacity - 1;
+        levels.assign (capacity, 0.0f);
+        times.assign (capacity, 0u);
         clear();
     }
-    int getLength() const noexcept { return length; }
+    int getLength() const noexcept { return (int)length; }
 
     /** As if only zeros had been pushed. */
-    void clear() noexcept
-    {
-        first = 0;
-        count = 0;
-        now = 0;
-    }
+    void clear() noexcept { first = end = now = 0; }
 
     /** Adds a level (NaN counts as 0) and returns the largest in the window. */
     float push (float level) noexcept
     {
         if (!(level >= 0.0f))
             level = 0.0f;
+        float* const l = levels.data();
+        unsigned* const t = times.data();
         // The oldest falls out of the window first (one at most, the others being younger),
-        // so the new one always finds a slot. Unsigned arithmetic keeps the age right when
-        // the clock wraps.
-        if (count > 0 && now - times[(std::size_t)first] >= (unsigned)length)
-        {
-            first = first + 1 == length ? 0 : first + 1;
-            --count;
-        }
-        while (count > 0 && levels[(std::size_t)slot (count - 1)] <= level)
-            --count;
-        const int newest = slot (count);
-        levels[(std::size_t)newest] = level;
-        times[(std::size_t)newest] = now;
-        ++count;
+        // so the new one always finds a slot. The counters are unsigned and only their
+        // differences count, so they may wrap.
+        if (first != end && now - t[first & mask] >= length)
+            ++first;
+        while (first != end && l[(end - 1) & mask] <= level)
+            --end;
+        l[end & mask] = level;
+        t[end & mask] = now;
+        ++end;
         ++now;
-        return levels[(std::size_t)first];
+        return l[first & mask];
     }
 
 private:
-    int slot (int k) const noexcept
-    {
-        const int s = first + k;
-        return s >= length ? s - length : s;
-    }
-
     std::vector<float> levels;
     std::vector<unsigned> times;
-    int length = 0, first = 0, count = 0;
-    unsigned now = 0;
+    unsigned length = 1, mask = 0, first = 0, end = 0, now = 0;
 };
