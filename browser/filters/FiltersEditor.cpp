@@ -3,6 +3,8 @@
 #include "content/FileReplacement.h"
 #include "content/TagList.h"
 
+#include <algorithm>
+
 namespace
 {
 // The group keeps, in order and once each, the tags the list does not hold; an empty group or
@@ -101,11 +103,23 @@ FilterDesign FiltersEditor::designForPane (const FilterDesign& user, const Filte
 
 FilterDesign FiltersEditor::readFilterFile (const juce::File& file, bool* hasUnreadContent)
 {
-    const auto text = file.existsAsFile() ? file.loadFileAsString() : juce::String();
-    auto design = FilterDesign::fromXmlText (text);
+    // The file's bytes go to the safe reader as they are; only whether anything but blanks
+    // was there is asked of them here.
+    juce::MemoryBlock bytes;
+    if (file.existsAsFile())
+        file.loadFileAsData (bytes);
+
+    juce::MemoryInputStream stream (bytes, false);
+    auto design = FilterDesign::fromStream (stream);
 
     if (hasUnreadContent != nullptr)
-        *hasUnreadContent = text.trim().isNotEmpty() && design.groups.isEmpty();
+    {
+        const auto* data = static_cast<const unsigned char*> (bytes.getData());
+        const bool onlyBlanks =
+            std::all_of (data, data + bytes.getSize(),
+                         [] (unsigned char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; });
+        *hasUnreadContent = !onlyBlanks && design.groups.isEmpty();
+    }
 
     return design;
 }
