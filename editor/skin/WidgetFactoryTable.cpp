@@ -3,10 +3,14 @@
 #include "widgets/containers/Include.h"
 #include "widgets/containers/Panel.h"
 #include "widgets/displays/TextDisplay.h"
+#include "widgets/image/ImgAnim.h"
 #include "widgets/image/ImgButton.h"
 #include "widgets/image/ImgKnob.h"
+#include "widgets/image/ImgMixer.h"
 #include "widgets/image/ImgPictureDisplay.h"
 #include "widgets/image/ImgSlider.h"
+#include "widgets/image/ImgSwitch.h"
+#include "widgets/image/SpringKnobs.h"
 
 // To fill a row: include the widget's header above and give the row its
 // builder, WidgetFactory::element<Widget> for (element, skin) constructors or
@@ -20,12 +24,12 @@ const std::vector<Row>& getRows()
     static const std::vector<Row> rows{
         {"Panel", C::fromElement, element<Panel>},
         {"EnumDisplay", C::fromElement},
-        {"ImgAnim", C::fromElement},
+        {"ImgAnim", C::fromElement, element<ImgAnim>},
         {"ImgButton", C::fromElement, element<ImgButton>},
         {"ImgKnob", C::fromElement, element<ImgKnob>},
-        {"ImgMixer", C::fromElement},
+        {"ImgMixer", C::fromElement, element<ImgMixer>},
         {"ImgPictureDisplay", C::fromElement, element<ImgPictureDisplay>},
-        {"ImgSwitch", C::fromElement},
+        {"ImgSwitch", C::fromElement, element<ImgSwitch>},
         {"ImgSlider", C::fromElement, element<ImgSlider>},
         {"NumericDisplay", C::fromElement},
         {"PresetNameDisplay", C::fromElement},
@@ -38,8 +42,8 @@ const std::vector<Row>& getRows()
         {"Rocker", C::fromName},
         {"NoteDisplay", C::fromName},
         {"PatternNumberDisplay", C::fromName},
-        {"PitchBender", C::fromName},
-        {"ModWheel", C::fromName},
+        {"PitchBender", C::fromName, nullptr, named<PitchBender>},
+        {"ModWheel", C::fromName, nullptr, named<ModWheel>},
         {"ModulationMatrix", C::fromName},
         {"MidiChannelDisplay", C::fromName},
         {"CheckBox", C::standard},
