@@ -2,6 +2,9 @@
 
 #include "widgets/containers/Include.h"
 #include "widgets/containers/Panel.h"
+#include "widgets/displays/EnumDisplay.h"
+#include "widgets/displays/NumericDisplay.h"
+#include "widgets/displays/PresetNameDisplay.h"
 #include "widgets/displays/TextDisplay.h"
 #include "widgets/image/ImgAnim.h"
 #include "widgets/image/ImgButton.h"
@@ -23,7 +26,7 @@ const std::vector<Row>& getRows()
 
     static const std::vector<Row> rows{
         {"Panel", C::fromElement, element<Panel>},
-        {"EnumDisplay", C::fromElement},
+        {"EnumDisplay", C::fromElement, element<EnumDisplay>},
         {"ImgAnim", C::fromElement, element<ImgAnim>},
         {"ImgButton", C::fromElement, element<ImgButton>},
         {"ImgKnob", C::fromElement, element<ImgKnob>},
@@ -31,8 +34,8 @@ const std::vector<Row>& getRows()
         {"ImgPictureDisplay", C::fromElement, element<ImgPictureDisplay>},
         {"ImgSwitch", C::fromElement, element<ImgSwitch>},
         {"ImgSlider", C::fromElement, element<ImgSlider>},
-        {"NumericDisplay", C::fromElement},
-        {"PresetNameDisplay", C::fromElement},
+        {"NumericDisplay", C::fromElement, element<NumericDisplay>},
+        {"PresetNameDisplay", C::fromElement, element<PresetNameDisplay>},
         {"TextDisplay", C::fromElement, element<TextDisplay>},
         {"Include", C::fromElement, element<Include>},
         {"RoomVisualizer", C::fromElement},
