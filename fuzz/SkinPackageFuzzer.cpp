@@ -1,7 +1,7 @@
 // The inner archive of a skin package, signed here with the run's own key so that every input
 // gets past the signature, opened as a package skin against the product's parameters: its
-// root is built from its first GUI document and painted once after the skin is gone, as the
-// editor applies a skin; then every entry is read as a document, an image and a font.
+// root is built from its first GUI document, every entry is read as a document, an image and
+// a font, and the root is painted once after the skin is gone, as the editor applies a skin.
 
 #include "content/Package.h"
 #include "editor/skin/PackageSkin.h"
@@ -19,42 +19,40 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size)
     FUZZ_CHECK (PackageWriter::writePackage (file, &hash, &content).wasOk());
 
     const auto key = fuzz::signingKeys().publicKey.toString();
-    auto* manager = fuzz::plugin().parameterManager.get();
     std::unique_ptr<juce::Component> root;
 
     {
-        PackageSkin skin (file, manager, key);
+        PackageSkin skin (file, fuzz::plugin().parameterManager.get(), key);
         root = skin.createRootComponent ({});
+
+        const Package package (file, key);
+        Package::Iterator it (package);
+
+        while (const auto* name = it.nextName())
+        {
+            skin.getGuiTree (*name);
+
+            const auto image = skin.getImage (*name);
+            if (image.isValid())
+            {
+                FUZZ_CHECK (SkinImageReader::isWithinLimits (image.getWidth(), image.getHeight()));
+                FUZZ_CHECK (skin.getImage (*name) == image);
+            }
+
+            auto font = skin.getFont (*name);
+            font.setHeight (14.0f);
+            juce::Image picture (juce::Image::ARGB, 64, 20, true);
+            juce::Graphics g (picture);
+            g.setFont (font);
+            g.drawText ("Skorvath 2", picture.getBounds(), juce::Justification::centred);
+        }
     }
 
+    // The skin is gone once applied; the widgets live on without it, as in the editor.
     if (root != nullptr)
         fuzz::paintOnce (*root);
 
     root.reset();
-
-    const Package package (file, key);
-    PackageSkin skin (file, manager, key);
-    Package::Iterator it (package);
-
-    while (const auto* name = it.nextName())
-    {
-        skin.getGuiTree (*name);
-
-        const auto image = skin.getImage (*name);
-        if (image.isValid())
-        {
-            FUZZ_CHECK (SkinImageReader::isWithinLimits (image.getWidth(), image.getHeight()));
-            FUZZ_CHECK (skin.getImage (*name) == image);
-        }
-
-        auto font = skin.getFont (*name);
-        font.setHeight (14.0f);
-        juce::Image picture (juce::Image::ARGB, 64, 20, true);
-        juce::Graphics g (picture);
-        g.setFont (font);
-        g.drawText ("Skorvath 2", picture.getBounds(), juce::Justification::centred);
-    }
-
     fuzz::runMessages();
     return 0;
 }
