@@ -159,8 +159,12 @@ juce::MemoryBlock buildArchive (const std::vector<Entry>& entries, int compressi
     juce::ZipFile::Builder builder;
 
     for (auto& entry : entries)
-        builder.addEntry (new juce::MemoryInputStream (entry.data, true), compressionLevel, entry.name,
-                          stamp);
+    {
+        // JUCE copies a block with memcpy even when it is empty, and an empty block's data is null.
+        auto* stream = entry.data.isEmpty() ? new juce::MemoryInputStream (nullptr, 0, false)
+                                            : new juce::MemoryInputStream (entry.data, true);
+        builder.addEntry (stream, compressionLevel, entry.name, stamp);
+    }
 
     juce::MemoryBlock archive;
 

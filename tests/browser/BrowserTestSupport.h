@@ -7,25 +7,14 @@
 
 #include "content/FilterDesign.h"
 #include "dialogs/DialogTestSupport.h"
+#include "support/Snapshot.h"
 
 namespace browsertest
 {
-// The PNGs of these tests go below the build folder (the current folder outside CTest).
-inline juce::File snapshotFolder()
-{
-    const auto base = juce::SystemStats::getEnvironmentVariable ("SKORVATH_BINARY_DIR", {});
-    const auto root = base.isNotEmpty() ? juce::File (base) : juce::File::getCurrentWorkingDirectory();
-    auto folder = root.getChildFile ("snapshots").getChildFile ("browser");
-    folder.createDirectory();
-    return folder;
-}
-
 inline juce::File saveSnapshot (const juce::Image& image, const juce::String& name)
 {
-    auto file = snapshotFolder().getChildFile (name + ".png");
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    juce::PNGImageFormat().writeImageToStream (image, out);
+    auto file = snapshotFileIn ("browser", name + ".png");
+    writeSnapshotPng (image, file);
     return file;
 }
 

@@ -13,6 +13,7 @@
 #include "lookandfeel/dialogs/AlertWindow.h"
 #include "lookandfeel/dialogs/ModalComponent.h"
 #include "support/MessageLoop.h"
+#include "support/Snapshot.h"
 
 namespace dialogtest
 {
@@ -282,22 +283,10 @@ public:
 };
 
 //==============================================================================
-// The PNGs of these tests go below the build folder (the current folder outside CTest).
-inline juce::File snapshotFolder()
-{
-    const auto base = juce::SystemStats::getEnvironmentVariable ("SKORVATH_BINARY_DIR", {});
-    const auto root = base.isNotEmpty() ? juce::File (base) : juce::File::getCurrentWorkingDirectory();
-    auto folder = root.getChildFile ("snapshots").getChildFile ("dialogs");
-    folder.createDirectory();
-    return folder;
-}
-
 inline juce::File saveSnapshot (const juce::Image& image, const juce::String& name)
 {
-    auto file = snapshotFolder().getChildFile (name + ".png");
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    juce::PNGImageFormat().writeImageToStream (image, out);
+    auto file = snapshotFileIn ("dialogs", name + ".png");
+    writeSnapshotPng (image, file);
     return file;
 }
 

@@ -4,24 +4,12 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "lookandfeel/DefaultLookAndFeel.h"
-
-// Folder for the PNGs these tests write, below the build folder (the current folder when the
-// tests run outside CTest).
-inline juce::File snapshotFolder()
-{
-    const auto base = juce::SystemStats::getEnvironmentVariable ("SKORVATH_BINARY_DIR", {});
-    const auto root = base.isNotEmpty() ? juce::File (base) : juce::File::getCurrentWorkingDirectory();
-    auto folder = root.getChildFile ("snapshots").getChildFile ("lookandfeel");
-    folder.createDirectory();
-    return folder;
-}
+#include "support/Snapshot.h"
 
 inline juce::File saveSnapshot (const juce::Image& image, const juce::String& name)
 {
-    auto file = snapshotFolder().getChildFile (name + ".png");
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    juce::PNGImageFormat().writeImageToStream (image, out);
+    auto file = snapshotFileIn ("lookandfeel", name + ".png");
+    writeSnapshotPng (image, file);
     return file;
 }
 

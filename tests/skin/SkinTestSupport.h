@@ -9,6 +9,7 @@
 #include "tools/PackageWriter.h"
 
 #include "content/PackageTestKeys.h"
+#include "support/Snapshot.h"
 
 #include <gtest/gtest.h>
 
@@ -85,26 +86,8 @@ struct Packages
     TempFolder temp;
 };
 
-/** Where the tests write the pictures they draw. */
-inline juce::File snapshotFile (const juce::String& name)
-{
-    auto base = juce::SystemStats::getEnvironmentVariable ("SKORVATH_BINARY_DIR", {});
-    // Run by hand, the program sits in the build tree's tests folder.
-    auto folder = base.isNotEmpty() ? juce::File (base)
-                                    : juce::File::getSpecialLocation (juce::File::currentExecutableFile)
-                                          .getParentDirectory()
-                                          .getParentDirectory();
-    auto file = folder.getChildFile ("snapshots").getChildFile ("skin").getChildFile (name);
-    file.getParentDirectory().createDirectory();
-    return file;
-}
-
 inline void writeSnapshot (const juce::Image& image, const juce::String& name)
 {
-    auto file = snapshotFile (name);
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    ASSERT_TRUE (out.openedOk());
-    ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (image, out));
+    ASSERT_TRUE (writeSnapshotPng (image, snapshotFileIn ("skin", name)));
 }
 } // namespace SkinTest

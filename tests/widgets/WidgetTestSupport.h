@@ -6,6 +6,7 @@
 
 #include "lookandfeel/DefaultLookAndFeel.h"
 #include "widgets/base/ParameterController.h"
+#include "support/Snapshot.h"
 
 #include <gtest/gtest.h>
 
@@ -129,26 +130,9 @@ inline Entries widgetSkinEntries()
             image ("pic_b.png", filled (50, 40, juce::Colour (0xff2020a0)))};
 }
 
-/** Where the widget tests write their pictures. */
-inline juce::File widgetSnapshotFile (const juce::String& name)
-{
-    auto base = juce::SystemStats::getEnvironmentVariable ("SKORVATH_BINARY_DIR", {});
-    auto folder = base.isNotEmpty() ? juce::File (base)
-                                    : juce::File::getSpecialLocation (juce::File::currentExecutableFile)
-                                          .getParentDirectory()
-                                          .getParentDirectory();
-    auto file = folder.getChildFile ("snapshots").getChildFile ("widgets").getChildFile (name);
-    file.getParentDirectory().createDirectory();
-    return file;
-}
-
 inline void saveSnapshot (const juce::Image& image, const juce::String& name)
 {
-    auto file = widgetSnapshotFile (name);
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    ASSERT_TRUE (out.openedOk());
-    ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (image, out));
+    ASSERT_TRUE (writeSnapshotPng (image, snapshotFileIn ("widgets", name)));
 }
 
 inline juce::ValueTree element (const char* type,
