@@ -13,6 +13,7 @@
 #include "lookandfeel/dialogs/AlertWindow.h"
 #include "lookandfeel/dialogs/ModalComponent.h"
 #include "support/MessageLoop.h"
+#include "support/Pixels.h"
 #include "support/Snapshot.h"
 
 namespace dialogtest
@@ -295,34 +296,13 @@ inline juce::Image snapshotOf (juce::Component& component)
     return component.createComponentSnapshot (component.getLocalBounds(), true, 1.0f);
 }
 
-inline int channelDistance (juce::Colour a, juce::Colour b)
-{
-    return juce::jmax (std::abs (a.getRed() - b.getRed()), std::abs (a.getGreen() - b.getGreen()),
-                       std::abs (a.getBlue() - b.getBlue()), std::abs (a.getAlpha() - b.getAlpha()));
-}
+using ::channelDistance;
+using ::countPixels;
 
 inline ::testing::AssertionResult pixelNear (const juce::Image& image, juce::Point<int> p,
                                              juce::Colour expected, int tolerance = 3)
 {
-    const auto actual = image.getPixelAt (p.x, p.y);
-    if (channelDistance (actual, expected) <= tolerance)
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure()
-           << "pixel (" << p.x << ", " << p.y << ") is " << actual.toDisplayString (true) << ", expected "
-           << expected.toDisplayString (true);
-}
-
-// Pixels of the area within tolerance of the colour.
-inline int countPixels (const juce::Image& image, juce::Rectangle<int> area, juce::Colour colour,
-                        int tolerance = 3)
-{
-    int count = 0;
-    area = area.getIntersection (image.getBounds());
-    for (int y = area.getY(); y < area.getBottom(); ++y)
-        for (int x = area.getX(); x < area.getRight(); ++x)
-            if (channelDistance (image.getPixelAt (x, y), colour) <= tolerance)
-                ++count;
-    return count;
+    return ::pixelNear (image, p.x, p.y, expected, tolerance);
 }
 
 // Sets the shared theme for a test's lifetime (the light one afterwards).
