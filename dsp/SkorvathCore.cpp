@@ -906,6 +906,13 @@ void SkorvathCore::runShaper (int numChannels, int n) noexcept
     // the new one runs last, so the clip levels are its own.
     const bool crossQuality = crossing[qualityWeights];
     const float* weights = crossfadeWeights[qualityWeights].data();
+    if (numChannels == 2 && detector.active[0] && detector.active[1] && !crossQuality)
+    {
+        // Both channels at once, as if one after the other.
+        shaper.processStereoBlock (quality, currentFunction, shaperBuffer[0].data(), shaperBuffer[1].data(),
+                                   n, perSample[3].data(), perSample[7].data(), perSample[11].data());
+        return;
+    }
     for (int c = 0; c < numChannels; ++c)
     {
         if (!detector.active[c])
