@@ -62,6 +62,11 @@ cases=(
     'dsp/A.h|#include "cli/HostSession.h"|fail'
     'plugin/A.cpp|#include "tests/support/TempFolder.h"|fail'
     'widgets/A.h|#include "editor/BasePluginEditor.h"|fail'
+    'widgets/A.cpp|#include "editor/skin/Skin.h"|pass'
+    'widgets/A.cpp|#include "editor/skinny/Skin.h"|fail'
+    'lookandfeel/A.cpp|#include "widgets/image/ImgKnob.h"|fail'
+    'lookandfeel/menus/A.h|#include "widgets/base/ParameterController.h"|pass'
+    'lookandfeel/menus/A.h|#include "widgets/base/GUIController.h"|fail'
     'lookandfeel/A.h|#include "browser/Browser.h"|fail'
 )
 n=0

@@ -14,9 +14,13 @@ declare -A allowed=(
     [resources]=""
     # The plug-in object creates the editor it owns, and includes nothing else of the GUI.
     [plugin]="parameters dsp content resources editor/BasePluginEditor.h"
-    [widgets]="parameters dsp content plugin resources"
-    [lookandfeel]="parameters dsp content plugin resources widgets"
-    [browser]="parameters dsp content plugin resources widgets lookandfeel"
+    # The GUI: the look-and-feel draws and places dialogs on the editor's front-window
+    # stack, and its combo box binds a parameter as the widgets do; widgets and the skin that builds them belong together; the browser sits on
+    # the look-and-feel and widgets; the editor holds them all. An entry ending in "/" is
+    # a sub-folder, any other entry with a "/" a single file.
+    [lookandfeel]="parameters content plugin resources editor/FrontWindow.h editor/ScaledGUI.h widgets/controls/TextButtonWithIcon.h widgets/base/ParameterController.h"
+    [widgets]="parameters dsp content plugin resources lookandfeel editor/skin/ editor/FrontWindow.h editor/ScaledGUI.h"
+    [browser]="parameters content plugin resources lookandfeel widgets editor/FrontWindow.h editor/ScaledGUI.h"
     [editor]="parameters dsp content plugin resources widgets lookandfeel browser"
 )
 # These may include anything of ours; nothing of the above may include them.
@@ -37,7 +41,8 @@ is_allowed () {
     local from="$1" included="$2" to="$3" entry
     [ "$from" = "$to" ] && return 0
     for entry in ${allowed[$from]}; do
-        if [ "$entry" = "$to" ] || [ "$entry" = "$included" ]; then
+        if [ "$entry" = "$to" ] || [ "$entry" = "$included" ] ||
+            { [ "${entry%/}" != "$entry" ] && [ "${included#"$entry"}" != "$included" ]; }; then
             return 0
         fi
     done

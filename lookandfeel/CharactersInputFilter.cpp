@@ -1,4 +1,4 @@
-#include "browser/CharactersInputFilter.h"
+#include "lookandfeel/CharactersInputFilter.h"
 
 CharactersInputFilter::CharactersInputFilter (const juce::String& forbiddenCharacters)
     : forbidden (forbiddenCharacters)

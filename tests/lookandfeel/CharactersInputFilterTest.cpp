@@ -1,4 +1,4 @@
-#include "browser/CharactersInputFilter.h"
+#include "lookandfeel/CharactersInputFilter.h"
 
 #include <gtest/gtest.h>
 
