@@ -220,6 +220,10 @@ __attribute__ ((target ("avx"))) void ResamplerBank::decimateRun4 (const float* 
 // so each history value (or row) is loaded once for both. Each window is summed as in the
 // single-sample form: its newest value starts the even sum, then odd and even taps
 // alternate.
+// GCC 12 takes the undefined upper halves inside its AVX-512 intrinsics for uninitialised
+// values.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 namespace
 {
 typedef float Vec16 __attribute__ ((vector_size (64)));
@@ -369,6 +373,17 @@ decimateTwoStereo (const float* const* older, const float* const* row0, const fl
         sum0[c] = L::total (even0[c] + odd0[c]);
         sum1[c] = L::total (even1[c] + odd1[c]);
     }
+}
+
+// One row of 8 or 16 sub-samples, as one register: a library call for so few values costs
+// more than the copy.
+__attribute__ ((target ("avx512f,avx512vl"), always_inline)) inline void copyRow (const float* from,
+                                                                                  float* to, int F) noexcept
+{
+    if (F == 8)
+        Lanes<8>::store (to, Lanes<8>::load (from));
+    else
+        Lanes<16>::store (to, Lanes<16>::load (from));
 }
 
 // At 4x the pair entries (see ResamplerBank.h) put two samples' windows in one 256-bit
@@ -558,8 +573,8 @@ ResamplerBank::decimateStereo (ResamplerBank& left, ResamplerBank& right, const 
                 float* rows = b.shapedRings.data();
                 row0[c] = in[c] + i * F;
                 row1[c] = in[c] + (i + 1) * F;
-                std::copy (row0[c], row0[c] + F, rows + (std::size_t)at * (std::size_t)F);
-                std::copy (row0[c], row0[c] + F, rows + (std::size_t) (at + taps) * (std::size_t)F);
+                copyRow (row0[c], rows + (std::size_t)at * (std::size_t)F, F);
+                copyRow (row0[c], rows + (std::size_t) (at + taps) * (std::size_t)F, F);
                 older[c] = rows + (std::size_t) (at + 1) * (std::size_t)F;
             }
             float sum0[2], sum1[2];
@@ -572,8 +587,8 @@ ResamplerBank::decimateStereo (ResamplerBank& left, ResamplerBank& right, const 
                 ResamplerBank& b = *banks[c];
                 const int next = nextRingPosition (b.decimationIndex, taps);
                 float* rows = b.shapedRings.data();
-                std::copy (row1[c], row1[c] + F, rows + (std::size_t)next * (std::size_t)F);
-                std::copy (row1[c], row1[c] + F, rows + (std::size_t) (next + taps) * (std::size_t)F);
+                copyRow (row1[c], rows + (std::size_t)next * (std::size_t)F, F);
+                copyRow (row1[c], rows + (std::size_t) (next + taps) * (std::size_t)F, F);
                 y[c][i] = sum0[c] * inverse;
                 y[c][i + 1] = sum1[c] * inverse;
                 b.decimationIndex = nextRingPosition (next, taps);
@@ -583,6 +598,7 @@ ResamplerBank::decimateStereo (ResamplerBank& left, ResamplerBank& right, const 
         for (int c = 0; c < 2; ++c)
             y[c][i] = banks[c]->decimate (in[c] + i * F);
 }
+#pragma GCC diagnostic pop
 #else
 void ResamplerBank::interpolateRun4 (const float* x, int count, float* out) noexcept
 {
