@@ -574,7 +574,7 @@ typedef int Mask16 __attribute__ ((vector_size (64)));
 // Shaper::tableTanh4 on sixteen values: the positions in double precision, clamped the same
 // way (NaN to the lowest), then one gather.
 __attribute__ ((target ("avx512f,avx512vl"), always_inline)) inline Vec16
-tableTanh16 (const Shaper::TanhLookup& table, Vec16 e) noexcept
+tableTanh16 (const Shaper::TanhLookup& table, Vec16 e, __mmask16 wanted) noexcept
 {
     const __m512 v = (__m512)e;
     const __m512d ten = _mm512_set1_pd (10.0), scale = _mm512_set1_pd (6400.0),
@@ -588,7 +588,8 @@ tableTanh16 (const Shaper::TanhLookup& table, Vec16 e) noexcept
         _mm512_min_pd (_mm512_max_pd (_mm512_mul_pd (_mm512_add_pd (upper, ten), scale), low), high));
     const __m512i index = _mm512_sub_epi32 (_mm512_inserti64x4 (_mm512_castsi256_si512 (first), second, 1),
                                             _mm512_set1_epi32 (table.first));
-    return (Vec16)_mm512_i32gather_ps (index, table.values, 4);
+    // Only the lanes that bend are looked up; the others keep e, which nobody reads.
+    return (Vec16)_mm512_mask_i32gather_ps (v, wanted, index, table.values, 4);
 }
 
 // Shaper::tanhBend4 on sixteen values.
@@ -599,7 +600,8 @@ tanhBend16 (const Shaper::TanhLookup& table, Vec16 v, Vec16 t, Vec16 s) noexcept
     const Mask16 signBit = bits & (int)0x80000000;
     const Mask16 outside = (Vec16)(bits ^ signBit) > t;
     const Vec16 edge = (Vec16)((Mask16)t | signBit);
-    const Vec16 bent = tableTanh16 (table, (v - edge) * s) / s + edge;
+    const __mmask16 wanted = _mm512_test_epi32_mask ((__m512i)outside, (__m512i)outside);
+    const Vec16 bent = tableTanh16 (table, (v - edge) * s, wanted) / s + edge;
     return outside ? bent : v;
 }
 
