@@ -551,16 +551,6 @@ void Shaper::processBlock (int channel, int quality, int function, float* sample
 }
 
 #if SKORVATH_SHAPER_WIDE
-// The tanh curve, the one most used, also built for processors with AVX-512VL: its twice as
-// many vector registers keep the loops' values out of memory. The library is built without
-// multiply-add contraction, so the numbers are those of the base build.
-__attribute__ ((target ("avx512f,avx512vl"))) void
-Shaper::processTanhWide (int channel, int quality, float* samples, int numSamples, const float* threshold,
-                         const float* shapeGain, const float* shape) noexcept
-{
-    processBlockWith<tanhCurve> (channel, quality, samples, numSamples, threshold, shapeGain, shape);
-}
-
 // GCC 12 takes the undefined upper halves inside its AVX-512 intrinsics for uninitialised
 // values.
 #pragma GCC diagnostic push
@@ -686,6 +676,45 @@ Shaper::processTanhStereoWide (ResamplerBank& left, ResamplerBank& right, float*
                                        samplesR + start);
     }
     excursions.finish (positiveExcursion, negativeExcursion);
+}
+
+// The tanh curve, the one most used, also built for processors with AVX-512VL: its twice as
+// many vector registers keep the loops' values out of memory. The library is built without
+// multiply-add contraction, so the numbers are those of the base build.
+__attribute__ ((target ("avx512f,avx512vl"))) void
+Shaper::processTanhWide (int channel, int quality, float* samples, int numSamples, const float* threshold,
+                         const float* shapeGain, const float* shape) noexcept
+{
+    if (quality > 0)
+    {
+        processBlockWith<tanhCurve> (channel, quality, samples, numSamples, threshold, shapeGain, shape);
+        return;
+    }
+    // processDraft's four-sample steps, sixteen samples at a time.
+    float P = positiveExcursion, N = negativeExcursion;
+    const int vectorEnd = numSamples & ~3;
+    lastExcursions (
+        samples, vectorEnd, [threshold] (int k) { return threshold[k]; },
+        [shapeGain] (int k) { return shapeGain[k]; }, P, N);
+    const TanhLookup table = tanhLookup();
+    int i = 0;
+    for (; i + 16 <= numSamples; i += 16)
+    {
+        const Vec16 v = *reinterpret_cast<const Vec16Unaligned*> (samples + i);
+        const Vec16 t = *reinterpret_cast<const Vec16Unaligned*> (threshold + i);
+        const Vec16 g = *reinterpret_cast<const Vec16Unaligned*> (shapeGain + i);
+        *reinterpret_cast<Vec16Unaligned*> (samples + i) = tanhBend16 (table, v, t, g);
+    }
+    for (; i + 3 < numSamples; i += 4)
+    {
+        const Vec4 v = loadVec4 (samples + i), tv = loadVec4 (threshold + i), sv = loadVec4 (shapeGain + i);
+        int anyOutside;
+        storeVec4 (samples + i, tanhBend4 (table, v, tv, sv, anyOutside));
+    }
+    positiveExcursion = P;
+    negativeExcursion = N;
+    for (; i < numSamples; ++i)
+        run<tanhCurve> (samples + i, 1, threshold[i], shapeGain[i], shape[i]);
 }
 #pragma GCC diagnostic pop
 #endif
