@@ -52,9 +52,12 @@ ResamplerBank::ResamplerBank (int f, int n)
     __builtin_cpu_init();
     wideAvailable = wide = __builtin_cpu_supports ("avx");
     // The stereo forms keep their coefficients in registers, which takes the 32 of AVX-512VL,
-    // and are written for the product's taps.
+    // and are written for the product's taps. Only 64-bit builds: the shaper marks a channel's
+    // undecided excursions with a signalling NaN, which x87 arithmetic would not keep.
+#if defined(__x86_64__)
     stereoAvailable = stereo = __builtin_cpu_supports ("avx512vl") && __builtin_cpu_supports ("avx512f") &&
                                taps == (factor == 16 ? 32 : 16);
+#endif
 #endif
     inputRing.setLength (taps);
     if (factor == 4)
@@ -222,8 +225,10 @@ __attribute__ ((target ("avx"))) void ResamplerBank::decimateRun4 (const float* 
 // alternate.
 // GCC 12 takes the undefined upper halves inside its AVX-512 intrinsics for uninitialised
 // values.
+#if !defined(__clang__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 namespace
 {
 typedef float Vec16 __attribute__ ((vector_size (64)));
@@ -598,7 +603,9 @@ ResamplerBank::decimateStereo (ResamplerBank& left, ResamplerBank& right, const 
         for (int c = 0; c < 2; ++c)
             y[c][i] = banks[c]->decimate (in[c] + i * F);
 }
+#if !defined(__clang__)
 #pragma GCC diagnostic pop
+#endif
 #else
 void ResamplerBank::interpolateRun4 (const float* x, int count, float* out) noexcept
 {
