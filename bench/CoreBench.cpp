@@ -11,7 +11,7 @@
 
 namespace
 {
-// One second of stereo audio at 48 kHz in host blocks of 512, all three filters running.
+// One second of stereo audio at 48 kHz in host blocks of 512 or 64, all three filters running.
 // The plug-in processes with denormals flushed to zero (and read as zero); so does this.
 struct FlushDenormals
 {
@@ -34,7 +34,7 @@ void processOneSecond (benchmark::State& state)
     const int quality = (int)state.range (0);
     const bool limiter = state.range (1) != 0;
     const double rate = 48000.0;
-    const int block = 512;
+    const int block = (int)state.range (2);
 
     SampleRateContext context;
     context.update (rate);
@@ -91,8 +91,8 @@ void processOneSecond (benchmark::State& state)
 } // namespace
 
 BENCHMARK (processOneSecond)
-    ->ArgsProduct ({{0, 1, 2, 3}, {0, 1}})
-    ->ArgNames ({"quality", "limiter"})
+    ->ArgsProduct ({{0, 1, 2, 3}, {0, 1}, {512, 64}})
+    ->ArgNames ({"quality", "limiter", "block"})
     ->Unit (benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

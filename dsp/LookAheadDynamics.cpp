@@ -4,6 +4,70 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define SKORVATH_DYNAMICS_WIDE 1
+#include <immintrin.h>
+
+// GCC 12 takes the undefined upper halves inside its AVX-512 intrinsics for uninitialised
+// values.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+namespace
+{
+const bool wideAvailable = []
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx512f") != 0;
+}();
+
+// The two table look-ups of processStereoBlock, sixteen samples at a time with one gather
+// each: every lane does the scalar form's arithmetic (its max, min and truncation included),
+// so the values are the same. Both return how many samples they did, a multiple of 16.
+__attribute__ ((target ("avx512f"))) int overThresholdWide (const float* xL, const float* xR, int count,
+                                                            const float* levels, float threshold,
+                                                            float* over) noexcept
+{
+    const __m512 zero = _mm512_setzero_ps(), top = _mm512_set1_ps (32767.0f);
+    const __m512 t = _mm512_set1_ps (threshold);
+    int k = 0;
+    for (; k + 16 <= count; k += 16)
+    {
+        const __m512 l = _mm512_abs_ps (_mm512_loadu_ps (xL + k));
+        const __m512 r = _mm512_abs_ps (_mm512_loadu_ps (xR + k));
+        // std::max (l, r) is l unless l < r, NaN included: maxps gives its second operand
+        // unless the first is greater.
+        const __m512 level = _mm512_max_ps (r, l);
+        const __m512 scaled = _mm512_min_ps (_mm512_max_ps (_mm512_mul_ps (level, top), zero), top);
+        const __m512 table = _mm512_i32gather_ps (_mm512_cvttps_epi32 (scaled), levels, 4);
+        _mm512_storeu_ps (over + k, _mm512_max_ps (_mm512_sub_ps (table, t), zero));
+    }
+    return k;
+}
+
+__attribute__ ((target ("avx512f"))) int gainsWide (const float* averages, int count, const float* gains,
+                                                    float slopeLess1, float averageScale, bool withMakeUp,
+                                                    float makeUp, float* out) noexcept
+{
+    const __m512 zero = _mm512_setzero_ps(), top = _mm512_set1_ps (32767.0f);
+    const __m512 slope = _mm512_set1_ps (slopeLess1), scale = _mm512_set1_ps (averageScale);
+    const __m512 factor = _mm512_set1_ps (-819.2f), m = _mm512_set1_ps (makeUp);
+    int k = 0;
+    for (; k + 16 <= count; k += 16)
+    {
+        const __m512 amount = _mm512_mul_ps (
+            _mm512_mul_ps (slope, _mm512_mul_ps (_mm512_loadu_ps (averages + k), scale)), factor);
+        const __m512 index = _mm512_min_ps (_mm512_max_ps (amount, zero), top);
+        __m512 gain = _mm512_i32gather_ps (_mm512_cvttps_epi32 (index), gains, 4);
+        if (withMakeUp)
+            gain = _mm512_mul_ps (gain, m);
+        _mm512_storeu_ps (out + k, gain);
+    }
+    return k;
+}
+} // namespace
+#pragma GCC diagnostic pop
+#endif
+
 LookAheadDynamics::LookAheadDynamics (const SampleRateContext& ctx)
     : context (ctx)
 {
@@ -137,7 +201,12 @@ void LookAheadDynamics::processStereoBlock (const float* inL, const float* inR, 
         // the block): the run then does without the chain of steps.
         const bool thresholdSettled =
             OnePoleSmoother::next (thresholdNow, thresholdGoal, thresholdStep) == thresholdNow;
-        for (int k = 0; k < count; ++k)
+        int firstScalar = 0;
+#if SKORVATH_DYNAMICS_WIDE
+        if (thresholdSettled && wideAvailable)
+            firstScalar = overThresholdWide (xL, xR, count, levels, thresholdNow, values);
+#endif
+        for (int k = firstScalar; k < count; ++k)
         {
             // min (level, 1) * 32767 limited to the table is level * 32767 limited to it.
             const float level = std::max (std::fabs (xL[k]), std::fabs (xR[k]));
@@ -169,7 +238,13 @@ void LookAheadDynamics::processStereoBlock (const float* inL, const float* inR, 
             }
         }
         const bool makeUpSettled = OnePoleSmoother::next (makeUpNow, makeUpGoal, makeUpStep) == makeUpNow;
-        for (int k = 0; k < count; ++k)
+        int firstGain = 0;
+#if SKORVATH_DYNAMICS_WIDE
+        if ((makeUpSettled || !withMakeUp) && wideAvailable)
+            firstGain =
+                gainsWide (values, count, gains, slopeLess1, averageScale, withMakeUp, makeUpNow, values);
+#endif
+        for (int k = firstGain; k < count; ++k)
         {
             const float amount = slopeLess1 * (values[k] * averageScale) * -819.2f;
             float gain = gains[clampedIndex (amount, 32767.0f)]; // NaN stays at 0
@@ -179,6 +254,11 @@ void LookAheadDynamics::processStereoBlock (const float* inL, const float* inR, 
                     makeUpNow = OnePoleSmoother::next (makeUpNow, makeUpGoal, makeUpStep);
                 gain *= makeUpNow;
             }
+            values[k] = gain;
+        }
+        for (int k = 0; k < count; ++k)
+        {
+            const float gain = values[k];
             delayed.write (0, pos, xL[k]);
             delayed.write (1, pos, xR[k]);
             outL[start + k] = delayed.read (0, pos, delay) * gain;

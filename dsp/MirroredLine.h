@@ -65,6 +65,44 @@ public:
         const float* from (int channel, int position) const noexcept { return channels[channel] + position; }
         /** The position after `position`. */
         int next (int position) const noexcept { return nextRingPosition (position, length); }
+        /** The position n steps after `position`. */
+        int advance (int position, int n) const noexcept
+        {
+            position += n % length;
+            return position >= length ? position - length : position;
+        }
+
+        /** The steps of a run of n from `position` as pieces over which the position does
+            not wrap: calls piece (first step, count, position of the first step).
+        */
+        template <typename Piece> void forEachPiece (int position, int n, Piece&& piece) const
+        {
+            for (int done = 0; done < n;)
+            {
+                const int count = std::min (n - done, length - position);
+                piece (done, count, position);
+                done += count;
+                position = 0;
+            }
+        }
+        /** What write gives for n values in turn from `position` on, in both copies. */
+        void writeRun (int channel, int position, const float* values, int n) const noexcept
+        {
+            float* s = channels[channel];
+            forEachPiece (position, n,
+                          [&] (int first, int count, int at)
+                          {
+                              std::copy (values + first, values + first + count, s + at);
+                              std::copy (values + first, values + first + count, s + at + length);
+                          });
+        }
+        /** Where read (channel, position + k, delay) is found for the k of a piece (see
+            forEachPiece) that starts at `position`.
+        */
+        const float* readPiece (int channel, int position, int delay) const noexcept
+        {
+            return channels[channel] + position + length - delay;
+        }
     };
 
     View view() noexcept

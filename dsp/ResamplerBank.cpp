@@ -1,5 +1,6 @@
 #include "dsp/ResamplerBank.h"
 
+#include <algorithm>
 #include <cmath>
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -50,6 +51,13 @@ ResamplerBank::ResamplerBank (int f, int n)
 #if SKORVATH_RESAMPLER_WIDE
     __builtin_cpu_init();
     wideAvailable = wide = __builtin_cpu_supports ("avx");
+    // The stereo forms keep their coefficients in registers, which takes the 32 of AVX-512VL,
+    // and are written for the product's taps. Only 64-bit builds: the shaper marks a channel's
+    // undecided excursions with a signalling NaN, which x87 arithmetic would not keep.
+#if defined(__x86_64__)
+    stereoAvailable = stereo = __builtin_cpu_supports ("avx512vl") && __builtin_cpu_supports ("avx512f") &&
+                               taps == (factor == 16 ? 32 : 16);
+#endif
 #endif
     inputRing.setLength (taps);
     if (factor == 4)
@@ -210,6 +218,394 @@ __attribute__ ((target ("avx"))) void ResamplerBank::decimateRun4 (const float* 
     if (i < count)
         y[i] = decimateFixed<4> (in + 4 * i);
 }
+// The stereo forms. Each takes two samples of each channel per step: four windows that
+// share every coefficient, and the second sample's window is the first's moved on by one,
+// so each history value (or row) is loaded once for both. Each window is summed as in the
+// single-sample form: its newest value starts the even sum, then odd and even taps
+// alternate.
+// GCC 12 takes the undefined upper halves inside its AVX-512 intrinsics for uninitialised
+// values.
+#if !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+namespace
+{
+typedef float Vec16 __attribute__ ((vector_size (64)));
+typedef float Vec16Unaligned __attribute__ ((vector_size (64), aligned (4)));
+
+template <int F> struct Lanes;
+template <> struct Lanes<8>
+{
+    using V = Vec8;
+    __attribute__ ((target ("avx512f,avx512vl"))) static V load (const float* p) noexcept
+    {
+        return load8 (p);
+    }
+    __attribute__ ((target ("avx512f,avx512vl"))) static void store (float* p, V v) noexcept
+    {
+        store8 (p, v);
+    }
+    __attribute__ ((target ("avx512f,avx512vl"))) static V splat (float x) noexcept
+    {
+        return (V)_mm256_set1_ps (x);
+    }
+    // The decimator's sum of one window: its phases in groups of four, in order, then the
+    // group's lanes pairwise.
+    __attribute__ ((target ("avx512f,avx512vl"))) static float total (V v) noexcept
+    {
+        const Vec4 t = (Vec4)_mm256_castps256_ps128 ((__m256)v) + (Vec4)_mm256_extractf128_ps ((__m256)v, 1);
+        return (t[0] + t[1]) + (t[2] + t[3]);
+    }
+};
+template <> struct Lanes<16>
+{
+    using V = Vec16;
+    __attribute__ ((target ("avx512f,avx512vl"))) static V load (const float* p) noexcept
+    {
+        return *reinterpret_cast<const Vec16Unaligned*> (p);
+    }
+    __attribute__ ((target ("avx512f,avx512vl"))) static void store (float* p, V v) noexcept
+    {
+        *reinterpret_cast<Vec16Unaligned*> (p) = v;
+    }
+    __attribute__ ((target ("avx512f,avx512vl"))) static V splat (float x) noexcept
+    {
+        return (V)_mm512_set1_ps (x);
+    }
+    __attribute__ ((target ("avx512f,avx512vl"))) static float total (V v) noexcept
+    {
+        const __m512 m = (__m512)v;
+        Vec4 t = (Vec4)_mm512_castps512_ps128 (m);
+        t += (Vec4)_mm512_extractf32x4_ps (m, 1);
+        t += (Vec4)_mm512_extractf32x4_ps (m, 2);
+        t += (Vec4)_mm512_extractf32x4_ps (m, 3);
+        return (t[0] + t[1]) + (t[2] + t[3]);
+    }
+};
+
+// The windows of samples x0 and x1 (the one after it) of both channels at F phases (one
+// register). older[c] holds the Taps - 1 values before x0, oldest first: tap j >= 1 of x0's
+// window is older[j - 1], of x1's older[j], and x0 for the last tap.
+template <int F, int Taps>
+__attribute__ ((target ("avx512f,avx512vl"), always_inline)) inline void
+interpolateTwoStereo (const float* const* older, const float* x0, const float* x1, const float* coeffs,
+                      float* const* out0, float* const* out1) noexcept
+{
+    using L = Lanes<F>;
+    using V = typename L::V;
+    const V c0 = L::load (coeffs);
+    V even0[2], odd0[2], even1[2], odd1[2];
+    for (int c = 0; c < 2; ++c)
+    {
+        even0[c] = L::splat (x0[c]) * c0;
+        even1[c] = L::splat (x1[c]) * c0;
+        odd0[c] = odd1[c] = V{};
+    }
+    int j = 1;
+    for (; j + 1 < Taps; j += 2)
+    {
+        const V a = L::load (coeffs + j * F), b = L::load (coeffs + (j + 1) * F);
+        for (int c = 0; c < 2; ++c)
+        {
+            const V h0 = L::splat (older[c][j - 1]), h1 = L::splat (older[c][j]);
+            const V h2 = j + 1 < Taps - 1 ? L::splat (older[c][j + 1]) : L::splat (x0[c]);
+            odd0[c] += h0 * a;
+            even0[c] += h1 * b;
+            odd1[c] += h1 * a;
+            even1[c] += h2 * b;
+        }
+    }
+    for (; j < Taps; ++j)
+    {
+        const V a = L::load (coeffs + j * F);
+        for (int c = 0; c < 2; ++c)
+        {
+            odd0[c] += L::splat (older[c][j - 1]) * a;
+            odd1[c] += (j < Taps - 1 ? L::splat (older[c][j]) : L::splat (x0[c])) * a;
+        }
+    }
+    for (int c = 0; c < 2; ++c)
+    {
+        L::store (out0[c], even0[c] + odd0[c]);
+        L::store (out1[c], even1[c] + odd1[c]);
+    }
+}
+
+// The same for the decimator: rows of F sub-samples instead of single values, and each
+// window's sum to one value.
+template <int F, int Taps>
+__attribute__ ((target ("avx512f,avx512vl"), always_inline)) inline void
+decimateTwoStereo (const float* const* older, const float* const* row0, const float* const* row1,
+                   const float* coeffs, float* sum0, float* sum1) noexcept
+{
+    using L = Lanes<F>;
+    using V = typename L::V;
+    const V c0 = L::load (coeffs);
+    V even0[2], odd0[2], even1[2], odd1[2], r0[2];
+    for (int c = 0; c < 2; ++c)
+    {
+        r0[c] = L::load (row0[c]);
+        even0[c] = r0[c] * c0;
+        even1[c] = L::load (row1[c]) * c0;
+        odd0[c] = odd1[c] = V{};
+    }
+    int j = 1;
+    for (; j + 1 < Taps; j += 2)
+    {
+        const V a = L::load (coeffs + j * F), b = L::load (coeffs + (j + 1) * F);
+        for (int c = 0; c < 2; ++c)
+        {
+            const V h0 = L::load (older[c] + (j - 1) * F), h1 = L::load (older[c] + j * F);
+            const V h2 = j + 1 < Taps - 1 ? L::load (older[c] + (j + 1) * F) : r0[c];
+            odd0[c] += h0 * a;
+            even0[c] += h1 * b;
+            odd1[c] += h1 * a;
+            even1[c] += h2 * b;
+        }
+    }
+    for (; j < Taps; ++j)
+    {
+        const V a = L::load (coeffs + j * F);
+        for (int c = 0; c < 2; ++c)
+        {
+            odd0[c] += L::load (older[c] + (j - 1) * F) * a;
+            odd1[c] += (j < Taps - 1 ? L::load (older[c] + j * F) : r0[c]) * a;
+        }
+    }
+    for (int c = 0; c < 2; ++c)
+    {
+        sum0[c] = L::total (even0[c] + odd0[c]);
+        sum1[c] = L::total (even1[c] + odd1[c]);
+    }
+}
+
+// One row of 8 or 16 sub-samples, as one register: a library call for so few values costs
+// more than the copy.
+__attribute__ ((target ("avx512f,avx512vl"), always_inline)) inline void copyRow (const float* from,
+                                                                                  float* to, int F) noexcept
+{
+    if (F == 8)
+        Lanes<8>::store (to, Lanes<8>::load (from));
+    else
+        Lanes<16>::store (to, Lanes<16>::load (from));
+}
+
+// At 4x the pair entries (see ResamplerBank.h) put two samples' windows in one 256-bit
+// register already, so the step takes both channels' pairs; the coefficients, sixteen
+// registers, stay in registers for the whole run.
+__attribute__ ((target ("avx512f,avx512vl"), always_inline)) inline Vec8
+pairWindowIn (Vec8 first, const float* pairs, const Vec8* coeffs) noexcept
+{
+    Vec8 even = first * coeffs[0], odd = Vec8{};
+    int j = 1;
+    for (; j + 1 < 16; j += 2)
+    {
+        odd += load8 (pairs + 8 * j) * coeffs[j];
+        even += load8 (pairs + 8 * (j + 1)) * coeffs[j + 1];
+    }
+    odd += load8 (pairs + 8 * j) * coeffs[j];
+    return even + odd;
+}
+} // namespace
+
+__attribute__ ((target ("avx512f,avx512vl"))) void
+ResamplerBank::interpolateStereo (ResamplerBank& left, ResamplerBank& right, const float* xL, const float* xR,
+                                  int count, float* subL, float* subR) noexcept
+{
+    ResamplerBank* banks[2] = {&left, &right};
+    const float* x[2] = {xL, xR};
+    float* sub[2] = {subL, subR};
+    const int F = left.factor;
+    if (!left.stereo || !right.stereo || right.factor != F || right.taps != left.taps)
+    {
+        for (int c = 0; c < 2; ++c)
+            if (F == 4 && banks[c]->runsInPairs())
+                banks[c]->interpolateRun4 (x[c], count, sub[c]);
+            else
+                for (int i = 0; i < count; ++i)
+                    banks[c]->interpolate (x[c][i], sub[c] + i * F);
+        return;
+    }
+    const int length = left.taps; // the input rings' length
+    int i = 0;
+    if (F == 4)
+    {
+        Vec8 coeffs[16];
+        for (int j = 0; j < 16; ++j)
+            coeffs[j] = load8 (left.pairTaps.data() + 16 * j);
+        for (; i + 1 < count; i += 2)
+        {
+            // interpolateRun4's step, for both channels.
+            Vec8 out[2];
+            int w[2], next[2];
+            Vec8 first[2];
+            for (int c = 0; c < 2; ++c)
+            {
+                ResamplerBank& b = *banks[c];
+                const MirroredLine<1>::View ring = b.inputRing.view();
+                w[c] = b.writeIndex;
+                next[c] = ring.next (w[c]);
+                ring.write (0, w[c], x[c][i]);
+                const int before = w[c] == 0 ? length - 1 : w[c] - 1;
+                const Vec8 completed = join (splatVec4 (ring.from (0, before)[0]), splatVec4 (x[c][i]));
+                store8 (b.inputPairs.data() + 8 * before, completed);
+                store8 (b.inputPairs.data() + 8 * (before + length), completed);
+                first[c] = join (splatVec4 (x[c][i]), splatVec4 (x[c][i + 1]));
+            }
+            for (int c = 0; c < 2; ++c)
+                out[c] = pairWindowIn (first[c], banks[c]->inputPairs.data() + 8 * w[c], coeffs);
+            for (int c = 0; c < 2; ++c)
+            {
+                ResamplerBank& b = *banks[c];
+                store8 (sub[c] + 4 * i, out[c]);
+                b.inputRing.view().write (0, next[c], x[c][i + 1]);
+                store8 (b.inputPairs.data() + 8 * w[c], first[c]);
+                store8 (b.inputPairs.data() + 8 * (w[c] + length), first[c]);
+                b.writeIndex = nextRingPosition (next[c], length);
+            }
+        }
+    }
+    else
+        for (; i + 1 < count; i += 2)
+        {
+            const float* older[2];
+            float* out0[2];
+            float* out1[2];
+            const float x0[2] = {xL[i], xR[i]}, x1[2] = {xL[i + 1], xR[i + 1]};
+            for (int c = 0; c < 2; ++c)
+            {
+                ResamplerBank& b = *banks[c];
+                const MirroredLine<1>::View ring = b.inputRing.view();
+                ring.write (0, b.writeIndex, x0[c]);
+                older[c] = ring.from (0, b.writeIndex) + 1;
+                out0[c] = sub[c] + i * F;
+                out1[c] = sub[c] + (i + 1) * F;
+            }
+            // The second value goes where the first window reads its oldest, so after them.
+            if (F == 8)
+                interpolateTwoStereo<8, 16> (older, x0, x1, left.interpolationTaps.data(), out0, out1);
+            else
+                interpolateTwoStereo<16, 32> (older, x0, x1, left.interpolationTaps.data(), out0, out1);
+            for (int c = 0; c < 2; ++c)
+            {
+                ResamplerBank& b = *banks[c];
+                const MirroredLine<1>::View ring = b.inputRing.view();
+                const int next = ring.next (b.writeIndex);
+                ring.write (0, next, x1[c]);
+                b.writeIndex = ring.next (next);
+            }
+        }
+    for (; i < count; ++i)
+        for (int c = 0; c < 2; ++c)
+            banks[c]->interpolate (x[c][i], sub[c] + i * F);
+}
+
+__attribute__ ((target ("avx512f,avx512vl"))) void
+ResamplerBank::decimateStereo (ResamplerBank& left, ResamplerBank& right, const float* subL,
+                               const float* subR, int count, float* yL, float* yR) noexcept
+{
+    ResamplerBank* banks[2] = {&left, &right};
+    const float* in[2] = {subL, subR};
+    float* y[2] = {yL, yR};
+    const int F = left.factor;
+    if (!left.stereo || !right.stereo || right.factor != F || right.taps != left.taps)
+    {
+        for (int c = 0; c < 2; ++c)
+            if (F == 4 && banks[c]->runsInPairs())
+                banks[c]->decimateRun4 (in[c], count, y[c]);
+            else
+                for (int i = 0; i < count; ++i)
+                    y[c][i] = banks[c]->decimate (in[c] + i * F);
+        return;
+    }
+    const int taps = left.taps;
+    const float inverse = left.inverseFactor;
+    int i = 0;
+    if (F == 4)
+    {
+        Vec8 coeffs[16];
+        for (int j = 0; j < 16; ++j)
+            coeffs[j] = load8 (left.pairTaps.data() + 8 + 16 * j);
+        for (; i + 1 < count; i += 2)
+        {
+            // decimateRun4's step, for both channels.
+            int d[2], next[2];
+            Vec8 first[2], both[2];
+            for (int c = 0; c < 2; ++c)
+            {
+                ResamplerBank& b = *banks[c];
+                float* rows = b.shapedRings.data();
+                d[c] = b.decimationIndex;
+                next[c] = nextRingPosition (d[c], taps);
+                const Vec4 a = loadVec4 (in[c] + 4 * i);
+                storeVec4 (rows + 4 * d[c], a);
+                storeVec4 (rows + 4 * (d[c] + taps), a);
+                const int before = d[c] == 0 ? taps - 1 : d[c] - 1;
+                const Vec8 completed = join (loadVec4 (rows + 4 * before), a);
+                store8 (b.rowPairs.data() + 8 * before, completed);
+                store8 (b.rowPairs.data() + 8 * (before + taps), completed);
+                first[c] = load8 (in[c] + 4 * i);
+            }
+            for (int c = 0; c < 2; ++c)
+                both[c] = pairWindowIn (first[c], banks[c]->rowPairs.data() + 8 * d[c], coeffs);
+            for (int c = 0; c < 2; ++c)
+            {
+                ResamplerBank& b = *banks[c];
+                float* rows = b.shapedRings.data();
+                const Vec4 second = loadVec4 (in[c] + 4 * i + 4);
+                storeVec4 (rows + 4 * next[c], second);
+                storeVec4 (rows + 4 * (next[c] + taps), second);
+                store8 (b.rowPairs.data() + 8 * d[c], first[c]);
+                store8 (b.rowPairs.data() + 8 * (d[c] + taps), first[c]);
+                const Vec8 s = both[c];
+                y[c][i] = ((s[0] + s[1]) + (s[2] + s[3])) * inverse;
+                y[c][i + 1] = ((s[4] + s[5]) + (s[6] + s[7])) * inverse;
+                b.decimationIndex = nextRingPosition (next[c], taps);
+            }
+        }
+    }
+    else
+        for (; i + 1 < count; i += 2)
+        {
+            const float* older[2];
+            const float* row0[2];
+            const float* row1[2];
+            for (int c = 0; c < 2; ++c)
+            {
+                ResamplerBank& b = *banks[c];
+                const int at = b.decimationIndex;
+                float* rows = b.shapedRings.data();
+                row0[c] = in[c] + i * F;
+                row1[c] = in[c] + (i + 1) * F;
+                copyRow (row0[c], rows + (std::size_t)at * (std::size_t)F, F);
+                copyRow (row0[c], rows + (std::size_t) (at + taps) * (std::size_t)F, F);
+                older[c] = rows + (std::size_t) (at + 1) * (std::size_t)F;
+            }
+            float sum0[2], sum1[2];
+            if (F == 8)
+                decimateTwoStereo<8, 16> (older, row0, row1, left.decimationTaps.data(), sum0, sum1);
+            else
+                decimateTwoStereo<16, 32> (older, row0, row1, left.decimationTaps.data(), sum0, sum1);
+            for (int c = 0; c < 2; ++c)
+            {
+                ResamplerBank& b = *banks[c];
+                const int next = nextRingPosition (b.decimationIndex, taps);
+                float* rows = b.shapedRings.data();
+                copyRow (row1[c], rows + (std::size_t)next * (std::size_t)F, F);
+                copyRow (row1[c], rows + (std::size_t) (next + taps) * (std::size_t)F, F);
+                y[c][i] = sum0[c] * inverse;
+                y[c][i + 1] = sum1[c] * inverse;
+                b.decimationIndex = nextRingPosition (next, taps);
+            }
+        }
+    for (; i < count; ++i)
+        for (int c = 0; c < 2; ++c)
+            y[c][i] = banks[c]->decimate (in[c] + i * F);
+}
+#if !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 #else
 void ResamplerBank::interpolateRun4 (const float* x, int count, float* out) noexcept
 {
@@ -221,5 +617,25 @@ void ResamplerBank::decimateRun4 (const float* in, int count, float* y) noexcept
 {
     for (int i = 0; i < count; ++i)
         y[i] = decimateFixed<4> (in + 4 * i);
+}
+
+void ResamplerBank::interpolateStereo (ResamplerBank& left, ResamplerBank& right, const float* xL,
+                                       const float* xR, int count, float* subL, float* subR) noexcept
+{
+    for (int i = 0; i < count; ++i)
+    {
+        left.interpolate (xL[i], subL + i * left.factor);
+        right.interpolate (xR[i], subR + i * right.factor);
+    }
+}
+
+void ResamplerBank::decimateStereo (ResamplerBank& left, ResamplerBank& right, const float* subL,
+                                    const float* subR, int count, float* yL, float* yR) noexcept
+{
+    for (int i = 0; i < count; ++i)
+    {
+        yL[i] = left.decimate (subL + i * left.factor);
+        yR[i] = right.decimate (subR + i * right.factor);
+    }
 }
 #endif

@@ -191,7 +191,25 @@ public:
         compare the two, which give the same values.
     */
     bool usesWideRegisters() const noexcept { return wide; }
-    void setWideRegistersAllowed (bool allowed) noexcept { wide = allowed && wideAvailable; }
+    void setWideRegistersAllowed (bool allowed) noexcept
+    {
+        wide = allowed && wideAvailable;
+        stereo = allowed && stereoAvailable;
+    }
+
+    /** Where the processor has AVX-512VL, the banks of the two channels (the same factor and
+        taps as the product's) run together, two samples of each at a time, so that each
+        coefficient is loaded once for four windows. Every lane does the arithmetic of the
+        single-sample form and the histories end up as it leaves them, so the values are
+        the same.
+    */
+    bool runsStereo() const noexcept { return stereo; }
+    /** `count` samples of each channel to count * factor sub-samples of each. */
+    static void interpolateStereo (ResamplerBank& left, ResamplerBank& right, const float* xL,
+                                   const float* xR, int count, float* subL, float* subR) noexcept;
+    /** count * factor sub-samples of each channel back to `count` output samples of each. */
+    static void decimateStereo (ResamplerBank& left, ResamplerBank& right, const float* subL,
+                                const float* subR, int count, float* yL, float* yR) noexcept;
 
     /** Runs of input samples at 4x with 256-bit registers, two samples per register: every
         lane does the arithmetic of the single-sample form, so the values are the same.
@@ -300,4 +318,5 @@ private:
     std::vector<float> shapedRings;          // rows of `factor` sub-samples
     int writeIndex = 0, decimationIndex = 0;
     bool wideAvailable = false, wide = false; // 256-bit registers
+    bool stereoAvailable = false, stereo = false;
 };

@@ -2,6 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
 
 Shaper::Shaper()
 {
@@ -20,7 +25,7 @@ Shaper::Shaper()
     lowestDistinct = (double)(half - last);
     highestDistinct = (double)(half + last);
 
-    scratch.assign ((size_t)(scratchSamples * 16), 0.0f);
+    scratch.assign ((size_t)(2 * scratchSamples * 16), 0.0f);
 #if SKORVATH_SHAPER_WIDE
     __builtin_cpu_init();
     wideAvailable = wideTanh = __builtin_cpu_supports ("avx512vl") != 0;
@@ -35,6 +40,8 @@ Shaper::Shaper()
 void Shaper::setWideRegistersAllowed (bool allowed) noexcept
 {
     wideTanh = allowed && wideAvailable;
+    for (auto& b : banks)
+        b.setWideRegistersAllowed (allowed);
 }
 
 int Shaper::bankIndex (int quality, int channel) noexcept
@@ -370,6 +377,146 @@ Shaper::processOversampled (ResamplerBank& bank, float* samples, int numSamples,
     }
 }
 
+namespace
+{
+// The excursions of two channels shaped run by run in turn, as if the whole of the left
+// channel came first: each side's value is decided by the last value not on the other
+// side, so the right channel starts undecided (a value no step stores) and, where it stays
+// so, leaves the left one's.
+struct ChannelExcursions
+{
+    static constexpr unsigned undecidedBits = 0x7f80dea1u; // a signalling NaN
+
+    static float undecided() noexcept
+    {
+        float x;
+        std::memcpy (&x, &undecidedBits, sizeof (x));
+        return x;
+    }
+    static bool isUndecided (float x) noexcept
+    {
+        unsigned bits;
+        std::memcpy (&bits, &x, sizeof (bits));
+        return bits == undecidedBits;
+    }
+
+    ChannelExcursions (float p, float n) noexcept
+        : positive{p, undecided()}
+        , negative{n, undecided()}
+    {
+    }
+    void enter (int channel, float& p, float& n) const noexcept
+    {
+        p = positive[channel];
+        n = negative[channel];
+    }
+    void leave (int channel, float p, float n) noexcept
+    {
+        positive[channel] = p;
+        negative[channel] = n;
+    }
+    void finish (float& p, float& n) const noexcept
+    {
+        p = isUndecided (positive[1]) ? positive[0] : positive[1];
+        n = isUndecided (negative[1]) ? negative[0] : negative[1];
+    }
+
+    float positive[2], negative[2];
+};
+} // namespace
+
+template <int Fn, int F>
+__attribute__ ((always_inline)) inline void
+Shaper::shapeSubSamples (float* sub, int count, const float* threshold, const float* shapeGain,
+                         const float* shape) noexcept
+{
+    if constexpr (Fn == tanhCurve)
+        tanhOverRun<F> (sub, count, threshold, shapeGain);
+    else
+        for (int i = 0; i < count; ++i)
+            run<Fn> (sub + i * F, F, threshold[i], shapeGain[i], shape[i]);
+}
+
+template <int Fn>
+__attribute__ ((always_inline)) inline void
+Shaper::processStereoWith (ResamplerBank& left, ResamplerBank& right, float* samplesL, float* samplesR,
+                           int numSamples, const float* threshold, const float* shapeGain,
+                           const float* shape) noexcept
+{
+    // processOversampled for both channels, run by run: both interpolated, each shaped
+    // with its own excursions, both decimated.
+    const int factor = left.getFactor();
+    float* sub[2] = {scratch.data(), scratch.data() + scratchSamples * 16};
+    float* samples[2] = {samplesL, samplesR};
+    ChannelExcursions excursions (positiveExcursion, negativeExcursion);
+    for (int start = 0; start < numSamples; start += scratchSamples)
+    {
+        const int count = std::min (scratchSamples, numSamples - start);
+        ResamplerBank::interpolateStereo (left, right, samplesL + start, samplesR + start, count, sub[0],
+                                          sub[1]);
+        for (int c = 0; c < 2; ++c)
+        {
+            excursions.enter (c, positiveExcursion, negativeExcursion);
+            const float* t = threshold + start;
+            const float* g = shapeGain + start;
+            const float* sh = shape + start;
+            if (factor == 4)
+                shapeSubSamples<Fn, 4> (sub[c], count, t, g, sh);
+            else if (factor == 8)
+                shapeSubSamples<Fn, 8> (sub[c], count, t, g, sh);
+            else
+                shapeSubSamples<Fn, 16> (sub[c], count, t, g, sh);
+            excursions.leave (c, positiveExcursion, negativeExcursion);
+        }
+        ResamplerBank::decimateStereo (left, right, sub[0], sub[1], count, samples[0] + start,
+                                       samples[1] + start);
+    }
+    excursions.finish (positiveExcursion, negativeExcursion);
+}
+
+void Shaper::processStereoBlock (int quality, int function, float* left, float* right, int numSamples,
+                                 const float* threshold, const float* shapeGain, const float* shape) noexcept
+{
+    ResamplerBank* bankL = quality > 0 ? &banks[(size_t)bankIndex (quality, 0)] : nullptr;
+    ResamplerBank* bankR = quality > 0 ? &banks[(size_t)bankIndex (quality, 1)] : nullptr;
+    if (bankL == nullptr || !bankL->runsStereo() || !bankR->runsStereo())
+    {
+        processBlock (0, quality, function, left, numSamples, threshold, shapeGain, shape);
+        processBlock (1, quality, function, right, numSamples, threshold, shapeGain, shape);
+        return;
+    }
+    auto& l = *bankL;
+    auto& r = *bankR;
+    switch (function)
+    {
+    case atanCurve:
+        processStereoWith<atanCurve> (l, r, left, right, numSamples, threshold, shapeGain, shape);
+        break;
+    case hardClip:
+        processStereoWith<hardClip> (l, r, left, right, numSamples, threshold, shapeGain, shape);
+        break;
+    case crossover:
+        processStereoWith<crossover> (l, r, left, right, numSamples, threshold, shapeGain, shape);
+        break;
+    case asymmetricTanh:
+        processStereoWith<asymmetricTanh> (l, r, left, right, numSamples, threshold, shapeGain, shape);
+        break;
+    case mixedTanhClip:
+        processStereoWith<mixedTanhClip> (l, r, left, right, numSamples, threshold, shapeGain, shape);
+        break;
+    default:
+#if SKORVATH_SHAPER_WIDE
+        if (wideTanh)
+        {
+            processTanhStereoWide (l, r, left, right, numSamples, threshold, shapeGain, shape);
+            break;
+        }
+#endif
+        processStereoWith<tanhCurve> (l, r, left, right, numSamples, threshold, shapeGain, shape);
+        break;
+    }
+}
+
 void Shaper::processBlock (int channel, int quality, int function, float* samples, int numSamples,
                            const float* threshold, const float* shapeGain, const float* shape) noexcept
 {
@@ -404,6 +551,133 @@ void Shaper::processBlock (int channel, int quality, int function, float* sample
 }
 
 #if SKORVATH_SHAPER_WIDE
+// GCC 12 takes the undefined upper halves inside its AVX-512 intrinsics for uninitialised
+// values.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+namespace
+{
+typedef float Vec16 __attribute__ ((vector_size (64)));
+typedef float Vec16Unaligned __attribute__ ((vector_size (64), aligned (4)));
+typedef int Mask16 __attribute__ ((vector_size (64)));
+
+// Shaper::tableTanh4 on sixteen values: the positions in double precision, clamped the same
+// way (NaN to the lowest), then one gather.
+__attribute__ ((target ("avx512f,avx512vl"), always_inline)) inline Vec16
+tableTanh16 (const Shaper::TanhLookup& table, Vec16 e, __mmask16 wanted) noexcept
+{
+    const __m512 v = (__m512)e;
+    const __m512d ten = _mm512_set1_pd (10.0), scale = _mm512_set1_pd (6400.0),
+                  low = _mm512_set1_pd (table.lowest), high = _mm512_set1_pd (table.highest);
+    const __m512d lower = _mm512_cvtps_pd (_mm512_castps512_ps256 (v));
+    const __m512d upper =
+        _mm512_cvtps_pd (_mm256_castpd_ps (_mm512_extractf64x4_pd (_mm512_castps_pd (v), 1)));
+    const __m256i first = _mm512_cvttpd_epi32 (
+        _mm512_min_pd (_mm512_max_pd (_mm512_mul_pd (_mm512_add_pd (lower, ten), scale), low), high));
+    const __m256i second = _mm512_cvttpd_epi32 (
+        _mm512_min_pd (_mm512_max_pd (_mm512_mul_pd (_mm512_add_pd (upper, ten), scale), low), high));
+    const __m512i index = _mm512_sub_epi32 (_mm512_inserti64x4 (_mm512_castsi256_si512 (first), second, 1),
+                                            _mm512_set1_epi32 (table.first));
+    // Only the lanes that bend are looked up; the others keep e, which nobody reads.
+    return (Vec16)_mm512_mask_i32gather_ps (v, wanted, index, table.values, 4);
+}
+
+// Shaper::tanhBend4 on sixteen values.
+__attribute__ ((target ("avx512f,avx512vl"), always_inline)) inline Vec16
+tanhBend16 (const Shaper::TanhLookup& table, Vec16 v, Vec16 t, Vec16 s) noexcept
+{
+    const Mask16 bits = (Mask16)v;
+    const Mask16 signBit = bits & (int)0x80000000;
+    const Mask16 outside = (Vec16)(bits ^ signBit) > t;
+    const Vec16 edge = (Vec16)((Mask16)t | signBit);
+    const __mmask16 wanted = _mm512_test_epi32_mask ((__m512i)outside, (__m512i)outside);
+    const Vec16 bent = tableTanh16 (table, (v - edge) * s, wanted) / s + edge;
+    return outside ? bent : v;
+}
+
+// Lanes 0 .. 15 with the value of input sample lane / f, for the sub-samples of 16 / f
+// input samples.
+template <int F>
+__attribute__ ((target ("avx512f,avx512vl"), always_inline)) inline Vec16
+perInputSample (const float* values) noexcept
+{
+    if constexpr (F == 16)
+        return (Vec16)_mm512_set1_ps (values[0]);
+    else if constexpr (F == 8)
+        return (Vec16)_mm512_permutexvar_ps (
+            _mm512_setr_epi32 (0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1),
+            _mm512_castps128_ps512 (_mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (values)))));
+    else
+        return (Vec16)_mm512_permutexvar_ps (
+            _mm512_setr_epi32 (0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3),
+            _mm512_castps128_ps512 (_mm_loadu_ps (values)));
+}
+} // namespace
+
+// tanhOverRun sixteen sub-samples at a time: the lanes do the arithmetic of its four-value
+// steps, with each input sample's threshold and shape gain over its sub-samples.
+template <int F>
+__attribute__ ((target ("avx512f,avx512vl"), always_inline)) inline void
+Shaper::tanhOverRunWide (float* sub, int count, const float* threshold, const float* shapeGain) noexcept
+{
+    float P = positiveExcursion, N = negativeExcursion;
+    lastExcursions (
+        sub, count * F, [threshold] (int k) { return threshold[k / F]; },
+        [shapeGain] (int k) { return shapeGain[k / F]; }, P, N);
+    const TanhLookup table = tanhLookup();
+    constexpr int perRegister = 16 / F;
+    int i = 0;
+    for (; i + perRegister <= count; i += perRegister)
+    {
+        float* x = sub + i * F;
+        const Vec16 y = tanhBend16 (table, *reinterpret_cast<const Vec16Unaligned*> (x),
+                                    perInputSample<F> (threshold + i), perInputSample<F> (shapeGain + i));
+        *reinterpret_cast<Vec16Unaligned*> (x) = y;
+    }
+    for (; i < count; ++i)
+    {
+        const Vec4 tv = splatVec4 (threshold[i]), sv = splatVec4 (shapeGain[i]);
+        for (int q = 0; q < F; q += 4)
+        {
+            int anyOutside;
+            storeVec4 (sub + i * F + q, tanhBend4 (table, loadVec4 (sub + i * F + q), tv, sv, anyOutside));
+        }
+    }
+    positiveExcursion = P;
+    negativeExcursion = N;
+}
+
+__attribute__ ((target ("avx512f,avx512vl"))) void
+Shaper::processTanhStereoWide (ResamplerBank& left, ResamplerBank& right, float* samplesL, float* samplesR,
+                               int numSamples, const float* threshold, const float* shapeGain,
+                               const float* shape) noexcept
+{
+    // processStereoWith's runs, with the tanh curve sixteen sub-samples at a time.
+    const int factor = left.getFactor();
+    float* sub[2] = {scratch.data(), scratch.data() + scratchSamples * 16};
+    ChannelExcursions excursions (positiveExcursion, negativeExcursion);
+    for (int start = 0; start < numSamples; start += scratchSamples)
+    {
+        const int count = std::min (scratchSamples, numSamples - start);
+        ResamplerBank::interpolateStereo (left, right, samplesL + start, samplesR + start, count, sub[0],
+                                          sub[1]);
+        for (int c = 0; c < 2; ++c)
+        {
+            excursions.enter (c, positiveExcursion, negativeExcursion);
+            if (factor == 4)
+                tanhOverRunWide<4> (sub[c], count, threshold + start, shapeGain + start);
+            else if (factor == 8)
+                tanhOverRunWide<8> (sub[c], count, threshold + start, shapeGain + start);
+            else
+                tanhOverRunWide<16> (sub[c], count, threshold + start, shapeGain + start);
+            excursions.leave (c, positiveExcursion, negativeExcursion);
+        }
+        ResamplerBank::decimateStereo (left, right, sub[0], sub[1], count, samplesL + start,
+                                       samplesR + start);
+    }
+    excursions.finish (positiveExcursion, negativeExcursion);
+}
+
 // The tanh curve, the one most used, also built for processors with AVX-512VL: its twice as
 // many vector registers keep the loops' values out of memory. The library is built without
 // multiply-add contraction, so the numbers are those of the base build.
@@ -411,6 +685,36 @@ __attribute__ ((target ("avx512f,avx512vl"))) void
 Shaper::processTanhWide (int channel, int quality, float* samples, int numSamples, const float* threshold,
                          const float* shapeGain, const float* shape) noexcept
 {
-    processBlockWith<tanhCurve> (channel, quality, samples, numSamples, threshold, shapeGain, shape);
+    if (quality > 0)
+    {
+        processBlockWith<tanhCurve> (channel, quality, samples, numSamples, threshold, shapeGain, shape);
+        return;
+    }
+    // processDraft's four-sample steps, sixteen samples at a time.
+    float P = positiveExcursion, N = negativeExcursion;
+    const int vectorEnd = numSamples & ~3;
+    lastExcursions (
+        samples, vectorEnd, [threshold] (int k) { return threshold[k]; },
+        [shapeGain] (int k) { return shapeGain[k]; }, P, N);
+    const TanhLookup table = tanhLookup();
+    int i = 0;
+    for (; i + 16 <= numSamples; i += 16)
+    {
+        const Vec16 v = *reinterpret_cast<const Vec16Unaligned*> (samples + i);
+        const Vec16 t = *reinterpret_cast<const Vec16Unaligned*> (threshold + i);
+        const Vec16 g = *reinterpret_cast<const Vec16Unaligned*> (shapeGain + i);
+        *reinterpret_cast<Vec16Unaligned*> (samples + i) = tanhBend16 (table, v, t, g);
+    }
+    for (; i + 3 < numSamples; i += 4)
+    {
+        const Vec4 v = loadVec4 (samples + i), tv = loadVec4 (threshold + i), sv = loadVec4 (shapeGain + i);
+        int anyOutside;
+        storeVec4 (samples + i, tanhBend4 (table, v, tv, sv, anyOutside));
+    }
+    positiveExcursion = P;
+    negativeExcursion = N;
+    for (; i < numSamples; ++i)
+        run<tanhCurve> (samples + i, 1, threshold[i], shapeGain[i], shape[i]);
 }
+#pragma GCC diagnostic pop
 #endif

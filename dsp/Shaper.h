@@ -126,6 +126,13 @@ public:
     void processBlock (int channel, int quality, int function, float* samples, int numSamples,
                        const float* threshold, const float* shapeGain, const float* shape) noexcept;
 
+    /** Both channels' blocks in place at the given quality: what processBlock gives for
+        channel 0 and then channel 1, excursions included, with the two channels' resamplers
+        run together where they can be.
+    */
+    void processStereoBlock (int quality, int function, float* left, float* right, int numSamples,
+                             const float* threshold, const float* shapeGain, const float* shape) noexcept;
+
     /** Forgets the resamplers' histories: all of them, or those of one quality. */
     void clearHistories();
     void clearHistories (int quality);
@@ -164,12 +171,25 @@ private:
     void processOversampled (ResamplerBank& bank, float* samples, int numSamples, const float* threshold,
                              const float* shapeGain, const float* shape) noexcept;
 
+    template <int Fn>
+    void processStereoWith (ResamplerBank& left, ResamplerBank& right, float* samplesL, float* samplesR,
+                            int numSamples, const float* threshold, const float* shapeGain,
+                            const float* shape) noexcept;
+    template <int Fn, int F>
+    void shapeSubSamples (float* sub, int count, const float* threshold, const float* shapeGain,
+                          const float* shape) noexcept;
+
     static int bankIndex (int quality, int channel) noexcept;
 
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 #define SKORVATH_SHAPER_WIDE 1
     void processTanhWide (int channel, int quality, float* samples, int numSamples, const float* threshold,
                           const float* shapeGain, const float* shape) noexcept;
+    void processTanhStereoWide (ResamplerBank& left, ResamplerBank& right, float* samplesL, float* samplesR,
+                                int numSamples, const float* threshold, const float* shapeGain,
+                                const float* shape) noexcept;
+    template <int F>
+    void tanhOverRunWide (float* sub, int count, const float* threshold, const float* shapeGain) noexcept;
 #endif
 
 public:
@@ -191,7 +211,7 @@ private:
     std::vector<float> signedTanh;
     int firstIndex = 0;
     double lowestDistinct = 0, highestDistinct = 0;
-    // Sub-samples of a run of input samples at the highest factor.
+    // Sub-samples of a run of input samples at the highest factor, for each channel.
     static constexpr int scratchSamples = 256;
     std::vector<float> scratch;
     // 16x left, 16x right, 8x left, 8x right, 4x left, 4x right

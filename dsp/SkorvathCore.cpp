@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -42,6 +43,81 @@ constexpr int routingPlaces[9][3] = {
     {SkorvathCore::Side, SkorvathCore::Pre, SkorvathCore::Side},  // 2-SIDE / 1-PRE
     {SkorvathCore::Side, SkorvathCore::Side, SkorvathCore::Post}, // 2-SIDE / 1-POST
 };
+
+unsigned bitsOf (float x) noexcept
+{
+    unsigned bits;
+    std::memcpy (&bits, &x, sizeof (bits));
+    return bits;
+}
+
+// n steps of a glide, each value stored in turn. A step that gives back the same value (to
+// the bit) gives it for ever, the target holding for the chunk, so the rest is filled.
+void glideInto (float& value, float target, float coefficient, float* out, int n) noexcept
+{
+    float v = value;
+    int i = 0;
+    for (; i < n; ++i)
+    {
+        const float next = OnePoleSmoother::next (v, target, coefficient);
+        if (bitsOf (next) == bitsOf (v))
+            break;
+        v = next;
+        out[i] = v;
+    }
+    std::fill (out + i, out + n, v);
+    value = v;
+}
+
+Vec4 magnitude (Vec4 v) noexcept
+{
+    return (Vec4)((Mask4)v & 0x7fffffff);
+}
+
+// Whether every value of the run (finite) lies above the level in size, or any does.
+bool everyAbove (const float* x, int n, float level) noexcept
+{
+    Mask4 all = Mask4{} == 0;
+    int i = 0;
+    for (; i + 4 <= n; i += 4)
+        all &= magnitude (loadVec4 (x + i)) > level;
+    bool every = (all[0] & all[1] & all[2] & all[3]) != 0;
+    for (; i < n; ++i)
+        every &= std::fabs (x[i]) > level;
+    return every;
+}
+
+bool anyAbove (const float* x, int n, float level) noexcept
+{
+    Mask4 any{};
+    int i = 0;
+    for (; i + 4 <= n; i += 4)
+        any |= magnitude (loadVec4 (x + i)) > level;
+    bool some = (any[0] | any[1] | any[2] | any[3]) != 0;
+    for (; i < n; ++i)
+        some |= std::fabs (x[i]) > level;
+    return some;
+}
+
+// One channel's dry/wet mix as mixToOutput works it out, times the output gain unless a
+// limiter follows. out may be post.
+void mixRun (const float* post, const float* side, const float* dry, const float* wet, const float* gain,
+             float* out, int n, bool withGain) noexcept
+{
+    int i = 0;
+    for (; i + 4 <= n; i += 4)
+    {
+        const Vec4 d = loadVec4 (dry + i);
+        const Vec4 m = d + ((loadVec4 (post + i) + loadVec4 (side + i)) - d) * loadVec4 (wet + i);
+        storeVec4 (out + i, withGain ? m * loadVec4 (gain + i) : m);
+    }
+    for (; i < n; ++i)
+    {
+        const float d = dry[i];
+        const float m = d + ((post[i] + side[i]) - d) * wet[i];
+        out[i] = withGain ? m * gain[i] : m;
+    }
+}
 
 // A filter's output, scaled by its volume, into the sum before the shaper or the one beside it.
 inline void addScaled (bool beforeShaper, float yL, float yR, float volume, float& preL, float& preR,
@@ -386,6 +462,10 @@ void SkorvathCore::allocateLines (int length)
         o.assign ((size_t)length, 0.0f);
     preampPerSample.assign ((size_t)length, 0.0f);
     silence.assign ((size_t)length, 0.0f);
+    for (auto& b : blockScratch)
+        b.assign ((size_t)length, 0.0f);
+    for (auto& h : heldValues)
+        h = {};
     for (auto& w : crossfadeWeights)
         w.assign ((size_t)length, 0.0f);
     for (int c = 0; c < 2; ++c)
@@ -474,6 +554,9 @@ void SkorvathCore::prepare (bool sampleRateChanged, bool blockSizeChanged)
         std::fill (perSample[i].begin(), perSample[i].end(), smootherA.current[(size_t)i]);
         std::fill (perSample[4 + i].begin(), perSample[4 + i].end(), smootherB.current[(size_t)i]);
         std::fill (perSample[8 + i].begin(), perSample[8 + i].end(), smootherC.current[(size_t)i]);
+        heldValues[i] = {bitsOf (smootherA.current[(size_t)i]), 0, lineLength};
+        heldValues[4 + i] = {bitsOf (smootherB.current[(size_t)i]), 0, lineLength};
+        heldValues[8 + i] = {bitsOf (smootherC.current[(size_t)i]), 0, lineLength};
     }
     lastBlockBypassed = false;
     processedSincePrepare = false;
@@ -611,9 +694,9 @@ void SkorvathCore::processChunk (const float* inL, const float* inR, float* outL
     // Built twice, with and without the crossing of the delays of two qualities, so that
     // the usual case carries no test for it.
     if (crossing[qualityWeights])
-        mixToOutput<Stereo, true> (outL, outR, n, p0, anyPost, limiting, !crossingBypass);
+        mixToOutput<Stereo, true> (outL, outR, n, p0, anyPost, limiting, !crossingBypass, activeCount == n);
     else
-        mixToOutput<Stereo, false> (outL, outR, n, p0, anyPost, limiting, !crossingBypass);
+        mixToOutput<Stereo, false> (outL, outR, n, p0, anyPost, limiting, !crossingBypass, activeCount == n);
     if constexpr (Stereo)
         if (limiting)
             limitAndFade (outL, outR, n, activeCount == n, !crossingBypass);
@@ -725,42 +808,40 @@ int SkorvathCore::stepSmoothersUntilSettled (int n) noexcept
 
 void SkorvathCore::holdSettledValues (int settledFrom, int n) noexcept
 {
-    // A settled smoother repeats its value, so the rest of the chunk is filled, not stepped.
-    for (int k = 0; k < 4; ++k)
+    // A settled smoother repeats its value, so the rest of the chunk is filled, not stepped,
+    // and not even filled where the array holds that value there from an earlier chunk.
+    for (int a = 0; a < 12; ++a)
     {
-        std::fill (perSample[k].data() + settledFrom, perSample[k].data() + n, smootherA.current[(size_t)k]);
-        std::fill (perSample[4 + k].data() + settledFrom, perSample[4 + k].data() + n,
-                   smootherB.current[(size_t)k]);
-        std::fill (perSample[8 + k].data() + settledFrom, perSample[8 + k].data() + n,
-                   smootherC.current[(size_t)k]);
+        const auto& smoother = a < 4 ? smootherA : (a < 8 ? smootherB : smootherC);
+        const float value = smoother.current[(size_t)(a % 4)];
+        auto& held = heldValues[a];
+        if (held.bits == bitsOf (value) && held.from <= settledFrom && held.to >= n)
+        {
+            held.from = settledFrom; // the steps wrote the values before it
+            continue;
+        }
+        std::fill (perSample[a].data() + settledFrom, perSample[a].data() + n, value);
+        held = {bitsOf (value), settledFrom, n};
     }
 }
 
 void SkorvathCore::writeDryLinesAndPreamp (int n) noexcept
 {
-    // The preamp glide, the dry lines and the detector with the members in locals; the
-    // filters before and beside the shaper run over the block afterwards.
+    // The dry lines, the preamp glide and the detector's triggers over the block; the filters
+    // before and beside the shaper run over it afterwards. Within this pass a trigger only
+    // switches a channel on and restarts its release, whichever sample it comes from.
     const float* copy[2] = {inputCopy[0].data(), inputCopy[1].data()};
     const MirroredLine<4>::View lines = delayLines.view();
-    float preampNow = preampGain;
-    const float preampGoal = preampTarget, coefficient = scalarCoefficient;
-    float* preampOut = preampPerSample.data();
-    SignalDetector d = detector;
-    int pos = position;
-    for (int i = 0; i < n; ++i)
-    {
-        preampNow = OnePoleSmoother::next (preampNow, preampGoal, coefficient);
-        const float xL = copy[0][i], xR = copy[1][i];
-        lines.write (dryLeft, pos, xL);
-        lines.write (dryRight, pos, xR);
-        d.trigger (0, xL);
-        d.trigger (1, xR);
-        preampOut[i] = preampNow;
-        pos = lines.next (pos);
-    }
-    preampGain = preampNow;
-    detector = d;
-    position = pos;
+    lines.writeRun (dryLeft, position, copy[0], n);
+    lines.writeRun (dryRight, position, copy[1], n);
+    for (int c = 0; c < 2; ++c)
+        if (anyAbove (copy[c], n, SignalDetector::triggerLevel))
+        {
+            detector.active[c] = true;
+            detector.envelope[c] = 1.0;
+        }
+    glideInto (preampGain, preampTarget, scalarCoefficient, preampPerSample.data(), n);
+    position = lines.advance (position, n);
 }
 
 int SkorvathCore::runMonoFirstPass (const float* in, int n, bool anyPre) noexcept
@@ -825,6 +906,13 @@ void SkorvathCore::runShaper (int numChannels, int n) noexcept
     // the new one runs last, so the clip levels are its own.
     const bool crossQuality = crossing[qualityWeights];
     const float* weights = crossfadeWeights[qualityWeights].data();
+    if (numChannels == 2 && detector.active[0] && detector.active[1] && !crossQuality)
+    {
+        // Both channels at once, as if one after the other.
+        shaper.processStereoBlock (quality, currentFunction, shaperBuffer[0].data(), shaperBuffer[1].data(),
+                                   n, perSample[3].data(), perSample[7].data(), perSample[11].data());
+        return;
+    }
     for (int c = 0; c < numChannels; ++c)
     {
         if (!detector.active[c])
@@ -857,6 +945,24 @@ template <bool Stereo> int SkorvathCore::markActiveSamples (int n) noexcept
     unsigned char* active = activeSamples.data();
     int activeCount = 0;
     SignalDetector d = detector;
+    if (n > 0 && everyAbove (copy[0], n, SignalDetector::triggerLevel) &&
+        (!Stereo || everyAbove (copy[1], n, SignalDetector::triggerLevel)))
+    {
+        // The usual case: every sample triggers, so each leaves the detector as one trigger
+        // and one step of the release do, and all after the first are let through alike.
+        const bool first = Stereo ? (d.active[0] || d.active[1]) : d.active[0];
+        for (int c = 0; c < (Stereo ? 2 : 1); ++c)
+        {
+            d.active[c] = true;
+            d.envelope[c] = 1.0;
+            d.update (c);
+        }
+        const bool rest = Stereo ? (d.active[0] || d.active[1]) : d.active[0];
+        active[0] = first ? 1 : 0;
+        std::fill (active + 1, active + n, rest ? 1 : 0);
+        detector = d;
+        return (first ? 1 : 0) + (rest ? n - 1 : 0);
+    }
     for (int i = 0; i < n; ++i)
     {
         const bool anyActive = Stereo ? (d.active[0] || d.active[1]) : d.active[0];
@@ -876,8 +982,15 @@ template <bool Stereo> int SkorvathCore::markActiveSamples (int n) noexcept
 
 template <bool Stereo, bool CrossQuality>
 void SkorvathCore::mixToOutput (float* outL, float* outR, int n, int p0, bool anyPost, bool limiting,
-                                bool meter) noexcept
+                                bool meter, bool allActive) noexcept
 {
+    if (!CrossQuality && allActive && !crossing[limiterWeights] && !fade.active && (Stereo || !limiting))
+    {
+        mixActiveBlock<Stereo> (outL, outR, n, p0, anyPost, Stereo && limiting,
+                                meter && !(Stereo && limiting));
+        return;
+    }
+
     // The filters after the shaper summed by volume, the side path added, the dry signal
     // mixed in (both delayed to line up with the shaper), then the output gain or the mono
     // limiter, and the fade. A stereo limiter leaves its input in the shaper buffers
@@ -994,6 +1107,134 @@ void SkorvathCore::mixToOutput (float* outL, float* outR, int n, int p0, bool an
     peak[1] = peakR;
 }
 
+template <bool Stereo>
+void SkorvathCore::mixActiveBlock (float* outL, float* outR, int n, int p0, bool anyPost, bool deferLimiter,
+                                   bool meter) noexcept
+{
+    // Every sample sounds, and nothing fades or crosses: the arithmetic of mixToOutput's
+    // loop, one step at a time over the block and four samples of a channel at once. The
+    // glides first; they move until they settle.
+    const int Q0 = qualityLatencyFor (quality);
+    const int dryDelay = dynamicsLatency.load() + Q0;
+    float* wet = blockScratch[0].data();
+    float* gain = blockScratch[1].data();
+    glideInto (dryWet, dryWetTarget, scalarCoefficient, wet, n);
+    glideInto (outputGain, outputGainTarget, scalarCoefficient, gain, n);
+    const MirroredLine<4>::View lines = delayLines.view();
+    float* outputs[2] = {outL, outR};
+    for (int c = 0; c < (Stereo ? 2 : 1); ++c)
+    {
+        float* shaped = shaperBuffer[c].data();
+        const float* post = shaped;
+        if (anyPost)
+        {
+            sumPostFiltersInto (c, blockScratch[2].data(), n);
+            post = blockScratch[2].data();
+        }
+        float* mixed = deferLimiter ? shaped : outputs[c];
+        const int sideLine = c == 0 ? sideLeft : sideRight, dryLine = c == 0 ? dryLeft : dryRight;
+        lines.forEachPiece (p0, n,
+                            [&] (int first, int count, int at)
+                            {
+                                mixRun (post + first, lines.readPiece (sideLine, at, Q0),
+                                        lines.readPiece (dryLine, at, dryDelay), wet + first, gain + first,
+                                        mixed + first, count, !deferLimiter);
+                            });
+    }
+    position = lines.advance (p0, n);
+    if (meter)
+        followLevels<true, true> (outL, Stereo ? outR : outL, n, Stereo);
+    else
+        followLevels<true, false> (nullptr, nullptr, n, Stereo);
+}
+
+void SkorvathCore::sumPostFiltersInto (int channel, float* sum, int n) const noexcept
+{
+    // sumPostFilters over the block: the sum starts at zero and takes the filters in order.
+    const float* x = shaperBuffer[(size_t)channel].data();
+    const float* outputs[numFilters];
+    const float* volumes[numFilters];
+    int count = 0;
+    for (int f = 0; f < numFilters; ++f)
+    {
+        if (place[(size_t)f] != Post)
+            continue;
+        outputs[count] = filterType[(size_t)f] != 0 ? filterOutput[2 * f + channel].data() : x;
+        volumes[count++] = perSample[f].data();
+    }
+    int i = 0;
+    for (; i + 4 <= n; i += 4)
+    {
+        Vec4 total{};
+        for (int k = 0; k < count; ++k)
+            total += loadVec4 (outputs[k] + i) * loadVec4 (volumes[k] + i);
+        storeVec4 (sum + i, total);
+    }
+    for (; i < n; ++i)
+    {
+        float total = 0.0f;
+        for (int k = 0; k < count; ++k)
+            total += outputs[k][i] * volumes[k][i];
+        sum[i] = total;
+    }
+}
+
+template <bool Clip, bool Meter>
+void SkorvathCore::followLevels (const float* outL, const float* outR, int n, bool stereo) noexcept
+{
+    // The clip levels glide to the shaper's excursions every sample, and each meter falls
+    // from the highest position it saw: two chains of steps, both sides of each in one
+    // register.
+    const float clipCoefficient = getSampleRateContext().verySlowCoefficientF;
+#if defined(__SSE2__)
+    const __m128 clipGoal = _mm_setr_ps (shaper.positiveExcursion, shaper.negativeExcursion, 0.0f, 0.0f);
+    const __m128 clipStep = _mm_set1_ps (clipCoefficient), fall = _mm_set1_ps (meterDecay);
+    __m128 clip = _mm_setr_ps (smoothedPositive, smoothedNegative, 0.0f, 0.0f);
+    __m128 peaks = _mm_setr_ps (peak[0], peak[1], 0.0f, 0.0f);
+    for (int i = 0; i < n; ++i)
+    {
+        if constexpr (Clip)
+            clip = _mm_sub_ps (clip, _mm_mul_ps (_mm_sub_ps (clip, clipGoal), clipStep));
+        if constexpr (Meter)
+        {
+            const __m128 positions = getMeterPositions (_mm_setr_pd ((double)outL[i], (double)outR[i]));
+            // std::max (position, peak): the peak where it is higher, else the position.
+            peaks = _mm_mul_ps (_mm_max_ps (peaks, positions), fall);
+        }
+    }
+    alignas (16) float values[4];
+    if constexpr (Clip)
+    {
+        _mm_store_ps (values, clip);
+        smoothedPositive = values[0];
+        smoothedNegative = values[1];
+    }
+    if constexpr (Meter)
+    {
+        _mm_store_ps (values, peaks);
+        peak[0] = values[0];
+        if (stereo)
+            peak[1] = values[1];
+    }
+#else
+    const float P = shaper.positiveExcursion, N = shaper.negativeExcursion;
+    for (int i = 0; i < n; ++i)
+    {
+        if constexpr (Clip)
+        {
+            smoothedPositive = OnePoleSmoother::next (smoothedPositive, P, clipCoefficient);
+            smoothedNegative = OnePoleSmoother::next (smoothedNegative, N, clipCoefficient);
+        }
+        if constexpr (Meter)
+        {
+            peak[0] = std::max ((float)getMeterPosition (outL[i]), peak[0]) * meterDecay;
+            if (stereo)
+                peak[1] = std::max ((float)getMeterPosition (outR[i]), peak[1]) * meterDecay;
+        }
+    }
+#endif
+}
+
 inline void SkorvathCore::sumPostFilters (int i, const float* const* volumes, float& left,
                                           float& right) const noexcept
 {
@@ -1055,6 +1296,14 @@ void SkorvathCore::limitAndFade (float* outL, float* outR, int n, bool allActive
         }
     }
 
+    if (allActive && !fade.active)
+    {
+        std::copy (shaped[0], shaped[0] + n, outL);
+        std::copy (shaped[1], shaped[1] + n, outR);
+        if (meter)
+            followLevels<false, true> (outL, outR, n, true);
+        return;
+    }
     const float meterFall = meterDecay;
     float peakL = peak[0], peakR = peak[1];
     for (int i = 0; i < n; ++i)
@@ -1098,16 +1347,7 @@ template <bool Stereo> void SkorvathCore::mixInBypassPath (float* outL, float* o
 
 template <bool Stereo> void SkorvathCore::meterOutput (const float* outL, const float* outR, int n) noexcept
 {
-    const float meterFall = meterDecay;
-    float peakL = peak[0], peakR = peak[1];
-    for (int i = 0; i < n; ++i)
-    {
-        peakL = std::max ((float)getMeterPosition (outL[i]), peakL) * meterFall;
-        if constexpr (Stereo)
-            peakR = std::max ((float)getMeterPosition (outR[i]), peakR) * meterFall;
-    }
-    peak[0] = peakL;
-    peak[1] = peakR;
+    followLevels<false, true> (outL, Stereo ? outR : outL, n, Stereo);
 }
 
 void SkorvathCore::runPostFilters (bool stereo, bool allActive, int n) noexcept
@@ -1202,28 +1442,60 @@ void SkorvathCore::runParallelFilters (int firstActive, int n, int p0) noexcept
     }
     runFilterBlocks (running, numRunning, shaped[0], shaped[1], firstActive, count);
 
-    for (int i = firstActive; i < n; ++i)
+    // The sums, per channel over the block: each filter's output (or its input, while it is
+    // off) times its volume, added in the filters' order, into the sum before the shaper or
+    // the one beside it; the first goes on through the preamp, the second into the side line.
+    const int start = write;
+    float* side = blockScratch[3].data();
+    for (int c = 0; c < 2; ++c)
     {
-        const float xL = shaped[0][i], xR = shaped[1][i];
-        float preL = anyPre ? 0.0f : xL, preR = anyPre ? 0.0f : xR;
-        float sideL = 0.0f, sideR = 0.0f;
+        const float* outputs[numFilters];
+        const float* volumes[numFilters];
+        bool beforeShaper[numFilters];
+        int numSums = 0;
         for (int f = 0; f < numFilters; ++f)
         {
             if (place[(size_t)f] == Post)
                 continue;
-            float yL = xL, yR = xR;
-            if (filterType[(size_t)f] != 0)
-            {
-                yL = filterOutput[2 * f][(size_t)i];
-                yR = filterOutput[2 * f + 1][(size_t)i];
-            }
-            addScaled (place[(size_t)f] == Pre, yL, yR, perSample[f][(size_t)i], preL, preR, sideL, sideR);
+            outputs[numSums] = filterType[(size_t)f] != 0 ? filterOutput[2 * f + c].data() : nullptr;
+            volumes[numSums] = perSample[f].data();
+            beforeShaper[numSums++] = place[(size_t)f] == Pre;
         }
-        lines.write (sideLeft, write, sideL);
-        lines.write (sideRight, write, sideR);
-        shaped[0][i] = preL * preampPerSample[(size_t)i];
-        shaped[1][i] = preR * preampPerSample[(size_t)i];
-        write = lines.next (write);
+        float* x = shaped[c];
+        const float* preamp = preampPerSample.data();
+        int i = firstActive;
+        for (; i + 4 <= n; i += 4)
+        {
+            const Vec4 in = loadVec4 (x + i);
+            Vec4 pre = anyPre ? Vec4{} : in, beside{};
+            for (int k = 0; k < numSums; ++k)
+            {
+                const Vec4 y = outputs[k] != nullptr ? loadVec4 (outputs[k] + i) : in;
+                const Vec4 scaled = y * loadVec4 (volumes[k] + i);
+                if (beforeShaper[k])
+                    pre += scaled;
+                else
+                    beside += scaled;
+            }
+            storeVec4 (side + i, beside);
+            storeVec4 (x + i, pre * loadVec4 (preamp + i));
+        }
+        for (; i < n; ++i)
+        {
+            const float in = x[i];
+            float pre = anyPre ? 0.0f : in, beside = 0.0f;
+            for (int k = 0; k < numSums; ++k)
+            {
+                const float scaled = (outputs[k] != nullptr ? outputs[k][i] : in) * volumes[k][i];
+                if (beforeShaper[k])
+                    pre += scaled;
+                else
+                    beside += scaled;
+            }
+            side[i] = beside;
+            x[i] = pre * preamp[i];
+        }
+        lines.writeRun (c == 0 ? sideLeft : sideRight, start, side + firstActive, count);
     }
 }
 

@@ -322,8 +322,18 @@ private:
     template <bool Stereo> int markActiveSamples (int n) noexcept;
     void runPostFilters (bool stereo, bool allActive, int n) noexcept;
     template <bool Stereo, bool CrossQuality>
-    void mixToOutput (float* outL, float* outR, int n, int p0, bool anyPost, bool limiting,
-                      bool meter) noexcept;
+    void mixToOutput (float* outL, float* outR, int n, int p0, bool anyPost, bool limiting, bool meter,
+                      bool allActive) noexcept;
+    // mixToOutput where every sample sounds and nothing fades or crosses, over the block.
+    template <bool Stereo>
+    void mixActiveBlock (float* outL, float* outR, int n, int p0, bool anyPost, bool deferLimiter,
+                         bool meter) noexcept;
+    // The sum of the filters after the shaper for one channel's block.
+    void sumPostFiltersInto (int channel, float* sum, int n) const noexcept;
+    // Over a block of output, the clip levels' glides (Clip) and the meters (Meter); with
+    // stereo false only the left meter moves.
+    template <bool Clip, bool Meter>
+    void followLevels (const float* outL, const float* outR, int n, bool stereo) noexcept;
     void limitAndFade (float* outL, float* outR, int n, bool allActive, bool meter) noexcept;
     template <bool Stereo> void mixInBypassPath (float* outL, float* outR, int n, int p0) noexcept;
     template <bool Stereo> void meterOutput (const float* outL, const float* outR, int n) noexcept;
@@ -391,6 +401,16 @@ private:
     std::vector<float> filterOutput[2 * numFilters], preampPerSample;
     std::vector<float> silence;               // the right input of the mono path's filters
     std::vector<unsigned char> activeSamples; // whether the detector let each sample through
+    // Per-sample working space of the block passes: dry/wet, output gain, sums.
+    std::vector<float> blockScratch[4];
+    // The run of each per-sample array known to hold one value (by its bits), so that a
+    // settled smoother's value is not written again chunk after chunk.
+    struct HeldValue
+    {
+        unsigned bits = 0;
+        int from = 0, to = 0;
+    };
+    HeldValue heldValues[12];
 
     SignalDetector detector;
     FunctionSwitchFade fade;

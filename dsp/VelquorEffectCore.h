@@ -77,6 +77,21 @@ public:
         return meterTable[(std::size_t)index];
     }
 
+#if defined(__SSE2__)
+    /** getMeterPosition of two levels at once, each rounded to float, in the two low lanes. */
+    __m128 getMeterPositions (__m128d levels) const noexcept
+    {
+        const __m128d x = _mm_add_pd (_mm_mul_pd (levels, _mm_set1_pd (100.0)), _mm_set1_pd (200.0));
+        const __m128d top = _mm_set1_pd ((double)(meterTableSize - 1));
+        const __m128i index = _mm_cvttpd_epi32 (_mm_min_pd (_mm_max_pd (x, _mm_setzero_pd()), top));
+        const __m128d entries =
+            _mm_setr_pd (meterTable[(std::size_t)_mm_cvtsi128_si32 (index)],
+                         meterTable[(std::size_t)_mm_cvtsi128_si32 (_mm_srli_si128 (index, 4))]);
+        // A NaN level sits at 0, not where the clamp puts it.
+        return _mm_cvtpd_ps (_mm_andnot_pd (_mm_cmpunord_pd (x, x), entries));
+    }
+#endif
+
     /** The plug-in object's rate constants, updated before each prepare. */
     const SampleRateContext& getSampleRateContext() const noexcept
     {

@@ -11,6 +11,8 @@ packages=(
     fonts-dejavu-core
     xvfb xauth
     sox
+    # The hosted benchmark's peer plug-in.
+    calf-plugins
     # The fuzz targets: clang with libFuzzer and the sanitizers' runtimes.
     clang libclang-rt-dev
 )

@@ -366,3 +366,70 @@ TEST (ShapingFunctions, DraftBlockMatchesValueByValue)
     }
 }
 } // namespace
+
+namespace
+{
+TEST (ShapingFunctions, BothChannelsAtOnceMatchOneAfterTheOther)
+{
+    // The stereo form runs the two channels' resamplers together; it must give what the
+    // per-channel form gives, excursions included, and leave the histories as it would.
+    // A channel held far below the threshold leaves its positive excursion undecided (and
+    // one held above, its negative one), so the other channel's must come through; one
+    // block goes through the per-channel form on the stereo shaper in between.
+    struct Block
+    {
+        int length;
+        float levelL, levelR; // noise, or a constant where negative
+        bool perChannel;
+    };
+    const Block blocks[] = {{1, 2.0f, 2.0f, false},   {2, 3.0f, 1.0f, false},    {300, 2.0f, -2.0f, false},
+                            {40, 2.5f, -2.0f, false}, {300, -3.0f, 3.0f, false}, {41, -3.0f, 3.0f, false},
+                            {33, 2.0f, 2.0f, true},   {700, 4.0f, 3.0f, false},  {5, 2.0f, 2.0f, false}};
+    for (int quality = 1; quality < Shaper::numQualities; ++quality)
+        for (int function = 0; function < Shaper::numFunctions; ++function)
+        {
+            Shaper stereo, single;
+            if (!stereo.getBank (quality, 0).runsStereo())
+                GTEST_SKIP() << "no AVX-512VL on this processor";
+            single.setWideRegistersAllowed (false);
+            ASSERT_FALSE (single.getBank (quality, 0).runsStereo());
+            int differences = 0, seed = 40;
+            for (const auto& block : blocks)
+            {
+                const int n = block.length;
+                const auto signal = [n, &seed] (float level) {
+                    return level < 0 ? std::vector<float> ((size_t)n, level)
+                                     : noise ((size_t)n, level, ++seed);
+                };
+                const auto l = signal (block.levelL), r = signal (block.levelR);
+                std::vector<float> threshold ((size_t)n), gain ((size_t)n), shape ((size_t)n);
+                for (int i = 0; i < n; ++i)
+                {
+                    threshold[(size_t)i] = 0.05f + 0.4f * (float)(i % 50) / 50.0f;
+                    gain[(size_t)i] = 1.0f + 0.02f * (float)(i % 90);
+                    shape[(size_t)i] = 0.01f * (float)(i % 40);
+                }
+                auto aL = l, aR = r, bL = l, bR = r;
+                if (block.perChannel)
+                {
+                    stereo.processBlock (0, quality, function, aL.data(), n, threshold.data(), gain.data(),
+                                         shape.data());
+                    stereo.processBlock (1, quality, function, aR.data(), n, threshold.data(), gain.data(),
+                                         shape.data());
+                }
+                else
+                    stereo.processStereoBlock (quality, function, aL.data(), aR.data(), n, threshold.data(),
+                                               gain.data(), shape.data());
+                single.processBlock (0, quality, function, bL.data(), n, threshold.data(), gain.data(),
+                                     shape.data());
+                single.processBlock (1, quality, function, bR.data(), n, threshold.data(), gain.data(),
+                                     shape.data());
+                for (size_t i = 0; i < (size_t)n; ++i)
+                    differences += !sameBits (aL[i], bL[i]) + !sameBits (aR[i], bR[i]);
+                differences += !sameBits (stereo.positiveExcursion, single.positiveExcursion);
+                differences += !sameBits (stereo.negativeExcursion, single.negativeExcursion);
+            }
+            EXPECT_EQ (differences, 0) << "quality " << quality << ", function " << function;
+        }
+}
+} // namespace

@@ -433,10 +433,13 @@ TEST_F (ManagerFixture, WritersAndReadersOnSeveralThreads)
     for (auto& t : threads)
         t.join();
     adder.join();
+    // On a loaded machine the writers can finish before the reader's first pass; it still
+    // makes one against the final state.
+    while (readsDone.load() == 0)
+        std::this_thread::yield();
     stop.store (true);
     reader.join();
 
-    EXPECT_GT (readsDone.load(), 0);
     EXPECT_GT (listener.calls.load(), 0);
     EXPECT_EQ (manager.getNumParameters(), 19 + 200);
     EXPECT_NE (manager.getParameterByName ("Added 199"), nullptr);
