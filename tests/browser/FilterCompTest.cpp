@@ -352,7 +352,9 @@ TEST (FilterCompLayout, BoxesStackWithGapsAndTheirPartsSitInPlace)
 
         EXPECT_EQ (box->getIconButton().isVisible(), !box->isUnnamed());
         if (!box->isUnnamed())
+        {
             EXPECT_EQ (box->getIconButton().getBounds(), juce::Rectangle<int> (3, 4, 17, 17));
+        }
         EXPECT_EQ (box->getNameLabel().getX(), box->isUnnamed() ? 0 : 16);
         EXPECT_EQ (box->getNameLabel().getY(), 4);
         EXPECT_EQ (box->getNameLabel().getHeight(), 17);

@@ -170,7 +170,9 @@ TEST (FilterTagComp, LockedAndDisabledChips)
         EXPECT_EQ (pane.targets.size(), c.rightOpensMenu ? 1u : 0u);
         EXPECT_EQ (chip->getState(), c.leftChanges ? FilterTagComp::on : FilterTagComp::off);
         if (c.rightOpensMenu)
+        {
             EXPECT_EQ (pane.getMenuTag(), "Dirty");
+        }
     }
 }
 

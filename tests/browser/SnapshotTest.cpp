@@ -140,10 +140,12 @@ TEST (BrowserSnapshots, FilterPaneInBothThemes)
 
             // The icon of a named group is drawn in the text colour.
             if (!box->isUnnamed())
+            {
                 EXPECT_GT (dialogtest::countPixels (
                                image, panel.getLocalArea (box, juce::Rectangle<int> (7, 8, 9, 9)),
                                palette[GlobalGuiTheme::textColour], 60),
                            3);
+            }
 
             for (int c = 0; c < box->getNumChips(); ++c)
             {

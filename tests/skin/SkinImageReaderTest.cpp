@@ -394,7 +394,9 @@ TEST (SkinImageReader, DamagedOrHugeImagesGiveAnInvalidImageThroughTheSkin)
         const auto image = skin->getImage (juce::String (c.label) + ".img");
         EXPECT_EQ (image.isValid(), c.decodes) << c.label;
         if (image.isValid())
+        {
             EXPECT_EQ (image.getBounds(), juce::Rectangle<int> (0, 0, 64, 40)) << c.label;
+        }
     }
 }
 
