@@ -41,6 +41,8 @@ EmbeddedFonts::EmbeddedFonts()
           loadTypeface (SkorvathBinaryData::DejaVuSans_ttf, SkorvathBinaryData::DejaVuSans_ttfSize, false))
     , boldTypeface (loadTypeface (SkorvathBinaryData::DejaVuSansBold_ttf,
                                   SkorvathBinaryData::DejaVuSansBold_ttfSize, true))
+    , monospacedTypeface (loadTypeface (SkorvathBinaryData::DejaVuSansMono_ttf,
+                                        SkorvathBinaryData::DejaVuSansMono_ttfSize, false))
     , regularFont (juce::Font (regularTypeface).withHeight (sharedFontHeight))
     , boldFont (juce::Font (boldTypeface).withHeight (sharedFontHeight))
     , defaultFont (regularFont)
@@ -64,8 +66,18 @@ EmbeddedFonts::~EmbeddedFonts()
     juce::Typeface::clearTypefaceCache();
 }
 
+bool EmbeddedFonts::isMonospacedFamily (const juce::String& typefaceName) const
+{
+    return typefaceName == juce::Font::getDefaultMonospacedFontName() ||
+           (monospacedTypeface != nullptr && typefaceName == monospacedTypeface->getName());
+}
+
 juce::Typeface::Ptr EmbeddedFonts::getTypefaceFor (const juce::Font& font) const
 {
+    // One monospaced face only: a bold monospaced font keeps the same digit widths.
+    if (isMonospacedFamily (font.getTypefaceName()))
+        return monospacedTypeface;
+
     return font.isBold() ? boldTypeface : regularTypeface;
 }
 

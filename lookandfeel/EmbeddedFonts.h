@@ -4,7 +4,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-/** The two embedded typefaces (DejaVu Sans Book and Bold) and the shared fonts made from them.
+/** The embedded typefaces (DejaVu Sans Book and Bold, DejaVu Sans Mono) and the shared fonts made
+    from them.
 
     Held through juce::SharedResourcePointer<EmbeddedFonts>: the typefaces are built from the
     embedded data when the first holder appears and freed with the last one, never kept in static
@@ -21,8 +22,10 @@ public:
     EmbeddedFonts();
     ~EmbeddedFonts();
 
-    /** The embedded face for a font: the bold face for a bold font, else the regular face. Every
-        family resolves here, including JUCE's default sans-serif and "Tahoma". */
+    /** The embedded face for a font: the monospaced face for JUCE's default monospaced family (and
+        the monospaced face's own), so that digit layouts are the same on every machine; else the
+        bold face for a bold font and the regular face otherwise. Every family resolves here,
+        including JUCE's default sans-serif and "Tahoma". */
     juce::Typeface::Ptr getTypefaceFor (const juce::Font& font) const;
 
     /** The font rebuilt on its embedded face, keeping height, horizontal scale, kerning and
@@ -32,7 +35,10 @@ public:
     /** Height of the shared fonts. */
     static constexpr float sharedFontHeight = 14.0f;
 
-    juce::Typeface::Ptr regularTypeface, boldTypeface;
+    /** True for JUCE's default monospaced family and for the embedded monospaced face's own. */
+    bool isMonospacedFamily (const juce::String& typefaceName) const;
+
+    juce::Typeface::Ptr regularTypeface, boldTypeface, monospacedTypeface;
 
     /** The shared fonts, all of height 14: regular, bold, and the two copies of the regular one
         that serve the default/label font and the text-button font. */

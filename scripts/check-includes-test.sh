@@ -65,6 +65,8 @@ cases=(
     'widgets/A.cpp|#include "editor/skin/Skin.h"|pass'
     'widgets/A.cpp|#include "editor/skinny/Skin.h"|fail'
     'lookandfeel/A.cpp|#include "widgets/image/ImgKnob.h"|fail'
+    'lookandfeel/menus/A.h|#include "widgets/base/ParameterController.h"|pass'
+    'lookandfeel/menus/A.h|#include "widgets/base/GUIController.h"|fail'
     'lookandfeel/A.h|#include "browser/Browser.h"|fail'
 )
 n=0

@@ -15,10 +15,10 @@ declare -A allowed=(
     # The plug-in object creates the editor it owns, and includes nothing else of the GUI.
     [plugin]="parameters dsp content resources editor/BasePluginEditor.h"
     # The GUI: the look-and-feel draws and places dialogs on the editor's front-window
-    # stack; widgets and the skin that builds them belong together; the browser sits on
+    # stack, and its combo box binds a parameter as the widgets do; widgets and the skin that builds them belong together; the browser sits on
     # the look-and-feel and widgets; the editor holds them all. An entry ending in "/" is
     # a sub-folder, any other entry with a "/" a single file.
-    [lookandfeel]="parameters content plugin resources editor/FrontWindow.h editor/ScaledGUI.h widgets/controls/TextButtonWithIcon.h"
+    [lookandfeel]="parameters content plugin resources editor/FrontWindow.h editor/ScaledGUI.h widgets/controls/TextButtonWithIcon.h widgets/base/ParameterController.h"
     [widgets]="parameters dsp content plugin resources lookandfeel editor/skin/ editor/FrontWindow.h editor/ScaledGUI.h"
     [browser]="parameters content plugin resources lookandfeel widgets editor/FrontWindow.h editor/ScaledGUI.h"
     [editor]="parameters dsp content plugin resources widgets lookandfeel browser"

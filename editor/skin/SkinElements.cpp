@@ -2,6 +2,7 @@
 
 #include "lookandfeel/DefaultLookAndFeel.h"
 #include "widgets/controls/CheckBox.h"
+#include "widgets/controls/ColourEditor.h"
 
 #include <cstring>
 #include <limits>
@@ -138,6 +139,14 @@ std::unique_ptr<juce::Component> readCheckBox (const juce::ValueTree& e)
     return box;
 }
 
+std::unique_ptr<juce::Component> readColourEditor (const juce::ValueTree& e)
+{
+    // The editor keeps the size it gives itself.
+    auto editor = std::make_unique<ColourEditor> (nameOf (e));
+    placeFromElement (*editor, e, false);
+    return editor;
+}
+
 std::unique_ptr<juce::Component> readComboBox (const juce::ValueTree& e)
 {
     auto box = std::make_unique<juce::ComboBox> (nameOf (e));
@@ -229,15 +238,10 @@ struct StandardReader
 };
 
 const StandardReader standardReaders[] = {
-    {Ids::checkBox, readCheckBox},
-    // The colour editor comes with its own widget.
-    {Ids::colourEditor, nullptr},
-    {Ids::comboBox, readComboBox},
-    {Ids::label, readLabel},
-    {Ids::listBox, readListBox},
-    {Ids::textButton, readTextButton},
-    {Ids::textEditor, readTextEditor},
-    {Ids::table, readTable},
+    {Ids::checkBox, readCheckBox},     {Ids::colourEditor, readColourEditor},
+    {Ids::comboBox, readComboBox},     {Ids::label, readLabel},
+    {Ids::listBox, readListBox},       {Ids::textButton, readTextButton},
+    {Ids::textEditor, readTextEditor}, {Ids::table, readTable},
     {Ids::treeView, readTreeView},
 };
 } // namespace

@@ -4,15 +4,22 @@
 #include "widgets/containers/Panel.h"
 #include "widgets/controls/GFXMultiStateButton.h"
 #include "widgets/controls/GFXRocker.h"
+#include "widgets/displays/EnumDisplay.h"
 #include "widgets/displays/GFXDisplay.h"
 #include "widgets/displays/GFXMidiChannelDisplay.h"
 #include "widgets/displays/NoteDisplay.h"
+#include "widgets/displays/NumericDisplay.h"
 #include "widgets/displays/PatternNumberDisplay.h"
+#include "widgets/displays/PresetNameDisplay.h"
 #include "widgets/displays/TextDisplay.h"
+#include "widgets/image/ImgAnim.h"
 #include "widgets/image/ImgButton.h"
 #include "widgets/image/ImgKnob.h"
+#include "widgets/image/ImgMixer.h"
 #include "widgets/image/ImgPictureDisplay.h"
 #include "widgets/image/ImgSlider.h"
+#include "widgets/image/ImgSwitch.h"
+#include "widgets/image/SpringKnobs.h"
 #include "widgets/views/ModulationMatrix.h"
 #include "widgets/views/RoomVisualizer.h"
 
@@ -27,16 +34,16 @@ const std::vector<Row>& getRows()
 
     static const std::vector<Row> rows{
         {"Panel", C::fromElement, element<Panel>},
-        {"EnumDisplay", C::fromElement},
-        {"ImgAnim", C::fromElement},
+        {"EnumDisplay", C::fromElement, element<EnumDisplay>},
+        {"ImgAnim", C::fromElement, element<ImgAnim>},
         {"ImgButton", C::fromElement, element<ImgButton>},
         {"ImgKnob", C::fromElement, element<ImgKnob>},
-        {"ImgMixer", C::fromElement},
+        {"ImgMixer", C::fromElement, element<ImgMixer>},
         {"ImgPictureDisplay", C::fromElement, element<ImgPictureDisplay>},
-        {"ImgSwitch", C::fromElement},
+        {"ImgSwitch", C::fromElement, element<ImgSwitch>},
         {"ImgSlider", C::fromElement, element<ImgSlider>},
-        {"NumericDisplay", C::fromElement},
-        {"PresetNameDisplay", C::fromElement},
+        {"NumericDisplay", C::fromElement, element<NumericDisplay>},
+        {"PresetNameDisplay", C::fromElement, element<PresetNameDisplay>},
         {"TextDisplay", C::fromElement, element<TextDisplay>},
         {"Include", C::fromElement, element<Include>},
         {"RoomVisualizer", C::fromElement, element<RoomVisualizer>},
@@ -46,8 +53,8 @@ const std::vector<Row>& getRows()
         {"Rocker", C::fromName, nullptr, named<GFXRocker>},
         {"NoteDisplay", C::fromName, nullptr, named<NoteDisplay>},
         {"PatternNumberDisplay", C::fromName, nullptr, named<PatternNumberDisplay>},
-        {"PitchBender", C::fromName},
-        {"ModWheel", C::fromName},
+        {"PitchBender", C::fromName, nullptr, named<PitchBender>},
+        {"ModWheel", C::fromName, nullptr, named<ModWheel>},
         {"ModulationMatrix", C::fromName, nullptr, named<ModulationMatrixComponent>},
         {"MidiChannelDisplay", C::fromName, nullptr, named<GFXMidiChannelDisplay>},
         {"CheckBox", C::standard},

@@ -184,6 +184,12 @@ public:
 
     void press (juce::Point<int> position) { send (position, juce::ModifierKeys::leftButtonModifier); }
 
+    // A press with other buttons or keys held (the modifiers include the buttons).
+    void press (juce::Point<int> position, juce::ModifierKeys mods) { send (position, mods); }
+
+    // A move with the left button held.
+    void drag (juce::Point<int> position) { send (position, juce::ModifierKeys::leftButtonModifier); }
+
     void release (juce::Point<int> position) { send (position, {}); }
 
     void click (juce::Point<int> position)
@@ -226,6 +232,8 @@ private:
         auto* peer = editor.getPeer();
         ASSERT_NE (peer, nullptr) << "the editor needs a peer";
         time += 10;
+        // JUCE takes the keys held from the process-wide state, as a window peer sets it.
+        juce::ModifierKeys::currentModifiers = mods;
         peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, position.toFloat(), mods,
                                 juce::MouseInputSource::defaultPressure,
                                 juce::MouseInputSource::defaultOrientation, time);

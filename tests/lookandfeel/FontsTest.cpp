@@ -74,6 +74,21 @@ TEST_F (Fonts, EveryFamilyAskedForByNameResolvesToTheEmbeddedFaces)
 
     // Fonts made from an embedded face and then restyled find the embedded faces again.
     EXPECT_EQ (faceOf (faces.fonts->regularFont.boldened()), faces.bold());
+
+    // The default monospaced family has a face of its own, bold or not, with equal digit widths.
+    auto* mono = faces.fonts->monospacedTypeface.get();
+    ASSERT_NE (mono, nullptr);
+    EXPECT_EQ (mono->getName(), "DejaVu Sans Mono");
+    for (const auto style : {juce::Font::plain, juce::Font::bold})
+    {
+        const juce::Font font (juce::Font::getDefaultMonospacedFontName(), 13.0f, style);
+        EXPECT_EQ (lf.getTypefaceForFont (font).get(), mono);
+        EXPECT_EQ (faceOf (juce::Font (font)), mono);
+        EXPECT_EQ (faceOf (faces.fonts->toEmbedded (font)), mono);
+        EXPECT_FLOAT_EQ (font.getStringWidthFloat ("1"), font.getStringWidthFloat ("8"));
+        EXPECT_FLOAT_EQ (font.getStringWidthFloat ("1111"), 4.0f * font.getStringWidthFloat ("0"));
+    }
+    EXPECT_EQ (faceOf (faces.fonts->toEmbedded (juce::Font (faces.fonts->monospacedTypeface))), mono);
 }
 
 TEST_F (Fonts, TheProcessWideLookupEndsWithTheLastHolder)

@@ -1,4 +1,4 @@
-#include "WidgetTestSupport.h"
+#include "DisplayTestSupport.h"
 
 #include "SkorvathBinaryData.h"
 
@@ -17,7 +17,7 @@ using namespace WidgetTest;
 namespace
 {
 // A skin page with every widget of this family, drawn on the product's look-and-feel.
-const char* const galleryDocument = R"xml(<Panel name="Gallery" w="640" h="400" bkgCol="ffe4e6ea"><controls>
+const char* const galleryDocument = R"xml(<Panel name="Gallery" w="640" h="560" bkgCol="ffe4e6ea"><controls>
   <ImgKnob name="Drive" x="30" y="20" img="knob_101.png" param="Dynamics">
     <Container type="Label" label="DRIVE" txtCol="ff2a2d33"/></ImgKnob>
   <ImgKnob name="Tone" x="190" y="40" img="knob_101.png" param="Preamp">
@@ -43,6 +43,17 @@ const char* const galleryDocument = R"xml(<Panel name="Gallery" w="640" h="400" 
   <CheckBox name="On" x="30" y="330" w="150" h="20" text="Limiter"/>
   <CheckBox name="Disabled" x="30" y="360" w="150" h="20" text="Disabled"/>
   <ImgPictureDisplay name="NoPicture" x="470" y="300" w="60" h="60"/>
+  <ImgSwitch name="Selector" x="30" y="410" img="bar_5.png" style="Horizontal" param="Filter 1 Type"/>
+  <ImgAnim name="Meter" x="150" y="412" img="anim_5.png" param="Output Volume"/>
+  <ImgMixer name="Mixer" x="190" y="400" w="200" slider="slider_11.png" display="display_3.png"><parameters>
+    <param name="Filter 1 Cutoff"/><param name="Filter 2 Cutoff"/><param name="Filter 3 Cutoff"/><param name="FX"/>
+  </parameters></ImgMixer>
+  <NumericDisplay name="Number" x="410" y="410" min="-24" max="24.0" txtCol="ffff6c00" bkgCol="ff111215" shdCol="30ff6c00">
+    <font name="Digits.ttf" height="16"/></NumericDisplay>
+  <EnumDisplay name="Routing" x="410" y="440" param="Signal Routing" shadow="" txtCol="ff2a2d33"/>
+  <PresetNameDisplay name="Preset" x="30" y="500" w="260" h="28" param="Preset Name" showPrevNext="1"
+                     justification="centred" bkgCol="ff2b2e34" txtCol="fff5f6f8" placeholder="No preset"/>
+  <ColourEditor name="Tint" x="330" y="505"/>
 </controls></Panel>)xml";
 } // namespace
 
@@ -51,7 +62,7 @@ TEST (Gallery, EveryWidgetOnTheProductsLookAndFeel)
     PluginHost plugin;
     DefaultLookAndFeel lookAndFeel;
     Packages packages;
-    auto entries = widgetSkinEntries();
+    auto entries = displaySkinEntries();
     entries.push_back (
         {"Digits.ttf", juce::MemoryBlock (SkorvathBinaryData::DejaVuSansBold_ttf,
                                           (size_t)SkorvathBinaryData::DejaVuSansBold_ttfSize)});
@@ -115,7 +126,7 @@ TEST (Gallery, BuiltOnTheLoadingThreadUnderTheMessageManagerLock)
 {
     PluginHost plugin;
     Packages packages;
-    auto entries = widgetSkinEntries();
+    auto entries = displaySkinEntries();
     entries.push_back (
         {"Digits.ttf", juce::MemoryBlock (SkorvathBinaryData::DejaVuSansBold_ttf,
                                           (size_t)SkorvathBinaryData::DejaVuSansBold_ttfSize)});

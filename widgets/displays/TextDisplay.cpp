@@ -16,6 +16,11 @@ TextDisplay::TextDisplay (const juce::String& name, const juce::String& initialT
 }
 
 TextDisplay::TextDisplay (const juce::ValueTree& element, Skin& skin)
+    : TextDisplay (element, skin, true)
+{
+}
+
+TextDisplay::TextDisplay (const juce::ValueTree& element, Skin& skin, bool bindFromElement)
     : TextDisplay (SkinElements::getText (element, "name"), {})
 {
     setColour (SkinColourIds::textColourId, juce::Colour (0xff000000));
@@ -34,31 +39,8 @@ TextDisplay::TextDisplay (const juce::ValueTree& element, Skin& skin)
         setJustification (
             SkinElements::parseJustification (SkinElements::getText (element, "justification")));
 
-    const auto fontNode = element.getChildWithName ("font");
-    if (fontNode.isValid())
-    {
-        const auto entry = fontNode.hasProperty ("name") ? SkinElements::getText (fontNode, "name")
-                                                         : juce::String ("Tahoma");
-        // The default font when the package has no such entry (or no usable one).
-        auto newFont = skin.getFont (entry);
-        const auto fromEntry =
-            skin.hasFile (entry) && newFont.getTypefaceName() != juce::Font::getDefaultSansSerifFontName();
-
-        // Heights beyond any screen would only make glyph caches huge.
-        const auto height = fontNode.hasProperty ("height")
-                                ? fontNode.getProperty ("height").toString().getFloatValue()
-                                : 13.0f;
-        newFont.setHeight (juce::jlimit (1.0f, 1000.0f, std::isfinite (height) ? height : 13.0f));
-
-        if (fontNode.hasProperty ("kerning"))
-        {
-            const auto kerning = fontNode.getProperty ("kerning").toString().getFloatValue();
-            newFont.setExtraKerningFactor (std::isfinite (kerning) ? juce::jlimit (-1.0f, 10.0f, kerning)
-                                                                   : 0.0f);
-        }
-
-        setFont (newFont, fromEntry);
-    }
+    if (const auto skinFont = readFont (element, skin))
+        setFont (skinFont->font, skinFont->ownTypeface);
 
     const std::pair<const char*, int> colours[] = {{"txtCol", SkinColourIds::textColourId},
                                                    {"bkgCol", SkinColourIds::backgroundColourId},
@@ -67,8 +49,39 @@ TextDisplay::TextDisplay (const juce::ValueTree& element, Skin& skin)
         if (element.hasProperty (c.first))
             setColour (c.second, SkinElements::getColour (element, c.first, {}));
 
-    bindParameter (element, skin.getParameterManager());
+    if (bindFromElement)
+        bindParameter (element, skin.getParameterManager());
+
     createContainer (element, *this);
+}
+
+std::optional<TextDisplay::SkinFont> TextDisplay::readFont (const juce::ValueTree& element, Skin& skin)
+{
+    const auto fontNode = element.getChildWithName ("font");
+    if (!fontNode.isValid())
+        return std::nullopt;
+
+    const auto entry =
+        fontNode.hasProperty ("name") ? SkinElements::getText (fontNode, "name") : juce::String ("Tahoma");
+    // The default font when the package has no such entry (or no usable one).
+    SkinFont result;
+    result.font = skin.getFont (entry);
+    result.ownTypeface =
+        skin.hasFile (entry) && result.font.getTypefaceName() != juce::Font::getDefaultSansSerifFontName();
+
+    // Heights beyond any screen would only make glyph caches huge.
+    const auto height =
+        fontNode.hasProperty ("height") ? fontNode.getProperty ("height").toString().getFloatValue() : 13.0f;
+    result.font.setHeight (juce::jlimit (1.0f, 1000.0f, std::isfinite (height) ? height : 13.0f));
+
+    if (fontNode.hasProperty ("kerning"))
+    {
+        const auto kerning = fontNode.getProperty ("kerning").toString().getFloatValue();
+        result.font.setExtraKerningFactor (std::isfinite (kerning) ? juce::jlimit (-1.0f, 10.0f, kerning)
+                                                                   : 0.0f);
+    }
+
+    return result;
 }
 
 TextDisplay::~TextDisplay() = default;
@@ -112,11 +125,11 @@ void TextDisplay::setFont (const juce::Font& newFont, bool hasOwnTypeface)
     repaint();
 }
 
-void TextDisplay::setJustification (int flags)
+void TextDisplay::setJustification (int newFlags)
 {
-    if (flags == justification)
+    if (newFlags == justification)
         return;
-    justification = flags;
+    justification = newFlags;
     repaint();
 }
 

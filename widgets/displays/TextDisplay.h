@@ -4,6 +4,8 @@
 #include "widgets/base/ParameterController.h"
 #include "widgets/containers/ContainedComponent.h"
 
+#include <optional>
+
 class Skin;
 
 /** One line of text in a box: a skin's value readout, showing the display text of the parameter
@@ -43,7 +45,7 @@ public:
     /** hasOwnTypeface: the font carries a typeface of its own (a skin's font entry) that the
         look-and-feel must not replace. */
     void setFont (const juce::Font& newFont, bool hasOwnTypeface = false);
-    void setJustification (int flags);
+    void setJustification (int newFlags);
 
     const juce::String& getText() const noexcept { return text; }
     const juce::String& getPlaceholder() const noexcept { return placeholder; }
@@ -70,6 +72,25 @@ public:
 
     /** Default of the "shadow" attribute: 200 x U+00A5. */
     static juce::String getDefaultShadowText();
+
+    /** A font read from a skin element's child "font". */
+    struct SkinFont
+    {
+        juce::Font font;
+        /** The font comes from a font entry of the package, with a typeface of its own. */
+        bool ownTypeface = false;
+    };
+
+    /** The element's child "font": the entry its "name" names (default "Tahoma") through the
+        skin (the default font when the package has no usable entry), at its "height" (default 13)
+        and with its "kerning" when given, both bounded. Nothing without the child. Shared by the
+        text-drawing displays. */
+    static std::optional<SkinFont> readFont (const juce::ValueTree& element, Skin& skin);
+
+protected:
+    /** Reads every attribute of the element; binds "param" only with bindFromElement, so that a
+        subclass can bind with its own acceptsParameter in effect. */
+    TextDisplay (const juce::ValueTree& element, Skin& skin, bool bindFromElement);
 
 private:
     juce::String text, placeholder, shadow;

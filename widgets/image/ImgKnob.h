@@ -58,9 +58,12 @@ public:
     void stoppedDragging() override;
     void valueChanged() override;
 
+protected:
+    /** Shows the frame of the value's proportion of the slider's range. */
+    void updateFrameFromValue();
+
 private:
     void configure();
-    void updateFrameFromValue();
     int stepFrame (int direction) const;
 
     MousePressGate gate;
