@@ -47,7 +47,6 @@ BasePluginEditor::~BasePluginEditor()
     if (parameterManager != nullptr)
         parameterManager->removeAsyncListenerFromAll (this);
 
-    presetNameLink.clear();
     presetBrowser.reset();
     setLookAndFeel (nullptr);
 }

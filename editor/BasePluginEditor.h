@@ -21,6 +21,7 @@
 #include "parameters/Parameter.h"
 #include "widgets/base/GUIController.h"
 #include "widgets/base/ParameterController.h"
+#include "widgets/displays/PresetNameDisplay.h"
 
 class AboutWindow;
 class BasePlugin;
@@ -28,7 +29,6 @@ class ContentBrowser;
 class EnumParameter;
 class ImageStripComponent;
 class Panel;
-class PresetNameDisplay;
 class Skin;
 class Skorvath;
 class VelquorEffect;
@@ -63,6 +63,7 @@ class BasePluginEditor : public juce::Component,
                          public Kelvra::AlertWindow::Caller,
                          public ParameterInfo::Listener,
                          public juce::Button::Listener,
+                         public PresetNameDisplay::Listener,
                          private SkinLoader::Owner
 {
 public:
@@ -158,7 +159,7 @@ public:
     /** The skin's widgets the editor uses: "Settings" and "PresetName" (null when the skin has
         none of that name and kind). */
     juce::Component* getSettingsWidget() const noexcept { return settingsWidget.getComponent(); }
-    PresetNameDisplay* getPresetNameDisplay() const noexcept;
+    PresetNameDisplay* getPresetNameDisplay() const noexcept { return presetNameDisplay.getComponent(); }
 
     //==============================================================================
     // Settings menu (editor/SettingsMenu.cpp)
@@ -200,7 +201,7 @@ public:
 
     /** The preset actions (PresetAction): served for the skin's "PresetName" display and for the
         preset command parameters, which pass that display (or null when the skin has none). */
-    virtual void presetActionRequested (PresetNameDisplay* display, int action);
+    void presetActionRequested (PresetNameDisplay* display, int action) override;
 
     void mouseEnter (const juce::MouseEvent&) override;
     void mouseExit (const juce::MouseEvent&) override;
@@ -350,7 +351,7 @@ private:
     float systemScale = 1.0f;
     float previousSystemScale = 1.0f;
     juce::Component::SafePointer<juce::Component> settingsWidget;
-    PresetNameDisplayLink presetNameLink{*this};
+    juce::Component::SafePointer<PresetNameDisplay> presetNameDisplay;
     std::unique_ptr<Kelvra::TimeLimitedAlert> sizeChangedAlert, scaleChangedAlert;
     SizeAlertTrigger sizeAlertTrigger{*this};
     SkinCatalogue skinCatalogue;

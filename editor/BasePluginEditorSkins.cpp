@@ -225,7 +225,6 @@ void BasePluginEditor::applySkin (const SkinKey& key, const juce::File& package,
         currentSkin = key;
     }
 
-    presetNameLink.clear();
     clearNamedWidgets();
 
     if (rootPanel != nullptr)
@@ -251,7 +250,6 @@ void BasePluginEditor::applySkin (const SkinKey& key, const juce::File& package,
         setSize (defaultWidth, defaultHeight);
 
     findNamedWidgets (*skin);
-    presetNameLink.connect (*skin);
 
     skinApplied (*skin, previousSkin, currentSkin);
 
@@ -269,16 +267,19 @@ void BasePluginEditor::applySkin (const SkinKey& key, const juce::File& package,
 void BasePluginEditor::findNamedWidgets (Skin& skin)
 {
     settingsWidget = SkinWidgets::findAnimation (skin, "Settings");
+    presetNameDisplay = skin.findComponent<PresetNameDisplay> ("PresetName");
+
+    if (presetNameDisplay != nullptr)
+    {
+        presetNameDisplay->addListener (static_cast<PresetNameDisplay::Listener*> (this));
+        presetNameDisplay->addActionFlags (PresetAction::init | PresetAction::reload);
+    }
 }
 
 void BasePluginEditor::clearNamedWidgets()
 {
     settingsWidget = nullptr;
-}
-
-PresetNameDisplay* BasePluginEditor::getPresetNameDisplay() const noexcept
-{
-    return presetNameLink.getDisplay();
+    presetNameDisplay = nullptr;
 }
 
 //==============================================================================

@@ -37,34 +37,6 @@ int PresetAction::forCommandParameter (int parameterId) noexcept
 }
 
 //==============================================================================
-struct PresetNameDisplayLink::Connection
-{
-};
-
-PresetNameDisplayLink::PresetNameDisplayLink (BasePluginEditor& owner)
-    : editor (owner)
-{
-}
-
-PresetNameDisplayLink::~PresetNameDisplayLink() = default;
-
-void PresetNameDisplayLink::connect (Skin&)
-{
-    // This build has no preset name display: no skin can hold one.
-    connection.reset();
-}
-
-void PresetNameDisplayLink::clear()
-{
-    connection.reset();
-}
-
-PresetNameDisplay* PresetNameDisplayLink::getDisplay() const noexcept
-{
-    return nullptr;
-}
-
-//==============================================================================
 void BasePluginEditor::presetActionRequested (PresetNameDisplay* display, int action)
 {
     if (display != getPresetNameDisplay())
