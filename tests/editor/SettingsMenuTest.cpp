@@ -3,7 +3,7 @@
 #include "editor/SettingsMenu.h"
 #include "editor/skin/SkinCatalogue.h"
 #include "lookandfeel/dialogs/AboutWindow.h"
-#include "parameters/EnumParameter.h"
+#include "parameters/IntParameter.h"
 #include "plugin/MidiCcMap.h"
 
 using namespace EditorTest;
@@ -63,16 +63,6 @@ const Entry* findEntry (const std::vector<Entry>& entries, int id)
     return nullptr;
 }
 
-// Skin files that are only listed, never loaded ("Dark/1180" is Dark/1180.kelvraskin).
-void touchSkins (const juce::File& skins, const juce::StringArray& paths)
-{
-    for (const auto& path : paths)
-    {
-        auto file = skins.getChildFile (path + SkinCatalogue::packageExtension);
-        file.getParentDirectory().createDirectory();
-        ASSERT_TRUE (file.replaceWithText ("x"));
-    }
-}
 } // namespace
 
 TEST (SettingsMenu, SizeTextsArePercentagesOfTheReferenceWidth)
@@ -165,18 +155,26 @@ TEST (SettingsMenu, ThemeAndSizeListsStopAtFiftyEntries)
 {
     using namespace SettingsMenuItem;
 
+    // One small skin under many names, so that the menus have something applied to refer to.
     Instance instance (
         [] (const juce::File& skins)
         {
-            juce::StringArray paths{"1180"};
+            const auto original = skins.getChildFile ("1180.kelvraskin");
+            writeSkin (original, panelSkin (400, 300));
             for (int i = 1; i <= 60; ++i)
             {
-                paths.add (juce::String (1000 + i));
-                paths.add ("Theme" + juce::String (i) + "/1180");
+                for (const auto& path : {juce::String (1000 + i), "Theme" + juce::String (i) + "/1180"})
+                {
+                    const auto copy = skins.getChildFile (path + SkinCatalogue::packageExtension);
+                    copy.getParentDirectory().createDirectory();
+                    ASSERT_TRUE (original.copyFileTo (copy));
+                }
             }
-            touchSkins (skins, paths);
         });
     auto& editor = instance.editor();
+    instance.open();
+    ASSERT_TRUE (instance.settle());
+    ASSERT_EQ (editor.getCurrentSkin().toString(), "./1180");
 
     const auto themes = entriesOf (editor.createSettingsMenu(), "GUI/Theme");
     const auto sizes = entriesOf (editor.createSettingsMenu(), "GUI/Size");
@@ -187,10 +185,15 @@ TEST (SettingsMenu, ThemeAndSizeListsStopAtFiftyEntries)
     EXPECT_LT (themes.back().id, firstSize) << "the theme ids never reach the size ids";
     EXPECT_LT (sizes.back().id, firstSystemScale) << "the size ids never reach the scale ids";
 
-    // Natural order: 1001 ... 1050 (1180 and the later ones are past the limit).
-    EXPECT_EQ (sizes.front().text, "1001");
-    EXPECT_EQ (sizes.back().text, "1050");
-    EXPECT_EQ (editor.getMenuSizeNames().size(), 50);
+    // Natural order, ignoring case: 1001 ... 1050 (1180 and the later ones are past the limit).
+    ASSERT_EQ (editor.getMenuSizeNames().size(), 50);
+    EXPECT_EQ (editor.getMenuSizeNames()[0], "1001");
+    EXPECT_EQ (editor.getMenuSizeNames()[49], "1050");
+
+    // The last entry's result is the last name listed.
+    editor.handleSettingsMenuResult (firstSize + 49);
+    ASSERT_TRUE (instance.settle());
+    EXPECT_EQ (editor.getCurrentSkin().toString(), "./1050");
 }
 
 TEST (SettingsMenu, EachResultActs)
