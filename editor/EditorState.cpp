@@ -15,7 +15,8 @@ constexpr int editorContentType = 14;
 
 bool BasePluginEditor::isStateElement (const juce::XmlElement& element) const
 {
-    return element.hasTagName (getStateTag());
+    // Matched in any case, without hasTagName, which asserts when only the case differs.
+    return element.getTagName().equalsIgnoreCase (getStateTag());
 }
 
 std::unique_ptr<juce::XmlElement> BasePluginEditor::createStateXml (bool)

@@ -223,7 +223,8 @@ void BasePlugin::loadStateXml (const juce::XmlElement* element)
 const juce::XmlElement* BasePlugin::findEditorStateElement (const juce::XmlElement& state) const
 {
     for (auto* child : state.getChildIterator())
-        if (editor != nullptr ? editor->isStateElement (*child) : child->hasTagName (editorStateTag))
+        if (editor != nullptr ? editor->isStateElement (*child)
+                              : child->getTagName().equalsIgnoreCase (editorStateTag))
             return child;
 
     return nullptr;
