@@ -207,6 +207,9 @@ public:
     void mouseExit (const juce::MouseEvent&) override;
     void mouseDown (const juce::MouseEvent&) override;
     void mouseDoubleClick (const juce::MouseEvent&) override;
+    /** Closes the value tooltip: a control whose parameter changes without a gesture (a value
+        display) would otherwise leave it waiting to show at the next automated change. */
+    void mouseUp (const juce::MouseEvent&) override;
 
     /** Sets the parameter of the control under the mouse back to its value in the loaded
         preset; without force only when the control allows a reset. */

@@ -181,6 +181,11 @@ void BasePluginEditor::mouseDown (const juce::MouseEvent& e)
     }
 }
 
+void BasePluginEditor::mouseUp (const juce::MouseEvent&)
+{
+    valueTooltip.reset();
+}
+
 void BasePluginEditor::mouseDoubleClick (const juce::MouseEvent& e)
 {
     auto* control = findControl (e);

@@ -155,6 +155,52 @@ private:
     std::unique_ptr<juce::AudioProcessorEditor> window;
 };
 
+// Mouse events through the host window's peer, as the system delivers them.
+class Mouse
+{
+public:
+    explicit Mouse (HostWindow& w)
+        : window (w)
+    {
+    }
+
+    /** Presses and releases the buttons clicks times at the centre of the target; whilePressed
+        runs while the first press is held. */
+    void press (juce::Component& target, juce::ModifierKeys mods, int clicks = 1,
+                const std::function<void()>& whilePressed = {})
+    {
+        const auto at = window.getLocalPoint (&target, target.getLocalBounds().getCentre());
+        send (at, {});
+        for (int i = 0; i < clicks; ++i)
+        {
+            send (at, mods);
+            if (i == 0 && whilePressed)
+                whilePressed();
+            send (at, mods.withoutMouseButtons());
+        }
+        juce::ModifierKeys::currentModifiers = {};
+        // Far apart in time from the next press, so presses of two calls never pair up.
+        time += 2000;
+    }
+
+private:
+    void send (juce::Point<int> at, juce::ModifierKeys mods)
+    {
+        auto* peer = window.getPeer();
+        ASSERT_NE (peer, nullptr);
+        time += 40;
+        // The events take the keys held (Shift) from the library's record of them, as the
+        // system's key events would have left it.
+        juce::ModifierKeys::currentModifiers = mods;
+        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at.toFloat(), mods,
+                                juce::MouseInputSource::defaultPressure,
+                                juce::MouseInputSource::defaultOrientation, time);
+    }
+
+    HostWindow& window;
+    juce::int64 time = juce::Time::currentTimeMillis();
+};
+
 /** One plug-in instance behind its processor, its skins folder filled before it starts. */
 struct Instance
 {
