@@ -264,6 +264,9 @@ TEST (MidiLearn, ThePopupLearnsAControllerPlayedThroughThePlugin)
             runMessageLoop();
         }
         ASSERT_TRUE (info->getToggleState());
+        if (&c == &cases.front())
+            saveSnapshot (info->createComponentSnapshot (info->getLocalBounds(), true, 2.0f),
+                          "midi-learn-in-editor");
 
         for (const auto* button : c.buttons)
         {
@@ -318,6 +321,8 @@ TEST (MidiLearn, ThePopupsPartsSitInTheirRows)
         SCOPED_TRACE (juce::String (c.expanded ? "expanded" : "collapsed") +
                       (c.learning ? ", learning" : ""));
         ParameterInfo info (*instance.plugin, instance.parameter ("Dynamics"), c.expanded);
+        // Drawn as inside the editor, which gives its texts their colours.
+        info.setLookAndFeel (&editor.getEditorLookAndFeel());
         if (c.learning)
             info.buttonClicked (&info.getLearnButton());
 
@@ -366,8 +371,8 @@ TEST (MidiLearn, ThePopupsPartsSitInTheirRows)
                           (c.learning ? "-learning" : ""));
         if (c.learning)
             info.buttonClicked (&info.getCancelButton());
+        info.setLookAndFeel (nullptr);
     }
-    (void)editor;
 }
 
 TEST (Meters, MetersAndClipLedsFollowTheAudioAndFallWhenNotPrepared)
