@@ -136,17 +136,46 @@ Shown show (juce::AudioPluginInstance& instance, juce::Rectangle<int> wanted, co
     return shown;
 }
 
+// The plug-in's own state document with its editor element replaced.
+std::unique_ptr<juce::XmlElement> withEditorElement (const juce::XmlElement& state, const char* element)
+{
+    auto changed = std::make_unique<juce::XmlElement> (state);
+    while (auto* old = changed->getChildByName ("Editor"))
+        changed->removeChildElement (old, true);
+    if (auto parsed = juce::parseXML (element))
+        changed->addChildElement (parsed.release());
+    return changed;
+}
+
 // Puts an editor element into the state the hosted VST3 holds, as a saved project would.
-void restoreEditorElement (juce::AudioPluginInstance& instance, const char* element)
+void restoreVst3EditorElement (juce::AudioPluginInstance& instance, const char* element)
 {
     auto state = hosted::vst3PluginState (instance);
     ASSERT_NE (state, nullptr);
-    while (auto* old = state->getChildByName ("Editor"))
-        state->removeChildElement (old, true);
-    auto parsed = juce::parseXML (element);
-    ASSERT_NE (parsed, nullptr);
-    state->addChildElement (parsed.release());
-    hosted::setVst3PluginChunk (instance, hosted::encodeState (*state));
+    hosted::setVst3PluginChunk (instance, hosted::encodeState (*withEditorElement (*state, element)));
+}
+
+// The same through the LV2 host's saved preset, whose state string holds the plug-in's chunk.
+void restoreLv2EditorElement (juce::AudioPluginInstance& instance, const char* element)
+{
+    juce::MemoryBlock saved;
+    instance.getStateInformation (saved);
+    auto text = saved.toString();
+    const juce::String key ("StateString> \"");
+    const int start = text.indexOf (key) + key.length();
+    const int end = text.indexOfChar (start, '"');
+    ASSERT_GE (start, key.length());
+    ASSERT_GT (end, start);
+
+    juce::MemoryBlock chunk;
+    ASSERT_TRUE (chunk.fromBase64Encoding (text.substring (start, end)));
+    auto state = juce::AudioProcessor::getXmlFromBinary (chunk.getData(), (int)chunk.getSize());
+    ASSERT_NE (state, nullptr);
+
+    text = text.substring (0, start) +
+           hosted::encodeState (*withEditorElement (*state, element)).toBase64Encoding() +
+           text.substring (end);
+    instance.setStateInformation (text.toRawUTF8(), (int)text.getNumBytesAsUTF8());
 }
 } // namespace
 
@@ -202,23 +231,32 @@ TEST_F (PluginWindows, AProjectsSkinReopensInThatSkinOrTheDefault)
     };
 
     std::map<juce::String, double> brightness;
+    juce::LV2PluginFormat lv2Format;
 
-    for (const auto& c : cases)
+    for (const bool lv2 : {false, true})
     {
-        SCOPED_TRACE (c.what);
-        const auto expected = referenceSize (c.shown);
-        ASSERT_FALSE (expected.isEmpty());
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (juce::String (lv2 ? "LV2 " : "VST3 ") + c.what);
+            const auto expected = referenceSize (c.shown);
+            ASSERT_FALSE (expected.isEmpty());
 
-        juce::String error;
-        auto instance = hosted::loadVst3 (SKORVATH_VST3_BUNDLE, error);
-        ASSERT_NE (instance, nullptr) << error;
-        restoreEditorElement (*instance, c.element);
+            juce::String error;
+            auto instance = lv2 ? hosted::loadLv2 (lv2Format, SKORVATH_LV2_BUNDLE, SKORVATH_LV2_URI, error)
+                                : hosted::loadVst3 (SKORVATH_VST3_BUNDLE, error);
+            ASSERT_NE (instance, nullptr) << error;
+            if (lv2)
+                restoreLv2EditorElement (*instance, c.element);
+            else
+                restoreVst3EditorElement (*instance, c.element);
 
-        const auto shown = show (*instance, expected, juce::String ("state-") + c.what);
-        EXPECT_EQ (shown.size, expected) << "the size of " << c.shown.toString();
-        ASSERT_TRUE (shown.screen.isValid());
-        EXPECT_GT (distinctColours (shown.screen), 64) << "never an empty editor";
-        brightness[c.shown.theme] = meanBrightness (shown.screen);
+            const auto shown =
+                show (*instance, expected, juce::String (lv2 ? "state-lv2-" : "state-vst3-") + c.what);
+            EXPECT_EQ (shown.size, expected) << "the size of " << c.shown.toString();
+            ASSERT_TRUE (shown.screen.isValid());
+            EXPECT_GT (distinctColours (shown.screen), 64) << "never an empty editor";
+            brightness[c.shown.theme] = meanBrightness (shown.screen);
+        }
     }
 
     EXPECT_LT (brightness["Dark"], brightness["."]) << "the dark theme is the one shown";
