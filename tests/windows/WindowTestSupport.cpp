@@ -24,6 +24,31 @@ struct SharedRootIsolation
 {
     std::string folder, error;
 
+    // A user without the right to mount gets it inside a user namespace of its own, in
+    // which it is root (where the system allows such namespaces).
+    static bool enterMountNamespace()
+    {
+        if (unshare (CLONE_NEWNS) == 0)
+            return true;
+
+        const auto uid = getuid();
+        const auto gid = getgid();
+        if (unshare (CLONE_NEWUSER | CLONE_NEWNS) != 0)
+            return false;
+
+        const auto write = [] (const char* path, const std::string& text)
+        {
+            auto* f = std::fopen (path, "w");
+            if (f == nullptr)
+                return false;
+            const bool ok = std::fputs (text.c_str(), f) >= 0;
+            return std::fclose (f) == 0 && ok;
+        };
+        return write ("/proc/self/setgroups", "deny") &&
+               write ("/proc/self/uid_map", "0 " + std::to_string (uid) + " 1") &&
+               write ("/proc/self/gid_map", "0 " + std::to_string (gid) + " 1");
+    }
+
     SharedRootIsolation()
     {
         char pattern[] = "/tmp/skorvath-shared-XXXXXX";
@@ -40,7 +65,7 @@ struct SharedRootIsolation
         if (auto* f = std::fopen (marker.c_str(), "w"))
             std::fclose (f);
 
-        if (unshare (CLONE_NEWNS) != 0)
+        if (!enterMountNamespace())
             error = std::string ("no mount namespace: ") + std::strerror (errno);
         else if (mount (nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
             error = std::string ("mounts not private: ") + std::strerror (errno);
