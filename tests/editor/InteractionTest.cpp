@@ -427,3 +427,26 @@ TEST (Meters, MetersAndClipLedsFollowTheAudioAndFallWhenNotPrepared)
         }));
     EXPECT_FALSE (rose);
 }
+
+TEST (MouseRoles, ADoubleClickOnASwitchChoosesRatherThanResets)
+{
+    Instance instance;
+    auto& window = instance.open();
+    ASSERT_TRUE (instance.settle());
+    auto* function = instance.parameter ("Distortion Function");
+    auto* widget = instance.widget ("DistortionFunction");
+    ASSERT_NE (function, nullptr);
+    ASSERT_NE (widget, nullptr);
+
+    // The loaded sound's choice is the first segment; the switch's centre is another one.
+    const float loaded = function->getValue();
+    Mouse mouse (window);
+    mouse.press (*widget, left);
+    runMessageLoop();
+    const float chosen = function->getValue();
+    ASSERT_NE (chosen, loaded) << "the centre segment is not the loaded choice";
+
+    mouse.press (*widget, left, 2);
+    runMessageLoop();
+    EXPECT_FLOAT_EQ (function->getValue(), chosen) << "a switch keeps what the clicks chose";
+}
