@@ -35,6 +35,7 @@ BasePlugin::BasePlugin (ParameterManager* manager)
     , pluginFile (juce::File::getSpecialLocation (juce::File::currentApplicationFile))
 {
     sampleRateContext.update (44100.0);
+    editorStateApplier.callback = [this] { applyPendingEditorState(); };
 
     if (parameterManager == nullptr)
         return;

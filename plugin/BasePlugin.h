@@ -430,6 +430,13 @@ public:
     /** Called after the default state, and after the settings file, was applied. */
     virtual void defaultStateLoaded() {}
     virtual void settingsLoaded() {}
+    /** Message thread: the editor's part of the state changed (a skin or scale chosen, the
+        browser's layout); its element is kept for states written on other threads. */
+    void editorStateChanged();
+    /** The editor's element in a state document: the first child the editor takes as its own
+        (its tag, ignoring letter case); null when there is none. */
+    const juce::XmlElement* findEditorStateElement (const juce::XmlElement& state) const;
+
     /** Writes the current state as the settings file that the next instance starts from;
         false when it could not be written (the old file is then kept). */
     bool saveCurrentStateAsDefault();
@@ -532,6 +539,11 @@ private:
     void createContentSources();
     void releaseContentTypes();
     std::unique_ptr<juce::XmlElement> getKeptEditorState() const;
+    // Asks the editor for its element (message thread), unless a state read on another thread
+    // is still waiting to reach it.
+    void refreshEditorState();
+    // Hands an editor element read on another thread to the editor (message thread).
+    void applyPendingEditorState();
 
     // The sources' pins travel inside the editor's element of the state. The message
     // thread owns the sources; other threads see the pins as last stored here.
@@ -564,6 +576,10 @@ private:
     std::vector<StoredSourceState> storedSourceStates;
     bool sourceStatesPending = false;
     AsyncNotification sourceStateApplier;
+    // Guarded by the editor state lock: an editor element read on another thread, for the
+    // editor to apply on the message thread.
+    std::unique_ptr<juce::XmlElement> pendingEditorState;
+    AsyncNotification editorStateApplier;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BasePlugin)
 };

@@ -4,6 +4,7 @@
 #include "plugin/BasePlugin.h"
 #include "content/FileReplacement.h"
 #include "content/SafeXml.h"
+#include "editor/BasePluginEditor.h"
 #include "parameters/ParameterManager.h"
 #include "plugin/PluginAudioProcessor.h"
 
@@ -135,11 +136,12 @@ std::unique_ptr<juce::XmlElement> BasePlugin::createStateXml (bool forDefaultSta
         ->addChildElement (createPresetXml (ContentType::notPresetable).release());
     root->addChildElement (midiCcMap.toXml().release());
 
-    // The editor's own element, kept as it was read, so nothing of it is lost; only
-    // the sources' pins in it are brought up to date.
+    // The editor's element as the editor last gave it (or as it was read, while the editor
+    // has not seen it yet); only the sources' pins in it are brought up to date.
     if (juce::MessageManager::existsAndIsCurrentThread())
     {
         applyPendingSourceStates();
+        refreshEditorState();
         storeSourceStates();
     }
 
@@ -185,7 +187,7 @@ void BasePlugin::loadStateXml (const juce::XmlElement* element)
 
     midiCcMap.fromXml (map);
 
-    if (auto* editorState = element->getChildByName (editorStateTag))
+    if (auto* editorState = findEditorStateElement (*element))
     {
         auto copy = std::make_unique<juce::XmlElement> (*editorState);
         const bool onMessageThread = juce::MessageManager::existsAndIsCurrentThread();
@@ -194,14 +196,76 @@ void BasePlugin::loadStateXml (const juce::XmlElement* element)
             const juce::ScopedLock sl (editorStateLock);
             keptEditorState = std::move (copy);
             sourceStatesPending = !onMessageThread;
+            pendingEditorState =
+                onMessageThread ? nullptr : std::make_unique<juce::XmlElement> (*editorState);
         }
 
-        // The sources belong to the message thread: from another thread their pins
-        // follow later, and until then the state is written with the pins just read.
+        // The sources and the editor belong to the message thread: from another thread they
+        // follow later, and until then the state is written as it was just read.
         if (onMessageThread)
+        {
             readSourceStates (*editorState);
+
+            if (editor != nullptr)
+            {
+                editor->loadStateXml (*editorState);
+                refreshEditorState();
+            }
+        }
         else
+        {
             sourceStateApplier.notify();
+            editorStateApplier.notify();
+        }
+    }
+}
+
+const juce::XmlElement* BasePlugin::findEditorStateElement (const juce::XmlElement& state) const
+{
+    for (auto* child : state.getChildIterator())
+        if (editor != nullptr ? editor->isStateElement (*child)
+                              : child->getTagName().equalsIgnoreCase (editorStateTag))
+            return child;
+
+    return nullptr;
+}
+
+void BasePlugin::editorStateChanged()
+{
+    refreshEditorState();
+}
+
+void BasePlugin::refreshEditorState()
+{
+    if (editor == nullptr || !juce::MessageManager::existsAndIsCurrentThread())
+        return;
+
+    {
+        const juce::ScopedLock sl (editorStateLock);
+
+        if (pendingEditorState != nullptr)
+            return;
+    }
+
+    auto element = editor->createStateXml (false);
+
+    const juce::ScopedLock sl (editorStateLock);
+    keptEditorState = std::move (element);
+}
+
+void BasePlugin::applyPendingEditorState()
+{
+    std::unique_ptr<juce::XmlElement> element;
+
+    {
+        const juce::ScopedLock sl (editorStateLock);
+        element = std::move (pendingEditorState);
+    }
+
+    if (element != nullptr && editor != nullptr)
+    {
+        editor->loadStateXml (*element);
+        refreshEditorState();
     }
 }
 

@@ -245,7 +245,9 @@ void AudioProcessorEditorWrapper::childBoundsChanged (juce::Component*)
     if (editor == nullptr)
         return;
 
-    const auto scale = editor->getSystemScaleFactor() > 0.0f ? editor->getSystemScaleFactor() : 1.0f;
+    const auto scale = BasePluginEditor::isSystemScaleApplied() && editor->getSystemScale() > 0.0f
+                           ? editor->getSystemScale()
+                           : 1.0f;
     setSize ((int)((float)editor->getWidth() / scale), (int)((float)editor->getHeight() / scale));
 }
 

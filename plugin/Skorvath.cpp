@@ -1,6 +1,7 @@
 #include "plugin/Skorvath.h"
 
 #include "dsp/SkorvathCore.h"
+#include "editor/BasePluginEditor.h"
 #include "plugin/SkorvathParameterManager.h"
 #include "resources/DefaultState.h"
 #include "resources/SkorvathResources.h"
@@ -44,6 +45,11 @@ int Skorvath::getLatencySamples()
         return productCore->getLatencySamples();
 
     return 0;
+}
+
+BasePluginEditor* Skorvath::createEditor()
+{
+    return createSkorvathEditor (*this);
 }
 
 BasePluginCore* Skorvath::createEffectCore()

@@ -40,6 +40,8 @@ public:
     juce::String getBypassPresetName() const override { return "- Bypass -"; }
     bool acceptsHostParameter (int slot, Parameter* parameter, bool notify) override;
     juce::String getPresetFileExtension() const override { return ".skprs2"; }
+    /** The product's editor: the effect editor with the clip indicators and the logo. */
+    BasePluginEditor* createEditor() override;
     /** A SkorvathCore on the plug-in's parameters. */
     BasePluginCore* createEffectCore() override;
     /** The embedded default state document. */

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "dsp/VelquorEffectCore.h"
+#include "editor/BasePluginEditor.h"
 #include "parameters/ParameterManager.h"
 
 //==============================================================================
@@ -249,4 +250,9 @@ void VelquorEffect::processPendingSamples (bool bypassed)
         channels[1] += pending;
 
     pending = 0;
+}
+
+BasePluginEditor* VelquorEffect::createEditor()
+{
+    return createVelquorEffectEditor (*this);
 }

@@ -62,6 +62,8 @@ public:
         at its sample, the host's tempo taken first when wanted. */
     void processCore (BlockInfo& block) override;
     BasePluginCore* getCore() const override { return core.get(); }
+    /** The effect editor: meters and the docked preset browser. */
+    BasePluginEditor* createEditor() override;
 
     virtual bool supportsMonoOutput() const { return true; }
     /** The product's core; the plug-in owns it. The default one leaves the audio alone. */

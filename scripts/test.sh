@@ -30,14 +30,19 @@ sanitized_run () {
         # Programs that load the built bundles through JUCE's hosting also load its LV2
         # library and the system's GUI libraries, whose leaks are not ours to report.
         case "$folder" in
-            plugin|hosted) leaks=0 ;;
+            plugin|hosted|windows) leaks=0 ;;
             *) leaks=1 ;;
+        esac
+        # Programs that show real windows get a virtual display of their own.
+        display=()
+        case "$folder" in
+            windows) display=(xvfb-run -a -s "-screen 0 2560x1600x24") ;;
         esac
         # As under CTest, the user's folders and the tests' snapshots go into the build tree.
         mkdir -p "$dir/test-home"
         HOME="$PWD/$dir/test-home" XDG_CONFIG_HOME="$PWD/$dir/test-home/.config" \
             SKORVATH_SOURCE_DIR="$PWD" SKORVATH_BINARY_DIR="$PWD/$dir" \
-            ASAN_OPTIONS="detect_leaks=${leaks}" "$program" --gtest_brief=1
+            ASAN_OPTIONS="detect_leaks=${leaks}" "${display[@]}" "$program" --gtest_brief=1
     done
 }
 

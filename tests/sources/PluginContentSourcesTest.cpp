@@ -544,10 +544,16 @@ TEST_F (PluginSources, PinsFindAPlaceInAStateWithoutEditorElement)
 {
     writeUserPreset ("Warm", 1);
 
-    // Without the embedded state there is no editor element to start from.
+    // Without the embedded state the editor's element holds only what the editor writes.
     auto instance = Instance::start<KeyedBareSkorvath> (tree.folder);
-    EXPECT_EQ (instance.plugin->createStateXml (false)->getChildByName ("Editor"), nullptr)
-        << "no pins, nothing added";
+    {
+        auto bare = instance.plugin->createStateXml (false);
+        auto* editor = bare->getChildByName ("Editor");
+        ASSERT_NE (editor, nullptr);
+        auto* browser = editor->getChildByName ("Browsers")->getChildByName ("ContentBrowser");
+        ASSERT_NE (browser, nullptr);
+        EXPECT_EQ (browser->getChildByName ("SourcesManager"), nullptr) << "no pins, nothing added";
+    }
 
     instance.user()->setPinned (*instance.user()->findItem ("Warm"), true);
     auto state = instance.plugin->createStateXml (false);

@@ -63,13 +63,13 @@ TEST_F (HostileInput, AcceptedStateChunksCanAlwaysBeSavedAgain)
     struct Case
     {
         const char* file;
-        const char* editor;   // the kept element as it is written again
-        const char* dynamics; // after 50% before the chunk
+        const char* strayContent; // what the chunk's editor element held that is not written again
+        const char* dynamics;     // after 50% before the chunk
     };
 
     const std::vector<Case> cases{
-        {"state-pi-then-text-hang.chunk", "<Editor>t</Editor>", "50%"},
-        {"state-text-then-nested-element-min.chunk", "<Editor><a><b/></a></Editor>", "50%"},
+        {"state-pi-then-text-hang.chunk", "t", "50%"},
+        {"state-text-then-nested-element-min.chunk", "<a>", "50%"},
         {"state-text-then-nested-element.chunk", nullptr, "28%"},
         {"state-text-in-sources-list.chunk", nullptr, "50%"},
     };
@@ -86,13 +86,17 @@ TEST_F (HostileInput, AcceptedStateChunksCanAlwaysBeSavedAgain)
         const auto written = SafeXml::parseBinary (saved.getData(), saved.getSize());
         ASSERT_TRUE (written) << written.error;
         auto* editor = written.element->getChildByName ("Editor");
-        ASSERT_NE (editor, nullptr) << "the host's element is kept";
+        ASSERT_NE (editor, nullptr) << "the editor writes its element";
 
-        if (c.editor != nullptr)
-        {
-            EXPECT_EQ (editor->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader()),
-                       juce::String (c.editor));
-        }
+        // The editor writes what it understood: its scale, skin and browsers, nothing stray.
+        EXPECT_TRUE (editor->hasAttribute ("systemScale"));
+        EXPECT_NE (editor->getChildByName ("Skin"), nullptr);
+        EXPECT_NE (editor->getChildByName ("Browsers"), nullptr);
+
+        if (c.strayContent != nullptr)
+            EXPECT_FALSE (editor->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader())
+                              .contains (juce::String (">") + c.strayContent))
+                << editor->toString();
 
         // The saved chunk reads back to itself in a new instance.
         auto next = makeInstance();

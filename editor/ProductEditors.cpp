@@ -1,0 +1,154 @@
+#include "editor/ProductEditors.h"
+
+#include "SkorvathBinaryData.h"
+#include "browser/ContentBrowser.h"
+#include "dsp/SkorvathCore.h"
+#include "dsp/VelquorEffectCore.h"
+#include "editor/SkinWidgets.h"
+#include "plugin/Skorvath.h"
+#include "plugin/VelquorEffect.h"
+#include "widgets/base/ImageStripComponent.h"
+
+namespace
+{
+void showLevel (juce::Component* widget, float level)
+{
+    if (auto* frames = SkinWidgets::framesOf (widget))
+        frames->setFrameFromValue (level);
+}
+} // namespace
+
+BasePluginEditor* createVelquorEffectEditor (VelquorEffect& effect)
+{
+    return new VelquorEffectEditor (effect);
+}
+
+BasePluginEditor* createSkorvathEditor (Skorvath& product)
+{
+    return new SkorvathEditor (product);
+}
+
+//==============================================================================
+VelquorEffectEditor::VelquorEffectEditor (VelquorEffect& effectObject)
+    : BasePluginEditor (effectObject)
+    , effect (effectObject)
+{
+}
+
+float VelquorEffectEditor::decayed (float level) noexcept
+{
+    return level > 0.01f ? 0.675f * level : 0.0f;
+}
+
+void VelquorEffectEditor::skinApplied (Skin& skin, const SkinKey&, const SkinKey&)
+{
+    skinHeight = getHeight();
+    leftMeter = SkinWidgets::findAnimation (skin, "LeftVUMeter");
+    rightMeter = SkinWidgets::findAnimation (skin, "RightVUMeter");
+    browserArea = {0, skinHeight, getWidth(), (skinHeight / 20) * 20};
+
+    if (presetBrowser != nullptr)
+        ScaledGUI::setScaledBounds (*presetBrowser, browserArea, this);
+}
+
+void VelquorEffectEditor::editorInitialized()
+{
+    if (presetBrowser == nullptr)
+        return;
+
+    presetBrowser->onOpen = [this] (ContentBrowser&)
+    {
+        setSize (getWidth(), browserArea.getHeight() + skinHeight);
+        presetSnapshot = Preset();
+        plugin.capturePreset (&presetSnapshot, 0);
+    };
+
+    presetBrowser->onClose = [this] (ContentBrowser& browser, bool accepted)
+    {
+        if (!accepted)
+        {
+            plugin.loadPreset (&presetSnapshot, 0, true);
+            presetSnapshot = Preset();
+        }
+
+        if (!browser.isOpen())
+        {
+            setSize (getWidth(), skinHeight);
+            juce::Component::unfocusAllComponents();
+        }
+    };
+}
+
+void VelquorEffectEditor::presetActionRequested (PresetNameDisplay* display, int action)
+{
+    if (action == PresetAction::browse && display == getPresetNameDisplay() && presetBrowser != nullptr)
+    {
+        if (presetBrowser->isOpen())
+            presetBrowser->close (true);
+        else
+            presetBrowser->open (false, this);
+
+        return;
+    }
+
+    BasePluginEditor::presetActionRequested (display, action);
+}
+
+void VelquorEffectEditor::refreshGui (bool visible)
+{
+    BasePluginEditor::refreshGui (visible);
+
+    const bool prepared = effect.prepared.load() == 1;
+
+    if (prepared)
+    {
+        if (auto* core = dynamic_cast<VelquorEffectCore*> (effect.getCore()))
+        {
+            leftLevel = core->getMeterLevelLeft();
+            rightLevel = core->getMeterLevelRight();
+        }
+    }
+
+    showLevel (leftMeter.getComponent(), leftLevel);
+    showLevel (rightMeter.getComponent(), rightLevel);
+
+    if (!prepared)
+    {
+        leftLevel = decayed (leftLevel);
+        rightLevel = decayed (rightLevel);
+    }
+}
+
+//==============================================================================
+SkorvathEditor::SkorvathEditor (Skorvath& productObject)
+    : VelquorEffectEditor (productObject)
+    , product (productObject)
+{
+}
+
+void SkorvathEditor::skinApplied (Skin& skin, const SkinKey& previous, const SkinKey& current)
+{
+    VelquorEffectEditor::skinApplied (skin, previous, current);
+    leftClipLed = SkinWidgets::findAnimation (skin, "LeftClipLed");
+    rightClipLed = SkinWidgets::findAnimation (skin, "RightClipLed");
+}
+
+void SkorvathEditor::refreshGui (bool visible)
+{
+    VelquorEffectEditor::refreshGui (visible);
+
+    if (product.prepared.load() != 1)
+        return;
+
+    if (auto* core = dynamic_cast<SkorvathCore*> (product.getCore()))
+    {
+        showLevel (leftClipLed.getComponent(), core->getPositiveClipLevel());
+        showLevel (rightClipLed.getComponent(), core->getNegativeClipLevel());
+    }
+}
+
+std::unique_ptr<juce::Drawable> SkorvathEditor::createLogoDrawable()
+{
+    return DefaultLookAndFeel::createDrawableFromSvg (SkorvathBinaryData::logo_svg,
+                                                      (size_t)SkorvathBinaryData::logo_svgSize);
+}

@@ -1,0 +1,320 @@
+#include "WindowTestSupport.h"
+
+#include "editor/EditorTestSupport.h"
+#include "support/HostedPlugin.h"
+
+#if defined(SKORVATH_VST3_BUNDLE) && defined(SKORVATH_LV2_BUNDLE)
+
+namespace
+{
+using namespace windowtest;
+
+// A host's window around the plug-in's editor: a desktop window of its own at the screen's
+// corner, following the size the editor asks for.
+class HostWindow : public juce::Component
+{
+public:
+    explicit HostWindow (juce::AudioProcessor& processor)
+    {
+        setName ("Skorvath test host");
+        setOpaque (true);
+        editor.reset (processor.createEditorIfNeeded());
+        if (editor != nullptr)
+        {
+            addAndMakeVisible (*editor);
+            childBoundsChanged (editor.get());
+        }
+        setTopLeftPosition (0, 0);
+        addToDesktop (0);
+        setVisible (true);
+    }
+
+    ~HostWindow() override
+    {
+        if (editor != nullptr)
+            if (auto* processor = editor->getAudioProcessor())
+                processor->editorBeingDeleted (editor.get());
+        editor.reset();
+        removeFromDesktop();
+    }
+
+    void childBoundsChanged (juce::Component*) override
+    {
+        if (editor != nullptr)
+            setSize (juce::jmax (1, editor->getWidth()), juce::jmax (1, editor->getHeight()));
+    }
+
+    void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::magenta); }
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
+};
+
+// The size each shipped skin's root has, as the editor built into this program shows it.
+juce::Rectangle<int> referenceSize (const SkinKey& key)
+{
+    EditorTest::Instance instance;
+    auto& editor = instance.editor();
+    instance.open();
+    if (!instance.settle())
+        return {};
+    if (editor.getCurrentSkin() != key)
+    {
+        editor.changeSkin (key);
+        if (!instance.settle())
+            return {};
+        if (auto* alert = editor.getSizeChangedAlert())
+            alert->exitWithResult (Kelvra::AlertWindow::okId);
+    }
+    auto* root = editor.getRootPanel();
+    return root != nullptr && editor.getCurrentSkin() == key ? root->getLocalBounds()
+                                                             : juce::Rectangle<int>();
+}
+
+double meanBrightness (const juce::Image& image)
+{
+    double sum = 0.0;
+    int n = 0;
+    for (int y = 0; y < image.getHeight(); y += 4)
+        for (int x = 0; x < image.getWidth(); x += 4, ++n)
+            sum += image.getPixelAt (x, y).getPerceivedBrightness();
+    return sum / juce::jmax (1, n);
+}
+
+class PluginWindows : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        if (isolatedSharedRoot() == juce::File() || !hasDisplay())
+            return;
+        installedSkins().deleteRecursively();
+        installedSkins().getParentDirectory().createDirectory();
+        EditorTest::builtSkins().copyDirectoryTo (installedSkins());
+    }
+
+    void SetUp() override
+    {
+        if (isolatedSharedRoot() == juce::File())
+            GTEST_SKIP() << "no shared data folder of the test's own: " << isolationError();
+        if (!hasDisplay())
+            GTEST_SKIP() << "no display: run under xvfb-run -a";
+        ASSERT_TRUE (installedSkins().getChildFile ("1180.kelvraskin").existsAsFile());
+    }
+
+    hosted::TemporaryHome home;
+};
+
+// Shows the instance's editor and waits until it has the size wanted and shows a picture.
+struct Shown
+{
+    juce::Rectangle<int> size;
+    juce::Image screen;
+};
+
+Shown show (juce::AudioPluginInstance& instance, juce::Rectangle<int> wanted, const juce::String& snapshot)
+{
+    ignoreXErrors();
+    HostWindow window (instance);
+    EXPECT_NE (window.editor, nullptr) << "the plug-in has an editor";
+    if (window.editor == nullptr)
+        return {};
+
+    pumpUntil (
+        [&] { return window.getWidth() == wanted.getWidth() && window.getHeight() == wanted.getHeight(); });
+
+    Shown shown;
+    shown.size = window.getLocalBounds();
+    // Drawn once the bundle's own message loop painted it: a picture of many colours.
+    pumpUntil (
+        [&]
+        {
+            shown.screen = grabScreen (window.getScreenBounds());
+            return shown.screen.isValid() && distinctColours (shown.screen) > 64;
+        });
+    if (shown.screen.isValid())
+        saveSnapshot (shown.screen, snapshot);
+    return shown;
+}
+
+// The plug-in's own state document with its editor element replaced.
+std::unique_ptr<juce::XmlElement> withEditorElement (const juce::XmlElement& state, const char* element)
+{
+    auto changed = std::make_unique<juce::XmlElement> (state);
+    while (auto* old = changed->getChildByName ("Editor"))
+        changed->removeChildElement (old, true);
+    if (auto parsed = juce::parseXML (element))
+        changed->addChildElement (parsed.release());
+    return changed;
+}
+
+// Puts an editor element into the state the hosted VST3 holds, as a saved project would.
+void restoreVst3EditorElement (juce::AudioPluginInstance& instance, const char* element)
+{
+    auto state = hosted::vst3PluginState (instance);
+    ASSERT_NE (state, nullptr);
+    hosted::setVst3PluginChunk (instance, hosted::encodeState (*withEditorElement (*state, element)));
+}
+
+// The same through the LV2 host's saved preset, whose state string holds the plug-in's chunk.
+void restoreLv2EditorElement (juce::AudioPluginInstance& instance, const char* element)
+{
+    juce::MemoryBlock saved;
+    instance.getStateInformation (saved);
+    auto text = saved.toString();
+    const juce::String key ("StateString> \"");
+    const int start = text.indexOf (key) + key.length();
+    const int end = text.indexOfChar (start, '"');
+    ASSERT_GE (start, key.length());
+    ASSERT_GT (end, start);
+
+    juce::MemoryBlock chunk;
+    ASSERT_TRUE (chunk.fromBase64Encoding (text.substring (start, end)));
+    auto state = juce::AudioProcessor::getXmlFromBinary (chunk.getData(), (int)chunk.getSize());
+    ASSERT_NE (state, nullptr);
+
+    text = text.substring (0, start) +
+           hosted::encodeState (*withEditorElement (*state, element)).toBase64Encoding() +
+           text.substring (end);
+    instance.setStateInformation (text.toRawUTF8(), (int)text.getNumBytesAsUTF8());
+}
+} // namespace
+
+TEST_F (PluginWindows, BothFormatsOpenWithTheInstalledDefaultSkinAtItsSize)
+{
+    const auto expected = referenceSize ({".", "1180"});
+    ASSERT_EQ (expected.getWidth(), 1180);
+    ASSERT_GT (expected.getHeight(), 0);
+
+    juce::String error;
+    juce::LV2PluginFormat lv2Format;
+
+    struct Format
+    {
+        const char* name;
+        std::function<std::unique_ptr<juce::AudioPluginInstance>()> load;
+    };
+
+    const std::vector<Format> formats{
+        {"VST3", [&] { return hosted::loadVst3 (SKORVATH_VST3_BUNDLE, error); }},
+        {"LV2", [&] { return hosted::loadLv2 (lv2Format, SKORVATH_LV2_BUNDLE, SKORVATH_LV2_URI, error); }},
+    };
+
+    for (const auto& format : formats)
+    {
+        SCOPED_TRACE (format.name);
+        auto instance = format.load();
+        ASSERT_NE (instance, nullptr) << error;
+
+        const auto shown = show (*instance, expected, juce::String ("default-") + format.name);
+        EXPECT_EQ (shown.size.getWidth(), 1180);
+        EXPECT_EQ (shown.size.getHeight(), expected.getHeight());
+        ASSERT_TRUE (shown.screen.isValid());
+        EXPECT_GT (distinctColours (shown.screen), 64) << "the skin is drawn, not an empty window";
+    }
+}
+
+TEST_F (PluginWindows, AProjectsSkinReopensInThatSkinOrTheDefault)
+{
+    struct Case
+    {
+        const char* what;
+        const char* element;
+        SkinKey shown;
+    };
+
+    const std::vector<Case> cases{
+        {"dark-1475", R"(<Editor><Skin theme="Dark" name="1475"/></Editor>)", {"Dark", "1475"}},
+        {"dark-1475-other-case", R"(<Editor><Skin theme="dARK" name="1475"/></Editor>)", {"Dark", "1475"}},
+        {"missing-theme", R"(<Editor><Skin theme="Purple" name="1475"/></Editor>)", {".", "1475"}},
+        {"missing-size", R"(<Editor><Skin theme="Dark" name="999"/></Editor>)", {".", "1180"}},
+        {"no-skin", R"(<editor systemScale="nan"/>)", {".", "1180"}},
+    };
+
+    std::map<juce::String, double> brightness;
+    juce::LV2PluginFormat lv2Format;
+
+    for (const bool lv2 : {false, true})
+    {
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (juce::String (lv2 ? "LV2 " : "VST3 ") + c.what);
+            const auto expected = referenceSize (c.shown);
+            ASSERT_FALSE (expected.isEmpty());
+
+            juce::String error;
+            auto instance = lv2 ? hosted::loadLv2 (lv2Format, SKORVATH_LV2_BUNDLE, SKORVATH_LV2_URI, error)
+                                : hosted::loadVst3 (SKORVATH_VST3_BUNDLE, error);
+            ASSERT_NE (instance, nullptr) << error;
+            if (lv2)
+                restoreLv2EditorElement (*instance, c.element);
+            else
+                restoreVst3EditorElement (*instance, c.element);
+
+            const auto shown =
+                show (*instance, expected, juce::String (lv2 ? "state-lv2-" : "state-vst3-") + c.what);
+            EXPECT_EQ (shown.size, expected) << "the size of " << c.shown.toString();
+            ASSERT_TRUE (shown.screen.isValid());
+            EXPECT_GT (distinctColours (shown.screen), 64) << "never an empty editor";
+            brightness[c.shown.theme] = meanBrightness (shown.screen);
+        }
+    }
+
+    EXPECT_LT (brightness["Dark"], brightness["."]) << "the dark theme is the one shown";
+}
+
+#ifdef SKORVATH_STANDALONE_APP
+TEST_F (PluginWindows, TheStandaloneApplicationShowsTheDefaultSkin)
+{
+    const auto expected = referenceSize ({".", "1180"});
+    ASSERT_EQ (expected.getWidth(), 1180);
+
+    // The application inherits this program's shared data folder and display.
+    const juce::String script = "HOME='" + home.folder.getFullPathName() + "' XDG_CONFIG_HOME='" +
+                                home.folder.getChildFile (".config").getFullPathName() + "' exec '" +
+                                juce::String (SKORVATH_STANDALONE_APP) + "'";
+    juce::ChildProcess app;
+    ASSERT_TRUE (app.start (juce::StringArray{"/bin/sh", "-c", script}));
+
+    std::vector<ScreenWindow> windows;
+    const bool appeared = pumpUntil (
+        [&]
+        {
+            // The only windows on this display are the application's.
+            windows.clear();
+            for (const auto& w : findWindows())
+                if (w.bounds.getWidth() >= expected.getWidth() &&
+                    w.bounds.getHeight() >= expected.getHeight())
+                    windows.push_back (w);
+            return !windows.empty();
+        },
+        30000);
+
+    juce::Image screen;
+    if (appeared)
+        pumpUntil (
+            [&]
+            {
+                screen = grabScreen (windows.front().bounds);
+                return screen.isValid() && distinctColours (screen) > 64;
+            });
+
+    const bool stillRunning = app.isRunning();
+    juce::StringArray seen;
+    for (const auto& w : findWindows())
+        seen.add (w.name + " " + w.bounds.toString());
+    app.kill();
+
+    ASSERT_TRUE (appeared) << "no window of the application showed the editor's size; windows: "
+                           << seen.joinIntoString (", ") << "\n"
+                           << app.readAllProcessOutput();
+    EXPECT_TRUE (stillRunning);
+    ASSERT_TRUE (screen.isValid());
+    saveSnapshot (screen, "standalone");
+    // The application's window frames the editor with a border of a pixel and a title bar.
+    EXPECT_GE (windows.front().bounds.getWidth(), expected.getWidth());
+    EXPECT_LE (windows.front().bounds.getWidth(), expected.getWidth() + 2);
+    EXPECT_GT (distinctColours (screen), 64);
+}
+#endif
+
+#endif

@@ -1,0 +1,233 @@
+#include "WindowTestSupport.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <set>
+#include <string>
+
+#include <sched.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include "support/HostedPlugin.h"
+
+namespace
+{
+// Set up before main, while the program has one thread: a mount namespace may only be
+// entered then.
+struct SharedRootIsolation
+{
+    std::string folder, error;
+
+    // A user without the right to mount gets it inside a user namespace of its own, in
+    // which it is root (where the system allows such namespaces).
+    static bool enterMountNamespace()
+    {
+        if (unshare (CLONE_NEWNS) == 0)
+            return true;
+
+        const auto uid = getuid();
+        const auto gid = getgid();
+        if (unshare (CLONE_NEWUSER | CLONE_NEWNS) != 0)
+            return false;
+
+        const auto write = [] (const char* path, const std::string& text)
+        {
+            auto* f = std::fopen (path, "w");
+            if (f == nullptr)
+                return false;
+            const bool ok = std::fputs (text.c_str(), f) >= 0;
+            return std::fclose (f) == 0 && ok;
+        };
+        return write ("/proc/self/setgroups", "deny") &&
+               write ("/proc/self/uid_map", "0 " + std::to_string (uid) + " 1") &&
+               write ("/proc/self/gid_map", "0 " + std::to_string (gid) + " 1");
+    }
+
+    SharedRootIsolation()
+    {
+        char pattern[] = "/tmp/skorvath-shared-XXXXXX";
+
+        if (mkdtemp (pattern) == nullptr)
+        {
+            error = "no temporary folder";
+            return;
+        }
+
+        const std::string made = pattern;
+        const std::string marker = made + "/.isolated";
+
+        if (auto* f = std::fopen (marker.c_str(), "w"))
+            std::fclose (f);
+
+        if (!enterMountNamespace())
+            error = std::string ("no mount namespace: ") + std::strerror (errno);
+        else if (mount (nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+            error = std::string ("mounts not private: ") + std::strerror (errno);
+        else if (mount (made.c_str(), "/opt", nullptr, MS_BIND, nullptr) != 0)
+            error = std::string ("no bind mount: ") + std::strerror (errno);
+        else if (access ("/opt/.isolated", F_OK) != 0)
+            error = "the bound folder does not show";
+        else
+            folder = made;
+
+        if (!folder.empty())
+            std::remove (marker.c_str());
+    }
+
+    ~SharedRootIsolation()
+    {
+        if (!folder.empty())
+        {
+            umount ("/opt");
+            juce::File (folder).deleteRecursively();
+        }
+    }
+};
+
+SharedRootIsolation isolation;
+
+juce::Colour pixelColour (XImage* image, int x, int y)
+{
+    const auto p = XGetPixel (image, x, y);
+    return juce::Colour ((juce::uint8) ((p & image->red_mask) >> 16),
+                         (juce::uint8) ((p & image->green_mask) >> 8), (juce::uint8) (p & image->blue_mask));
+}
+
+struct DisplayConnection
+{
+    ::Display* display = XOpenDisplay (nullptr);
+    ~DisplayConnection()
+    {
+        if (display != nullptr)
+            XCloseDisplay (display);
+    }
+};
+
+// The root's children that are shown, with their names (empty when they have none).
+void collectWindows (::Display* d, std::vector<windowtest::ScreenWindow>& out)
+{
+    const auto rootWindow = DefaultRootWindow (d);
+    Window root, parent, *children = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree (d, rootWindow, &root, &parent, &children, &count) == 0)
+        return;
+
+    for (unsigned int i = 0; i < count; ++i)
+    {
+        XWindowAttributes attributes;
+        if (XGetWindowAttributes (d, children[i], &attributes) == 0 || attributes.map_state != IsViewable)
+            continue;
+
+        juce::String windowName;
+        char* name = nullptr;
+        if (XFetchName (d, children[i], &name) != 0 && name != nullptr)
+        {
+            windowName = name;
+            XFree (name);
+        }
+
+        out.push_back ({windowName, {attributes.x, attributes.y, attributes.width, attributes.height}});
+    }
+
+    if (children != nullptr)
+        XFree (children);
+}
+} // namespace
+
+namespace windowtest
+{
+juce::File isolatedSharedRoot()
+{
+    return isolation.folder.empty() ? juce::File() : juce::File (isolation.folder);
+}
+
+juce::String isolationError()
+{
+    return isolation.error;
+}
+
+void ignoreXErrors()
+{
+    XSetErrorHandler ([] (::Display*, XErrorEvent*) { return 0; });
+}
+
+bool hasDisplay()
+{
+    DisplayConnection d;
+    return d.display != nullptr;
+}
+
+juce::Image grabScreen (juce::Rectangle<int> area)
+{
+    DisplayConnection d;
+    if (d.display == nullptr || area.isEmpty())
+        return {};
+
+    XSync (d.display, False);
+    auto* image =
+        XGetImage (d.display, DefaultRootWindow (d.display), area.getX(), area.getY(),
+                   (unsigned int)area.getWidth(), (unsigned int)area.getHeight(), AllPlanes, ZPixmap);
+    if (image == nullptr)
+        return {};
+
+    juce::Image out (juce::Image::RGB, area.getWidth(), area.getHeight(), false);
+    for (int y = 0; y < area.getHeight(); ++y)
+        for (int x = 0; x < area.getWidth(); ++x)
+            out.setPixelAt (x, y, pixelColour (image, x, y));
+
+    XDestroyImage (image);
+    return out;
+}
+
+std::vector<ScreenWindow> findWindows()
+{
+    std::vector<ScreenWindow> found;
+    DisplayConnection d;
+    if (d.display != nullptr)
+        collectWindows (d.display, found);
+    return found;
+}
+
+int distinctColours (const juce::Image& image)
+{
+    std::set<juce::uint32> colours;
+    for (int y = 0; y < image.getHeight(); y += 3)
+        for (int x = 0; x < image.getWidth(); x += 3)
+            colours.insert (image.getPixelAt (x, y).getARGB());
+    return (int)colours.size();
+}
+
+bool pumpUntil (const std::function<bool()>& done, int limitMilliseconds)
+{
+    const auto limit = juce::Time::getMillisecondCounter() + (juce::uint32)limitMilliseconds;
+    while (!done())
+    {
+        if (juce::Time::getMillisecondCounter() > limit)
+            return false;
+        hosted::dispatchPendingMessages();
+        juce::Thread::sleep (5);
+    }
+    return true;
+}
+
+juce::File saveSnapshot (const juce::Image& image, const juce::String& name)
+{
+    const auto base = juce::SystemStats::getEnvironmentVariable ("SKORVATH_BINARY_DIR", {});
+    const auto folder =
+        juce::File (base.isNotEmpty() ? base : juce::File::getCurrentWorkingDirectory().getFullPathName())
+            .getChildFile ("snapshots/windows");
+    folder.createDirectory();
+    auto file = folder.getChildFile (name + ".png");
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    if (out.openedOk())
+        juce::PNGImageFormat().writeImageToStream (image, out);
+    return file;
+}
+} // namespace windowtest
