@@ -36,6 +36,12 @@ public:
     void prepare();
     /** Forgets the audio it holds (lines, rings, envelope) without touching the settings. */
     void clear() noexcept;
+    /** The smoothed threshold and make-up jump to their targets. */
+    void snapToTargets() noexcept
+    {
+        threshold.snap();
+        makeUp.snap();
+    }
 
     /** The delay in samples. */
     int getLookAhead() const noexcept { return lookAhead; }

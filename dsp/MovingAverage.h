@@ -13,8 +13,14 @@ class CascadedAverage
 public:
     static constexpr int ringSize = 257;
     static constexpr int mirror = 128;
+    /** Where the windows sit in the rings unless told otherwise: each centred about 65
+        values back, so the second average reflects the input about 130 values late.
+    */
+    static constexpr int centredOffset = 64;
 
-    /** The windows' half-width for a sample rate. */
+    /** The windows' half-width for a sample rate; the windows go back to their centred
+        place.
+    */
     void setRate (double sampleRate) noexcept
     {
         int a = (int)(10.0 * 44100.0 / sampleRate);
@@ -23,7 +29,22 @@ public:
         scale = 1.0f / (float)(2 * a);
         vectorPart = (2 * a) & ~3;
         tailPart = (2 * a) & 3;
+        offset = centredOffset;
     }
+
+    /** Moves both windows towards the newest values, as far as it takes for the second
+        average to reach back no more than `age` values (0 being the newest), but never past
+        the newest and never further back than their centred place.
+    */
+    void reachBackAtMost (int age) noexcept
+    {
+        // The second average's oldest value is at most 258 - 2 offset + 2a values back.
+        const int wanted = (258 + 2 * halfWidth - age + 1) / 2;
+        offset = std::clamp (wanted, centredOffset, mirror + 1 - halfWidth);
+    }
+
+    /** How far back the second average reaches: the age of the oldest value it holds. */
+    int getReach() const noexcept { return 258 - 2 * offset + 2 * halfWidth; }
 
     void clear() noexcept
     {
@@ -37,11 +58,11 @@ public:
     {
         ring1[index] = value;
         ring1[index + mirror] = value;
-        const float m1 = sum (ring1 + index + 64 - halfWidth) * scale;
+        const float m1 = sum (ring1 + index + offset - halfWidth) * scale;
 
         ring2[index] = m1;
         ring2[index + mirror] = m1;
-        const float s2 = sum (ring2 + index + 64 - halfWidth);
+        const float s2 = sum (ring2 + index + offset - halfWidth);
 
         index = index == mirror ? 0 : index + 1;
         return s2;
@@ -50,16 +71,19 @@ public:
     /** Four pushes in one go give the same values as four push calls, as long as the ring
         does not wrap between them and no window reaches the slots the later ones write.
     */
-    bool canPushFour() const noexcept { return index + 3 <= mirror && halfWidth <= 60; }
+    bool canPushFour() const noexcept
+    {
+        return index + 3 <= mirror && offset - halfWidth >= 4 && offset + halfWidth <= mirror + 1;
+    }
 
     void pushFour (const float* values, float* out) noexcept
     {
         for (int k = 0; k < 4; ++k)
             ring1[index + k] = ring1[index + k + mirror] = values[k];
-        const Vec4 m1 = sumFour (ring1 + index + 64 - halfWidth) * scale;
+        const Vec4 m1 = sumFour (ring1 + index + offset - halfWidth) * scale;
         for (int k = 0; k < 4; ++k)
             ring2[index + k] = ring2[index + k + mirror] = m1[k];
-        storeVec4 (out, sumFour (ring2 + index + 64 - halfWidth));
+        storeVec4 (out, sumFour (ring2 + index + offset - halfWidth));
         index = index + 4 > mirror ? 0 : index + 4;
     }
 
@@ -68,6 +92,7 @@ public:
 
 private:
     int vectorPart = 0, tailPart = 2;
+    int offset = centredOffset; // of the windows' first slots from the newest value's
 
     // Four interleaved partial sums in one vector: the window is short and a single
     // running accumulator would wait on every addition. The split of the window is fixed

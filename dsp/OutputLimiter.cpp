@@ -21,18 +21,25 @@ void OutputLimiter::prepare (int maximumBlockSize)
     // The line only ever holds look-ahead samples, so the block size does not matter here.
     if (wanted != line.getLength())
         line.setLength (wanted);
-    outputGain.current = outputGain.target;
-    thresholdDb.current = thresholdDb.target;
-    makeUpDb.current = makeUpDb.target;
-    attackCoefficient = (float)(1.0 - std::exp (-1000.0 / (0.08 * context.sampleRate)));
+    snapToTargets();
+    attackCoefficient = (float)(1.0 - std::exp (-1000.0 / (attackMs * context.sampleRate)));
     releaseCoefficient = (float)(1.0 - std::exp (-1000.0 / (50.0 * context.sampleRate)));
+    // A peak is held from the moment it enters the line until its sample leaves it. For
+    // the gain to be fully down by then, the averages may reach back no further than the
+    // look-ahead less the envelope's settling time: at the usual rates they already do, at
+    // low rates they move nearer the newest value.
+    loudest.setLength (lookAhead + 1);
     average.setRate (context.sampleRate);
+    const int settling =
+        (int)std::ceil (attackSettlingTimeConstants * attackMs * context.sampleRate / 1000.0);
+    average.reachBackAtMost (lookAhead - settling);
     clear();
 }
 
 void OutputLimiter::clear() noexcept
 {
     line.clear();
+    loudest.clear();
     average.clear();
     position = 0;
     envelope = 0;
@@ -50,6 +57,18 @@ float OutputLimiter::kneeLevel (float level) const noexcept
         x = (1.0f - 2.0f / (std::exp (2.0f * kneeCurvature * (x - kneeWidth)) + 1.0f)) * kneeWidth +
             kneeWidth;
     return x;
+}
+
+float OutputLimiter::heldKneeLevel (float level) noexcept
+{
+    const float held = loudest.push (level);
+    if (held != kneeOfLevel || thresholdDb.current != kneeOfThreshold)
+    {
+        kneeOfLevel = held;
+        kneeOfThreshold = thresholdDb.current;
+        knee = kneeLevel (held);
+    }
+    return knee;
 }
 
 float OutputLimiter::averagedEnvelope (float x) noexcept
@@ -84,13 +103,13 @@ float OutputLimiter::gainFor (float level) noexcept
     outputGain.step (c);
     thresholdDb.step (c);
     makeUpDb.step (c);
-    return gainFrom (averagedEnvelope (kneeLevel (level)), outputGain.current, makeUpDb.current);
+    return gainFrom (averagedEnvelope (heldKneeLevel (level)), outputGain.current, makeUpDb.current);
 }
 
 void OutputLimiter::processStereoBlock (float* left, float* right, int numSamples) noexcept
 {
     constexpr int run = 32;
-    float knee[run], averaged[run], gains[run], makeUps[run];
+    float knees[run], averaged[run], gains[run], makeUps[run];
     const float c = context.smoothingCoefficientF;
     for (int start = 0; start < numSamples; start += run)
     {
@@ -102,7 +121,7 @@ void OutputLimiter::processStereoBlock (float* left, float* right, int numSample
             outputGain.step (c);
             thresholdDb.step (c);
             makeUpDb.step (c);
-            knee[k] = kneeLevel (std::max (std::fabs (l[k]), std::fabs (r[k])));
+            knees[k] = heldKneeLevel (std::max (std::fabs (l[k]), std::fabs (r[k])));
             gains[k] = outputGain.current;
             makeUps[k] = makeUpDb.current;
         }
@@ -113,7 +132,7 @@ void OutputLimiter::processStereoBlock (float* left, float* right, int numSample
                 float envelopes[4];
                 for (int j = 0; j < 4; ++j)
                 {
-                    const float x = knee[k + j];
+                    const float x = knees[k + j];
                     envelope = OnePoleSmoother::next (
                         envelope, x, selectIfAbove (x, envelope, attackCoefficient, releaseCoefficient));
                     envelopes[j] = envelope;
@@ -123,7 +142,7 @@ void OutputLimiter::processStereoBlock (float* left, float* right, int numSample
             }
             else
             {
-                averaged[k] = averagedEnvelope (knee[k]);
+                averaged[k] = averagedEnvelope (knees[k]);
                 ++k;
             }
         }

@@ -4,13 +4,15 @@
 #include "dsp/MovingAverage.h"
 #include "dsp/OnePoleSmoother.h"
 #include "dsp/SampleRateContext.h"
+#include "dsp/SlidingMaximum.h"
 
 #include <cmath>
 #include <vector>
 
 /** Look-ahead peak limiter: holds everything above -12 dB near -12 dB with a 2 dB soft
     knee, lifts it by the +12 dB make-up and applies the output gain. The audio is delayed
-    by the look-ahead; the gain follows the undelayed input.
+    by the look-ahead; the gain follows the loudest level of the look-ahead line, so that
+    a peak has lowered the gain fully before it leaves the line, however short it is.
 
     A member of the core: constructed and prepared with it, run on the audio thread. Only
     prepare allocates.
@@ -26,8 +28,13 @@ public:
     /** Targets the output gain and the make-up (dB) glide to, sample by sample. */
     void setOutputGainTarget (float g) noexcept { outputGain.target = g; }
     void setMakeUpTarget (float db) noexcept { makeUpDb.target = db; }
-    /** The output gain jumps to its target. */
-    void snapOutputGain() noexcept { outputGain.current = outputGain.target; }
+    /** The smoothed values (output gain, threshold, make-up) jump to their targets. */
+    void snapToTargets() noexcept
+    {
+        outputGain.snap();
+        thresholdDb.snap();
+        makeUpDb.snap();
+    }
 
     /** New rate or block size; also snaps every smoothed value to its target. */
     void prepare (int maximumBlockSize);
@@ -68,8 +75,9 @@ public:
 
 private:
     float gainFor (float level) noexcept;
-    // The parts of gainFor: the level above the threshold through the knee, the smoothed
-    // envelope's average, and the gain from it.
+    // The parts of gainFor: the loudest level of the look-ahead, its level above the
+    // threshold through the knee, the smoothed envelope's average, and the gain from it.
+    float heldKneeLevel (float level) noexcept;
     float kneeLevel (float level) const noexcept;
     float averagedEnvelope (float x) noexcept;
     float gainFrom (float average, float outputGainNow, float makeUpDbNow) noexcept;
@@ -77,11 +85,18 @@ private:
     const SampleRateContext& context;
     const bool makeUpEnabled;
     const float kneeWidth = 2.0f, kneeCurvature = 0.5f, slope = 0.0f;
+    static constexpr double attackMs = 0.08;
+    // Time constants after which the envelope counts as settled on a step (a residue of
+    // e^-5, under 1 %).
+    static constexpr double attackSettlingTimeConstants = 5.0;
     float attackCoefficient = 0, releaseCoefficient = 0;
     float envelope = 0;
     int lookAhead = 0, position = 0;
     MirroredLine<2> line;
+    SlidingMaximum loudest; // over the look-ahead line and the sample leaving it
     CascadedAverage average;
+    // The held level changes seldom, so its knee is only worked out when it does.
+    float kneeOfLevel = -1.0f, kneeOfThreshold = 0.0f, knee = 0.0f;
     OnePoleSmoother outputGain, thresholdDb, makeUpDb;
     float cachedMakeUpDb = 0.0f, cachedMakeUpGain = 1.0f;
 };

@@ -13,7 +13,10 @@
 // rate; the shaper at the base rate (Draft) or on 4x, 8x or 16x sub-samples. The side and dry
 // lines make up for the shaper's latency Q and the dynamics' look-ahead D, so that the mix
 // lines up; the core's latency is D + Q, plus the limiter's look-ahead L while it is on. While
-// the signal detector hears nothing the chain stands still and the output is exactly zero.
+// the signal detector hears nothing the chain stands still and the output is exactly zero,
+// and what changes then is in place when sound comes. Leaving bypass, switching the limiter
+// and changing the quality clear what the new path would replay; the path that was sounding
+// plays on until the new one carries sound, and the two cross over in a few milliseconds.
 
 #include "dsp/SkorvathCore.h"
 
@@ -172,11 +175,7 @@ void SkorvathCore::setParameter (int id, float v, int t, bool b)
                 place[(size_t)f] = routingPlaces[t][f];
         break;
     case limiterId:
-        // Switched on, it must not replay what it held when it was switched off.
-        if (b && !limiterOn.load())
-            limiter.clear();
-        limiterOn.exchange (b);
-        updateTotalLatency();
+        switchLimiter (b);
         break;
     case fxId:
         dryWetTarget = v;
@@ -188,9 +187,9 @@ void SkorvathCore::setParameter (int id, float v, int t, bool b)
     case processingQualityId:
         if (t < 0 || t > 3)
             return;
-        if (t != quality)
-            shaper.clearHistories (t); // the new banks would replay old material
-        quality = t;
+        switchQuality (t);
+        // The host hears of the latency asked for at once, even where the shaper takes it
+        // up after a crossfade.
         qualityLatency.exchange (qualityLatencyFor (t));
         updateTotalLatency();
         break;
@@ -205,10 +204,7 @@ void SkorvathCore::startFunctionFade() noexcept
     {
         // Nothing sounds, so there is nothing to fade.
         currentFunction = pendingFunction;
-        fade.active = false;
-        fade.state = FunctionSwitchFade::idle;
-        fade.gain = 1.0f;
-        fade.awaitingSwitch = false;
+        fade.stop();
         return;
     }
     fade.setRate (getSampleRateContext().sampleRate);
@@ -216,6 +212,109 @@ void SkorvathCore::startFunctionFade() noexcept
         fade.gain = 1.0f; // otherwise fade out from where the running fade stands
     fade.active = true;
     fade.state = FunctionSwitchFade::fadingOut;
+}
+
+bool SkorvathCore::isSounding() const noexcept
+{
+    return processedSincePrepare && !lastBlockBypassed && (detector.active[0] || detector.active[1]);
+}
+
+void SkorvathCore::switchLimiter (bool on) noexcept
+{
+    if (on != limiterOn.load())
+    {
+        if (!isSounding())
+        {
+            limiterCrossfade.stop();
+            if (on)
+                limiter.clear(); // it must not replay what it held when it was switched off
+        }
+        else if (limiterCrossfade.isWarmingUp())
+            limiterCrossfade.stop(); // switched off again before it was heard
+        else if (limiterCrossfade.isActive())
+            limiterCrossfade.reverse(); // both ways are running: back from where it stands
+        else
+        {
+            // Switched on, it plays only once its line holds what came after the switch;
+            // switched off, it runs on through the fade.
+            if (on)
+                limiter.clear();
+            limiterCrossfade.start (on ? limiter.getLookAhead() : 0);
+        }
+    }
+    limiterOn.exchange (on);
+    updateTotalLatency();
+}
+
+void SkorvathCore::switchQuality (int t) noexcept
+{
+    const auto warmUpFor = [] (int q)
+    {
+        // The resamplers' windows span about twice their delay.
+        return 2 * qualityLatencyFor (q);
+    };
+
+    if (!isSounding())
+    {
+        settleSwitches();
+        if (t != quality)
+            shaper.clearHistories (t); // the new banks would replay old material
+        quality = t;
+        return;
+    }
+    if (!qualityCrossfade.isActive())
+    {
+        if (t == quality)
+            return;
+        shaper.clearHistories (t);
+        fadeFromQuality = quality;
+        quality = t;
+        qualityCrossfade.start (warmUpFor (t));
+        return;
+    }
+
+    queuedQuality = -1;
+    if (t == quality)
+        return;
+    if (t == fadeFromQuality)
+    {
+        // Back to the quality that never stopped playing.
+        if (qualityCrossfade.isWarmingUp())
+        {
+            qualityCrossfade.stop();
+            fadeFromQuality = -1;
+        }
+        else
+        {
+            qualityCrossfade.reverse();
+            fadeFromQuality = quality;
+        }
+        quality = t;
+        return;
+    }
+    if (qualityCrossfade.isWarmingUp())
+    {
+        // The one coming in was not heard yet: another takes its place.
+        shaper.clearHistories (t);
+        quality = t;
+        qualityCrossfade.start (warmUpFor (t));
+        return;
+    }
+    queuedQuality = t; // after this crossfade
+}
+
+void SkorvathCore::settleSwitches() noexcept
+{
+    limiterCrossfade.stop();
+    qualityCrossfade.stop();
+    fadeFromQuality = -1;
+    if (queuedQuality >= 0)
+    {
+        if (queuedQuality != quality)
+            shaper.clearHistories (queuedQuality);
+        quality = queuedQuality;
+        queuedQuality = -1;
+    }
 }
 
 void SkorvathCore::updateTotalLatency() noexcept
@@ -266,7 +365,8 @@ void SkorvathCore::snapToTargets() noexcept
     preampGain = preampTarget;
     outputGain = outputGainTarget;
     dryWet = dryWetTarget;
-    limiter.snapOutputGain();
+    dynamics.snapToTargets();
+    limiter.snapToTargets();
     startFromTargets = false;
 }
 
@@ -286,6 +386,13 @@ void SkorvathCore::allocateLines (int length)
         o.assign ((size_t)length, 0.0f);
     preampPerSample.assign ((size_t)length, 0.0f);
     silence.assign ((size_t)length, 0.0f);
+    for (auto& w : crossfadeWeights)
+        w.assign ((size_t)length, 0.0f);
+    for (int c = 0; c < 2; ++c)
+    {
+        shapedBefore[c].assign ((size_t)length, 0.0f);
+        unlimited[c].assign ((size_t)length, 0.0f);
+    }
 }
 
 void SkorvathCore::clearLinesAndBuffers() noexcept
@@ -342,12 +449,16 @@ void SkorvathCore::prepare (bool sampleRateChanged, bool blockSizeChanged)
             allocateLines (needed);
     }
 
-    fade.active = false;
-    fade.state = FunctionSwitchFade::idle;
-    fade.gain = 1.0f;
-    fade.awaitingSwitch = false;
+    fade.stop();
     fade.setRate (ctx.sampleRate);
     currentFunction = pendingFunction;
+    // Everything starts from cleared lines, so no switch has anything to cross over from.
+    for (auto* f : {&bypassCrossfade, &limiterCrossfade, &qualityCrossfade})
+    {
+        f->setRate (ctx.sampleRate);
+        f->stop();
+    }
+    settleSwitches();
 
     smootherA.snap();
     smootherB.snap();
@@ -365,6 +476,7 @@ void SkorvathCore::prepare (bool sampleRateChanged, bool blockSizeChanged)
         std::fill (perSample[8 + i].begin(), perSample[8 + i].end(), smootherC.current[(size_t)i]);
     }
     lastBlockBypassed = false;
+    processedSincePrepare = false;
     startFromTargets = true;
 }
 
@@ -404,13 +516,20 @@ void SkorvathCore::process (const float* inL, const float* inR, float* outL, flo
 void SkorvathCore::leaveBypass() noexcept
 {
     // Dynamics, limiter, side path and resamplers stood still while bypassed; what they
-    // hold is old material that must not come back.
+    // hold is old material that must not come back. The bypassed output plays on until
+    // the cleared path carries sound again (its latency, and the resamplers' windows
+    // filled), then fades into it. The path starts afresh, so its glides start where
+    // they are going.
     dynamics.clear();
     limiter.clear();
     delayLines.clear (sideLeft);
     delayLines.clear (sideRight);
     shaper.clearHistories();
+    settleSwitches();
+    snapToTargets();
     lastBlockBypassed = false;
+    bypassedDelay = getLatencySamples();
+    bypassCrossfade.start (bypassedDelay + qualityLatencyFor (quality));
 }
 
 template <bool Stereo>
@@ -419,6 +538,7 @@ void SkorvathCore::processBypassedChunk (const float* inL, const float* inR, flo
 {
     const int delay = getLatencySamples();
     loadSmootherTargets();
+    bypassCrossfade.stop(); // back in bypass before the crossfade out of it ended
     const MirroredLine<4>::View lines = delayLines.view();
     bool smoothing = true;
     for (int i = 0; i < n; ++i)
@@ -455,9 +575,11 @@ void SkorvathCore::processBypassedChunk (const float* inL, const float* inR, flo
 template <bool Stereo>
 void SkorvathCore::processChunk (const float* inL, const float* inR, float* outL, float* outR, int n) noexcept
 {
-    beginChunk();
+    beginChunk (Stereo);
+    nextCrossfadeWeights (n);
     const int p0 = position;
-    const bool limiting = limiterOn.load();
+    // Through a crossfade the limiter runs for the way out of it or into it.
+    const bool limiting = limiterOn.load() || crossing[limiterWeights];
     const bool anyPre = anyFilterAt (Pre), anyPost = anyFilterAt (Post);
 
     // First pass: dynamics, the filters before and beside the shaper, preamp.
@@ -477,19 +599,33 @@ void SkorvathCore::processChunk (const float* inL, const float* inR, float* outL
 
     runShaper (Stereo ? 2 : 1, n);
 
-    // Second pass: the filters after the shaper, side path, dry/wet, output stage, fade,
-    // meters. A stereo limiter runs over the block afterwards, followed by the fade and the
-    // meters.
+    // Second pass: the filters after the shaper, side path, dry/wet, output stage, fade.
+    // A stereo limiter runs over the block afterwards, followed by the fade. Then the way
+    // out of bypass, and the meters.
     const int activeCount = markActiveSamples<Stereo> (n);
     if (anyPost)
         runPostFilters (Stereo, activeCount == n, n);
-    mixToOutput<Stereo> (outL, outR, n, p0, anyPost, limiting);
+    // The meters run with the last of these stages, or after the bypassed output has been
+    // mixed in.
+    const bool crossingBypass = crossing[bypassWeights];
+    // Built twice, with and without the crossing of the delays of two qualities, so that
+    // the usual case carries no test for it.
+    if (crossing[qualityWeights])
+        mixToOutput<Stereo, true> (outL, outR, n, p0, anyPost, limiting, !crossingBypass);
+    else
+        mixToOutput<Stereo, false> (outL, outR, n, p0, anyPost, limiting, !crossingBypass);
     if constexpr (Stereo)
         if (limiting)
-            limitFadeAndMeter (outL, outR, n, activeCount == n);
+            limitAndFade (outL, outR, n, activeCount == n, !crossingBypass);
+    if (crossingBypass)
+    {
+        mixInBypassPath<Stereo> (outL, outR, n, p0);
+        meterOutput<Stereo> (outL, outR, n);
+    }
+    processedSincePrepare = true;
 }
 
-void SkorvathCore::beginChunk() noexcept
+void SkorvathCore::beginChunk (bool stereo) noexcept
 {
     // What changed since the last chunk takes effect at its first sample.
     if (lastBlockBypassed)
@@ -500,7 +636,41 @@ void SkorvathCore::beginChunk() noexcept
         currentFunction = pendingFunction;
         fade.awaitingSwitch = false;
     }
+    if (fadeFromQuality >= 0 && !qualityCrossfade.isActive())
+    {
+        // Over: the old quality rests, and one asked for meanwhile crosses in now.
+        fadeFromQuality = -1;
+        const int queued = queuedQuality;
+        queuedQuality = -1;
+        if (queued >= 0)
+            switchQuality (queued);
+    }
+    if (!(detector.active[0] || (stereo && detector.active[1])))
+    {
+        // Nothing sounds: what changed during the silence is in place when sound starts
+        // (a host restoring a song before the first note), and no switch is left to fade.
+        settleSwitches();
+        if (fade.active)
+        {
+            currentFunction = pendingFunction;
+            fade.stop();
+        }
+        snapToTargets();
+    }
     loadSmootherTargets();
+}
+
+void SkorvathCore::nextCrossfadeWeights (int n) noexcept
+{
+    // A crossfade running at the chunk's start runs through the chunk, even where it ends
+    // inside it.
+    PathCrossfade* const all[] = {&bypassCrossfade, &limiterCrossfade, &qualityCrossfade};
+    for (int k = 0; k < 3; ++k)
+    {
+        crossing[k] = all[k]->isActive();
+        if (crossing[k])
+            all[k]->nextWeights (crossfadeWeights[k].data(), n);
+    }
 }
 
 bool SkorvathCore::anyFilterAt (int filterPlace) const noexcept
@@ -650,11 +820,33 @@ int SkorvathCore::runMonoFirstPass (const float* in, int n, bool anyPre) noexcep
 
 void SkorvathCore::runShaper (int numChannels, int n) noexcept
 {
-    // Over the whole block, per channel the detector lets through.
+    // Over the whole block, per channel the detector lets through. Through a change of
+    // quality the quality it comes from shapes the same input, and the two are mixed;
+    // the new one runs last, so the clip levels are its own.
+    const bool crossQuality = crossing[qualityWeights];
+    const float* weights = crossfadeWeights[qualityWeights].data();
     for (int c = 0; c < numChannels; ++c)
-        if (detector.active[c])
-            shaper.processBlock (c, quality, currentFunction, shaperBuffer[c].data(), n, perSample[3].data(),
-                                 perSample[7].data(), perSample[11].data());
+    {
+        if (!detector.active[c])
+            continue;
+        float* shaped = shaperBuffer[c].data();
+        float* before = shapedBefore[c].data();
+        if (crossQuality)
+        {
+            std::copy (shaped, shaped + n, before);
+            runShaperAt (c, fadeFromQuality, before, n);
+        }
+        runShaperAt (c, quality, shaped, n);
+        if (crossQuality)
+            for (int i = 0; i < n; ++i)
+                shaped[i] = PathCrossfade::mix (shaped[i], before[i], weights[i]);
+    }
+}
+
+void SkorvathCore::runShaperAt (int channel, int shaperQuality, float* samples, int n) noexcept
+{
+    shaper.processBlock (channel, shaperQuality, currentFunction, samples, n, perSample[3].data(),
+                         perSample[7].data(), perSample[11].data());
 }
 
 template <bool Stereo> int SkorvathCore::markActiveSamples (int n) noexcept
@@ -682,17 +874,26 @@ template <bool Stereo> int SkorvathCore::markActiveSamples (int n) noexcept
     return activeCount;
 }
 
-template <bool Stereo>
-void SkorvathCore::mixToOutput (float* outL, float* outR, int n, int p0, bool anyPost, bool limiting) noexcept
+template <bool Stereo, bool CrossQuality>
+void SkorvathCore::mixToOutput (float* outL, float* outR, int n, int p0, bool anyPost, bool limiting,
+                                bool meter) noexcept
 {
     // The filters after the shaper summed by volume, the side path added, the dry signal
     // mixed in (both delayed to line up with the shaper), then the output gain or the mono
-    // limiter, the fade and the meters. A stereo limiter leaves its input in the shaper
-    // buffers instead, for limitFadeAndMeter.
-    const int Q0 = qualityLatency.load();
+    // limiter, and the fade. A stereo limiter leaves its input in the shaper buffers
+    // instead, for limitAndFade, with the output it replaces beside it while the two cross.
+    // Through a change of quality the side and dry paths cross from the old delay to the
+    // new one with the shaper.
+    const int Q0 = qualityLatencyFor (quality);
     const int D0 = dynamicsLatency.load();
+    const bool crossLimiter = crossing[limiterWeights];
+    const int Qfrom = CrossQuality ? qualityLatencyFor (fadeFromQuality) : Q0;
+    const float* qualityWeight = crossfadeWeights[qualityWeights].data();
+    const float* limiterWeight = crossfadeWeights[limiterWeights].data();
+    const bool limiterComingIn = limiterOn.load();
     const MirroredLine<4>::View lines = delayLines.view();
     float* shaped[2] = {shaperBuffer[0].data(), shaperBuffer[1].data()};
+    float* plain[2] = {unlimited[0].data(), unlimited[1].data()};
     const float* volumes[numFilters];
     for (int f = 0; f < numFilters; ++f)
         volumes[f] = perSample[f].data();
@@ -703,12 +904,21 @@ void SkorvathCore::mixToOutput (float* outL, float* outR, int n, int p0, bool an
     const float clipCoefficient = getSampleRateContext().verySlowCoefficientF;
     const float P = shaper.positiveExcursion, N = shaper.negativeExcursion;
     const bool deferLimiter = Stereo && limiting;
+    const bool meterHere = meter && !deferLimiter;
     const float meterFall = meterDecay, coefficient = scalarCoefficient;
     const float wetTarget = dryWetTarget, gainTarget = outputGainTarget;
     float peakL = peak[0], peakR = peak[1];
     float clipPositive = smoothedPositive, clipNegative = smoothedNegative;
     float wetAmount = dryWet, gain = outputGain;
     int pos = p0;
+    const auto delayed = [&] (int line, int delay, int delayBefore, int i)
+    {
+        const float now = lines.read (line, pos, delay);
+        if constexpr (CrossQuality)
+            return PathCrossfade::mix (now, lines.read (line, pos, delayBefore), qualityWeight[i]);
+        else
+            return now;
+    };
     for (int i = 0; i < n; ++i)
     {
         float yL = 0.0f, yR = 0.0f;
@@ -720,18 +930,23 @@ void SkorvathCore::mixToOutput (float* outL, float* outR, int n, int p0, bool an
             wetAmount = OnePoleSmoother::next (wetAmount, wetTarget, coefficient);
             gain = OnePoleSmoother::next (gain, gainTarget, coefficient);
 
-            const float wetL = postL + lines.read (sideLeft, pos, Q0);
-            const float dryL = lines.read (dryLeft, pos, D0 + Q0);
+            const float wetL = postL + delayed (sideLeft, Q0, Qfrom, i);
+            const float dryL = delayed (dryLeft, D0 + Q0, D0 + Qfrom, i);
             const float mixL = dryL + (wetL - dryL) * wetAmount;
             if constexpr (Stereo)
             {
-                const float wetR = postR + lines.read (sideRight, pos, Q0);
-                const float dryR = lines.read (dryRight, pos, D0 + Q0);
+                const float wetR = postR + delayed (sideRight, Q0, Qfrom, i);
+                const float dryR = delayed (dryRight, D0 + Q0, D0 + Qfrom, i);
                 const float mixR = dryR + (wetR - dryR) * wetAmount;
                 if (deferLimiter)
                 {
                     shaped[0][i] = mixL;
                     shaped[1][i] = mixR;
+                    if (crossLimiter)
+                    {
+                        plain[0][i] = mixL * gain;
+                        plain[1][i] = mixR * gain;
+                    }
                 }
                 else
                 {
@@ -739,8 +954,16 @@ void SkorvathCore::mixToOutput (float* outL, float* outR, int n, int p0, bool an
                     yR = mixR * gain;
                 }
             }
+            else if (limiting)
+            {
+                const float limited = limiter.processMono (mixL);
+                yL = limited;
+                if (crossLimiter)
+                    yL = limiterComingIn ? PathCrossfade::mix (limited, mixL * gain, limiterWeight[i])
+                                         : PathCrossfade::mix (mixL * gain, limited, limiterWeight[i]);
+            }
             else
-                yL = limiting ? limiter.processMono (mixL) : mixL * gain;
+                yL = mixL * gain;
 
             if (fade.active && !deferLimiter)
                 applyFade (yL, yR);
@@ -750,9 +973,12 @@ void SkorvathCore::mixToOutput (float* outL, float* outR, int n, int p0, bool an
         clipNegative = OnePoleSmoother::next (clipNegative, N, clipCoefficient);
         if (!deferLimiter)
         {
-            peakL = std::max ((float)getMeterPosition (yL), peakL) * meterFall;
-            if constexpr (Stereo)
-                peakR = std::max ((float)getMeterPosition (yR), peakR) * meterFall;
+            if (meterHere)
+            {
+                peakL = std::max ((float)getMeterPosition (yL), peakL) * meterFall;
+                if constexpr (Stereo)
+                    peakR = std::max ((float)getMeterPosition (yR), peakR) * meterFall;
+            }
             outL[i] = yL;
             if constexpr (Stereo)
                 outR[i] = yR;
@@ -800,11 +1026,11 @@ inline void SkorvathCore::applyFade (float& left, float& right) noexcept
     right *= fade.gain;
 }
 
-void SkorvathCore::limitFadeAndMeter (float* outL, float* outR, int n, bool allActive) noexcept
+void SkorvathCore::limitAndFade (float* outL, float* outR, int n, bool allActive, bool meter) noexcept
 {
     // The stereo limiter over the mixed block in the shaper buffers, only over the samples
-    // the detector let through; then the fade and the meters, as mixToOutput does without
-    // the limiter.
+    // the detector let through, crossing with the output gain alone while it is switched;
+    // then the fade and the meters, as mixToOutput does without the limiter.
     float* shaped[2] = {shaperBuffer[0].data(), shaperBuffer[1].data()};
     const unsigned char* active = activeSamples.data();
     if (allActive)
@@ -813,6 +1039,21 @@ void SkorvathCore::limitFadeAndMeter (float* outL, float* outR, int n, bool allA
         for (int i = 0; i < n; ++i)
             if (active[i] != 0)
                 limiter.processStereo (shaped[0][i], shaped[1][i], shaped[0][i], shaped[1][i]);
+
+    if (crossing[limiterWeights])
+    {
+        // The output without the limiter, beside it, crosses into it or out of it.
+        const bool comingIn = limiterOn.load();
+        const float* weights = crossfadeWeights[limiterWeights].data();
+        for (int c = 0; c < 2; ++c)
+        {
+            const float* plain = unlimited[c].data();
+            for (int i = 0; i < n; ++i)
+                if (active[i] != 0)
+                    shaped[c][i] = comingIn ? PathCrossfade::mix (shaped[c][i], plain[i], weights[i])
+                                            : PathCrossfade::mix (plain[i], shaped[c][i], weights[i]);
+        }
+    }
 
     const float meterFall = meterDecay;
     float peakL = peak[0], peakR = peak[1];
@@ -826,10 +1067,44 @@ void SkorvathCore::limitFadeAndMeter (float* outL, float* outR, int n, bool allA
             if (fade.active)
                 applyFade (yL, yR);
         }
-        peakL = std::max ((float)getMeterPosition (yL), peakL) * meterFall;
-        peakR = std::max ((float)getMeterPosition (yR), peakR) * meterFall;
+        if (meter)
+        {
+            peakL = std::max ((float)getMeterPosition (yL), peakL) * meterFall;
+            peakR = std::max ((float)getMeterPosition (yR), peakR) * meterFall;
+        }
         outL[i] = yL;
         outR[i] = yR;
+    }
+    peak[0] = peakL;
+    peak[1] = peakR;
+}
+
+template <bool Stereo> void SkorvathCore::mixInBypassPath (float* outL, float* outR, int n, int p0) noexcept
+{
+    // The bypassed output, the input delayed by the latency it had, crossing into the
+    // processed one. (A later switch of the latency must not move it in time.)
+    const int delay = bypassedDelay;
+    const MirroredLine<4>::View lines = delayLines.view();
+    const float* weights = crossfadeWeights[bypassWeights].data();
+    int pos = p0;
+    for (int i = 0; i < n; ++i)
+    {
+        outL[i] = PathCrossfade::mix (outL[i], lines.read (dryLeft, pos, delay), weights[i]);
+        if constexpr (Stereo)
+            outR[i] = PathCrossfade::mix (outR[i], lines.read (dryRight, pos, delay), weights[i]);
+        pos = lines.next (pos);
+    }
+}
+
+template <bool Stereo> void SkorvathCore::meterOutput (const float* outL, const float* outR, int n) noexcept
+{
+    const float meterFall = meterDecay;
+    float peakL = peak[0], peakR = peak[1];
+    for (int i = 0; i < n; ++i)
+    {
+        peakL = std::max ((float)getMeterPosition (outL[i]), peakL) * meterFall;
+        if constexpr (Stereo)
+            peakR = std::max ((float)getMeterPosition (outR[i]), peakR) * meterFall;
     }
     peak[0] = peakL;
     peak[1] = peakR;

@@ -9,6 +9,7 @@
 #include "dsp/VelquorEffectCore.h"
 #include "parameters/SkorvathParameterIds.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <atomic>
@@ -69,6 +70,15 @@ struct FunctionSwitchFade
         holdCount = (int)(10.0f * (float)(sampleRate / 1000.0)) + 1;
     }
 
+    /** Idle at full gain, nothing pending. */
+    void stop() noexcept
+    {
+        active = false;
+        state = idle;
+        gain = 1.0f;
+        awaitingSwitch = false;
+    }
+
     /** One step of the fade: the core takes two per sample. */
     void advance() noexcept
     {
@@ -101,6 +111,67 @@ struct FunctionSwitchFade
                 state = idle;
             }
         }
+    }
+};
+
+/** The switch from the path that has been playing into another (leaving bypass, the
+    limiter switched on or off, another quality). The new one starts from cleared lines, so
+    nothing stale comes back; the old path plays on alone while the new one fills them, so
+    nothing drops out, and then the two cross over in a few milliseconds. Part of the core's
+    audio-thread state.
+*/
+struct PathCrossfade
+{
+    static constexpr double fadeSeconds = 0.005;
+
+    int warmUpLeft = 0, fadeLeft = 0, fadeLength = 1;
+
+    void setRate (double sampleRate) noexcept { fadeLength = std::max (1, (int)(fadeSeconds * sampleRate)); }
+    bool isActive() const noexcept { return warmUpLeft > 0 || fadeLeft > 0; }
+    bool isWarmingUp() const noexcept { return warmUpLeft > 0; }
+
+    /** The old path alone for warmUp samples, then the fade. */
+    void start (int warmUp) noexcept
+    {
+        warmUpLeft = std::max (0, warmUp);
+        fadeLeft = fadeLength;
+    }
+    void stop() noexcept { warmUpLeft = fadeLeft = 0; }
+    /** The two paths change places during the fade (both are warm by then): the one that
+        was going comes back from where it stands.
+    */
+    void reverse() noexcept
+    {
+        warmUpLeft = 0;
+        fadeLeft = fadeLength - fadeLeft;
+    }
+
+    /** The old path's weight for each of the next n samples: 1 while the new path warms up,
+        then falling in even steps to 0, where it stays.
+    */
+    void nextWeights (float* weights, int n) noexcept
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            if (warmUpLeft > 0)
+            {
+                --warmUpLeft;
+                weights[i] = 1.0f;
+            }
+            else
+            {
+                fadeLeft = fadeLeft > 0 ? fadeLeft - 1 : 0;
+                weights[i] = (float)fadeLeft / (float)fadeLength;
+            }
+        }
+    }
+
+    /** A sample of the mix: the old path alone at weight 1, the new one alone at 0. */
+    static float mix (float fresh, float old, float oldWeight) noexcept
+    {
+        if (oldWeight >= 1.0f)
+            return old;
+        return oldWeight > 0.0f ? fresh + (old - fresh) * oldWeight : fresh;
     }
 };
 
@@ -176,8 +247,9 @@ public:
     void parameterChanged (Parameter* parameter) override;
     /** The mapping itself, from the normalised value, the integer value and the boolean
         value of parameter `id`; ids and choices out of range change nothing. Sets targets
-        that the next block glides to; a new function fades the output out and in around
-        the switch (at once while silent). Real-time safe.
+        that the next block glides to, or starts from while nothing sounds; a new function
+        fades the output out and in around the switch, the limiter and the quality cross
+        over from the way they sounded (both at once while silent). Real-time safe.
     */
     void setParameter (int id, float normalised, int integer, bool boolean);
 
@@ -236,7 +308,8 @@ private:
                   bool bypassed) noexcept;
 
     // The steps of a chunk, in the order processChunk takes them.
-    void beginChunk() noexcept;
+    void beginChunk (bool stereo) noexcept;
+    void nextCrossfadeWeights (int n) noexcept;
     bool anyFilterAt (int filterPlace) const noexcept;
     int runStereoDynamics (const float* inL, const float* inR, int n) noexcept;
     int stepSmoothersUntilSettled (int n) noexcept;
@@ -245,11 +318,15 @@ private:
     void holdSettledValues (int settledFrom, int n) noexcept;
     void runParallelFilters (int firstActive, int n, int p0) noexcept;
     void runShaper (int numChannels, int n) noexcept;
+    void runShaperAt (int channel, int shaperQuality, float* samples, int n) noexcept;
     template <bool Stereo> int markActiveSamples (int n) noexcept;
     void runPostFilters (bool stereo, bool allActive, int n) noexcept;
-    template <bool Stereo>
-    void mixToOutput (float* outL, float* outR, int n, int p0, bool anyPost, bool limiting) noexcept;
-    void limitFadeAndMeter (float* outL, float* outR, int n, bool allActive) noexcept;
+    template <bool Stereo, bool CrossQuality>
+    void mixToOutput (float* outL, float* outR, int n, int p0, bool anyPost, bool limiting,
+                      bool meter) noexcept;
+    void limitAndFade (float* outL, float* outR, int n, bool allActive, bool meter) noexcept;
+    template <bool Stereo> void mixInBypassPath (float* outL, float* outR, int n, int p0) noexcept;
+    template <bool Stereo> void meterOutput (const float* outL, const float* outR, int n) noexcept;
     void sumPostFilters (int i, const float* const* volumes, float& left, float& right) const noexcept;
     void applyFade (float& left, float& right) noexcept;
     // The running filters (indices) over count samples from start of the per-sample arrays.
@@ -257,6 +334,12 @@ private:
                           int count) noexcept;
     void publishLevels (bool stereo) noexcept;
     void leaveBypass() noexcept;
+    // Whether the processed output is sounding: a switch then crossfades.
+    bool isSounding() const noexcept;
+    void switchLimiter (bool on) noexcept;
+    void switchQuality (int newQuality) noexcept;
+    // Ends the crossfades of the limiter and the quality at once (nothing sounds).
+    void settleSwitches() noexcept;
     void updateTotalLatency() noexcept;
     void startFunctionFade() noexcept;
     void loadSmootherTargets() noexcept;
@@ -279,7 +362,9 @@ private:
     std::array<int, numFilters> place{Post, Post, Post};
     float dryWetTarget = 0, outputGainTarget = 0;
     std::atomic<bool> limiterOn{false};
-    int quality = 1;
+    // The quality the shaper runs at; while it crossfades, the one it comes from, and one
+    // asked for meanwhile, which follows when the crossfade is over (-1: none).
+    int quality = 1, fadeFromQuality = -1, queuedQuality = -1;
     int currentFunction = 0, pendingFunction = 0;
 
     std::atomic<int> qualityLatency{0}, dynamicsLatency{0}, limiterLatency{0}, totalLatency{0};
@@ -309,6 +394,19 @@ private:
 
     SignalDetector detector;
     FunctionSwitchFade fade;
+    PathCrossfade bypassCrossfade, limiterCrossfade, qualityCrossfade;
+    int bypassedDelay = 0; // of the bypassed output the processed one crosses into
+    enum CrossfadeWeights
+    {
+        bypassWeights = 0,
+        limiterWeights = 1,
+        qualityWeights = 2
+    };
+    std::vector<float> crossfadeWeights[3];
+    bool crossing[3]{}; // whether each crossfade runs in the current chunk
+    // The shaper's output at the quality it comes from, and the output without the limiter,
+    // per channel, while they cross over.
+    std::vector<float> shapedBefore[2], unlimited[2];
     LookAheadDynamics dynamics;
     OutputLimiter limiter;
     OversampledFilter filters[numFilters];
@@ -319,6 +417,7 @@ private:
     float smoothedPositive = 0, smoothedNegative = 0;
     std::atomic<float> positiveClipLevel{0.0f}, negativeClipLevel{0.0f};
     bool lastBlockBypassed = false;
+    bool processedSincePrepare = false;
     // Values that arrive between prepare and the first block (a host restoring a song
     // after activating the plug-in) take effect at once instead of gliding.
     bool startFromTargets = false;

@@ -1,5 +1,7 @@
 #include "fuzz/FuzzSupport.h"
 
+#include "lookandfeel/DefaultLookAndFeel.h"
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -90,6 +92,36 @@ juce::MemoryBlock chunkOf (juce::AudioProcessor& audioProcessor)
     juce::MemoryBlock chunk;
     audioProcessor.getStateInformation (chunk);
     return chunk;
+}
+
+const PackageWriter::KeyPair& signingKeys()
+{
+    static const auto keys = []
+    {
+        PackageWriter::KeyPair pair;
+        juce::RSAKey::createKeyPair (pair.publicKey, pair.privateKey, 160);
+        return pair;
+    }();
+    return keys;
+}
+
+void paintOnce (juce::Component& component)
+{
+    processor();
+    static DefaultLookAndFeel lookAndFeel;
+    component.setLookAndFeel (&lookAndFeel);
+
+    constexpr int width = 240, height = 160;
+    juce::Image picture (juce::Image::ARGB, width, height, true);
+    juce::Graphics g (picture);
+
+    const auto bounds = component.getLocalBounds();
+    if (!bounds.isEmpty())
+        g.addTransform (juce::AffineTransform::scale (juce::jmin (
+            1.0f, (float)width / (float)bounds.getWidth(), (float)height / (float)bounds.getHeight())));
+
+    component.paintEntireComponent (g, false);
+    component.setLookAndFeel (nullptr);
 }
 
 void runMessages()

@@ -2,6 +2,7 @@
 
 #include "plugin/BasePlugin.h"
 #include "plugin/PluginAudioProcessor.h"
+#include "tools/PackageWriter.h"
 
 #include <cstdint>
 
@@ -21,6 +22,14 @@ PluginAudioProcessor& processor();
 BasePlugin& plugin();
 
 juce::MemoryBlock chunkOf (juce::AudioProcessor& processor);
+
+/** The run's own package key pair, made on first use. Small, so that signing each input
+    stays cheap; its modulus is still above any digest, and the reader takes any key. */
+const PackageWriter::KeyPair& signingKeys();
+
+/** Paints the component and everything in it once into a small picture, scaled so that all
+    of it is drawn, on the product's look-and-feel. */
+void paintOnce (juce::Component& component);
 
 /** Delivers the messages posted so far, as a host's message loop would. */
 void runMessages();

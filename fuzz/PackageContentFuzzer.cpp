@@ -5,23 +5,6 @@
 #include "content/FilterDesign.h"
 #include "content/PackageContent.h"
 #include "fuzz/FuzzSupport.h"
-#include "tools/PackageWriter.h"
-
-namespace
-{
-// A small key keeps signing cheap (its modulus still above any digest); the reader takes
-// any key it is given.
-const PackageWriter::KeyPair& runKeys()
-{
-    static const auto keys = []
-    {
-        PackageWriter::KeyPair pair;
-        juce::RSAKey::createKeyPair (pair.publicKey, pair.privateKey, 160);
-        return pair;
-    }();
-    return keys;
-}
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size)
 {
@@ -30,13 +13,13 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size)
 
     auto& plugin = fuzz::plugin();
     const juce::MemoryBlock content (data, size);
-    const auto hash = PackageWriter::sign (content, runKeys().privateKey);
+    const auto hash = PackageWriter::sign (content, fuzz::signingKeys().privateKey);
     const auto file = fuzz::scratchFolder().getChildFile ("signed.kelvrapkg");
     FUZZ_CHECK (PackageWriter::writePackage (file, &hash, &content).wasOk());
 
-    PresetsPackageContent<Preset> source (plugin, "Fuzz",
-                                          std::make_unique<Package> (file, runKeys().publicKey.toString()), 0,
-                                          plugin.getPresetFileExtension(), false, false);
+    PresetsPackageContent<Preset> source (
+        plugin, "Fuzz", std::make_unique<Package> (file, fuzz::signingKeys().publicKey.toString()), 0,
+        plugin.getPresetFileExtension(), false, false);
 
     const auto exportRoot = fuzz::scratchFolder().getChildFile ("export");
 

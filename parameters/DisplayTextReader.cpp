@@ -75,7 +75,8 @@ std::optional<Number> readLeadingNumber (const juce::String& text)
 
     Number number;
     number.value = NumberText::readDecimal (t.substring (0, i));
-    number.lastDigit = std::pow (10.0, (double)juce::jlimit (-400, 400, exponent - fraction));
+    // the exponent saturates at the int range, so the step is worked out in a wider type
+    number.lastDigit = std::pow (10.0, (double)juce::jlimit (-400LL, 400LL, (long long)exponent - fraction));
     number.writtenSign = sign;
     number.fractionDigits = fraction;
     number.rest = t.substring (i).trim();

@@ -5,13 +5,14 @@
 # (a crash, a sanitizer report, a broken invariant, a hang, a leak or an allocation beyond
 # the limit); the inputs it found, the logs and any finding's input stay in
 # <build>/fuzz-runs/<name>/. Usage: fuzz.sh [SECONDS] [NAME...]; for a longer run, for
-# instance an hour each: fuzz.sh 3600.
+# instance an hour each: fuzz.sh 3600. SKORVATH_FUZZ_JOBS caps the build jobs and the runs at
+# once (default: the number of cores).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 export CCACHE_BASEDIR="$PWD"
 seconds="${1:-60}"
 [ $# -gt 0 ] && shift
-jobs="$(nproc)"
+jobs="${SKORVATH_FUZZ_JOBS:-$(nproc)}"
 dir="${SKORVATH_FUZZ_BUILD_DIR:-build-fuzz}"
 
 ./scripts/setup.sh

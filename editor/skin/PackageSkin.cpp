@@ -1,6 +1,7 @@
 #include "editor/skin/PackageSkin.h"
 
 #include "content/Package.h"
+#include "editor/skin/SkinImageReader.h"
 #include "parameters/ParameterManager.h"
 #include "plugin/BasePlugin.h"
 
@@ -50,12 +51,17 @@ juce::Image PackageSkin::getImage (const juce::String& entryName)
     if (found == images.end())
     {
         // A missing entry is looked for again next time; one that exists but
-        // does not decode is remembered as an invalid image.
-        auto stream = p.createInputStream (entryName);
-        if (stream == nullptr)
+        // does not decode, or would pass the skin's pixel budget, is remembered
+        // as an invalid image.
+        juce::MemoryBlock data;
+        if (!p.readEntry (entryName, data))
             return {};
 
-        found = images.emplace (entryName, juce::ImageFileFormat::loadFrom (*stream)).first;
+        auto image = SkinImageReader::read (data.getData(), data.getSize(), maxDecodedPixels - decodedPixels);
+        if (image.isValid())
+            decodedPixels += (juce::int64)image.getWidth() * image.getHeight();
+
+        found = images.emplace (entryName, std::move (image)).first;
     }
 
     return found->second;
@@ -96,11 +102,7 @@ juce::ValueTree PackageSkin::getGuiTree (const juce::String& documentName)
 
     setLoadedDocumentName (name);
 
-    juce::MemoryBlock data;
-    if (!openPackage().readEntry (name, data))
-        return {};
-
-    auto document = parseDocument (juce::String::createStringFromData (data.getData(), (int)data.getSize()));
+    const auto document = readDocument (name);
     if (!document.isValid() || !document.getType().toString().equalsIgnoreCase ("PluginEditor"))
         return {};
 

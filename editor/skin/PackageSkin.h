@@ -8,10 +8,11 @@
 class BasePlugin;
 class Package;
 
-/** A skin read from a signed skin package: GUI documents, PNG images and
-    TrueType fonts. The package is opened on first use and kept for the skin's
-    life, valid or not; an unsigned or damaged package behaves as one without
-    entries. Decoded images are cached by entry name.
+/** A skin read from a signed skin package: GUI documents, PNG (or JPEG) images
+    and TrueType fonts. The package is opened on first use and kept for the
+    skin's life, valid or not; an unsigned or damaged package behaves as one
+    without entries. Decoded images and parsed documents are cached by entry
+    name.
 */
 class PackageSkin : public Skin
 {
@@ -40,6 +41,10 @@ public:
     /** Whether the package opened and its signature verified. */
     bool isPackageValid();
 
+    /** Most pixels of all the images one skin decodes (256 MB as ARGB): an image
+        past it stays invalid. */
+    static constexpr juce::int64 maxDecodedPixels = juce::int64 (1) << 26;
+
 private:
     Package& openPackage();
 
@@ -48,6 +53,7 @@ private:
     bool builtInKey;
     std::unique_ptr<Package> package;
     std::map<juce::String, juce::Image> images;
+    juce::int64 decodedPixels = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PackageSkin)
 };

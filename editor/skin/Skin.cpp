@@ -1,76 +1,39 @@
 #include "editor/skin/Skin.h"
 
+#include "content/SafeXml.h"
 #include "editor/skin/SkinElements.h"
 #include "editor/skin/WidgetFactory.h"
 #include "widgets/base/GUIController.h"
 
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <vector>
+
 namespace
 {
-// The deepest element nesting of an XML text, measured without building
-// anything, so that a hostile document cannot exhaust the stack of the
-// recursive parser. Stops counting once past the limit.
-bool nestsWithin (const juce::String& text, int limit)
+// Whether the bytes are a font that JUCE's typeface can use: it dereferences a
+// face FreeType could not open and the first character map of one that has
+// none, and divides by the height between ascender and descender.
+bool isUsableFont (const juce::MemoryBlock& data)
 {
-    const char* s = text.toRawUTF8();
-    const auto skipPast = [&s] (const char* terminator)
+    FT_Library library = nullptr;
+    if (FT_Init_FreeType (&library) != 0)
+        return false;
+
+    bool usable = false;
+    FT_Face face = nullptr;
+
+    if (FT_New_Memory_Face (library, static_cast<const FT_Byte*> (data.getData()), (FT_Long)data.getSize(), 0,
+                            &face) == 0)
     {
-        const char* end = std::strstr (s, terminator);
-        s = end != nullptr ? end + std::strlen (terminator) : s + std::strlen (s);
-    };
-
-    int depth = 0;
-
-    while (*s != 0)
-    {
-        if (*s != '<')
-        {
-            ++s;
-            continue;
-        }
-
-        if (std::strncmp (s, "<!--", 4) == 0)
-            skipPast ("-->");
-        else if (std::strncmp (s, "<![CDATA[", 9) == 0)
-            skipPast ("]]>");
-        else if (s[1] == '?')
-            skipPast ("?>");
-        else if (s[1] == '!')
-            skipPast (">");
-        else if (s[1] == '/')
-        {
-            --depth;
-            skipPast (">");
-        }
-        else
-        {
-            // A start tag: find its end outside quoted attribute values.
-            char quote = 0;
-            char previous = 0;
-            ++s;
-            for (; *s != 0; ++s)
-            {
-                if (quote != 0)
-                {
-                    if (*s == quote)
-                        quote = 0;
-                }
-                else if (*s == '"' || *s == '\'')
-                    quote = *s;
-                else if (*s == '>')
-                    break;
-
-                previous = *s;
-            }
-
-            if (*s == '>')
-                ++s;
-
-            if (previous != '/' && ++depth > limit)
-                return false;
-        }
+        usable = FT_IS_SCALABLE (face) && face->num_charmaps > 0 && face->charmaps != nullptr &&
+                 face->family_name != nullptr && face->ascender > 0 && face->ascender > face->descender;
+        FT_Done_Face (face);
     }
 
-    return true;
+    FT_Done_FreeType (library);
+    return usable;
 }
 
 // Counts the builds in progress for the life of the scope.
@@ -145,12 +108,19 @@ std::unique_ptr<juce::Component> Skin::createRootComponent (const juce::String& 
 
 std::unique_ptr<juce::Component> Skin::createComponent (const juce::ValueTree& element)
 {
-    if (!element.isValid() || buildDepth >= maxNesting)
+    if (buildDepth == 0)
+        widgetsStarted = 0;
+
+    if (!element.isValid() || buildDepth >= maxNesting || widgetsStarted >= maxWidgets)
         return nullptr;
 
     const auto* row = WidgetFactory::findRow (element.getType().toString());
     if (row == nullptr)
         return nullptr;
+
+    // Counted before the widget builds its children, so that the limit holds
+    // while they are being built.
+    ++widgetsStarted;
 
     DepthScope depth (buildDepth);
     const auto name = element.getProperty ("name").toString();
@@ -210,24 +180,23 @@ juce::Font Skin::getFont (const juce::String& entryName)
     if (!hasFile (entryName))
         return {};
 
+    // An entry that gave no typeface is remembered too, so that its bytes are not
+    // read again for every widget that names it.
     for (const auto& entry : typefaces)
         if (entry.first == entryName)
-            return juce::Font (entry.second);
+            return entry.second != nullptr ? juce::Font (entry.second) : juce::Font();
 
     juce::MemoryBlock data;
     readData (entryName, data);
 
     // An entry that yields no bytes (a name in other letter case) makes no
-    // typeface from nothing.
-    if (data.isEmpty())
-        return {};
-
-    auto typeface = juce::Typeface::createSystemTypefaceFor (data.getData(), data.getSize());
-    if (typeface == nullptr)
-        return {};
+    // typeface from nothing, and one that is no usable font none from its bytes.
+    juce::Typeface::Ptr typeface;
+    if (!data.isEmpty() && isUsableFont (data))
+        typeface = juce::Typeface::createSystemTypefaceFor (data.getData(), data.getSize());
 
     typefaces.emplace_back (entryName, typeface);
-    return juce::Font (typeface);
+    return typeface != nullptr ? juce::Font (typeface) : juce::Font();
 }
 
 //==============================================================================
@@ -248,17 +217,46 @@ Skin::IncludeScope::~IncludeScope()
 }
 
 //==============================================================================
-juce::ValueTree Skin::parseDocument (const juce::String& text)
+juce::ValueTree Skin::parseDocument (const void* data, size_t numBytes)
 {
-    if (!nestsWithin (text, maxNesting))
+    SafeXml::Options options;
+    options.maxDepth = maxNesting;
+    options.maxBytes = maxDocumentBytes;
+    options.maxElements = maxDocumentElements;
+
+    const auto parsed = SafeXml::parse (data, numBytes, options);
+    if (!parsed)
         return {};
 
-    juce::XmlDocument document (text);
-    const auto root = document.getDocumentElement();
-    if (root == nullptr)
-        return {};
+    // Value trees have no text; the widgets never read any.
+    std::vector<juce::XmlElement*> pending{parsed.element.get()};
+    while (!pending.empty())
+    {
+        auto* element = pending.back();
+        pending.pop_back();
+        element->deleteAllTextElements();
 
-    return juce::ValueTree::fromXml (*root);
+        for (auto* child : element->getChildIterator())
+            pending.push_back (child);
+    }
+
+    return juce::ValueTree::fromXml (*parsed.element);
+}
+
+juce::ValueTree Skin::readDocument (const juce::String& entryName)
+{
+    const auto found = documents.find (entryName);
+    if (found != documents.end())
+        return found->second;
+
+    juce::MemoryBlock data;
+    readData (entryName, data);
+
+    const auto document = data.isEmpty() ? juce::ValueTree() : parseDocument (data.getData(), data.getSize());
+    if (hasFile (entryName))
+        documents.emplace (entryName, document);
+
+    return document;
 }
 
 int Skin::readGuiVersion (const juce::String& text) noexcept

@@ -84,6 +84,13 @@ public:
     /** Deepest nesting of elements in a document and of widgets the factory
         builds inside one another. */
     static constexpr int maxNesting = 128;
+    /** Most widgets one outermost createComponent call builds, its includes'
+        widgets counted: documents that include others many times over would
+        otherwise multiply at every level. */
+    static constexpr int maxWidgets = 8192;
+    /** Largest GUI document, and most elements in one. */
+    static constexpr int maxDocumentBytes = 4 * 1024 * 1024;
+    static constexpr int maxDocumentElements = 65536;
 
     /** Marks a document as being built for the scope's life, so that a
         document cannot include itself, directly or through others. */
@@ -104,9 +111,17 @@ public:
         JUCE_DECLARE_NON_COPYABLE (IncludeScope)
     };
 
-    /** The root element of an XML text as a value tree; invalid when the text
-        is not XML or nests deeper than maxNesting. */
-    static juce::ValueTree parseDocument (const juce::String& text);
+    /** A GUI document's root element as a value tree, read through the safe XML
+        reader; invalid when the bytes are not UTF-8 XML, exceed maxDocumentBytes
+        or maxDocumentElements, or nest deeper than maxNesting. Text between the
+        elements is dropped. */
+    static juce::ValueTree parseDocument (const void* data, size_t numBytes);
+
+    /** The entry's document (parseDocument of its bytes), read once and then kept
+        for the skin's life, valid or not; invalid when there is no such entry.
+        Includes read their documents here, so a document included many times is
+        parsed once. */
+    juce::ValueTree readDocument (const juce::String& entryName);
 
     /** The "gui_ver" text read as a number: its hexadecimal digits, others
         skipped. */
@@ -130,8 +145,9 @@ private:
     juce::Uuid id = juce::Uuid::null();
     int guiVersion = 0;
 
+    std::map<juce::String, juce::ValueTree> documents;
     juce::StringArray includeStack;
-    int buildDepth = 0;
+    int buildDepth = 0, widgetsStarted = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Skin)
 };

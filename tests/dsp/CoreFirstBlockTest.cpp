@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace
 {
 // A wet path far from the dry one, the way a song would leave it.
@@ -66,5 +68,84 @@ TEST (CoreFirstBlock, ChangesAfterTheFirstBlockStillGlide)
     for (size_t s = 3500; s < 4096; ++s)
         far += std::fabs (l[s] - in[s - latency]) > 0.05f ? 1 : 0;
     EXPECT_GT (far, 300u);
+}
+} // namespace
+
+namespace
+{
+// A song's values, far from the defaults, as a host restores them.
+struct SongValues
+{
+    const char* name;
+    std::function<void (CoreHarness&)> set;
+};
+
+const SongValues songs[] = {
+    {"a dry mix, louder",
+     [] (CoreHarness& h)
+     {
+         h.setFloat (Id::fx, 0.0f);
+         h.setFloat (Id::outputVolume, 0.6f);
+     }},
+    {"compressed and driven",
+     [] (CoreHarness& h)
+     {
+         h.setFloat (Id::dynamics, 0.2f);
+         h.setFloat (Id::preamp, 0.6f);
+         h.setFloat (Id::threshold, 0.5f);
+         h.setFloat (Id::shape, 0.7f);
+         h.setChoice (Id::distortionFunction, 5, 6);
+     }},
+    {"filters moved, another routing",
+     [] (CoreHarness& h)
+     {
+         h.setChoice (Id::filter2Type, 2, 5);
+         h.setFloat (Id::filter1Cutoff, 0.3f);
+         h.setFloat (Id::filter1Resonance, 0.7f);
+         h.setFloat (Id::filter2Cutoff, 0.6f);
+         h.setFloat (Id::filter3Volume, 0.3f);
+         h.setChoice (Id::signalRouting, 6, 9);
+         h.setFloat (Id::fx, 0.5f);
+     }},
+    {"limiter on, another quality",
+     [] (CoreHarness& h)
+     {
+         h.setBool (Id::limiter, true);
+         h.setChoice (Id::processingQuality, 3, 4);
+         h.setFloat (Id::outputVolume, 0.9f);
+         h.setFloat (Id::preamp, 0.8f);
+     }},
+};
+
+// A host plays silence for a while, restores the song and then the first note comes: the
+// note must sound as it does in an instance that had the song's values from the start.
+TEST (CoreFirstBlock, ValuesSetDuringSilenceAreInPlaceWhenSoundStarts)
+{
+    for (const int blockSize : {128, 512, 37})
+        for (const auto& song : songs)
+        {
+            SCOPED_TRACE (testing::Message() << song.name << ", blocks of " << blockSize);
+            const auto render = [&] (bool songFirst)
+            {
+                WetCore h;
+                if (songFirst)
+                    song.set (h);
+                h.prepare (44100.0, blockSize);
+                std::vector<float> l (8192, 0.0f), r (8192, 0.0f);
+                h.run (l, r, blockSize);
+                if (!songFirst)
+                    song.set (h);
+                l = sine (8192, 440.0, 44100.0, 0.6f);
+                r = noise (8192, 0.3f, 34);
+                h.run (l, r, blockSize);
+                l.insert (l.end(), r.begin(), r.end());
+                return l;
+            };
+            const auto fromTheStart = render (true), restored = render (false);
+            size_t differences = 0;
+            for (size_t i = 0; i < fromTheStart.size(); ++i)
+                differences += sameBits (fromTheStart[i], restored[i]) ? 0 : 1;
+            EXPECT_EQ (differences, 0u);
+        }
 }
 } // namespace

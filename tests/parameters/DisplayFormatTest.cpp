@@ -332,7 +332,10 @@ INSTANTIATE_TEST_SUITE_P (
         TypedCase{5, "dB", "loud", ""}, TypedCase{5, "dB", "12 Hz", ""}, TypedCase{11, "Hz", "1.5kk", ""},
         TypedCase{19, "s", "0.5 ks", "500 s"}, TypedCase{19, "s", "1.5 xs", ""}, TypedCase{17, "", "a/b", ""},
         TypedCase{1, "", "", ""}, TypedCase{1, "", "   ", ""}, TypedCase{1, "", ".", ""},
-        TypedCase{1, "", "+", ""}));
+        TypedCase{1, "", "+", ""},
+        // exponents beyond what an int holds, with fraction digits beside them
+        TypedCase{1, "", "0.5e-99999999999", "0"}, TypedCase{1, "", "9.99e-2147483648", "0"},
+        TypedCase{1, "", "0.25e99999999999", "100000"}));
 
 TEST (DisplayTextReading, KindsReadTheirOwnWords)
 {

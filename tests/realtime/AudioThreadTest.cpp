@@ -289,6 +289,16 @@ TEST_F (AudioThread, BlocksTouchNoHeapAndLeaveTheNotificationsToTheMessageThread
          {{0, 23, 0}},
          true,
          false},
+        {"the first block after a bypassed one, crossing over from it",
+         [] (AudioThread& t)
+         {
+             juce::MidiBuffer none;
+             t.processor->processBlockBypassed (t.buffer, none);
+             return juce::String();
+         },
+         {},
+         false,
+         false},
         {"the host automating a parameter before the block",
          [] (AudioThread& t)
          {

@@ -146,3 +146,48 @@ TEST_F (PackageSkinTest, FontsComeFromEntriesOnceOrAreTheDefault)
     sized.setHeight (20.0f);
     EXPECT_GT (sized.getStringWidthFloat ("Skorvath"), 0.0f);
 }
+
+TEST_F (PackageSkinTest, DamagedFontEntriesGiveTheDefaultFont)
+{
+    const auto font = fontData();
+    ASSERT_FALSE (font.isEmpty());
+    juce::MemoryBlock damagedTables (font);
+    for (size_t i = 12; i < 400; i += 5)
+        damagedTables[i] ^= 0x3c;
+
+    const std::pair<const char*, juce::MemoryBlock> cases[] = {
+        {"Empty.ttf", {}},
+        {"Text.ttf", juce::MemoryBlock ("not a font at all", 17)},
+        {"Picture.ttf", png (filled (8, 8, juce::Colours::red))},
+        {"Header.ttf", juce::MemoryBlock (font.getData(), 12)},
+        {"Cut.ttf", juce::MemoryBlock (font.getData(), 4096)},
+        {"Tables.ttf", damagedTables},
+    };
+
+    auto all = entries();
+    for (const auto& c : cases)
+        all.push_back ({c.first, c.second});
+    auto skin = packages.skin ("DamagedFonts", all);
+    ASSERT_TRUE (skin->hasFile ("Empty.ttf"));
+
+    const juce::Font standard;
+    for (const auto& c : cases)
+    {
+        for (int attempt = 0; attempt < 2; ++attempt)
+        {
+            auto f = skin->getFont (c.first);
+            EXPECT_EQ (f.getTypefaceName(), standard.getTypefaceName()) << c.first;
+
+            // Text in it is measured and drawn as in the default font.
+            f.setHeight (16.0f);
+            EXPECT_GT (f.getStringWidthFloat ("Skorvath"), 0.0f) << c.first;
+            juce::Image picture (juce::Image::ARGB, 80, 20, true);
+            juce::Graphics g (picture);
+            g.setFont (f);
+            g.drawText ("Skorvath", picture.getBounds(), juce::Justification::centred);
+        }
+    }
+
+    // The good font of the same package still loads.
+    EXPECT_EQ (skin->getFont ("Sans.ttf").getTypefaceName(), "DejaVu Sans");
+}

@@ -5,6 +5,8 @@
 
 #include "SkinTestSupport.h"
 
+#include <cstring>
+
 using namespace SkinTest;
 
 namespace
@@ -170,6 +172,60 @@ TEST_P (ShippedSkins, StripsAreDrawnAtEachSizesOwnResolution)
         ++compared;
     }
     EXPECT_EQ (compared, 5);
+}
+
+TEST_P (ShippedSkins, DocumentsAndImagesReadAsJucesOwnReadersReadThem)
+{
+    // The build's own files are trusted here, so JUCE's readers give the reference.
+    const auto file = packageOf (GetParam());
+    const Package package (file, getFactoryPackageKey());
+    ASSERT_TRUE (package.isValid());
+    PackageSkin skin (file, &parameters.manager, getFactoryPackageKey());
+
+    int documents = 0, images = 0;
+    Package::Iterator it (package);
+    while (const auto* name = it.nextName())
+    {
+        juce::MemoryBlock data;
+        ASSERT_TRUE (package.readEntry (*name, data)) << *name;
+
+        if (name->endsWith (PackageSkin::guiDocumentExtension))
+        {
+            juce::XmlDocument reference (
+                juce::String::createStringFromData (data.getData(), (int)data.getSize()));
+            const auto expected = reference.getDocumentElement();
+            ASSERT_NE (expected, nullptr) << *name;
+            const auto document = skin.getGuiTree (*name);
+            ASSERT_TRUE (document.isValid()) << *name;
+            EXPECT_TRUE (document.isEquivalentTo (juce::ValueTree::fromXml (*expected))) << *name;
+            ++documents;
+        }
+        else if (name->endsWith (".png"))
+        {
+            juce::MemoryInputStream in (data, false);
+            const auto expected = juce::PNGImageFormat().decodeImage (in);
+            const auto image = skin.getImage (*name);
+            ASSERT_TRUE (expected.isValid() && image.isValid()) << *name;
+            ASSERT_EQ (image.getFormat(), expected.getFormat()) << *name;
+            ASSERT_EQ (image.getBounds(), expected.getBounds()) << *name;
+
+            const juce::Image::BitmapData a (image, juce::Image::BitmapData::readOnly);
+            const juce::Image::BitmapData b (expected, juce::Image::BitmapData::readOnly);
+            int differingLines = 0;
+            for (int y = 0; y < a.height; ++y)
+                differingLines += std::memcmp (a.getLinePointer (y), b.getLinePointer (y),
+                                               (size_t)(a.width * a.pixelStride)) != 0;
+            EXPECT_EQ (differingLines, 0) << *name;
+            ++images;
+        }
+        else if (name->endsWith (".ttf"))
+        {
+            EXPECT_NE (skin.getFont (*name).getTypefaceName(), juce::Font().getTypefaceName()) << *name;
+        }
+    }
+
+    EXPECT_EQ (documents, 1);
+    EXPECT_GE (images, 10);
 }
 
 INSTANTIATE_TEST_SUITE_P (AllSizesAndThemes, ShippedSkins, ::testing::ValuesIn (shippedSkins),

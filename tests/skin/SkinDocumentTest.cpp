@@ -4,6 +4,7 @@
 #include "widgets/containers/Panel.h"
 
 #include "SkinTestSupport.h"
+#include "support/TimeLimit.h"
 
 using namespace SkinTest;
 
@@ -348,4 +349,123 @@ TEST_F (SkinDocument, EveryBuiltWidgetIsAnnouncedOnceChildrenFirst)
     const auto root = skin.createRootComponent ({});
     ASSERT_NE (root, nullptr);
     EXPECT_EQ (skin.created, juce::StringArray ({"A", "B", "Inner", "Root"}));
+}
+
+namespace
+{
+juce::MemoryBlock bytesOf (const juce::String& text)
+{
+    return juce::MemoryBlock (text.toRawUTF8(), text.getNumBytesAsUTF8());
+}
+
+juce::MemoryBlock joined (std::initializer_list<juce::MemoryBlock> pieces)
+{
+    juce::MemoryBlock all;
+    for (const auto& piece : pieces)
+        all.append (piece.getData(), piece.getSize());
+    return all;
+}
+} // namespace
+
+TEST_F (SkinDocument, HostileBytesAreRefusedOrReadSafely)
+{
+    const juce::String header = "<PluginEditor gui_ver=\"10021\">";
+    const juce::String panel = labelBody;
+    const juce::String end = "</PluginEditor>";
+    juce::String padding;
+    padding << "<!--" << juce::String::repeatedString ("padding ", Skin::maxDocumentBytes / 8) << "-->";
+
+    struct Case
+    {
+        const char* label;
+        juce::MemoryBlock bytes;
+        bool loads;
+    };
+    const Case cases[] = {
+        {"plain", bytesOf (header + panel + end), true},
+        // JUCE's reader loops for ever on a processing instruction followed by text.
+        {"instruction then text", bytesOf (header + "<?p?>t" + panel + end), true},
+        {"text and CDATA between elements", bytesOf (header + "words<![CDATA[<Panel/>]]>" + panel + end),
+         true},
+        {"byte order mark", joined ({juce::MemoryBlock ("\xef\xbb\xbf", 3), bytesOf (header + panel + end)}),
+         true},
+        {"self-referencing entity",
+         bytesOf ("<!DOCTYPE x [<!ENTITY a \"&&a;\">]>" + header.replace (">", " application=\"&a;\">") +
+                  panel + end),
+         false},
+        {"external document type",
+         bytesOf ("<!DOCTYPE PluginEditor SYSTEM \"/dev/zero\">" + header + panel + end), false},
+        {"unfinished character reference", bytesOf (header + panel + "&#x"), false},
+        {"attribute that is not UTF-8",
+         joined ({bytesOf ("<PluginEditor gui_ver=\"10021\" application=\""),
+                  juce::MemoryBlock ("\xc3\x28", 2), bytesOf ("\">" + panel + end)}),
+         false},
+        {"text cut inside a character",
+         joined ({bytesOf (header + panel + end), juce::MemoryBlock ("\xe2\x82", 2)}), false},
+        {"zero byte inside", joined ({bytesOf (header), juce::MemoryBlock (1, true), bytesOf (panel + end)}),
+         false},
+        {"larger than a document may be", bytesOf (header + panel + padding + end), false},
+        {"two roots", bytesOf (header + panel + end + header + end), false},
+    };
+
+    const ScopedTimeLimit limit ("reading hostile skin documents");
+    for (const auto& c : cases)
+    {
+        auto skin = packages.skin ("Hostile", {{"Main.kelvragui", c.bytes}});
+        const auto root = skin->createRootComponent ({});
+        EXPECT_EQ (root != nullptr, c.loads) << c.label;
+        if (root != nullptr)
+        {
+            EXPECT_EQ (root->getName(), "Root") << c.label;
+            EXPECT_NE (skin->findComponent<juce::Label> ("Title"), nullptr) << c.label;
+        }
+    }
+}
+
+TEST_F (SkinDocument, IncludesManyTimesOverStopAtTheWidgetLimitAndParseEachDocumentOnce)
+{
+    struct Counting : public PackageSkin
+    {
+        using PackageSkin::PackageSkin;
+        void readData (const juce::String& name, juce::MemoryBlock& out) override
+        {
+            ++reads[name];
+            PackageSkin::readData (name, out);
+        }
+        void componentCreated (juce::Component*) override { ++created; }
+        std::map<juce::String, int> reads;
+        int created = 0;
+    };
+
+    // Every level includes the next one 16 times: 16^8 widgets unless something stops it.
+    constexpr int fanOut = 16, levels = Skin::maxIncludeDepth + 1;
+    Entries entries;
+    for (int level = 0; level < levels; ++level)
+    {
+        juce::String body;
+        body << "<Panel name=\"L" << level << "\" w=\"20\" h=\"20\"><controls>";
+        for (int i = 0; i < fanOut; ++i)
+            body << "<Include source=\"L" << (level + 1) << "\"/>";
+        body << "<Label name=\"Leaf" << level << "\"/></controls></Panel>";
+        entries.push_back (text ("L" + juce::String (level) + ".kelvragui", document (body)));
+    }
+    auto file = packages.make ("FanOut", entries);
+    Counting skin (file, nullptr, testPublicKey);
+
+    const ScopedTimeLimit limit ("building a skin that includes documents many times over");
+    auto root = skin.createRootComponent ("L0.kelvragui");
+    ASSERT_NE (root, nullptr);
+
+    EXPECT_LE (skin.created, Skin::maxWidgets);
+
+    // Built depth first: the first chain reaches the deepest level.
+    EXPECT_NE (skin.findComponent<Panel> ("L" + juce::String (Skin::maxIncludeDepth)), nullptr);
+    for (const auto& read : skin.reads)
+        EXPECT_EQ (read.second, 1) << read.first;
+    EXPECT_EQ ((int)skin.reads.size(), levels);
+
+    // The limit holds for each outermost build: the next one builds in full again.
+    auto leaf = skin.createRootComponent ("L" + juce::String (levels - 1) + ".kelvragui");
+    ASSERT_NE (leaf, nullptr);
+    EXPECT_NE (skin.findComponent<juce::Label> ("Leaf" + juce::String (levels - 1)), nullptr);
 }

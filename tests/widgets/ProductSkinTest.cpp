@@ -278,6 +278,11 @@ struct SkinCase
     const char* size;
 };
 
+void PrintTo (const SkinCase& c, std::ostream* out)
+{
+    *out << c.theme << " " << c.size;
+}
+
 std::string nameOf (const SkinCase& c)
 {
     return (juce::String (c.theme) == "." ? std::string ("Light") : std::string (c.theme)) + "_" + c.size;
@@ -341,7 +346,7 @@ TEST_P (ProductSkins, EveryWidgetIsBuiltAndDrawn)
         EXPECT_EQ (widget->getIcon(), nullptr) << dynamic_cast<juce::Component*> (widget)->getName();
 
     const auto image = root->createComponentSnapshot (root->getLocalBounds(), false, 1.0f);
-    saveSnapshot (image, "skin-" + label() + ".png");
+    saveSnapshot (image, "product-" + label() + ".png");
 
     // The switches and the routing display show their values' frames, pixel for pixel.
     const auto switches = allOf<ImgSwitch> (*root);

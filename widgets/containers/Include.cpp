@@ -18,7 +18,7 @@ Include::Include (const juce::ValueTree& element, Skin& skin)
 
         if (scope.isAllowed())
         {
-            const auto document = Skin::parseDocument (skin.readText (documentName));
+            const auto document = skin.readDocument (documentName);
             const auto panel = document.getChildWithName (SkinElements::Ids::panel);
             included = skin.createComponent (panel);
         }

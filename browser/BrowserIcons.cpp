@@ -1,0 +1,69 @@
+#include "browser/BrowserIcons.h"
+
+#include "lookandfeel/DefaultLookAndFeel.h"
+
+#include "SkorvathBinaryData.h"
+
+namespace BrowserIcons
+{
+namespace
+{
+struct Svg
+{
+    const char* data;
+    int size;
+};
+
+Svg svgFor (Id id)
+{
+    switch (id)
+    {
+    case caretDown:
+        return {SkorvathBinaryData::caret_down_svg, SkorvathBinaryData::caret_down_svgSize};
+    case caretRight:
+        return {SkorvathBinaryData::caret_right_svg, SkorvathBinaryData::caret_right_svgSize};
+    case xMark:
+        return {SkorvathBinaryData::close_svg, SkorvathBinaryData::close_svgSize};
+    case switchOn:
+        return {SkorvathBinaryData::switch_on_svg, SkorvathBinaryData::switch_on_svgSize};
+    case switchOff:
+        return {SkorvathBinaryData::switch_off_svg, SkorvathBinaryData::switch_off_svgSize};
+    case changed:
+        return {SkorvathBinaryData::asterisk_svg, SkorvathBinaryData::asterisk_svgSize};
+    case locked:
+        return {SkorvathBinaryData::locked_svg, SkorvathBinaryData::locked_svgSize};
+    case factoryGroup:
+        return {SkorvathBinaryData::factory_svg, SkorvathBinaryData::factory_svgSize};
+    case userGroup:
+        return {SkorvathBinaryData::user_svg, SkorvathBinaryData::user_svgSize};
+    }
+
+    return {nullptr, 0};
+}
+} // namespace
+
+std::unique_ptr<juce::Drawable> create (Id id)
+{
+    const auto svg = svgFor (id);
+    return DefaultLookAndFeel::createDrawableFromSvg (svg.data, (size_t)svg.size);
+}
+
+std::unique_ptr<juce::Drawable> create (Id id, juce::Colour colour)
+{
+    auto drawable = create (id);
+
+    if (drawable != nullptr)
+        drawable->replaceColour (juce::Colour (0xff000000), colour);
+
+    return drawable;
+}
+
+void recolour (juce::Drawable* drawable, juce::Colour& carried, juce::Colour wanted)
+{
+    if (drawable == nullptr || carried == wanted)
+        return;
+
+    drawable->replaceColour (carried, wanted);
+    carried = wanted;
+}
+} // namespace BrowserIcons

@@ -1,0 +1,149 @@
+#pragma once
+
+#include <functional>
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "browser/filters/FilterComp.h"
+#include "content/FilterDesign.h"
+#include "content/Package.h"
+
+/** The content of the browser's "Filter" block: a filter pane (FilterComp) in which the user
+    arranges tags into groups and switches tags on, and the four designs behind it:
+
+    - the default design: the factory content's groups, fixed (setDefaultFilterDesign);
+    - the saved design: the user's own groups, as stored in the filter file "User.filter";
+    - the user design: the default groups followed by the user's groups, shown in the pane;
+    - the working design, named "State": the groups with at least one tag switched on, each with
+      only those tags and its All/Any mode. It is the filter the browser applies while the
+      editor is active, and it is kept in the browser's part of the plug-in state.
+
+    Every new user design (setFilterDesign with save) rewrites the filter file with the user's
+    own part only, through the atomic file writer; the working design then keeps only tags the
+    user design still holds. A missing, damaged or foreign filter file reads as no user groups
+    and never stops the browser; before such a file is first replaced, its bytes are kept beside
+    it ("User.filter.bak").
+
+    Every XML text read here goes through FilterDesign::fromXmlText (the filter file and the
+    factory package's ".filter" entry). Message thread only.
+*/
+class FiltersEditor : public juce::Component
+{
+public:
+    /** The name of the working design, in the design and in the state element. */
+    static constexpr const char* workingDesignName = "State";
+    /** The type of the state element. */
+    static constexpr const char* stateType = "FiltersEditor";
+    /** The name of the filter file in the content settings folder, and of the factory package's
+        entry. */
+    static constexpr const char* filterFileName = "User.filter";
+    static constexpr const char* packageEntryName = ".filter";
+
+    /** Reads the filter file (the default design is still empty, so all of its groups count as
+        the user's). */
+    explicit FiltersEditor (const juce::File& filterFile);
+    ~FiltersEditor() override;
+
+    /** After the filter file was read and merged (the browser then takes the pane's design). */
+    std::function<void()> onDesignLoaded;
+    /** After the active flag or the working design changed (the browser then filters again). */
+    std::function<void()> onChange;
+
+    //==============================================================================
+    /** A new default design: stored, given to the pane, and the filter file is read again
+        behind it. Nothing for a design equal to the present one. */
+    void setDefaultFilterDesign (const FilterDesign& design);
+
+    /** A new user design: stored (nothing when equal to the present one); with save, the filter
+        file is rewritten; then the working design and the pane follow. */
+    void setFilterDesign (const FilterDesign& design, bool save);
+
+    /** Whether the working design applies; the pane is disabled while not. */
+    void setActive (bool shouldBeActive);
+    bool isActive() const noexcept { return active; }
+
+    /** The pane gets the width, and the editor the pane's height. */
+    void setWidth (int newWidth);
+
+    /** "FiltersEditor" with "active" and the working design's "Filter" element. */
+    juce::ValueTree writeState() const;
+
+    /** Takes the working design from a "Filter" child named "State" and the active flag
+        ("active", true when missing); a tree of another type changes nothing. */
+    void readState (const juce::ValueTree& state);
+
+    //==============================================================================
+    /** Reads the filter file and merges it behind the default groups. */
+    void reloadFilterFile();
+
+    /** The working design, restricted to the user design's tags, and the chips after it. */
+    void updateWorkingDesign();
+
+    /** Takes the design, restricted to the user design's tags, as the working design; onChange
+        when that changed it. */
+    void setWorkingDesign (const FilterDesign& design);
+
+    /** The pane shows the user design with the working design's modes. */
+    void updatePane();
+
+    /** The pane's chips: on for the working design's tags, off for the others. */
+    void updateTagStates();
+
+    const FilterDesign& getDefaultDesign() const noexcept { return defaultDesign; }
+    const FilterDesign& getSavedDesign() const noexcept { return savedDesign; }
+    const FilterDesign& getUserDesign() const noexcept { return userDesign; }
+    const FilterDesign& getWorkingDesign() const noexcept { return workingDesign; }
+    FilterComp& getFilterComp() noexcept { return pane; }
+    const juce::File& getFilterFile() const noexcept { return filterFile; }
+
+    //==============================================================================
+    // How the designs are reconciled, as functions of their inputs.
+
+    /** The user's own part of a design read from the filter file: without the groups named as
+        default groups (exactly), without default tags and without tags that cannot be stored
+        (empty ones). */
+    static FilterDesign userPartOfSaved (const FilterDesign& saved, const FilterDesign& defaults);
+
+    /** The default design followed by the user's groups, each added by FilterDesign::addGroup (a
+        name already there, ignoring case, or a shared tag leaves a group out). */
+    static FilterDesign mergeWithDefaults (const FilterDesign& defaults, const FilterDesign& userPart);
+
+    /** What the filter file stores of a user design: its groups without default tags, without
+        the default groups (exact names) and without the unnamed group. A group whose tags were
+        all default tags stays, empty. */
+    static FilterDesign userPartForFile (const FilterDesign& user, const FilterDesign& defaults);
+
+    /** The design keeping only the user design's tags, groups left empty dropped. */
+    static FilterDesign restrictToUserTags (const FilterDesign& design, const FilterDesign& user);
+
+    /** The user design with the working design's modes (groups of the same name, ignoring
+        case). */
+    static FilterDesign designForPane (const FilterDesign& user, const FilterDesign& working);
+
+    /** Reads a filter file; a missing or unreadable file gives an empty design. hasUnreadContent
+        (optional) tells whether the file holds text that gave no group. */
+    static FilterDesign readFilterFile (const juce::File& file, bool* hasUnreadContent = nullptr);
+
+    /** The design of the package's ".filter" entry; empty without one. */
+    static FilterDesign readPackageFilterDesign (const Package& package);
+
+    /** Where the bytes of an unreadable filter file are kept before it is replaced. */
+    static juce::File getBackupFile (const juce::File& filterFile);
+
+    void paint (juce::Graphics&) override;
+    void enablementChanged() override;
+    void childBoundsChanged (juce::Component* child) override;
+
+private:
+    void saveFilterFile();
+    void paneStatesChanged();
+
+    FilterComp pane;
+    FilterDesign defaultDesign, savedDesign, userDesign, workingDesign;
+    const juce::File filterFile;
+    int width = 0;
+    bool active = true;
+    bool keepCopyBeforeSaving = false;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FiltersEditor)
+};
