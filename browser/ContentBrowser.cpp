@@ -1,64 +1,16 @@
 #include "browser/ContentBrowser.h"
 
+#include "content/ContentSource.h"
 #include "editor/FrontWindow.h"
 #include "plugin/BasePlugin.h"
-
-ResultsList::ResultsList (BasePlugin& owner, int index)
-    : plugin (owner)
-    , contentIndex (index)
-{
-}
-
-juce::StringArray ResultsList::getItemNames() const
-{
-    juce::StringArray names;
-
-    for (auto* source :
-         {plugin.getUserContentSource (contentIndex), plugin.getFactoryContentSource (contentIndex)})
-        if (source != nullptr)
-            names.addArray (source->getItemNames());
-
-    return names;
-}
-
-juce::String ResultsList::getSelectedName() const
-{
-    return selectedName;
-}
-
-void ResultsList::moveSelection (bool, int offset, bool wrap)
-{
-    const auto names = getItemNames();
-
-    if (offset == 0 || names.isEmpty())
-        return;
-
-    const int current = names.indexOf (selectedName);
-    int target = current + offset;
-
-    if (wrap)
-        target = ((target % names.size()) + names.size()) % names.size();
-    else
-        target = juce::jlimit (0, names.size() - 1, target);
-
-    if (target == current)
-        return;
-
-    selectedName = names[target];
-    plugin.loadContentItem (selectedName, contentIndex);
-}
-
-void ResultsList::deselectAll()
-{
-    selectedName.clear();
-}
 
 //==============================================================================
 ContentBrowser::ContentBrowser (BasePlugin& owner, int index, const Resources& words)
     : plugin (owner)
     , contentIndex (index)
     , resources (words)
-    , results (owner, index)
+    , itemInfo (*this)
+    , results (*this, itemInfo)
 {
     const auto userFolder = plugin.getUserContentFolder (contentIndex);
 
@@ -71,13 +23,112 @@ ContentBrowser::ContentBrowser (BasePlugin& owner, int index, const Resources& w
         settingsFolder.createDirectory();
 
     setTitle (plugin.getContentTypeName (contentIndex));
+
+    results.onSelectionChanged = [this]
+    {
+        if (auto* current = results.getCurrentItem())
+            if (auto* live = results.findLiveItem (*current))
+                live->load();
+
+        results.scrollToCurrentItem();
+    };
+    results.onItemDoubleClicked = [this] { close (true); };
+    results.onItemRenamed = [this] (ContentItem* item, const juce::String& oldName)
+    {
+        // only the sound that came from this item takes its new name, keeping its edit mark
+        const auto current = plugin.getCurrentPresetName (contentIndex);
+        const bool edited = current.startsWithChar ('*');
+
+        if (item != nullptr && (edited ? current.substring (1) : current) == oldName)
+            plugin.setCurrentPresetName ((edited ? "*" : "") + item->name, contentIndex);
+    };
+    results.onItemsDeleted = [this] { resized(); };
+
+    for (auto* source : getSources())
+    {
+        source->refresh (false);
+        source->onChange = [this] { refresh(); };
+    }
+
+    addAndMakeVisible (results);
+    addAndMakeVisible (itemInfo);
+    refresh();
 }
 
-ContentBrowser::~ContentBrowser() = default;
+ContentBrowser::~ContentBrowser()
+{
+    for (auto* source : getSources())
+        source->onChange = nullptr;
+}
+
+juce::Array<ContentSource*> ContentBrowser::getSources() const
+{
+    juce::Array<ContentSource*> sources;
+
+    for (auto* source :
+         {plugin.getFactoryContentSource (contentIndex), plugin.getUserContentSource (contentIndex)})
+        if (source != nullptr)
+            sources.add (source);
+
+    return sources;
+}
+
+std::unique_ptr<juce::Component> ContentBrowser::createItemExtraInfo (const ContentItem&)
+{
+    return {};
+}
+
+bool ContentBrowser::hasSource (const ContentSource* source) const
+{
+    return source != nullptr && getSources().contains (const_cast<ContentSource*> (source));
+}
+
+void ContentBrowser::refresh()
+{
+    updateResults();
+
+    juce::Array<ContentItem*> all;
+
+    for (auto* source : getSources())
+        all.addArray (source->getItems());
+
+    itemInfo.updateSelection (all);
+}
+
+void ContentBrowser::updateResults()
+{
+    juce::Array<ContentItem*> found;
+
+    for (auto* source : getSources())
+        if (source->active)
+            found.addArray (source->filterItems ({}, {}, false, false));
+
+    results.setItems (found);
+}
+
+bool ContentBrowser::isInterestedInFileDrag (const juce::StringArray&)
+{
+    return false;
+}
+
+bool ContentBrowser::filesDropped (const juce::StringArray&, int, int)
+{
+    return false;
+}
+
+void ContentBrowser::resized()
+{
+    WindowComponent::resized();
+    auto area = getContentArea();
+    itemInfo.setBounds (area.removeFromRight (200));
+    results.setBounds (area.withTrimmedRight (5));
+}
 
 void ContentBrowser::open (bool modal, juce::Component* parent)
 {
     shownModally = modal && parent != nullptr && FrontWindow::find (parent) != nullptr;
+
+    itemAtOpen = results.getCurrentItem() != nullptr ? *results.getCurrentItem() : ContentItem();
 
     if (shownModally)
         FrontWindow::showCentredIn (*parent, *this, FrontWindow::modal);
@@ -92,6 +143,15 @@ void ContentBrowser::close (bool accepted)
 {
     if (!isVisible())
         return;
+
+    if (!accepted)
+    {
+        // re-selected by identity: the item the list showed at opening may be gone
+        if (itemAtOpen.source != nullptr)
+            results.selectItem (&itemAtOpen, true, true);
+        else
+            results.deselectAll();
+    }
 
     // A modal browser leaves the front-window stack when it hides.
     setVisible (false);

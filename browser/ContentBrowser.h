@@ -4,35 +4,12 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "browser/ItemInfo.h"
+#include "browser/ResultsList.h"
 #include "lookandfeel/dialogs/WindowComponent.h"
 
 class BasePlugin;
-
-/** The preset browser's result list, as far as the editor uses it: a selection over the
-    presets of the plug-in's sources (the user's, then the factory's) that loads the preset it
-    moves to. A stand-in until the browser's own list replaces it. Message thread. */
-class ResultsList
-{
-public:
-    ResultsList (BasePlugin& plugin, int contentIndex);
-
-    /** Nothing for offset 0 or an empty list; otherwise the item at the selection + offset (from
-        no selection: -1 + offset), clamped to the list unless wrap, becomes the selection and is
-        loaded, unless it already is the selection. extend is accepted for the real list's sake. */
-    void moveSelection (bool extend, int offset, bool wrap);
-    /** Clears the selection. */
-    void deselectAll();
-
-    /** The selected preset's name; empty without a selection. */
-    juce::String getSelectedName() const;
-    /** The presets in list order. */
-    juce::StringArray getItemNames() const;
-
-private:
-    BasePlugin& plugin;
-    int contentIndex;
-    juce::String selectedName;
-};
+class ContentSource;
 
 /** The preset browser of one content type, as far as the editor uses it: it opens and closes
     (modal over the editor, or docked where the editor put it), tells the editor through its
@@ -70,7 +47,28 @@ public:
     /** Takes a state whose "name" is the content type's name; ignores any other. */
     void readState (const juce::ValueTree& state);
 
+    /** Scans the sources again and shows what they hold. */
+    void refresh();
+    /** Hands the sources' items to the result list. */
+    void updateResults();
+
+    /** The component of the item pane's "Extra" block for the item in focus; none here. */
+    virtual std::unique_ptr<juce::Component> createItemExtraInfo (const ContentItem& item);
+
+    /** Whether the source is one this browser shows. */
+    bool hasSource (const ContentSource* source) const;
+
+    /** Files dropped onto the result list. */
+    bool isInterestedInFileDrag (const juce::StringArray& files);
+    bool filesDropped (const juce::StringArray& files, int x, int y);
+
     ResultsList& getResultsList() noexcept { return results; }
+    ItemInfo& getItemInfo() noexcept { return itemInfo; }
+    BasePlugin& getPlugin() noexcept { return plugin; }
+
+    /** The result list may drag items, and dragged items may leave the plug-in as files. */
+    bool allowItemDrag = true;
+    bool allowExternalFileDrag = true;
     const Resources& getResources() const noexcept { return resources; }
     int getContentIndex() const noexcept { return contentIndex; }
 
@@ -79,12 +77,17 @@ public:
     std::function<void (ContentBrowser&)> onStateChanged;
 
     void buttonClicked (juce::Button*) override;
+    void resized() override;
 
 private:
+    juce::Array<ContentSource*> getSources() const;
+
     BasePlugin& plugin;
     const int contentIndex;
     const Resources resources;
+    ItemInfo itemInfo;
     ResultsList results;
+    ContentItem itemAtOpen;
     juce::ValueTree state;
     juce::String requestedSaveName;
     bool shownModally = false;

@@ -25,6 +25,10 @@ public:
     void resized() override;
 
 protected:
+    /** Recolours the icon from its current colour and sets the background colours, all from
+        theme slots. */
+    void applyColours (int iconSlot, int backgroundSlot, int backgroundOnSlot);
+
     juce::Colour iconColour{0xff000000};
     juce::SharedResourcePointer<GlobalGuiTheme> theme;
 
