@@ -1,6 +1,7 @@
 #include "browser/ContentBrowser.h"
 
 #include "content/ContentSource.h"
+#include "content/TagList.h"
 #include "editor/FrontWindow.h"
 #include "plugin/BasePlugin.h"
 
@@ -44,6 +45,23 @@ ContentBrowser::ContentBrowser (BasePlugin& owner, int index, const Resources& w
     };
     results.onItemsDeleted = [this] { resized(); };
 
+    asyncFilterDesign.callback = [this] { itemInfo.setFilterDesign (pendingDesign); };
+
+    auto& tagPane = itemInfo.tagsEditor;
+    tagPane.onTagsAdded = [this] (const FilterComp& comp, juce::StringRef text)
+    {
+        applyFilterComp (comp);
+
+        // the dialog's text may hold several tags: each one is switched on
+        for (const auto& tag : parseTags (text))
+            itemInfo.tagsEditor.selectTag (tag);
+    };
+    tagPane.onGroupAdded = [this] (const FilterComp& comp) { applyFilterComp (comp); };
+    tagPane.onGroupRenamed = [this] (const FilterComp& comp, juce::StringRef, juce::StringRef)
+    { applyFilterComp (comp); };
+    tagPane.onGroupMoved = [this] (const FilterComp& comp, juce::StringRef) { applyFilterComp (comp); };
+    tagPane.onGroupRemoved = [this] (const FilterComp& comp, juce::StringRef) { applyFilterComp (comp); };
+
     for (auto* source : getSources())
     {
         source->refresh (false);
@@ -76,6 +94,17 @@ juce::Array<ContentSource*> ContentBrowser::getSources() const
 std::unique_ptr<juce::Component> ContentBrowser::createItemExtraInfo (const ContentItem&)
 {
     return {};
+}
+
+void ContentBrowser::setFilterDesign (const FilterDesign& design)
+{
+    pendingDesign = design;
+    asyncFilterDesign.notify();
+}
+
+void ContentBrowser::applyFilterComp (const FilterComp& comp)
+{
+    setFilterDesign (comp.getFilterDesign());
 }
 
 bool ContentBrowser::hasSource (const ContentSource* source) const

@@ -5,6 +5,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "browser/ItemInfo.h"
+#include "parameters/AsyncNotification.h"
 #include "browser/ResultsList.h"
 #include "lookandfeel/dialogs/WindowComponent.h"
 
@@ -55,6 +56,12 @@ public:
     /** The component of the item pane's "Extra" block for the item in focus; none here. */
     virtual std::unique_ptr<juce::Component> createItemExtraInfo (const ContentItem& item);
 
+    /** The design takes effect once, asynchronously, with the last one given in a turn of the
+        message loop. */
+    void setFilterDesign (const FilterDesign& design);
+    /** setFilterDesign with the design a tag pane shows. */
+    void applyFilterComp (const FilterComp& comp);
+
     /** Whether the source is one this browser shows. */
     bool hasSource (const ContentSource* source) const;
 
@@ -88,6 +95,8 @@ private:
     ItemInfo itemInfo;
     ResultsList results;
     ContentItem itemAtOpen;
+    FilterDesign pendingDesign;
+    AsyncNotification asyncFilterDesign;
     juce::ValueTree state;
     juce::String requestedSaveName;
     bool shownModally = false;

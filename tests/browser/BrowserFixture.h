@@ -25,11 +25,29 @@ public:
     std::unique_ptr<FixedContent> factory;
 };
 
+// A browser whose item pane gets an "Extra" block named "Sound".
+class ExtraBrowser : public ContentBrowser
+{
+public:
+    using ContentBrowser::ContentBrowser;
+
+    std::unique_ptr<juce::Component> createItemExtraInfo (const ContentItem& item) override
+    {
+        auto extra = std::make_unique<juce::Component> ("Sound");
+        extra->setSize (100, 40);
+        lastExtraFor = item.name;
+        return extra;
+    }
+
+    juce::String lastExtraFor;
+};
+
 // A browser over the real user folder (presets "User 0" ...) and a fake factory list
 // ("Factory 0" ...), inside an editor with a window peer.
 struct BrowserFixture
 {
-    BrowserFixture (int userCount, int factoryCount, int width = 900, int height = 500)
+    BrowserFixture (int userCount, int factoryCount, int width = 900, int height = 500,
+                    bool withExtra = false)
         : editor (width, height)
     {
         processor = plugintest::makeProcessor<BrowserPlugin> (plugin, tree.folder);
@@ -44,8 +62,11 @@ struct BrowserFixture
             writePreset (userFolder().getChildFile ("User " + juce::String (i) + ".skprs2"), "Dark");
 
         user()->refresh (true);
-        browser = std::make_unique<ContentBrowser> (*plugin, 0,
-                                                    ContentBrowser::Resources{"main", "preset", "presets"});
+        const ContentBrowser::Resources words{"main", "preset", "presets"};
+        if (withExtra)
+            browser = std::make_unique<ExtraBrowser> (*plugin, 0, words);
+        else
+            browser = std::make_unique<ContentBrowser> (*plugin, 0, words);
         editor.addAndMakeVisible (*browser);
         browser->setBounds (editor.getLocalBounds());
         editor.attachPeer();
