@@ -12,6 +12,7 @@ ContentBrowser::ContentBrowser (BasePlugin& owner, int index, const Resources& w
     , resources (words)
     , itemInfo (*this)
     , results (*this, itemInfo)
+    , sourcesManager (*this)
 {
     const auto userFolder = plugin.getUserContentFolder (contentIndex);
 
@@ -62,33 +63,36 @@ ContentBrowser::ContentBrowser (BasePlugin& owner, int index, const Resources& w
     tagPane.onGroupMoved = [this] (const FilterComp& comp, juce::StringRef) { applyFilterComp (comp); };
     tagPane.onGroupRemoved = [this] (const FilterComp& comp, juce::StringRef) { applyFilterComp (comp); };
 
-    for (auto* source : getSources())
+    auto sourcesChanged = [this]
     {
-        source->refresh (false);
-        source->onChange = [this] { refresh(); };
-    }
+        refresh();
+        if (onStateChanged)
+            onStateChanged (*this);
+    };
+    sourcesManager.onSourcesAdded = sourcesChanged;
+    sourcesManager.onSourceRemoved = sourcesChanged;
+    sourcesManager.onSourceActivated = sourcesChanged;
+    sourcesManager.onSourceDeactivated = sourcesChanged;
+    sourcesManager.onSourceChanged = sourcesChanged;
+    sourcesManager.onRemoveRequested = [this] (ContentSource* source)
+    {
+        if (canRemoveSource (source))
+            sourcesManager.removeSource (source);
+    };
 
+    addAndMakeVisible (sourcesManager);
     addAndMakeVisible (results);
     addAndMakeVisible (itemInfo);
-    refresh();
+
+    sourcesManager.addSources (
+        {plugin.getFactoryContentSource (contentIndex), plugin.getUserContentSource (contentIndex)});
 }
 
-ContentBrowser::~ContentBrowser()
+ContentBrowser::~ContentBrowser() = default;
+
+bool ContentBrowser::canRemoveSource (ContentSource*)
 {
-    for (auto* source : getSources())
-        source->onChange = nullptr;
-}
-
-juce::Array<ContentSource*> ContentBrowser::getSources() const
-{
-    juce::Array<ContentSource*> sources;
-
-    for (auto* source :
-         {plugin.getFactoryContentSource (contentIndex), plugin.getUserContentSource (contentIndex)})
-        if (source != nullptr)
-            sources.add (source);
-
-    return sources;
+    return false;
 }
 
 std::unique_ptr<juce::Component> ContentBrowser::createItemExtraInfo (const ContentItem&)
@@ -109,30 +113,19 @@ void ContentBrowser::applyFilterComp (const FilterComp& comp)
 
 bool ContentBrowser::hasSource (const ContentSource* source) const
 {
-    return source != nullptr && getSources().contains (const_cast<ContentSource*> (source));
+    return source != nullptr && sourcesManager.hasSource (source);
 }
 
 void ContentBrowser::refresh()
 {
     updateResults();
 
-    juce::Array<ContentItem*> all;
-
-    for (auto* source : getSources())
-        all.addArray (source->getItems());
-
-    itemInfo.updateSelection (all);
+    itemInfo.updateSelection (sourcesManager.getAllItems());
 }
 
 void ContentBrowser::updateResults()
 {
-    juce::Array<ContentItem*> found;
-
-    for (auto* source : getSources())
-        if (source->active)
-            found.addArray (source->filterItems ({}, {}, false, false));
-
-    results.setItems (found);
+    results.setItems (sourcesManager.findItems ({}, {}, false, false));
 }
 
 bool ContentBrowser::isInterestedInFileDrag (const juce::StringArray&)
@@ -149,6 +142,10 @@ void ContentBrowser::resized()
 {
     WindowComponent::resized();
     auto area = getContentArea();
+    auto left = area.removeFromLeft (200);
+    sourcesManager.setWidth (left.getWidth());
+    sourcesManager.setTopLeftPosition (left.getPosition());
+    area.removeFromLeft (5);
     itemInfo.setBounds (area.removeFromRight (200));
     results.setBounds (area.withTrimmedRight (5));
 }

@@ -7,6 +7,7 @@
 #include "browser/ItemInfo.h"
 #include "parameters/AsyncNotification.h"
 #include "browser/ResultsList.h"
+#include "browser/SourcesManager.h"
 #include "lookandfeel/dialogs/WindowComponent.h"
 
 class BasePlugin;
@@ -62,6 +63,9 @@ public:
     /** setFilterDesign with the design a tag pane shows. */
     void applyFilterComp (const FilterComp& comp);
 
+    /** Consulted before a source is removed from the list; no source may go here. */
+    virtual bool canRemoveSource (ContentSource* source);
+
     /** Whether the source is one this browser shows. */
     bool hasSource (const ContentSource* source) const;
 
@@ -71,6 +75,7 @@ public:
 
     ResultsList& getResultsList() noexcept { return results; }
     ItemInfo& getItemInfo() noexcept { return itemInfo; }
+    SourcesManager& getSourcesManager() noexcept { return sourcesManager; }
     BasePlugin& getPlugin() noexcept { return plugin; }
 
     /** The result list may drag items, and dragged items may leave the plug-in as files. */
@@ -87,13 +92,12 @@ public:
     void resized() override;
 
 private:
-    juce::Array<ContentSource*> getSources() const;
-
     BasePlugin& plugin;
     const int contentIndex;
     const Resources resources;
     ItemInfo itemInfo;
     ResultsList results;
+    SourcesManager sourcesManager;
     ContentItem itemAtOpen;
     FilterDesign pendingDesign;
     AsyncNotification asyncFilterDesign;
