@@ -42,6 +42,10 @@ Svg svgFor (Id id)
         return {SkorvathBinaryData::edit_svg, SkorvathBinaryData::edit_svgSize};
     case checkMark:
         return {SkorvathBinaryData::check_svg, SkorvathBinaryData::check_svgSize};
+    case pin:
+        return {SkorvathBinaryData::pin_svg, SkorvathBinaryData::pin_svgSize};
+    case heart:
+        return {SkorvathBinaryData::heart_svg, SkorvathBinaryData::heart_svgSize};
     }
 
     return {nullptr, 0};

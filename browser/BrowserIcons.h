@@ -22,7 +22,9 @@ enum Id
     userGroup,    // a tag group the user made
     trashCan,     // delete the selected items
     pencil,       // start editing a block
-    checkMark     // confirm an edit
+    checkMark,    // confirm an edit
+    pin,          // pinned items only
+    heart         // favourite items only
 };
 
 /** A new drawing of the icon in black; null only when the embedded text does not parse. */

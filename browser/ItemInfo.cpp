@@ -260,7 +260,10 @@ ItemInfo::ItemInfo (ContentBrowser& owner)
 
 ItemInfo::~ItemInfo()
 {
+    // the viewport outlives the content it shows
+    viewport.setViewedComponent (nullptr, false);
     extraInfo.reset();
+    content.removeAllChildren();
 }
 
 //==============================================================================

@@ -308,6 +308,7 @@ ResultsList::ResultsList (ContentBrowser& owner, ItemInfo& pane)
 ResultsList::~ResultsList()
 {
     itemPane.deleteButton.onClick = nullptr;
+    viewport.setViewedComponent (nullptr, false);
     deleteDialog.reset();
     renameDialog.reset();
     rows.clear();

@@ -238,17 +238,41 @@ bool SourcesManager::hasSource (const ContentSource* source) const
 
 juce::ValueTree SourcesManager::writeState() const
 {
+    auto findListed = [this] (const juce::String& name) -> ContentSource*
+    {
+        for (auto* source : sources)
+            if (source->name == name)
+                return source;
+        return nullptr;
+    };
+
     juce::ValueTree tree ("SourcesManager");
     juce::ValueTree list ("Sources");
-    juce::StringArray active;
+    juce::StringArray written, active;
+
+    for (const auto& stored : readSourceStates)
+    {
+        const auto name = stored.getProperty ("name").toString();
+        auto* source = findListed (name);
+        list.appendChild (source != nullptr ? source->writeState() : stored.createCopy(), nullptr);
+        written.add (name);
+    }
 
     for (auto* source : sources)
-    {
-        list.appendChild (source->writeState(), nullptr);
+        if (!written.contains (source->name))
+            list.appendChild (source->writeState(), nullptr);
 
-        if (source->active)
-            active.add (source->name);
+    for (const auto& name : readActiveNames)
+    {
+        auto* source = findListed (name);
+
+        if (source == nullptr || source->active)
+            active.add (name);
     }
+
+    for (auto* source : sources)
+        if (source->active && !active.contains (source->name))
+            active.add (source->name);
 
     tree.appendChild (list, nullptr);
     tree.setProperty ("activeSources", active.joinIntoString (";"), nullptr);
@@ -261,6 +285,8 @@ void SourcesManager::readState (const juce::ValueTree& tree)
         return;
 
     const auto names = juce::StringArray::fromTokens (tree.getProperty ("activeSources").toString(), ";", {});
+    readActiveNames = names;
+    readSourceStates.clearQuick();
 
     for (auto* source : sources)
     {
@@ -279,6 +305,7 @@ void SourcesManager::readState (const juce::ValueTree& tree)
             continue;
 
         const auto name = child.getProperty ("name").toString();
+        readSourceStates.add (child.createCopy());
 
         for (auto* source : sources)
             if (source->name == name)

@@ -91,6 +91,10 @@ private:
     void layoutRows();
 
     ContentBrowser& owner;
+    // What the last state held, so sources missing here (a factory package not installed on
+    // this machine) keep their entries and their place when the state is written again.
+    juce::StringArray readActiveNames;
+    juce::Array<juce::ValueTree> readSourceStates;
     int width = 0;
     juce::Array<ContentSource*> sources;
     juce::OwnedArray<Item> rows;

@@ -40,6 +40,9 @@ struct PaneFixture : BrowserFixture
             for (const auto& item : list().getShownItems())
                 if (item.name == name)
                     list().selectItem (&item, false, false);
+
+        // the browser lays out again after a selection change, which this one did not announce
+        browser->resized();
     }
 
     void click (juce::Component& component)
@@ -252,7 +255,8 @@ TEST (ItemInfoText, LosingFocusCancelsTheDescriptionEdit)
     f.click (f.pane().descHeader.editButton);
     f.pane().descEditor.grabKeyboardFocus();
     f.pane().descEditor.setText ("Something else", false);
-    f.list().grabKeyboardFocus();
+    ASSERT_TRUE (f.pane().descEditor.hasKeyboardFocus (false));
+    f.pane().descEditor.giveAwayKeyboardFocus();
     runMessageLoopUntil ([&] { return f.pane().getEditMode() == ItemInfo::none; });
 
     EXPECT_EQ (f.pane().getEditMode(), ItemInfo::none);

@@ -28,14 +28,15 @@ TEST (SourcesManagerRows, OneRowPerSourceAtTwentyPixels)
 {
     BrowserFixture f (2, 2);
     auto& sources = f.browser->getSourcesManager();
-    sources.setWidth (180);
+    auto& panel = f.browser->getContentPanel();
     ASSERT_EQ (sources.getNumRows(), 2);
     EXPECT_EQ (sources.getRow (0)->getPosition(), juce::Point<int> (5, 0));
     EXPECT_EQ (sources.getRow (1)->getPosition(), juce::Point<int> (5, 20));
     EXPECT_EQ (sources.getRow (0)->getHeight(), 20);
     EXPECT_EQ (sources.getRow (0)->getButtonText(), "Factory") << "factory first";
     EXPECT_EQ (sources.getHeight(), 40);
-    EXPECT_EQ (sources.getWidth(), 180);
+    EXPECT_EQ (sources.getWidth(), panel.getWidth() - panel.viewport.getScrollBarThickness())
+        << "the left column's width";
     EXPECT_EQ (sources.targetSource, f.user()) << "the first writable source";
     EXPECT_TRUE (sources.getRow (0)->getToggleState());
 }
@@ -136,14 +137,15 @@ TEST (SourcesManagerState, ActiveSourcesRoundTrip)
         const char* label;
         const char* activeSources; // null: property missing
         bool factoryOn, userOn;
+        const char* writtenBack;
     };
     const Case cases[] = {
-        {"user only", "User", false, true},
-        {"both", "Factory;User", true, true},
-        {"none", "", false, false},
-        {"missing property", nullptr, false, false},
-        {"unknown name", "Elsewhere;Factory", true, false},
-        {"case counts", "user", false, false},
+        {"user only", "User", false, true, "User"},
+        {"both", "Factory;User", true, true, "Factory;User"},
+        {"none", "", false, false, ""},
+        {"missing property", nullptr, false, false, ""},
+        {"an absent source keeps its place", "Elsewhere;Factory", true, false, "Elsewhere;Factory"},
+        {"case counts", "user", false, false, "user"},
     };
 
     for (const auto& c : cases)
@@ -161,11 +163,35 @@ TEST (SourcesManagerState, ActiveSourcesRoundTrip)
         EXPECT_EQ (sources.getRow (1)->getToggleState(), c.userOn) << c.label;
 
         const auto written = sources.writeState();
-        EXPECT_EQ (written.getProperty ("activeSources").toString(),
-                   juce::String (c.factoryOn ? "Factory" : "") + (c.factoryOn && c.userOn ? ";" : "") +
-                       (c.userOn ? "User" : ""))
+        EXPECT_EQ (written.getProperty ("activeSources").toString(), juce::String (c.writtenBack)) << c.label;
+
+        // switching a source on adds it to what was read
+        f.user()->active = true;
+        EXPECT_TRUE (juce::StringArray::fromTokens (sources.writeState()["activeSources"].toString(), ";", {})
+                         .contains ("User"))
             << c.label;
     }
+}
+
+TEST (SourcesManagerState, AnAbsentSourceKeepsItsEntry)
+{
+    BrowserFixture f (1, 1);
+    auto& sources = f.browser->getSourcesManager();
+    juce::ValueTree tree ("SourcesManager");
+    tree.setProperty ("activeSources", "Expansion;User", nullptr);
+    juce::ValueTree list ("Sources");
+    juce::ValueTree absent ("ContentSource");
+    absent.setProperty ("name", "Expansion", nullptr);
+    absent.appendChild (juce::ValueTree ("UserAttributes").setProperty ("name", "pinned", nullptr), nullptr);
+    list.appendChild (absent, nullptr);
+    tree.appendChild (list, nullptr);
+
+    sources.readState (tree);
+    const auto written = sources.writeState().getChildWithName ("Sources");
+    ASSERT_EQ (written.getNumChildren(), 3);
+    EXPECT_TRUE (written.getChild (0).isEquivalentTo (absent)) << "kept, in its place";
+    EXPECT_EQ (written.getChild (1)["name"].toString(), "Factory");
+    EXPECT_EQ (written.getChild (2)["name"].toString(), "User");
 }
 
 TEST (SourcesManagerState, PinsTravelWithTheSourcesChildren)
