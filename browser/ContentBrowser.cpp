@@ -10,11 +10,9 @@
 
 namespace
 {
-std::unique_ptr<juce::Drawable>& iconFor (BrowserIcons::Id id)
+std::unique_ptr<juce::Drawable> iconFor (BrowserIcons::Id id)
 {
-    static std::unique_ptr<juce::Drawable> pin = BrowserIcons::create (BrowserIcons::pin);
-    static std::unique_ptr<juce::Drawable> heart = BrowserIcons::create (BrowserIcons::heart);
-    return id == BrowserIcons::pin ? pin : heart;
+    return BrowserIcons::create (id);
 }
 
 // Three dots one above the other, in black.

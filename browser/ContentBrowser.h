@@ -13,6 +13,7 @@
 #include "browser/panes/PaneBlockHeader.h"
 #include "browser/panes/SearchInput.h"
 #include "lookandfeel/DefaultLookAndFeel.h"
+#include "lookandfeel/EmbeddedFonts.h"
 #include "lookandfeel/TextWidgets.h"
 #include "lookandfeel/dialogs/AlertWindow.h"
 #include "lookandfeel/dialogs/InputTextWindow.h"
@@ -177,6 +178,11 @@ public:
     Kelvra::AlertWindow* getImportMessage() const noexcept { return importMessage.get(); }
     Kelvra::AlertWindow* getSaveFailure() const noexcept { return saveFailure.get(); }
 
+private:
+    // First in, last out: no text editor of the window is the last holder of the fonts.
+    juce::SharedResourcePointer<EmbeddedFonts> fonts;
+
+public:
     /** The result list may drag items, and dragged items may leave the plug-in as files. */
     bool allowItemDrag = true;
     bool allowExternalFileDrag = true;

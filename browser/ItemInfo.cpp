@@ -7,24 +7,9 @@
 
 namespace
 {
-// IconButton copies the drawing it is given; these live for the process.
-std::unique_ptr<juce::Drawable>& iconFor (BrowserIcons::Id id)
+std::unique_ptr<juce::Drawable> iconFor (BrowserIcons::Id id)
 {
-    static std::unique_ptr<juce::Drawable> icons[] = {
-        BrowserIcons::create (BrowserIcons::trashCan), BrowserIcons::create (BrowserIcons::pencil),
-        BrowserIcons::create (BrowserIcons::checkMark), BrowserIcons::create (BrowserIcons::xMark)};
-
-    switch (id)
-    {
-    case BrowserIcons::trashCan:
-        return icons[0];
-    case BrowserIcons::pencil:
-        return icons[1];
-    case BrowserIcons::checkMark:
-        return icons[2];
-    default:
-        return icons[3];
-    }
+    return BrowserIcons::create (id);
 }
 
 constexpr float editorFontHeight = 13.6f;

@@ -10,6 +10,7 @@
 #include "browser/panes/PaneBlockHeader.h"
 #include "content/ContentItem.h"
 #include "content/FilterDesign.h"
+#include "lookandfeel/EmbeddedFonts.h"
 #include "lookandfeel/GlobalGuiTheme.h"
 #include "lookandfeel/TextWidgets.h"
 
@@ -113,6 +114,12 @@ public:
     static constexpr int authorLimit = 64;
     static constexpr int descriptionLimit = 1024;
 
+private:
+    // First in, last out: the text editors below must never be the last holders of the fonts,
+    // whose going also resets the default look-and-feel while the editors still draw with it.
+    juce::SharedResourcePointer<EmbeddedFonts> fonts;
+
+public:
     MultiLineText nameText;
     juce::Label moreLabel;
     HorizontalLine separator;

@@ -156,6 +156,9 @@ void BasePlugin::internalCreateBasePluginEditor()
     if (editor != nullptr)
         return;
 
+    // Components belong to the message thread: a host that builds the instance on a thread of
+    // its own keeps the message thread out until the editor and what it posted are in place.
+    const juce::MessageManagerLock messageThreadHeld;
     editor.reset (createEditor());
 
     if (editor == nullptr)

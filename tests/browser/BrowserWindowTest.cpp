@@ -303,3 +303,22 @@ TEST (BrowserWindowSnapshot, OpenBrowser)
     saveSnapshot (image, "browser-window");
     EXPECT_TRUE (f.browser->getItemInfo().isVisible());
 }
+
+TEST (BrowserWindowLayout, ABrowserOfNoSizeSurvivesUseAndDestruction)
+{
+    for (auto size : {juce::Point<int> (0, 0), juce::Point<int> (1, 1), juce::Point<int> (30, 20)})
+    {
+        BrowserFixture f (3, 1);
+        f.user()->findItem ("User 1")->setAuthor ("Kelvra");
+        f.user()->findItem ("User 1")->setDescription ("A long description that has to wrap somewhere.");
+        f.browser->refresh();
+        f.browser->setSize (size.x, size.y);
+        f.list().selectItem (&f.shown (2), true, true);
+        f.list().selectAll();
+        f.browser->getItemInfo().setEditMode (ItemInfo::description);
+        f.browser->getItemInfo().setEditMode (ItemInfo::none);
+        runMessageLoop();
+        f.browser.reset();
+        SUCCEED();
+    }
+}
