@@ -36,6 +36,16 @@ Svg svgFor (Id id)
         return {SkorvathBinaryData::factory_svg, SkorvathBinaryData::factory_svgSize};
     case userGroup:
         return {SkorvathBinaryData::user_svg, SkorvathBinaryData::user_svgSize};
+    case trashCan:
+        return {SkorvathBinaryData::delete_svg, SkorvathBinaryData::delete_svgSize};
+    case pencil:
+        return {SkorvathBinaryData::edit_svg, SkorvathBinaryData::edit_svgSize};
+    case checkMark:
+        return {SkorvathBinaryData::check_svg, SkorvathBinaryData::check_svgSize};
+    case pin:
+        return {SkorvathBinaryData::pin_svg, SkorvathBinaryData::pin_svgSize};
+    case heart:
+        return {SkorvathBinaryData::heart_svg, SkorvathBinaryData::heart_svgSize};
     }
 
     return {nullptr, 0};

@@ -19,7 +19,12 @@ enum Id
     changed,      // a tag chip whose state was changed (an asterisk)
     locked,       // a tag chip that cannot change (a circle with a slash)
     factoryGroup, // a tag group that comes with the factory content
-    userGroup     // a tag group the user made
+    userGroup,    // a tag group the user made
+    trashCan,     // delete the selected items
+    pencil,       // start editing a block
+    checkMark,    // confirm an edit
+    pin,          // pinned items only
+    heart         // favourite items only
 };
 
 /** A new drawing of the icon in black; null only when the embedded text does not parse. */

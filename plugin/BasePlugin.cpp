@@ -1,6 +1,8 @@
 #include "plugin/BasePlugin.h"
 
+#include <cerrno>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "dsp/BasePluginCore.h"
 #include "editor/BasePluginEditor.h"
@@ -16,6 +18,34 @@
 namespace
 {
 const juce::String makerFolderName ("Kelvra Group");
+
+// A folder of this user's that is really a folder: made with mode 0700 when missing; a link,
+// a file or someone else's folder in its place is refused, so nothing is written through it.
+bool makeOwnFolder (const juce::File& folder)
+{
+    const auto path = folder.getFullPathName();
+
+    if (::mkdir (path.toRawUTF8(), S_IRWXU) != 0 && errno != EEXIST)
+        return false;
+
+    struct stat info
+    {
+    };
+
+    return ::lstat (path.toRawUTF8(), &info) == 0 && S_ISDIR (info.st_mode) && info.st_uid == ::getuid();
+}
+
+// Where per-instance folders go: the user's runtime folder when there is one, which other users
+// cannot enter, else the system's temporary folder.
+juce::File privateTempRoot()
+{
+    const auto runtime = juce::SystemStats::getEnvironmentVariable ("XDG_RUNTIME_DIR", {});
+
+    if (runtime.isNotEmpty() && juce::File::isAbsolutePath (runtime) && juce::File (runtime).isDirectory())
+        return juce::File (runtime);
+
+    return juce::File::getSpecialLocation (juce::File::tempDirectory);
+}
 
 EnumParameter* asEnum (Parameter* p)
 {
@@ -126,6 +156,9 @@ void BasePlugin::internalCreateBasePluginEditor()
     if (editor != nullptr)
         return;
 
+    // Components belong to the message thread: a host that builds the instance on a thread of
+    // its own keeps the message thread out until the editor and what it posted are in place.
+    const juce::MessageManagerLock messageThreadHeld;
     editor.reset (createEditor());
 
     if (editor == nullptr)
@@ -413,14 +446,21 @@ void BasePlugin::initialiseFolders()
     sharedDataFolder = getCommonDataBaseFolder (productName);
     userDataFolder = getUserDataBaseFolder (productName);
 
-    // A private folder per instance: other users must not read what is exported here.
-    const auto tempParent = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                                .getChildFile (makerFolderName)
-                                .getChildFile (productName);
-    tempParent.createDirectory();
-    tempFolder = tempParent.getChildFile (juce::Uuid().toString());
-    ::mkdir (tempFolder.getFullPathName().toRawUTF8(), S_IRWXU);
-    ::chmod (tempFolder.getFullPathName().toRawUTF8(), S_IRWXU);
+    // A private folder per instance with a random name: other users must not read what is
+    // exported here, nor plant a link where it goes. mkdir refuses an existing name, links included.
+    tempFolder = juce::File();
+    const auto tempParent = privateTempRoot().getChildFile (makerFolderName).getChildFile (productName);
+
+    if (makeOwnFolder (tempParent.getParentDirectory()) && makeOwnFolder (tempParent))
+    {
+        for (int attempt = 0; attempt < 8 && tempFolder == juce::File(); ++attempt)
+        {
+            const auto candidate = tempParent.getChildFile (juce::Uuid().toString());
+
+            if (::mkdir (candidate.getFullPathName().toRawUTF8(), S_IRWXU) == 0)
+                tempFolder = candidate;
+        }
+    }
 
     const auto buildId = getBuildId();
 

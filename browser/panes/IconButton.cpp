@@ -24,21 +24,28 @@ IconButton::~IconButton() = default;
 
 void IconButton::lookAndFeelChanged()
 {
+    applyColours (GlobalGuiTheme::buttonTextColour, GlobalGuiTheme::buttonColour,
+                  GlobalGuiTheme::accentColour);
+}
+
+void IconButton::applyColours (int iconSlot, int backgroundSlot, int backgroundOnSlot)
+{
     const auto& colours = theme->colours;
+    const auto wanted = colours[(size_t)iconSlot];
 
     // The off image is recoloured whatever the toggle state, so a theme change while the button
     // is on still reaches it.
-    if (normalIcon != nullptr && iconColour != colours[GlobalGuiTheme::buttonTextColour])
+    if (normalIcon != nullptr && iconColour != wanted)
     {
-        BrowserIcons::recolour (normalIcon.get(), iconColour, colours[GlobalGuiTheme::buttonTextColour]);
+        BrowserIcons::recolour (normalIcon.get(), iconColour, wanted);
         setImages (normalIcon.get(), nullptr, nullptr, nullptr, onIcon.get());
     }
 
-    iconColour = colours[GlobalGuiTheme::buttonTextColour];
+    iconColour = wanted;
 
-    setColour (juce::TextButton::textColourOffId, colours[GlobalGuiTheme::buttonTextColour]);
-    setColour (juce::DrawableButton::backgroundColourId, colours[GlobalGuiTheme::buttonColour]);
-    setColour (juce::DrawableButton::backgroundOnColourId, colours[GlobalGuiTheme::accentColour]);
+    setColour (juce::TextButton::textColourOffId, wanted);
+    setColour (juce::DrawableButton::backgroundColourId, colours[(size_t)backgroundSlot]);
+    setColour (juce::DrawableButton::backgroundOnColourId, colours[(size_t)backgroundOnSlot]);
 }
 
 void IconButton::resized()

@@ -16,6 +16,11 @@ class IconButton : public juce::DrawableButton
 public:
     /** The caller keeps the drawing (drawn in black); the button stores copies. */
     explicit IconButton (std::unique_ptr<juce::Drawable>& icon);
+    /** Takes a drawing made for it. */
+    explicit IconButton (std::unique_ptr<juce::Drawable>&& icon)
+        : IconButton (icon)
+    {
+    }
     ~IconButton() override;
 
     /** The colour the shown icon carries now; black before the first look-and-feel change. */
@@ -25,6 +30,10 @@ public:
     void resized() override;
 
 protected:
+    /** Recolours the icon from its current colour and sets the background colours, all from
+        theme slots. */
+    void applyColours (int iconSlot, int backgroundSlot, int backgroundOnSlot);
+
     juce::Colour iconColour{0xff000000};
     juce::SharedResourcePointer<GlobalGuiTheme> theme;
 

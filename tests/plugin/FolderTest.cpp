@@ -82,9 +82,11 @@ TEST (BasePluginFolders, PrivateTempFolderPerInstance)
     ASSERT_TRUE (a.isDirectory());
     ASSERT_TRUE (b.isDirectory());
     EXPECT_NE (a, b);
-    EXPECT_EQ (
-        a.getParentDirectory(),
-        juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("Kelvra Group/Skorvath 2"));
+    const auto runtime = juce::SystemStats::getEnvironmentVariable ("XDG_RUNTIME_DIR", {});
+    const auto root = runtime.isNotEmpty() && juce::File (runtime).isDirectory()
+                          ? juce::File (runtime)
+                          : juce::File::getSpecialLocation (juce::File::tempDirectory);
+    EXPECT_EQ (a.getParentDirectory(), root.getChildFile ("Kelvra Group/Skorvath 2"));
     EXPECT_EQ (a.getFileName().length(), 32);
     EXPECT_TRUE (a.getFileName().containsOnly ("0123456789abcdef"));
 
@@ -240,4 +242,91 @@ TEST (BasePluginDeveloperMode, NoLogOnMaster)
     ScopedUserFolders folders (tree.folder);
     auto plugin = startPlugin (tree.folder, "master");
     EXPECT_EQ (plugin->getDeveloperLogger(), nullptr);
+}
+
+namespace
+{
+// Points XDG_RUNTIME_DIR somewhere for the lifetime of the object.
+struct ScopedRuntimeFolder
+{
+    explicit ScopedRuntimeFolder (const juce::String& path)
+        : old (juce::SystemStats::getEnvironmentVariable ("XDG_RUNTIME_DIR", {}))
+        , hadOne (::getenv ("XDG_RUNTIME_DIR") != nullptr)
+    {
+        if (path.isEmpty())
+            ::unsetenv ("XDG_RUNTIME_DIR");
+        else
+            ::setenv ("XDG_RUNTIME_DIR", path.toRawUTF8(), 1);
+    }
+
+    ~ScopedRuntimeFolder()
+    {
+        if (hadOne)
+            ::setenv ("XDG_RUNTIME_DIR", old.toRawUTF8(), 1);
+        else
+            ::unsetenv ("XDG_RUNTIME_DIR");
+    }
+
+    juce::String old;
+    bool hadOne;
+};
+} // namespace
+
+TEST (BasePluginFolders, TempFolderGoesIntoTheRuntimeFolderAndNeverThroughALink)
+{
+    TempFolder tree;
+    const auto runtime = tree.folder.getChildFile ("runtime");
+    runtime.createDirectory();
+    const auto elsewhere = tree.folder.getChildFile ("elsewhere");
+    elsewhere.createDirectory();
+
+    struct Case
+    {
+        const char* label;
+        const char* planted; // what stands where the maker's folder goes: "" nothing, "link", "file"
+        bool made;
+    };
+    const Case cases[] = {{"runtime folder", "", true},
+                          {"maker folder is a link", "link", false},
+                          {"maker folder is a file", "file", false}};
+
+    for (const auto& c : cases)
+    {
+        runtime.deleteRecursively (false);
+        runtime.createDirectory();
+        const auto maker = runtime.getChildFile ("Kelvra Group");
+
+        if (juce::String (c.planted) == "link")
+            ASSERT_TRUE (elsewhere.createSymbolicLink (maker, true));
+        else if (juce::String (c.planted) == "file")
+            maker.replaceWithText ("x");
+
+        ScopedRuntimeFolder scoped (runtime.getFullPathName());
+        auto plugin = startPlugin (tree.folder);
+        const auto temp = plugin->getTempFolder();
+
+        if (c.made)
+        {
+            ASSERT_TRUE (temp.isDirectory()) << c.label;
+            EXPECT_EQ (temp.getParentDirectory(), maker.getChildFile ("Skorvath 2")) << c.label;
+            struct stat info
+            {
+            };
+            ASSERT_EQ (::lstat (temp.getFullPathName().toRawUTF8(), &info), 0);
+            EXPECT_EQ (info.st_mode & 0777, 0700u) << c.label;
+        }
+        else
+        {
+            EXPECT_EQ (temp, juce::File()) << c.label << ": no folder rather than one behind a link";
+        }
+
+        EXPECT_TRUE (elsewhere.findChildFiles (juce::File::findFilesAndDirectories, true).isEmpty())
+            << c.label << ": nothing was made through the link";
+    }
+
+    // without a runtime folder: the system's temporary folder
+    ScopedRuntimeFolder none ({});
+    auto plugin = startPlugin (tree.folder);
+    EXPECT_TRUE (
+        plugin->getTempFolder().isAChildOf (juce::File::getSpecialLocation (juce::File::tempDirectory)));
 }

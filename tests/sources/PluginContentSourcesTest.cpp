@@ -552,7 +552,7 @@ TEST_F (PluginSources, PinsFindAPlaceInAStateWithoutEditorElement)
         ASSERT_NE (editor, nullptr);
         auto* browser = editor->getChildByName ("Browsers")->getChildByName ("ContentBrowser");
         ASSERT_NE (browser, nullptr);
-        EXPECT_EQ (browser->getChildByName ("SourcesManager"), nullptr) << "no pins, nothing added";
+        EXPECT_TRUE (pinnedIn (*bare, "User").isEmpty()) << "no pins, nothing added";
     }
 
     instance.user()->setPinned (*instance.user()->findItem ("Warm"), true);

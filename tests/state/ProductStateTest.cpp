@@ -51,7 +51,8 @@ TEST_F (ProductFixture, AFreshInstanceShowsTheEmbeddedDefaultState)
     {
         ASSERT_NE (state->getChildByName (part), nullptr) << part;
         EXPECT_TRUE (state->getChildByName (part)->isEquivalentTo (embedded->getChildByName (part), false))
-            << part;
+            << part << "\n"
+            << state->getChildByName (part)->toString();
     }
 }
 

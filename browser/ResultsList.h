@@ -1,0 +1,182 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "content/ContentItem.h"
+#include "lookandfeel/GlobalGuiTheme.h"
+#include "lookandfeel/dialogs/AlertWindow.h"
+#include "lookandfeel/dialogs/InputTextWindow.h"
+
+class ContentBrowser;
+class ItemInfo;
+
+/** The browser's result list: the found items in columns of 20-pixel rows, 200 pixels wide,
+    scrolled horizontally, with a selection driven by mouse and keyboard that is mirrored into
+    the item pane.
+
+    Every item here (shown, selected, current, anchor, range end, rows) is a copy whose source
+    and name are its identity; an action on an item looks it up again through its source, so a
+    save, import or delete that replaces a source's items leaves nothing dangling until the
+    browser hands over the new list. Message thread only.
+*/
+class ResultsList : public juce::Component,
+                    public Kelvra::AlertWindow::Caller,
+                    public juce::FileDragAndDropTarget,
+                    public juce::DragAndDropContainer
+{
+public:
+    /** One row: an item copy with its pin and favourite buttons. */
+    class Item : public juce::Component
+    {
+    public:
+        Item (ResultsList& list, const ContentItem& item);
+        ~Item() override;
+
+        const ContentItem& getItem() const noexcept { return item; }
+        bool isSelected() const noexcept { return selected; }
+        void setSelected (bool shouldBeSelected);
+
+        /** Toggle states from the item's flags, visibility from the pointer. */
+        void updateButtons();
+        /** Where the name ends: the pin button's x while it shows or the pointer is over the row,
+            else the favourite button's x while it shows, else the width. */
+        int getTextEdge() const;
+
+        juce::DrawableButton pinButton, favouriteButton;
+
+        void mouseEnter (const juce::MouseEvent&) override;
+        void mouseExit (const juce::MouseEvent&) override;
+        void mouseDown (const juce::MouseEvent&) override;
+        void mouseDrag (const juce::MouseEvent&) override;
+        void mouseUp (const juce::MouseEvent&) override;
+        void mouseDoubleClick (const juce::MouseEvent&) override;
+        void lookAndFeelChanged() override;
+        void paint (juce::Graphics&) override;
+        void resized() override;
+
+    private:
+        bool isPointerOver() const;
+        void buttonToggled (bool pin);
+
+        ResultsList& list;
+        ContentItem item;
+        bool selected = false, dragStarted = false, pressHandled = false, hovering = false;
+
+        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Item)
+    };
+
+    /** The scrolled component holding the rows; draws the column lines over them. */
+    class Containter : public juce::Component
+    {
+    public:
+        explicit Containter (ResultsList& list);
+        void paintOverChildren (juce::Graphics&) override;
+
+    private:
+        juce::SharedResourcePointer<GlobalGuiTheme> theme;
+        ResultsList& list;
+    };
+
+    ResultsList (ContentBrowser& browser, ItemInfo& itemPane);
+    ~ResultsList() override;
+
+    std::function<void()> onSelectionChanged;
+    std::function<void()> onItemDoubleClicked;
+    /** The item is the source's own, valid during the call. */
+    std::function<void (ContentItem*, const juce::String& oldName)> onItemRenamed;
+    std::function<void()> onItemsDeleted;
+
+    /** Copies and sorts the found items; keeps what the pane still holds selected and the
+        current item when it survived, else the item at the pending index becomes current. */
+    void setItems (const juce::Array<ContentItem*>& items);
+    /** Selects or toggles one item; true when it is shown. */
+    bool selectItem (const ContentItem* item, bool deselectOthers, bool notify);
+    void selectItems (const juce::Array<ContentItem*>& items, bool deselectFirst);
+    bool extendSelectionTo (const ContentItem* item);
+    bool moveSelection (bool extend, int step, bool noClamp);
+    void selectAll();
+    void deselectAll();
+    void showSelectedOnly (bool shouldShowSelectedOnly);
+    void scrollToCurrentItem();
+    void showItemMenu (Item& row);
+    void renameItem (const ContentItem* item);
+    void deleteSelectedItems();
+    bool startDrag();
+
+    /** The menu of a row, and what a chosen id does. */
+    juce::PopupMenu createItemMenu (const Item& row) const;
+    void handleMenuResult (int result, const ContentItem& menuItem);
+
+    /** The picture a drag of the selection shows: up to five names and "+ N more". */
+    juce::Image createDragImage();
+
+    /** The source's own item for a held copy; null when the source no longer has it. */
+    ContentItem* findLiveItem (const ContentItem& item) const;
+
+    /** The current item's copy; null when there is none. */
+    const ContentItem* getCurrentItem() const
+    {
+        return currentItem.source != nullptr ? &currentItem : nullptr;
+    }
+    const ContentItem* getAnchor() const { return anchor.source != nullptr ? &anchor : nullptr; }
+    const ContentItem* getRangeEnd() const { return rangeEnd.source != nullptr ? &rangeEnd : nullptr; }
+    const std::vector<ContentItem>& getShownItems() const noexcept { return shownItems; }
+    const std::vector<ContentItem>& getSelection() const noexcept { return selection; }
+    int getPendingIndex() const noexcept { return pendingIndex; }
+    bool isShowingSelectedOnly() const noexcept { return selectedOnly; }
+    int getRowsPerColumn() const noexcept { return rowsPerColumn; }
+    int getNumRows() const noexcept { return rows.size(); }
+    Item* getRow (int index) const { return rows[index]; }
+    juce::Viewport& getViewport() noexcept { return viewport; }
+    Containter& getContainer() noexcept { return container; }
+    juce::Point<int> getDragImageOffset() const noexcept { return dragImageOffset; }
+    Kelvra::AlertWindow* getDeleteDialog() const noexcept { return deleteDialog.get(); }
+    Kelvra::InputTextWindow* getRenameDialog() const noexcept { return renameDialog.get(); }
+
+    static constexpr int rowHeight = 20;
+    static constexpr int columnWidth = 200;
+
+    void lookAndFeelChanged() override;
+    void paint (juce::Graphics&) override;
+    bool keyPressed (const juce::KeyPress&) override;
+    void resized() override;
+    void alertWindowClosed (Kelvra::AlertWindow* window, int buttonId) override;
+    bool isInterestedInFileDrag (const juce::StringArray& files) override;
+    void filesDropped (const juce::StringArray& files, int x, int y) override;
+    bool shouldDropFilesWhenDraggedExternally (const juce::DragAndDropTarget::SourceDetails&,
+                                               juce::StringArray& files, bool& canMoveFiles) override;
+
+private:
+    int indexOfShown (const ContentItem& item) const;
+    bool isSelected (const ContentItem& item) const;
+    void tellPane();
+    void rebuildRows();
+    void updateHighlights();
+    void setCurrent (const ContentItem* item);
+    bool anySelectedReadOnly() const;
+
+    juce::SharedResourcePointer<GlobalGuiTheme> theme;
+    ContentBrowser& browser;
+    ItemInfo& itemPane;
+    juce::Viewport viewport;
+    Containter container;
+    juce::OwnedArray<Item> rows;
+    bool selectedOnly = false;
+    std::vector<ContentItem> shownItems;
+    std::vector<ContentItem> selection;
+    ContentItem currentItem, rangeEnd, anchor;
+    int pendingIndex = -1;
+    std::unique_ptr<Kelvra::AlertWindow> deleteDialog;
+    std::unique_ptr<Kelvra::InputTextWindow> renameDialog;
+    ContentItem renameTarget;
+    int rowsPerColumn = 0;
+    bool skipNextScroll = false;
+    juce::Point<int> dragImageOffset;
+
+    friend class Item;
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ResultsList)
+};

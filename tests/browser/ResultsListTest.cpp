@@ -1,0 +1,592 @@
+// The result list: layout, the selection model by keyboard and mouse, identities that survive
+// a rescan, delete and rename, the item menu, drag images and the skipped scroll.
+
+#include "browser/BrowserFixture.h"
+#include "browser/ItemInfo.h"
+
+using namespace browsertest;
+
+namespace
+{
+struct MenuState
+{
+    juce::String text;
+    bool enabled;
+};
+
+std::map<int, MenuState> menuStates (const juce::PopupMenu& menu)
+{
+    std::map<int, MenuState> states;
+
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+        if (it.getItem().itemID != 0)
+            states[it.getItem().itemID] = {it.getItem().text, it.getItem().isEnabled};
+
+    return states;
+}
+
+juce::KeyPress key (int code, juce::ModifierKeys mods = {})
+{
+    return juce::KeyPress (code, mods, 0);
+}
+} // namespace
+
+TEST (ResultsListLayout, RowsFillColumnsTopToBottom)
+{
+    struct Case
+    {
+        int items, containerHeight, rowsPerColumn, containerWidth;
+        int probe, probeX, probeY;
+    };
+    const Case cases[] = {
+        {45, 380, 19, 600, 44, 400, 120}, // 19, 19 and 7 rows
+        {45, 380, 19, 600, 19, 200, 0},   {38, 380, 19, 400, 37, 200, 360}, {5, 399, 19, 200, 4, 0, 80},
+        {5, 400, 20, 200, 4, 0, 80},      {1, 20, 1, 200, 0, 0, 0},         {3, 39, 1, 600, 2, 400, 0},
+    };
+
+    for (const auto& c : cases)
+    {
+        BrowserFixture f (c.items, 0);
+        f.sizeList (700, c.containerHeight);
+        const auto label = juce::String (c.items) + " items, " + juce::String (c.containerHeight) + " px";
+
+        EXPECT_EQ (f.list().getContainer().getHeight(), c.containerHeight) << label;
+        EXPECT_EQ (f.list().getRowsPerColumn(), c.rowsPerColumn) << label;
+        EXPECT_EQ (f.list().getContainer().getWidth(), c.containerWidth) << label;
+        ASSERT_EQ (f.list().getNumRows(), c.items) << label;
+        EXPECT_EQ (f.list().getRow (c.probe)->getBounds(), juce::Rectangle<int> (c.probeX, c.probeY, 200, 20))
+            << label;
+        EXPECT_EQ (f.list().getViewport().getBounds(),
+                   juce::Rectangle<int> (4, 4, 692, f.list().getHeight() - 4))
+            << label;
+    }
+}
+
+TEST (ResultsListLayout, NoRowsFitStopsTheLayout)
+{
+    BrowserFixture f (3, 0);
+    f.sizeList (700, 10);
+    EXPECT_EQ (f.list().getRowsPerColumn(), 0);
+}
+
+TEST (ResultsListKeys, ArrowsMoveByRowAndColumn)
+{
+    struct Case
+    {
+        const char* label;
+        int start, keyCode;
+        bool shift;
+        int current;
+        std::vector<int> selection;
+    };
+    const auto up = juce::KeyPress::upKey, down = juce::KeyPress::downKey;
+    const auto left = juce::KeyPress::leftKey, right = juce::KeyPress::rightKey;
+    const Case cases[] = {
+        {"right past the end lands on the last", 30, right, false, 44, {44}},
+        {"Shift right past the end does nothing", 30, right, true, 30, {30}},
+        {"right within the list moves a column", 3, right, false, 22, {22}},
+        {"left in the first column does nothing", 5, left, false, 5, {5}},
+        {"left moves a column back", 25, left, false, 6, {6}},
+        {"Shift left extends a range", 25, left, true, 6, {6,  7,  8,  9,  10, 11, 12, 13, 14, 15,
+                                                           16, 17, 18, 19, 20, 21, 22, 23, 24, 25}},
+        {"down", 3, down, false, 4, {4}},
+        {"down on the last stays", 44, down, false, 44, {44}},
+        {"up on the first stays", 0, up, false, 0, {0}},
+        {"Shift down extends", 3, down, true, 4, {3, 4}},
+        {"Shift up extends", 3, up, true, 2, {2, 3}},
+    };
+
+    for (const auto& c : cases)
+    {
+        BrowserFixture f (45, 0);
+        f.sizeList (700, 380);
+        f.select (c.start);
+        EXPECT_TRUE (f.list().keyPressed (key (c.keyCode, c.shift ? juce::ModifierKeys::shiftModifier : 0)))
+            << c.label;
+        EXPECT_EQ (f.currentIndex(), c.current) << c.label;
+        EXPECT_EQ (f.selectedIndices(), c.selection) << c.label;
+    }
+}
+
+TEST (ResultsListKeys, ShiftRangesKeepTheAnchor)
+{
+    BrowserFixture f (10, 0);
+    f.sizeList (700, 380);
+    f.select (5);
+    f.list().keyPressed (key (juce::KeyPress::downKey, juce::ModifierKeys::shiftModifier));
+    f.list().keyPressed (key (juce::KeyPress::downKey, juce::ModifierKeys::shiftModifier));
+    EXPECT_EQ (f.selectedIndices(), (std::vector<int>{5, 6, 7}));
+    ASSERT_NE (f.list().getRangeEnd(), nullptr);
+    EXPECT_EQ (f.list().getRangeEnd()->name, f.shown (7).name);
+    EXPECT_EQ (f.list().getAnchor()->name, f.shown (5).name);
+
+    // back over the anchor: the range flips to the other side
+    for (int i = 0; i < 4; ++i)
+        f.list().keyPressed (key (juce::KeyPress::upKey, juce::ModifierKeys::shiftModifier));
+    EXPECT_EQ (f.selectedIndices(), (std::vector<int>{3, 4, 5}));
+    EXPECT_EQ (f.currentIndex(), 3);
+
+    // a plain move starts from the range end and clears the range
+    f.list().keyPressed (key (juce::KeyPress::upKey));
+    EXPECT_EQ (f.selectedIndices(), (std::vector<int>{2}));
+    EXPECT_EQ (f.list().getRangeEnd(), nullptr);
+}
+
+TEST (ResultsListKeys, CommandKeysReturnAndDelete)
+{
+    // Command is Ctrl here; Delete is the forward delete key.
+    BrowserFixture f (4, 2);
+    f.sizeList (700, 380);
+
+    EXPECT_TRUE (f.list().keyPressed (key ('a', juce::ModifierKeys::ctrlModifier)));
+    EXPECT_EQ (f.selectedIndices(), (std::vector<int>{0, 1, 2, 3, 4, 5}));
+    EXPECT_EQ (f.currentIndex(), 0) << "no current item before: the first becomes current";
+
+    EXPECT_TRUE (f.list().keyPressed (key (juce::KeyPress::deleteKey)));
+    EXPECT_EQ (f.list().getDeleteDialog(), nullptr) << "factory items are selected";
+
+    f.select (3); // a user preset
+    EXPECT_FALSE (f.list().keyPressed (key (juce::KeyPress::returnKey))) << "Return belongs to the window";
+    EXPECT_EQ (f.list().getRenameDialog(), nullptr);
+    EXPECT_TRUE (f.list().keyPressed (key (juce::KeyPress::returnKey, juce::ModifierKeys::ctrlModifier)));
+    ASSERT_NE (f.list().getRenameDialog(), nullptr);
+    EXPECT_EQ (f.list().getRenameDialog()->getTextEditor().getText(), f.shown (3).name);
+
+    EXPECT_TRUE (f.list().keyPressed (key (juce::KeyPress::deleteKey)));
+    EXPECT_NE (f.list().getDeleteDialog(), nullptr);
+
+    EXPECT_FALSE (f.list().keyPressed (key ('x')));
+
+    BrowserFixture other (1, 1);
+    other.select (0); // factory: no rename
+    EXPECT_TRUE (other.list().keyPressed (key (juce::KeyPress::returnKey, juce::ModifierKeys::ctrlModifier)));
+    EXPECT_EQ (other.list().getRenameDialog(), nullptr);
+}
+
+TEST (ResultsListSelection, PreviousAndNextStopAtTheEnds)
+{
+    struct Case
+    {
+        int start, step, current, hooks;
+    };
+    const Case cases[] = {{0, -1, 0, 0}, {4, 1, 4, 0},  {2, 1, 3, 1},
+                          {2, -1, 1, 1}, {-1, 1, 0, 1}, {-1, -1, 0, 1}};
+
+    for (const auto& c : cases)
+    {
+        BrowserFixture f (5, 0);
+        if (c.start >= 0)
+            f.select (c.start);
+        int hooks = 0;
+        f.list().onSelectionChanged = [&] { ++hooks; };
+        f.list().moveSelection (false, c.step, false);
+        EXPECT_EQ (f.currentIndex(), c.current) << c.start << " " << c.step;
+        EXPECT_EQ (hooks, c.hooks) << c.start << " " << c.step;
+    }
+}
+
+TEST (ResultsListSelection, CommandClicksToggle)
+{
+    BrowserFixture f (6, 0);
+    f.sizeList (700, 380);
+    dialogtest::Input mouse (f.editor);
+    const auto ctrl =
+        juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier);
+
+    mouse.click (f.rowCentre (1));
+    mouse.press (f.rowCentre (1), ctrl);
+    mouse.release (f.rowCentre (1));
+    EXPECT_EQ (f.selectedIndices(), (std::vector<int>{1})) << "the only selected item stays selected";
+
+    for (int index : {3, 4})
+    {
+        mouse.press (f.rowCentre (index), ctrl);
+        mouse.release (f.rowCentre (index));
+    }
+    EXPECT_EQ (f.selectedIndices(), (std::vector<int>{1, 3, 4}));
+
+    mouse.press (f.rowCentre (4), ctrl);
+    mouse.release (f.rowCentre (4));
+    EXPECT_EQ (f.selectedIndices(), (std::vector<int>{1, 3}));
+    EXPECT_EQ (f.currentIndex(), 3) << "the last remaining selected item";
+    EXPECT_EQ (f.browser->getItemInfo().getSelectedItems().size(), 2);
+    EXPECT_EQ (f.browser->getItemInfo().getFocusItem().name, f.shown (3).name);
+}
+
+TEST (ResultsListSelection, PlainClickInsideASelectionReducesOnRelease)
+{
+    BrowserFixture f (6, 0);
+    f.sizeList (700, 380);
+    dialogtest::Input mouse (f.editor);
+    f.select (1);
+    f.list().extendSelectionTo (&f.shown (4));
+    ASSERT_EQ (f.selectedIndices().size(), 4u);
+
+    mouse.press (f.rowCentre (2));
+    EXPECT_EQ (f.selectedIndices().size(), 4u) << "kept while the button is down";
+    mouse.release (f.rowCentre (2));
+    EXPECT_EQ (f.selectedIndices(), (std::vector<int>{2}));
+}
+
+TEST (ResultsListSelection, ShiftClickWithoutAShownAnchorStartsAtTheFirstRow)
+{
+    BrowserFixture f (8, 0);
+    f.sizeList (700, 380);
+    dialogtest::Input mouse (f.editor);
+    const auto shift =
+        juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::shiftModifier);
+
+    mouse.press (f.rowCentre (3), shift);
+    mouse.release (f.rowCentre (3));
+    EXPECT_EQ (f.selectedIndices(), (std::vector<int>{0, 1, 2, 3}));
+
+    f.select (5);
+    mouse.press (f.rowCentre (7), shift);
+    mouse.release (f.rowCentre (7));
+    EXPECT_EQ (f.selectedIndices(), (std::vector<int>{5, 6, 7}));
+    EXPECT_EQ (f.currentIndex(), 7);
+}
+
+TEST (ResultsListSelection, ClickingSelectsAndLoads)
+{
+    BrowserFixture f (3, 0);
+    f.sizeList (700, 380);
+    dialogtest::Input mouse (f.editor);
+    mouse.click (f.rowCentre (2));
+    EXPECT_EQ (f.selectedIndices(), (std::vector<int>{2}));
+    EXPECT_EQ (f.plugin->getCurrentPresetName (0), "User 2") << "the selection loads the item";
+}
+
+TEST (ResultsListIdentity, SelectionSurvivesARescanOfTheSources)
+{
+    BrowserFixture f (6, 2);
+    f.select (3);
+    f.list().extendSelectionTo (&f.shown (5));
+    const auto names = [&]
+    {
+        juce::StringArray result;
+        for (const auto& s : f.list().getSelection())
+            result.add (s.name);
+        return result;
+    };
+    ASSERT_EQ (names(), juce::StringArray ({"User 1", "User 2", "User 3"}));
+
+    // every item object is replaced
+    f.user()->refresh (true);
+    f.browser->refresh();
+
+    EXPECT_EQ (names(), juce::StringArray ({"User 1", "User 2", "User 3"}));
+    ASSERT_NE (f.list().getCurrentItem(), nullptr);
+    EXPECT_EQ (f.list().getCurrentItem()->name, "User 3");
+    EXPECT_EQ (f.list().findLiveItem (*f.list().getCurrentItem()), f.user()->findItem ("User 3"));
+}
+
+TEST (ResultsListIdentity, RemovedItemsRepaintAndMoveBeforeTheRefresh)
+{
+    // The source frees the items at once; the list must touch none of them until it gets the
+    // new list (AddressSanitizer catches a slip).
+    BrowserFixture f (6, 0);
+    f.sizeList (700, 380);
+    f.list().selectAll();
+    f.select (2);
+    f.list().extendSelectionTo (&f.shown (4));
+
+    for (auto name : {"User 2", "User 3", "User 4"})
+        ASSERT_TRUE (f.user()->removeItem (name));
+
+    auto image = f.list().createComponentSnapshot (f.list().getLocalBounds());
+    EXPECT_FALSE (image.isNull());
+    f.list().keyPressed (key (juce::KeyPress::downKey, juce::ModifierKeys::shiftModifier));
+    f.list().moveSelection (false, 1, false);
+    EXPECT_EQ (menuStates (f.list().createItemMenu (*f.list().getRow (0))).size(), 7u);
+    f.list().createDragImage();
+
+    f.browser->refresh();
+    EXPECT_EQ (f.list().getShownItems().size(), 3u);
+}
+
+TEST (ResultsListDelete, TheItemMovingIntoTheFirstPlaceBecomesCurrent)
+{
+    BrowserFixture f (8, 0);
+    f.sizeList (700, 380);
+    int deletedHooks = 0;
+    f.list().onItemsDeleted = [&] { ++deletedHooks; };
+    f.select (3);
+    f.list().selectItem (&f.shown (5), false, false);
+    f.list().deleteSelectedItems();
+    auto* dialog = f.list().getDeleteDialog();
+    ASSERT_NE (dialog, nullptr);
+    EXPECT_EQ (dialog->getTitle(), "Delete confirmation");
+    EXPECT_EQ (dialog->getMessage(), "Do you want to delete selected files?");
+
+    dialog->exitWithResult (Kelvra::AlertWindow::okId);
+    EXPECT_EQ (f.list().getDeleteDialog(), nullptr);
+    EXPECT_EQ (deletedHooks, 1);
+    EXPECT_EQ (f.list().getPendingIndex(), 3);
+    EXPECT_FALSE (f.userFolder().getChildFile ("User 3.skprs2").exists());
+    EXPECT_FALSE (f.userFolder().getChildFile ("User 5.skprs2").exists());
+    EXPECT_EQ (f.browser->getItemInfo().getSelectedItems().size(), 0);
+
+    // repainted before the refresh arrives
+    f.list().createComponentSnapshot (f.list().getLocalBounds());
+
+    runMessageLoopUntil ([&] { return f.list().getShownItems().size() == 6u; });
+    ASSERT_EQ (f.list().getShownItems().size(), 6u);
+    EXPECT_EQ (f.currentIndex(), 3);
+    EXPECT_EQ (f.list().getCurrentItem()->name, "User 4");
+    EXPECT_TRUE (f.list().getSelection().empty()) << "current, not selected";
+    EXPECT_EQ (f.list().getPendingIndex(), -1);
+}
+
+TEST (ResultsListDelete, CancelKeepsEverything)
+{
+    BrowserFixture f (3, 0);
+    f.select (1);
+    f.list().deleteSelectedItems();
+    ASSERT_NE (f.list().getDeleteDialog(), nullptr);
+    f.list().getDeleteDialog()->exitWithResult (Kelvra::AlertWindow::cancelId);
+    EXPECT_TRUE (f.userFolder().getChildFile ("User 1.skprs2").existsAsFile());
+    EXPECT_EQ (f.list().getPendingIndex(), -1);
+    EXPECT_EQ (f.selectedIndices(), (std::vector<int>{1}));
+}
+
+TEST (ResultsListRename, RenamesThroughTheSourceAndResorts)
+{
+    BrowserFixture f (3, 0);
+    f.list().selectItem (&f.shown (0), true, true); // loads it
+    ContentItem* renamed = nullptr;
+    juce::String oldName;
+    auto browserHook = f.list().onItemRenamed;
+    f.list().onItemRenamed = [&] (ContentItem* item, const juce::String& old)
+    {
+        browserHook (item, old);
+        renamed = item;
+        oldName = old;
+    };
+
+    f.list().renameItem (&f.shown (0));
+    auto* dialog = f.list().getRenameDialog();
+    ASSERT_NE (dialog, nullptr);
+    EXPECT_EQ (dialog->getTitle(), "Rename item");
+    dialog->getTextEditor().setText ("Zebra", true);
+    dialog->exitWithResult (Kelvra::AlertWindow::okId);
+
+    ASSERT_NE (renamed, nullptr);
+    EXPECT_EQ (renamed->name, "Zebra");
+    EXPECT_EQ (oldName, "User 0");
+    EXPECT_TRUE (f.userFolder().getChildFile ("Zebra.skprs2").existsAsFile());
+    EXPECT_EQ (f.shown (2).name, "Zebra") << "sorted again";
+    EXPECT_EQ (f.list().getRow (2)->getItem().name, "Zebra");
+    EXPECT_EQ (f.list().getCurrentItem()->name, "Zebra");
+    EXPECT_EQ (f.browser->getItemInfo().getFocusItem().name, "Zebra");
+    EXPECT_EQ (f.plugin->getCurrentPresetName (0), "Zebra") << "the loaded item was renamed";
+
+    // another item's new name is not the sound's
+    f.list().renameItem (&f.shown (0));
+    ASSERT_NE (f.list().getRenameDialog(), nullptr);
+    f.list().getRenameDialog()->getTextEditor().setText ("Aardvark", true);
+    f.list().getRenameDialog()->exitWithResult (Kelvra::AlertWindow::okId);
+    EXPECT_EQ (f.shown (0).name, "Aardvark");
+    EXPECT_EQ (f.plugin->getCurrentPresetName (0), "Zebra");
+}
+
+TEST (ResultsListRename, ARefusedNameChangesNothing)
+{
+    BrowserFixture f (3, 0);
+    f.select (0);
+    bool told = false;
+    f.list().onItemRenamed = [&] (ContentItem*, const juce::String&) { told = true; };
+    f.list().renameItem (&f.shown (0));
+    ASSERT_NE (f.list().getRenameDialog(), nullptr);
+    f.list().getRenameDialog()->getTextEditor().setText ("..", true);
+    f.list().getRenameDialog()->exitWithResult (Kelvra::AlertWindow::okId);
+    EXPECT_FALSE (told);
+    EXPECT_EQ (f.shown (0).name, "User 0");
+    EXPECT_EQ (fileNamesIn (f.userFolder()).size(), 3);
+}
+
+TEST (ResultsListMenu, EntriesFollowTheSelection)
+{
+    struct Case
+    {
+        const char* label;
+        std::vector<int> selection; // factory items are 0 and 1
+        int menuRow;
+        bool rename, del, marks;
+        const char* deleteText;
+    };
+    const Case cases[] = {
+        {"one user item", {2}, 2, true, true, true, "Delete"},
+        {"one factory item", {0}, 0, false, false, true, "Delete"},
+        {"two user items", {2, 3}, 2, false, true, true, "Delete items"},
+        {"factory and user", {1, 2}, 2, false, false, true, "Delete items"},
+        {"nothing selected", {}, 2, true, true, false, "Delete"},
+    };
+
+    for (const auto& c : cases)
+    {
+        BrowserFixture f (3, 2);
+        f.list().deselectAll();
+        for (int index : c.selection)
+            f.list().selectItem (&f.shown (index), false, false);
+
+        auto states = menuStates (f.list().createItemMenu (*f.list().getRow (c.menuRow)));
+        EXPECT_TRUE (states[10].enabled) << c.label;
+        EXPECT_EQ (states[10].text, "Select All");
+        EXPECT_EQ (states[11].enabled, c.rename) << c.label;
+        EXPECT_EQ (states[12].enabled, c.del) << c.label;
+        EXPECT_EQ (states[12].text, c.deleteText) << c.label;
+        for (int id : {1, 2, 5, 6})
+            EXPECT_EQ (states[id].enabled, c.marks) << c.label << " id " << id;
+        EXPECT_EQ (states[5].text, "Set favorite");
+        EXPECT_EQ (states[6].text, "Clear favorite");
+    }
+}
+
+TEST (ResultsListMenu, MarksReachEverySelectedItem)
+{
+    BrowserFixture f (4, 1);
+    f.select (1);
+    f.list().selectItem (&f.shown (3), false, false);
+    f.list().selectItem (&f.shown (0), false, false);
+
+    f.list().handleMenuResult (1, f.shown (1));
+    f.list().handleMenuResult (5, f.shown (1));
+    for (auto* item :
+         {f.user()->findItem ("User 0"), f.user()->findItem ("User 2"), f.factory()->findItem ("Factory 0")})
+    {
+        ASSERT_NE (item, nullptr);
+        EXPECT_TRUE (item->pinned) << item->name;
+        EXPECT_TRUE (item->favourite) << item->name;
+    }
+    EXPECT_FALSE (f.user()->findItem ("User 1")->pinned);
+    EXPECT_TRUE (f.list().getRow (1)->pinButton.getToggleState()) << "rows show the new flags";
+
+    f.list().handleMenuResult (2, f.shown (1));
+    f.list().handleMenuResult (6, f.shown (1));
+    EXPECT_FALSE (f.user()->findItem ("User 2")->pinned);
+    EXPECT_FALSE (f.user()->findItem ("User 2")->favourite);
+}
+
+TEST (ResultsListDrag, ImageShowsFiveNamesAndTheRest)
+{
+    struct Case
+    {
+        int selected, lines;
+        bool moreLine;
+    };
+    const Case cases[] = {{1, 1, false}, {5, 5, false}, {6, 6, true}, {7, 6, true}};
+
+    for (const auto& c : cases)
+    {
+        BrowserFixture f (8, 0);
+        f.sizeList (700, 380);
+        f.list().deselectAll();
+        for (int i = 0; i < c.selected; ++i)
+            f.list().selectItem (&f.shown (i), false, false);
+
+        const auto image = f.list().createDragImage();
+        EXPECT_EQ (image.getHeight(), c.lines * 20) << c.selected;
+        EXPECT_EQ (image.getWidth(), 200) << c.selected;
+        EXPECT_EQ (f.list().getDragImageOffset(), juce::Point<int> (-100, -c.lines * 20)) << c.selected;
+        const auto fill = image.getPixelAt (199, 1);
+        EXPECT_EQ (fill.getAlpha(), 191) << c.selected;
+        EXPECT_NEAR (fill.getRed(), 255, 2);
+        EXPECT_NEAR (fill.getGreen(), 165, 2);
+        EXPECT_NEAR (fill.getBlue(), 0, 2);
+
+        // ink in the last line only when it names something
+        bool ink = false;
+        for (int x = 5; x < 100; ++x)
+            for (int y = (c.lines - 1) * 20; y < c.lines * 20; ++y)
+                ink = ink || image.getPixelAt (x, y).getBrightness() < 0.3f;
+        EXPECT_TRUE (ink) << c.selected;
+
+        if (c.selected == 7)
+            saveSnapshot (image, "drag-seven-items");
+    }
+}
+
+TEST (ResultsListDrag, ExportsTheSelectionForOtherApplications)
+{
+    BrowserFixture f (3, 0);
+    f.select (0);
+    f.list().selectItem (&f.shown (2), false, false);
+    const juce::DragAndDropTarget::SourceDetails details (123, &f.list(), {});
+    juce::StringArray files;
+    bool canMove = true;
+    EXPECT_TRUE (f.list().shouldDropFilesWhenDraggedExternally (details, files, canMove));
+    EXPECT_FALSE (canMove);
+    ASSERT_EQ (files.size(), 2);
+    for (const auto& path : files)
+    {
+        EXPECT_TRUE (juce::File (path).existsAsFile()) << path;
+        EXPECT_TRUE (juce::File (path).isAChildOf (f.plugin->getTempFolder())) << path;
+    }
+
+    f.browser->allowExternalFileDrag = false;
+    files.clear();
+    EXPECT_FALSE (f.list().shouldDropFilesWhenDraggedExternally (details, files, canMove));
+    EXPECT_TRUE (files.isEmpty());
+
+    f.browser->allowItemDrag = false;
+    EXPECT_FALSE (f.list().startDrag());
+}
+
+TEST (ResultsListScroll, APinClickSkipsTheNextScroll)
+{
+    BrowserFixture f (60, 0);
+    f.sizeList (420, 380);
+    dialogtest::Input mouse (f.editor);
+    f.select (0);
+    auto* row = f.list().getRow (1);
+    mouse.moveOnto (*row, {40, 10});
+    ASSERT_TRUE (row->pinButton.isVisible()) << "buttons show under the pointer";
+    mouse.click (f.editor.getLocalPoint (&row->pinButton, row->pinButton.getLocalBounds().getCentre()));
+    EXPECT_TRUE (f.user()->findItem ("User 1")->pinned);
+
+    f.list().getViewport().setViewPosition (300, 0);
+    f.browser->updateResults();
+    EXPECT_EQ (f.list().getViewport().getViewPositionX(), 300) << "skipped once";
+    f.browser->updateResults();
+    EXPECT_EQ (f.list().getViewport().getViewPositionX(), 0) << "back to the current item";
+}
+
+TEST (ResultsListScroll, TheCurrentRowIsBroughtIntoView)
+{
+    BrowserFixture f (60, 0);
+    f.sizeList (420, 380);
+    f.select (45); // column 2, x 400 .. 600
+    EXPECT_EQ (f.list().getViewport().getViewPositionX(), 600 - f.list().getViewport().getViewWidth());
+    f.select (2);
+    EXPECT_EQ (f.list().getViewport().getViewPositionX(), 0);
+}
+
+TEST (ResultsListSnapshot, SelectionAndHover)
+{
+    BrowserFixture f (30, 3);
+    f.sizeList (640, 300);
+    dialogtest::Input mouse (f.editor);
+    f.select (2);
+    f.list().extendSelectionTo (&f.shown (5));
+    f.user()->findItem ("User 7")->setPinned (true);
+    f.user()->findItem ("User 8")->setFavourite (true);
+    f.browser->updateResults();
+    mouse.moveOnto (*f.list().getRow (17), {40, 10});
+
+    const auto image = f.list().createComponentSnapshot (f.list().getLocalBounds());
+    saveSnapshot (image, "results-list");
+    const auto& colours = juce::SharedResourcePointer<GlobalGuiTheme>()->colours;
+    const auto rowPixel = [&] (int index)
+    {
+        return image.getPixelAt (
+            f.list().getLocalPoint (f.list().getRow (index), juce::Point<int> (150, 2)).x,
+            f.list().getLocalPoint (f.list().getRow (index), juce::Point<int> (150, 2)).y);
+    };
+    EXPECT_EQ (rowPixel (3), colours[GlobalGuiTheme::selectedRowColour]);
+    EXPECT_EQ (rowPixel (17), colours[GlobalGuiTheme::rowHoverColour]);
+    EXPECT_EQ (rowPixel (8), colours[GlobalGuiTheme::listAreaColour]);
+    EXPECT_TRUE (f.list().getRow (10)->pinButton.isVisible()) << "pinned: User 7";
+    EXPECT_FALSE (f.list().getRow (10)->favouriteButton.isVisible());
+    EXPECT_TRUE (f.list().getRow (11)->favouriteButton.isVisible()) << "favourite: User 8";
+}
