@@ -746,14 +746,14 @@ void ContentBrowser::readState (const juce::ValueTree& tree)
     clampedWidth ("rightPane", rightPaneWidth);
     resized();
 
-    const std::pair<const char*, PaneBlockHeader*> flags[] = {
+    const std::pair<const char*, PaneBlockHeader*> expandedBlocks[] = {
         {"sourcesExpanded", &contentPanel.sourcesHeader},
         {"filtersExpanded", &contentPanel.filterHeader},
         {"tagsExpanded", &itemInfo.tagsHeader},
         {"authorExpanded", &itemInfo.authorHeader},
         {"descExpanded", &itemInfo.descHeader}};
 
-    for (const auto& [key, header] : flags)
+    for (const auto& [key, header] : expandedBlocks)
         header->expandButton.setToggleState ((bool)tree.getProperty (key, true), juce::sendNotificationSync);
 
     resized();

@@ -285,7 +285,9 @@ TEST (ItemInfoLayout, MoreLineAndSeparator)
         auto& pane = f.pane();
         EXPECT_EQ (pane.moreLabel.isVisible(), c.more) << c.selected;
         if (c.more)
+        {
             EXPECT_EQ (pane.moreLabel.getText(), c.text);
+        }
         const int above = c.more ? pane.moreLabel.getBottom() : pane.nameText.getBottom();
         EXPECT_EQ (pane.separator.getY(), above + 5) << c.selected;
         EXPECT_EQ (pane.getViewport().getY(), pane.separator.getBottom() + 5) << c.selected;

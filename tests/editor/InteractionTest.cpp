@@ -134,7 +134,18 @@ TEST (PresetActions, EachActionFromTheDisplayAndTheCommandParameters)
     };
 
     const auto names = [] (Instance& i)
-    { return i.editor().getContentBrowser (0)->getResultsList().getItemNames(); };
+    {
+        juce::StringArray shown;
+        for (const auto& item : i.editor().getContentBrowser (0)->getResultsList().getShownItems())
+            shown.add (item.name);
+        return shown;
+    };
+    // The name the save dialog offers; empty while no dialog is open.
+    const auto requestedSaveName = [] (Instance& i)
+    {
+        auto* dialog = i.editor().getContentBrowser (0)->getSaveDialog();
+        return dialog != nullptr ? dialog->getText() : juce::String();
+    };
     float loadedPreamp = 0.0f;
 
     const std::vector<Case> cases{
@@ -154,9 +165,9 @@ TEST (PresetActions, EachActionFromTheDisplayAndTheCommandParameters)
              EXPECT_GT (i.editor().getHeight(), i.editor().getRootPanel()->getHeight()) << "docked below";
          }},
         {PresetAction::save, CommonParameterId::presetSave,
-         [] (Instance& i)
+         [&] (Instance& i)
          {
-             const auto asked = i.editor().getContentBrowser (0)->getRequestedSaveName();
+             const auto asked = requestedSaveName (i);
              EXPECT_TRUE (asked.isNotEmpty());
              EXPECT_EQ (asked, i.plugin->getCurrentPresetName (0).trimCharactersAtStart ("*"));
          }},
@@ -215,7 +226,7 @@ TEST (PresetActions, ARequestFromNoDisplayWhileTheSkinHasOneDoesNothing)
 
     EXPECT_EQ (instance.plugin->getCurrentPresetName (0), before);
     EXPECT_FALSE (editor.getContentBrowser (0)->isOpen());
-    EXPECT_TRUE (editor.getContentBrowser (0)->getRequestedSaveName().isEmpty());
+    EXPECT_EQ (editor.getContentBrowser (0)->getSaveDialog(), nullptr);
 }
 
 TEST (MidiLearn, ThePopupLearnsAControllerPlayedThroughThePlugin)
