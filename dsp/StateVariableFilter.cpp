@@ -37,9 +37,48 @@ void StateVariableFilter::computeCoefficients (float cutoffHz, float q) noexcept
     kd = (float)kdd;
     const double nd = 1.0 / (1.0 + kdd * gd + gd * gd);
     n = (float)nd;
-    twoGN = (float)(2.0 * gd * nd);
-    twoGDampN = (float)(2.0 * gd * (kdd + gd) * nd);
-    twoGGN = (float)(2.0 * gd * gd * nd);
+    const double c1 = 2.0 * gd * nd, c2 = 2.0 * gd * (kdd + gd) * nd, c3 = 2.0 * gd * gd * nd;
+    twoGN = (float)c1;
+    twoGDampN = (float)c2;
+    twoGGN = (float)c3;
+
+    // The output as weights of the input and the states: hp = n (x - (kd + g) s1 - s2),
+    // bp = s1 + g hp, lp = s2 + g bp, band-reject x - kd bp.
+    double o0, o1, o2;
+    switch (mode)
+    {
+    case bandPass:
+        o0 = gd * nd, o1 = nd, o2 = -gd * nd;
+        break;
+    case highPass:
+        o0 = nd, o1 = -nd * (kdd + gd), o2 = -nd;
+        break;
+    case bandReject:
+        o0 = 1.0 - kdd * gd * nd, o1 = -kdd * nd, o2 = kdd * gd * nd;
+        break;
+    default:
+        o0 = gd * gd * nd, o1 = gd * nd, o2 = 1.0 - gd * gd * nd;
+        break;
+    }
+    // One 2x step is S' = A S + B x with A = [1 - c2, -c1; c1, 1 - c3] and B = (c1, c3); two
+    // are A^2 S + A B x0 + B x1, the second output o . (A S + B x0) + o0 x1.
+    const double a11 = 1.0 - c2, a12 = -c1, a21 = c1, a22 = 1.0 - c3;
+    auto& w = weights;
+    w.o0 = (float)o0;
+    w.o1 = (float)o1;
+    w.o2 = (float)o2;
+    w.r0 = (float)(o1 * c1 + o2 * c3);
+    w.r1 = (float)(o1 * a11 + o2 * a21);
+    w.r2 = (float)(o1 * a12 + o2 * a22);
+    w.p1 = (float)(a11 * c1 + a12 * c3);
+    w.p2 = (float)(a21 * c1 + a22 * c3);
+    w.b1 = (float)c1;
+    w.b2 = (float)c3;
+    // A^2 - I written so that small coefficients keep their digits.
+    w.e11 = (float)(c2 * c2 - 2.0 * c2 - c1 * c1);
+    w.e12 = (float)(a12 * (a11 + a22));
+    w.e21 = (float)(a21 * (a11 + a22));
+    w.e22 = (float)(c3 * c3 - 2.0 * c3 - c1 * c1);
 }
 
 // The two filters' states, two lanes each: a's left and right in lanes 0 and 1, b's in 2
@@ -95,12 +134,11 @@ struct OversampledFilter::PairLanes
     }
 };
 
-// The two responses in the same lanes: coefficients, the modes as masks, and the glide
-// after a mode change.
+// The two responses in the same lanes: the two-sample weights (which hold the modes) and
+// the glide after a mode change.
 struct OversampledFilter::PairResponse
 {
-    Vec4 g, kd, nv, c1, c2, c3;
-    Mask4 isBP, isHP, isBR;
+    TwoSampleWeights<Vec4> w;
     Vec4 decay;
     // A mode set since the last sample: its lanes start from the previous output.
     Mask4 changedLanes;
@@ -111,26 +149,19 @@ struct OversampledFilter::PairResponse
     __attribute__ ((always_inline)) void loadCoefficients (const StateVariableFilter& fa,
                                                            const StateVariableFilter& fb) noexcept
     {
-        g = pair (fa.g, fb.g);
-        kd = pair (fa.kd, fb.kd);
-        nv = pair (fa.n, fb.n);
-        c1 = pair (fa.twoGN, fb.twoGN);
-        c2 = pair (fa.twoGDampN, fb.twoGDampN);
-        c3 = pair (fa.twoGGN, fb.twoGGN);
+        const auto& a = fa.weights;
+        const auto& b = fb.weights;
+        w = TwoSampleWeights<Vec4>{pair (a.o0, b.o0),   pair (a.o1, b.o1),   pair (a.o2, b.o2),
+                                   pair (a.r0, b.r0),   pair (a.r1, b.r1),   pair (a.r2, b.r2),
+                                   pair (a.p1, b.p1),   pair (a.p2, b.p2),   pair (a.b1, b.b1),
+                                   pair (a.b2, b.b2),   pair (a.e11, b.e11), pair (a.e12, b.e12),
+                                   pair (a.e21, b.e21), pair (a.e22, b.e22)};
     }
 
-    // The modes, and whether each changed since the last sample (which it then takes as
-    // its previous mode).
+    // Whether each mode changed since the last sample (which it then takes as its previous
+    // mode).
     __attribute__ ((always_inline)) void loadModes (StateVariableFilter& fa, StateVariableFilter& fb) noexcept
     {
-        const auto modeMask = [&](int mode) __attribute__ ((always_inline))
-        {
-            const int ma = fa.mode == mode ? -1 : 0, mb = fb.mode == mode ? -1 : 0;
-            return Mask4{ma, ma, mb, mb};
-        };
-        isBP = modeMask (StateVariableFilter::bandPass);
-        isHP = modeMask (StateVariableFilter::highPass);
-        isBR = modeMask (StateVariableFilter::bandReject);
         const int ca = fa.mode != fa.previousMode ? -1 : 0, cb = fb.mode != fb.previousMode ? -1 : 0;
         modeChanged = (ca | cb) != 0;
         changedLanes = Mask4{ca, ca, cb, cb};
@@ -140,36 +171,37 @@ struct OversampledFilter::PairResponse
     }
 };
 
-// One 2x sample of all four lanes: StateVariableFilter::step with the modes as masks.
-// Without a mode change the glide offset only matters while it is not yet zero; a loop
-// without it has fewer values to keep in registers.
+// Both 2x samples of all four lanes: StateVariableFilter::stepTwice with the mode changes
+// as masks. Without a mode change the glide offset only matters while it is not yet zero;
+// a loop without it has fewer values to keep in registers.
 template <bool Glide>
-__attribute__ ((always_inline)) inline Vec4 OversampledFilter::pairStep (Vec4 x, PairLanes& v,
-                                                                         PairResponse& r) noexcept
+__attribute__ ((always_inline)) inline void
+OversampledFilter::pairSteps (Vec4 x0, Vec4 x1, PairLanes& v, PairResponse& r, Vec4& y0, Vec4& y1) noexcept
 {
-    const Vec4 hp = (x - (r.kd + r.g) * v.s1 - v.s2) * r.nv;
-    const Vec4 bp = v.s1 + r.g * hp;
-    const Vec4 lp = v.s2 + r.g * bp;
-    StateVariableFilter::advanceStates (x, v.s1, v.s2, r.c1, r.c2, r.c3);
-    const Vec4 y = r.isBP ? bp : (r.isHP ? hp : (r.isBR ? x - r.kd * bp : lp));
+    Vec4 raw0, raw1;
+    r.w.step (x0, x1, v.s1, v.s2, raw0, raw1);
     if constexpr (!Glide)
-        return y;
+    {
+        y0 = raw0;
+        y1 = raw1;
+    }
     else
     {
         if (r.modeChanged)
         {
-            v.offset = r.changedLanes ? y - v.lastRaw : v.offset;
+            v.offset = r.changedLanes ? raw0 - v.lastRaw : v.offset;
             r.modeChanged = false;
         }
-        v.lastRaw = y;
-        const Vec4 result = y - v.offset;
+        v.lastRaw = raw1;
+        y0 = raw0 - v.offset;
         v.offset *= r.decay;
-        return result;
+        y1 = raw1 - v.offset;
+        v.offset *= r.decay;
     }
 }
 
-// The block's samples: the half-band interpolator's two branches, a filter step on each
-// 2x sample, the decimator's two branches. The coefficients are worked out again only
+// The block's samples: the half-band interpolator's two branches, the filter's two-sample
+// step over both 2x samples, the decimator's two branches. The coefficients are worked out again only
 // where a cutoff or Q moves.
 template <bool Glide>
 __attribute__ ((always_inline)) inline void
@@ -192,11 +224,11 @@ OversampledFilter::pairLoop (StateVariableFilter& fa, StateVariableFilter& fb, P
 
         const Vec4 up0 = halfBandCoefficient0 * (x - v.u0y) + ux;
         v.u0y = up0;
-        const Vec4 first = pairStep<Glide> (up0, v, r);
         const Vec4 up1 = halfBandCoefficient1 * (x - v.u1y) + ux;
         ux = x;
         v.u1y = up1;
-        second = pairStep<Glide> (up1, v, r);
+        Vec4 first;
+        pairSteps<Glide> (up0, up1, v, r, first, second);
 
         const Vec4 down0 = halfBandCoefficient0 * (second - v.d0y) + v.d0x;
         v.d0x = second;
