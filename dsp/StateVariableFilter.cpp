@@ -210,14 +210,21 @@ OversampledFilter::pairLoop (StateVariableFilter& fa, StateVariableFilter& fb, P
 {
     // Both up-sampling branches take the same input, so they share its previous value.
     Vec4 ux = v.u0x, second{};
+    // The filters' last cutoffs and Qs in locals: the outputs could alias the filters, so
+    // their fields would be read again after every sample's stores.
+    float lastCutoffA = fa.lastCutoff, lastQA = fa.lastQ, lastCutoffB = fb.lastCutoff, lastQB = fb.lastQ;
     for (int i = 0; i < io.n; ++i)
     {
-        if (i > 0 && (io.cutoffA[i] != fa.lastCutoff || io.qA[i] != fa.lastQ ||
-                      io.cutoffB[i] != fb.lastCutoff || io.qB[i] != fb.lastQ))
+        if (io.cutoffA[i] != lastCutoffA || io.qA[i] != lastQA || io.cutoffB[i] != lastCutoffB ||
+            io.qB[i] != lastQB)
         {
             fa.updateCoefficients (io.cutoffA[i], io.qA[i]);
             fb.updateCoefficients (io.cutoffB[i], io.qB[i]);
             r.loadCoefficients (fa, fb);
+            lastCutoffA = fa.lastCutoff;
+            lastQA = fa.lastQ;
+            lastCutoffB = fb.lastCutoff;
+            lastQB = fb.lastQ;
         }
         const float left = io.inL[i], right = io.inR[i];
         const Vec4 x{left, right, left, right};
