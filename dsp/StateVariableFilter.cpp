@@ -200,9 +200,46 @@ OversampledFilter::pairSteps (Vec4 x0, Vec4 x1, PairLanes& v, PairResponse& r, V
     }
 }
 
+namespace
+{
+__attribute__ ((always_inline)) inline Mask4 movedFromBefore (const float* p) noexcept
+{
+    return loadVec4 (p) != loadVec4 (p - 1);
+}
+
+__attribute__ ((always_inline)) inline bool anyLane (Mask4 m) noexcept
+{
+#if defined(__SSE2__)
+    return _mm_movemask_ps (_mm_castsi128_ps ((__m128i)m)) != 0;
+#else
+    return (m[0] | m[1] | m[2] | m[3]) != 0;
+#endif
+}
+} // namespace
+
+// The first index after `from` (below n) where a cutoff or Q differs from the one before
+// it, or n: four samples of all four at a time, then the exact index one at a time.
+__attribute__ ((always_inline)) inline int OversampledFilter::nextMove (const PairIo& io, int from) noexcept
+{
+    int k = from + 1;
+    for (; k + 4 <= io.n; k += 4)
+    {
+        const Mask4 moved = movedFromBefore (io.cutoffA + k) | movedFromBefore (io.qA + k) |
+                            movedFromBefore (io.cutoffB + k) | movedFromBefore (io.qB + k);
+        if (anyLane (moved))
+            break;
+    }
+    for (; k < io.n; ++k)
+        if (io.cutoffA[k] != io.cutoffA[k - 1] || io.qA[k] != io.qA[k - 1] ||
+            io.cutoffB[k] != io.cutoffB[k - 1] || io.qB[k] != io.qB[k - 1])
+            return k;
+    return io.n;
+}
+
 // The block's samples: the half-band interpolator's two branches, the filter's two-sample
-// step over both 2x samples, the decimator's two branches. The coefficients are worked out again only
-// where a cutoff or Q moves.
+// step over both 2x samples, the decimator's two branches. The coefficients are worked out
+// again only where a cutoff or Q moves; the stretches where none does are found first, so
+// that the sample loop does not test for it.
 template <bool Glide>
 __attribute__ ((always_inline)) inline void
 OversampledFilter::pairLoop (StateVariableFilter& fa, StateVariableFilter& fb, PairLanes& v, PairResponse& r,
@@ -210,44 +247,41 @@ OversampledFilter::pairLoop (StateVariableFilter& fa, StateVariableFilter& fb, P
 {
     // Both up-sampling branches take the same input, so they share its previous value.
     Vec4 ux = v.u0x, second{};
-    // The filters' last cutoffs and Qs in locals: the outputs could alias the filters, so
-    // their fields would be read again after every sample's stores.
-    float lastCutoffA = fa.lastCutoff, lastQA = fa.lastQ, lastCutoffB = fb.lastCutoff, lastQB = fb.lastQ;
-    for (int i = 0; i < io.n; ++i)
+    for (int i = 0; i < io.n;)
     {
-        if (io.cutoffA[i] != lastCutoffA || io.qA[i] != lastQA || io.cutoffB[i] != lastCutoffB ||
-            io.qB[i] != lastQB)
+        if (io.cutoffA[i] != fa.lastCutoff || io.qA[i] != fa.lastQ || io.cutoffB[i] != fb.lastCutoff ||
+            io.qB[i] != fb.lastQ)
         {
             fa.updateCoefficients (io.cutoffA[i], io.qA[i]);
             fb.updateCoefficients (io.cutoffB[i], io.qB[i]);
             r.loadCoefficients (fa, fb);
-            lastCutoffA = fa.lastCutoff;
-            lastQA = fa.lastQ;
-            lastCutoffB = fb.lastCutoff;
-            lastQB = fb.lastQ;
         }
-        const float left = io.inL[i], right = io.inR[i];
-        const Vec4 x{left, right, left, right};
+        const int end = nextMove (io, i);
+        for (; i < end; ++i)
+        {
+            const float left = io.inL[i], right = io.inR[i];
+            const Vec4 x{left, right, left, right};
 
-        const Vec4 up0 = halfBandCoefficient0 * (x - v.u0y) + ux;
-        v.u0y = up0;
-        const Vec4 up1 = halfBandCoefficient1 * (x - v.u1y) + ux;
-        ux = x;
-        v.u1y = up1;
-        Vec4 first;
-        pairSteps<Glide> (up0, up1, v, r, first, second);
+            const Vec4 up0 = halfBandCoefficient0 * (x - v.u0y) + ux;
+            v.u0y = up0;
+            const Vec4 up1 = halfBandCoefficient1 * (x - v.u1y) + ux;
+            ux = x;
+            v.u1y = up1;
+            Vec4 first;
+            pairSteps<Glide> (up0, up1, v, r, first, second);
 
-        const Vec4 down0 = halfBandCoefficient0 * (second - v.d0y) + v.d0x;
-        v.d0x = second;
-        v.d0y = down0;
-        const Vec4 down1 = halfBandCoefficient1 * (first - v.d1y) + v.d1x;
-        v.d1x = first;
-        v.d1y = down1;
-        const Vec4 y = 0.5f * (down0 + down1);
-        io.outAL[i] = y[0];
-        io.outAR[i] = y[1];
-        io.outBL[i] = y[2];
-        io.outBR[i] = y[3];
+            const Vec4 down0 = halfBandCoefficient0 * (second - v.d0y) + v.d0x;
+            v.d0x = second;
+            v.d0y = down0;
+            const Vec4 down1 = halfBandCoefficient1 * (first - v.d1y) + v.d1x;
+            v.d1x = first;
+            v.d1y = down1;
+            const Vec4 y = 0.5f * (down0 + down1);
+            io.outAL[i] = y[0];
+            io.outAR[i] = y[1];
+            io.outBL[i] = y[2];
+            io.outBR[i] = y[3];
+        }
     }
     v.u0x = v.u1x = ux;
     if constexpr (!Glide)

@@ -268,6 +268,7 @@ private:
     static void pairBlock (OversampledFilter& a, OversampledFilter& b, const float* inL, const float* inR,
                            const float* cutoffA, const float* qA, const float* cutoffB, const float* qB,
                            float* outAL, float* outAR, float* outBL, float* outBR, int n) noexcept;
+    static int nextMove (const PairIo& io, int from) noexcept;
     template <bool Glide>
     static void pairLoop (StateVariableFilter& fa, StateVariableFilter& fb, PairLanes& v, PairResponse& r,
                           PairIo io) noexcept;
