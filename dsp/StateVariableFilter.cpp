@@ -288,6 +288,108 @@ OversampledFilter::pairLoop (StateVariableFilter& fa, StateVariableFilter& fb, P
         v.lastRaw = second;
 }
 
+namespace
+{
+__attribute__ ((always_inline)) inline Vec4 lowHalves (Vec4 v) noexcept
+{
+    return Vec4{v[0], v[1], v[0], v[1]};
+}
+__attribute__ ((always_inline)) inline Vec4 highHalves (Vec4 v) noexcept
+{
+    return Vec4{v[2], v[3], v[2], v[3]};
+}
+__attribute__ ((always_inline)) inline Vec4 swapHalves (Vec4 v) noexcept
+{
+    return Vec4{v[2], v[3], v[0], v[1]};
+}
+__attribute__ ((always_inline)) inline Vec4 joinHalves (Vec4 low, Vec4 high) noexcept
+{
+    return Vec4{low[0], low[1], high[2], high[3]};
+}
+__attribute__ ((always_inline)) inline Vec4 halves (float low, float high) noexcept
+{
+    return Vec4{low, low, high, high};
+}
+
+// One filter's two-sample weights laid out for singleLoop: the first 2x sample's (or the
+// first state's) in lanes 0 and 1, the second's in 2 and 3.
+struct SingleWeights
+{
+    Vec4 k0, o0, k1, k2, p, b, ea, eb;
+
+    __attribute__ ((always_inline)) void load (const TwoSampleWeights<float>& w) noexcept
+    {
+        k0 = halves (w.o0, w.r0);
+        o0 = halves (w.o0, w.o0);
+        k1 = halves (w.o1, w.r1);
+        k2 = halves (w.o2, w.r2);
+        p = halves (w.p1, w.p2);
+        b = halves (w.b1, w.b2);
+        ea = halves (w.e11, w.e21);
+        eb = halves (w.e12, w.e22);
+    }
+};
+} // namespace
+
+// One filter alone, settled (no glide): the pair form would compute it twice over. Here
+// the register holds both 2x samples of the left and right channel, the half-band
+// branches side by side and the two states side by side, so one set of operations does
+// what the pair form does in two; each lane computes exactly the pair form's value, so the
+// numbers are the same.
+__attribute__ ((always_inline)) inline void OversampledFilter::singleLoop (StateVariableFilter& f,
+                                                                           PairLanes& v, PairIo io) noexcept
+{
+    const Vec4 branch = halves (halfBandCoefficient0, halfBandCoefficient1);
+    Vec4 state = joinHalves (v.s1, lowHalves (v.s2)), upY = joinHalves (v.u0y, lowHalves (v.u1y));
+    Vec4 upX = lowHalves (v.u0x), downX = joinHalves (v.d0x, lowHalves (v.d1x)),
+         downY = joinHalves (v.d0y, lowHalves (v.d1y)), both{};
+    SingleWeights w;
+    w.load (f.weights);
+    for (int i = 0; i < io.n;)
+    {
+        if (io.cutoffA[i] != f.lastCutoff || io.qA[i] != f.lastQ)
+        {
+            f.updateCoefficients (io.cutoffA[i], io.qA[i]);
+            w.load (f.weights);
+        }
+        const int end = nextMove (io, i);
+        for (; i < end; ++i)
+        {
+            const float left = io.inL[i], right = io.inR[i];
+            const Vec4 x{left, right, left, right};
+            // up0 and up1, then the two-sample step of TwoSampleWeights
+            const Vec4 up = branch * (x - upY) + upX;
+            upX = x;
+            upY = up;
+            const Vec4 x0 = lowHalves (up), x1 = highHalves (up);
+            const Vec4 a = lowHalves (state), bs = highHalves (state);
+            const Vec4 t = w.k0 * x0;
+            both = ((joinHalves (t, t + w.o0 * x1)) + w.k1 * a) + w.k2 * bs;
+            const Vec4 in = state + (w.p * x0 + w.b * x1);
+            state = in + (w.ea * a + w.eb * bs);
+            // down0 takes the second 2x sample, down1 the first
+            const Vec4 z = swapHalves (both);
+            const Vec4 down = branch * (z - downY) + downX;
+            downX = z;
+            downY = down;
+            const Vec4 y = 0.5f * (down + swapHalves (down));
+            io.outAL[i] = y[0];
+            io.outAR[i] = y[1];
+        }
+    }
+    // Back into the pair layout, both halves the same filter.
+    v.s1 = lowHalves (state);
+    v.s2 = highHalves (state);
+    v.u0x = v.u1x = upX;
+    v.u0y = lowHalves (upY);
+    v.u1y = highHalves (upY);
+    v.d0x = lowHalves (downX);
+    v.d1x = highHalves (downX);
+    v.d0y = lowHalves (downY);
+    v.d1y = highHalves (downY);
+    v.lastRaw = highHalves (both);
+}
+
 // The pair form's body, built once for the base instruction set and once for processors
 // with AVX-512VL, whose 32 vector registers hold all of the loop's state (the base set's 16
 // spill it to memory on every sample). Multiplies and adds stay separate (the library is
@@ -314,7 +416,13 @@ OversampledFilter::pairBlock (OversampledFilter& a, OversampledFilter& b, const 
     r.loadCoefficients (fa, fb);
 
     const Mask4 offsetIsZero = v.offset == Vec4{};
-    if (!r.modeChanged && (offsetIsZero[0] & offsetIsZero[1] & offsetIsZero[2] & offsetIsZero[3]) != 0)
+    const bool gliding =
+        r.modeChanged || (offsetIsZero[0] & offsetIsZero[1] & offsetIsZero[2] & offsetIsZero[3]) == 0;
+    // processBlock: the same filter, inputs and outputs in both halves.
+    const bool single = &a == &b && cutoffA == cutoffB && qA == qB && outAL == outBL && outAR == outBR;
+    if (!gliding && single)
+        singleLoop (fa, v, io);
+    else if (!gliding)
         pairLoop<false> (fa, fb, v, r, io);
     else
         pairLoop<true> (fa, fb, v, r, io);

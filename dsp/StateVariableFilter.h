@@ -269,6 +269,7 @@ private:
                            const float* cutoffA, const float* qA, const float* cutoffB, const float* qB,
                            float* outAL, float* outAR, float* outBL, float* outBR, int n) noexcept;
     static int nextMove (const PairIo& io, int from) noexcept;
+    static void singleLoop (StateVariableFilter& f, PairLanes& v, PairIo io) noexcept;
     template <bool Glide>
     static void pairLoop (StateVariableFilter& fa, StateVariableFilter& fb, PairLanes& v, PairResponse& r,
                           PairIo io) noexcept;

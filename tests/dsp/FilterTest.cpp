@@ -380,21 +380,28 @@ TEST (FilterBlocks, WideRegistersGiveTheSameNumbers)
     int differences = 0;
     for (int modeA : {1, 2, 3, 4})
     {
-        std::vector<float> out[2][4];
+        std::vector<float> out[2][6];
         for (int wide = 0; wide < 2; ++wide)
         {
             OversampledFilter::allowWideRegisters (wide != 0);
-            OversampledFilter a (ctx), b (ctx);
+            OversampledFilter a (ctx), b (ctx), alone (ctx);
             a.prepare();
             b.prepare();
+            alone.prepare();
             a.setMode (modeA);
             b.setMode (5 - modeA);
+            alone.setMode (modeA);
             for (auto& o : out[wide])
                 o.assign (n, 0.0f);
             for (int start = 0; start < n; start += 250)
             {
                 if (start == 1000)
                     a.setMode (modeA % 4 + 1); // a glide from here
+                if (start == 1500)
+                    alone.setMode (modeA % 4 + 1);
+                OversampledFilter::processBlock (
+                    alone, inL.data() + start, inR.data() + start, cut.data() + start, q.data() + start,
+                    out[wide][4].data() + start, out[wide][5].data() + start, 250);
                 OversampledFilter::processPairBlock (a, b, inL.data() + start, inR.data() + start,
                                                      cut.data() + start, q.data() + start, cut.data() + start,
                                                      q.data() + start, out[wide][0].data() + start,
@@ -402,7 +409,7 @@ TEST (FilterBlocks, WideRegistersGiveTheSameNumbers)
                                                      out[wide][3].data() + start, 250);
             }
         }
-        for (int c = 0; c < 4; ++c)
+        for (int c = 0; c < 6; ++c)
             for (int i = 0; i < n; ++i)
                 differences += !sameBits (out[0][c][(size_t)i], out[1][c][(size_t)i]);
     }
