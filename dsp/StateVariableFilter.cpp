@@ -37,9 +37,48 @@ void StateVariableFilter::computeCoefficients (float cutoffHz, float q) noexcept
     kd = (float)kdd;
     const double nd = 1.0 / (1.0 + kdd * gd + gd * gd);
     n = (float)nd;
-    twoGN = (float)(2.0 * gd * nd);
-    twoGDampN = (float)(2.0 * gd * (kdd + gd) * nd);
-    twoGGN = (float)(2.0 * gd * gd * nd);
+    const double c1 = 2.0 * gd * nd, c2 = 2.0 * gd * (kdd + gd) * nd, c3 = 2.0 * gd * gd * nd;
+    twoGN = (float)c1;
+    twoGDampN = (float)c2;
+    twoGGN = (float)c3;
+
+    // The output as weights of the input and the states: hp = n (x - (kd + g) s1 - s2),
+    // bp = s1 + g hp, lp = s2 + g bp, band-reject x - kd bp.
+    double o0, o1, o2;
+    switch (mode)
+    {
+    case bandPass:
+        o0 = gd * nd, o1 = nd, o2 = -gd * nd;
+        break;
+    case highPass:
+        o0 = nd, o1 = -nd * (kdd + gd), o2 = -nd;
+        break;
+    case bandReject:
+        o0 = 1.0 - kdd * gd * nd, o1 = -kdd * nd, o2 = kdd * gd * nd;
+        break;
+    default:
+        o0 = gd * gd * nd, o1 = gd * nd, o2 = 1.0 - gd * gd * nd;
+        break;
+    }
+    // One 2x step is S' = A S + B x with A = [1 - c2, -c1; c1, 1 - c3] and B = (c1, c3); two
+    // are A^2 S + A B x0 + B x1, the second output o . (A S + B x0) + o0 x1.
+    const double a11 = 1.0 - c2, a12 = -c1, a21 = c1, a22 = 1.0 - c3;
+    auto& w = weights;
+    w.o0 = (float)o0;
+    w.o1 = (float)o1;
+    w.o2 = (float)o2;
+    w.r0 = (float)(o1 * c1 + o2 * c3);
+    w.r1 = (float)(o1 * a11 + o2 * a21);
+    w.r2 = (float)(o1 * a12 + o2 * a22);
+    w.p1 = (float)(a11 * c1 + a12 * c3);
+    w.p2 = (float)(a21 * c1 + a22 * c3);
+    w.b1 = (float)c1;
+    w.b2 = (float)c3;
+    // A^2 - I written so that small coefficients keep their digits.
+    w.e11 = (float)(c2 * c2 - 2.0 * c2 - c1 * c1);
+    w.e12 = (float)(a12 * (a11 + a22));
+    w.e21 = (float)(a21 * (a11 + a22));
+    w.e22 = (float)(c3 * c3 - 2.0 * c3 - c1 * c1);
 }
 
 // The two filters' states, two lanes each: a's left and right in lanes 0 and 1, b's in 2
@@ -95,12 +134,11 @@ struct OversampledFilter::PairLanes
     }
 };
 
-// The two responses in the same lanes: coefficients, the modes as masks, and the glide
-// after a mode change.
+// The two responses in the same lanes: the two-sample weights (which hold the modes) and
+// the glide after a mode change.
 struct OversampledFilter::PairResponse
 {
-    Vec4 g, kd, nv, c1, c2, c3;
-    Mask4 isBP, isHP, isBR;
+    TwoSampleWeights<Vec4> w;
     Vec4 decay;
     // A mode set since the last sample: its lanes start from the previous output.
     Mask4 changedLanes;
@@ -111,26 +149,19 @@ struct OversampledFilter::PairResponse
     __attribute__ ((always_inline)) void loadCoefficients (const StateVariableFilter& fa,
                                                            const StateVariableFilter& fb) noexcept
     {
-        g = pair (fa.g, fb.g);
-        kd = pair (fa.kd, fb.kd);
-        nv = pair (fa.n, fb.n);
-        c1 = pair (fa.twoGN, fb.twoGN);
-        c2 = pair (fa.twoGDampN, fb.twoGDampN);
-        c3 = pair (fa.twoGGN, fb.twoGGN);
+        const auto& a = fa.weights;
+        const auto& b = fb.weights;
+        w = TwoSampleWeights<Vec4>{pair (a.o0, b.o0),   pair (a.o1, b.o1),   pair (a.o2, b.o2),
+                                   pair (a.r0, b.r0),   pair (a.r1, b.r1),   pair (a.r2, b.r2),
+                                   pair (a.p1, b.p1),   pair (a.p2, b.p2),   pair (a.b1, b.b1),
+                                   pair (a.b2, b.b2),   pair (a.e11, b.e11), pair (a.e12, b.e12),
+                                   pair (a.e21, b.e21), pair (a.e22, b.e22)};
     }
 
-    // The modes, and whether each changed since the last sample (which it then takes as
-    // its previous mode).
+    // Whether each mode changed since the last sample (which it then takes as its previous
+    // mode).
     __attribute__ ((always_inline)) void loadModes (StateVariableFilter& fa, StateVariableFilter& fb) noexcept
     {
-        const auto modeMask = [&](int mode) __attribute__ ((always_inline))
-        {
-            const int ma = fa.mode == mode ? -1 : 0, mb = fb.mode == mode ? -1 : 0;
-            return Mask4{ma, ma, mb, mb};
-        };
-        isBP = modeMask (StateVariableFilter::bandPass);
-        isHP = modeMask (StateVariableFilter::highPass);
-        isBR = modeMask (StateVariableFilter::bandReject);
         const int ca = fa.mode != fa.previousMode ? -1 : 0, cb = fb.mode != fb.previousMode ? -1 : 0;
         modeChanged = (ca | cb) != 0;
         changedLanes = Mask4{ca, ca, cb, cb};
@@ -140,37 +171,75 @@ struct OversampledFilter::PairResponse
     }
 };
 
-// One 2x sample of all four lanes: StateVariableFilter::step with the modes as masks.
-// Without a mode change the glide offset only matters while it is not yet zero; a loop
-// without it has fewer values to keep in registers.
+// Both 2x samples of all four lanes: StateVariableFilter::stepTwice with the mode changes
+// as masks. Without a mode change the glide offset only matters while it is not yet zero;
+// a loop without it has fewer values to keep in registers.
 template <bool Glide>
-__attribute__ ((always_inline)) inline Vec4 OversampledFilter::pairStep (Vec4 x, PairLanes& v,
-                                                                         PairResponse& r) noexcept
+__attribute__ ((always_inline)) inline void
+OversampledFilter::pairSteps (Vec4 x0, Vec4 x1, PairLanes& v, PairResponse& r, Vec4& y0, Vec4& y1) noexcept
 {
-    const Vec4 hp = (x - (r.kd + r.g) * v.s1 - v.s2) * r.nv;
-    const Vec4 bp = v.s1 + r.g * hp;
-    const Vec4 lp = v.s2 + r.g * bp;
-    StateVariableFilter::advanceStates (x, v.s1, v.s2, r.c1, r.c2, r.c3);
-    const Vec4 y = r.isBP ? bp : (r.isHP ? hp : (r.isBR ? x - r.kd * bp : lp));
+    Vec4 raw0, raw1;
+    r.w.step (x0, x1, v.s1, v.s2, raw0, raw1);
     if constexpr (!Glide)
-        return y;
+    {
+        y0 = raw0;
+        y1 = raw1;
+    }
     else
     {
         if (r.modeChanged)
         {
-            v.offset = r.changedLanes ? y - v.lastRaw : v.offset;
+            v.offset = r.changedLanes ? raw0 - v.lastRaw : v.offset;
             r.modeChanged = false;
         }
-        v.lastRaw = y;
-        const Vec4 result = y - v.offset;
+        v.lastRaw = raw1;
+        y0 = raw0 - v.offset;
         v.offset *= r.decay;
-        return result;
+        y1 = raw1 - v.offset;
+        v.offset *= r.decay;
     }
 }
 
-// The block's samples: the half-band interpolator's two branches, a filter step on each
-// 2x sample, the decimator's two branches. The coefficients are worked out again only
-// where a cutoff or Q moves.
+namespace
+{
+__attribute__ ((always_inline)) inline Mask4 movedFromBefore (const float* p) noexcept
+{
+    return loadVec4 (p) != loadVec4 (p - 1);
+}
+
+__attribute__ ((always_inline)) inline bool anyLane (Mask4 m) noexcept
+{
+#if defined(__SSE2__)
+    return _mm_movemask_ps (_mm_castsi128_ps ((__m128i)m)) != 0;
+#else
+    return (m[0] | m[1] | m[2] | m[3]) != 0;
+#endif
+}
+} // namespace
+
+// The first index after `from` (below n) where a cutoff or Q differs from the one before
+// it, or n: four samples of all four at a time, then the exact index one at a time.
+__attribute__ ((always_inline)) inline int OversampledFilter::nextMove (const PairIo& io, int from) noexcept
+{
+    int k = from + 1;
+    for (; k + 4 <= io.n; k += 4)
+    {
+        const Mask4 moved = movedFromBefore (io.cutoffA + k) | movedFromBefore (io.qA + k) |
+                            movedFromBefore (io.cutoffB + k) | movedFromBefore (io.qB + k);
+        if (anyLane (moved))
+            break;
+    }
+    for (; k < io.n; ++k)
+        if (io.cutoffA[k] != io.cutoffA[k - 1] || io.qA[k] != io.qA[k - 1] ||
+            io.cutoffB[k] != io.cutoffB[k - 1] || io.qB[k] != io.qB[k - 1])
+            return k;
+    return io.n;
+}
+
+// The block's samples: the half-band interpolator's two branches, the filter's two-sample
+// step over both 2x samples, the decimator's two branches. The coefficients are worked out
+// again only where a cutoff or Q moves; the stretches where none does are found first, so
+// that the sample loop does not test for it.
 template <bool Glide>
 __attribute__ ((always_inline)) inline void
 OversampledFilter::pairLoop (StateVariableFilter& fa, StateVariableFilter& fb, PairLanes& v, PairResponse& r,
@@ -178,41 +247,147 @@ OversampledFilter::pairLoop (StateVariableFilter& fa, StateVariableFilter& fb, P
 {
     // Both up-sampling branches take the same input, so they share its previous value.
     Vec4 ux = v.u0x, second{};
-    for (int i = 0; i < io.n; ++i)
+    for (int i = 0; i < io.n;)
     {
-        if (i > 0 && (io.cutoffA[i] != fa.lastCutoff || io.qA[i] != fa.lastQ ||
-                      io.cutoffB[i] != fb.lastCutoff || io.qB[i] != fb.lastQ))
+        if (io.cutoffA[i] != fa.lastCutoff || io.qA[i] != fa.lastQ || io.cutoffB[i] != fb.lastCutoff ||
+            io.qB[i] != fb.lastQ)
         {
             fa.updateCoefficients (io.cutoffA[i], io.qA[i]);
             fb.updateCoefficients (io.cutoffB[i], io.qB[i]);
             r.loadCoefficients (fa, fb);
         }
-        const float left = io.inL[i], right = io.inR[i];
-        const Vec4 x{left, right, left, right};
+        const int end = nextMove (io, i);
+        for (; i < end; ++i)
+        {
+            const float left = io.inL[i], right = io.inR[i];
+            const Vec4 x{left, right, left, right};
 
-        const Vec4 up0 = halfBandCoefficient0 * (x - v.u0y) + ux;
-        v.u0y = up0;
-        const Vec4 first = pairStep<Glide> (up0, v, r);
-        const Vec4 up1 = halfBandCoefficient1 * (x - v.u1y) + ux;
-        ux = x;
-        v.u1y = up1;
-        second = pairStep<Glide> (up1, v, r);
+            const Vec4 up0 = halfBandCoefficient0 * (x - v.u0y) + ux;
+            v.u0y = up0;
+            const Vec4 up1 = halfBandCoefficient1 * (x - v.u1y) + ux;
+            ux = x;
+            v.u1y = up1;
+            Vec4 first;
+            pairSteps<Glide> (up0, up1, v, r, first, second);
 
-        const Vec4 down0 = halfBandCoefficient0 * (second - v.d0y) + v.d0x;
-        v.d0x = second;
-        v.d0y = down0;
-        const Vec4 down1 = halfBandCoefficient1 * (first - v.d1y) + v.d1x;
-        v.d1x = first;
-        v.d1y = down1;
-        const Vec4 y = 0.5f * (down0 + down1);
-        io.outAL[i] = y[0];
-        io.outAR[i] = y[1];
-        io.outBL[i] = y[2];
-        io.outBR[i] = y[3];
+            const Vec4 down0 = halfBandCoefficient0 * (second - v.d0y) + v.d0x;
+            v.d0x = second;
+            v.d0y = down0;
+            const Vec4 down1 = halfBandCoefficient1 * (first - v.d1y) + v.d1x;
+            v.d1x = first;
+            v.d1y = down1;
+            const Vec4 y = 0.5f * (down0 + down1);
+            io.outAL[i] = y[0];
+            io.outAR[i] = y[1];
+            io.outBL[i] = y[2];
+            io.outBR[i] = y[3];
+        }
     }
     v.u0x = v.u1x = ux;
     if constexpr (!Glide)
         v.lastRaw = second;
+}
+
+namespace
+{
+__attribute__ ((always_inline)) inline Vec4 lowHalves (Vec4 v) noexcept
+{
+    return Vec4{v[0], v[1], v[0], v[1]};
+}
+__attribute__ ((always_inline)) inline Vec4 highHalves (Vec4 v) noexcept
+{
+    return Vec4{v[2], v[3], v[2], v[3]};
+}
+__attribute__ ((always_inline)) inline Vec4 swapHalves (Vec4 v) noexcept
+{
+    return Vec4{v[2], v[3], v[0], v[1]};
+}
+__attribute__ ((always_inline)) inline Vec4 joinHalves (Vec4 low, Vec4 high) noexcept
+{
+    return Vec4{low[0], low[1], high[2], high[3]};
+}
+__attribute__ ((always_inline)) inline Vec4 halves (float low, float high) noexcept
+{
+    return Vec4{low, low, high, high};
+}
+
+// One filter's two-sample weights laid out for singleLoop: the first 2x sample's (or the
+// first state's) in lanes 0 and 1, the second's in 2 and 3.
+struct SingleWeights
+{
+    Vec4 k0, o0, k1, k2, p, b, ea, eb;
+
+    __attribute__ ((always_inline)) void load (const TwoSampleWeights<float>& w) noexcept
+    {
+        k0 = halves (w.o0, w.r0);
+        o0 = halves (w.o0, w.o0);
+        k1 = halves (w.o1, w.r1);
+        k2 = halves (w.o2, w.r2);
+        p = halves (w.p1, w.p2);
+        b = halves (w.b1, w.b2);
+        ea = halves (w.e11, w.e21);
+        eb = halves (w.e12, w.e22);
+    }
+};
+} // namespace
+
+// One filter alone, settled (no glide): the pair form would compute it twice over. Here
+// the register holds both 2x samples of the left and right channel, the half-band
+// branches side by side and the two states side by side, so one set of operations does
+// what the pair form does in two; each lane computes exactly the pair form's value, so the
+// numbers are the same.
+__attribute__ ((always_inline)) inline void OversampledFilter::singleLoop (StateVariableFilter& f,
+                                                                           PairLanes& v, PairIo io) noexcept
+{
+    const Vec4 branch = halves (halfBandCoefficient0, halfBandCoefficient1);
+    Vec4 state = joinHalves (v.s1, lowHalves (v.s2)), upY = joinHalves (v.u0y, lowHalves (v.u1y));
+    Vec4 upX = lowHalves (v.u0x), downX = joinHalves (v.d0x, lowHalves (v.d1x)),
+         downY = joinHalves (v.d0y, lowHalves (v.d1y)), both{};
+    SingleWeights w;
+    w.load (f.weights);
+    for (int i = 0; i < io.n;)
+    {
+        if (io.cutoffA[i] != f.lastCutoff || io.qA[i] != f.lastQ)
+        {
+            f.updateCoefficients (io.cutoffA[i], io.qA[i]);
+            w.load (f.weights);
+        }
+        const int end = nextMove (io, i);
+        for (; i < end; ++i)
+        {
+            const float left = io.inL[i], right = io.inR[i];
+            const Vec4 x{left, right, left, right};
+            // up0 and up1, then the two-sample step of TwoSampleWeights
+            const Vec4 up = branch * (x - upY) + upX;
+            upX = x;
+            upY = up;
+            const Vec4 x0 = lowHalves (up), x1 = highHalves (up);
+            const Vec4 a = lowHalves (state), bs = highHalves (state);
+            const Vec4 t = w.k0 * x0;
+            both = ((joinHalves (t, t + w.o0 * x1)) + w.k1 * a) + w.k2 * bs;
+            const Vec4 in = state + (w.p * x0 + w.b * x1);
+            state = in + (w.ea * a + w.eb * bs);
+            // down0 takes the second 2x sample, down1 the first
+            const Vec4 z = swapHalves (both);
+            const Vec4 down = branch * (z - downY) + downX;
+            downX = z;
+            downY = down;
+            const Vec4 y = 0.5f * (down + swapHalves (down));
+            io.outAL[i] = y[0];
+            io.outAR[i] = y[1];
+        }
+    }
+    // Back into the pair layout, both halves the same filter.
+    v.s1 = lowHalves (state);
+    v.s2 = highHalves (state);
+    v.u0x = v.u1x = upX;
+    v.u0y = lowHalves (upY);
+    v.u1y = highHalves (upY);
+    v.d0x = lowHalves (downX);
+    v.d1x = highHalves (downX);
+    v.d0y = lowHalves (downY);
+    v.d1y = highHalves (downY);
+    v.lastRaw = highHalves (both);
 }
 
 // The pair form's body, built once for the base instruction set and once for processors
@@ -241,7 +416,13 @@ OversampledFilter::pairBlock (OversampledFilter& a, OversampledFilter& b, const 
     r.loadCoefficients (fa, fb);
 
     const Mask4 offsetIsZero = v.offset == Vec4{};
-    if (!r.modeChanged && (offsetIsZero[0] & offsetIsZero[1] & offsetIsZero[2] & offsetIsZero[3]) != 0)
+    const bool gliding =
+        r.modeChanged || (offsetIsZero[0] & offsetIsZero[1] & offsetIsZero[2] & offsetIsZero[3]) == 0;
+    // processBlock: the same filter, inputs and outputs in both halves.
+    const bool single = &a == &b && cutoffA == cutoffB && qA == qB && outAL == outBL && outAR == outBR;
+    if (!gliding && single)
+        singleLoop (fa, v, io);
+    else if (!gliding)
         pairLoop<false> (fa, fb, v, r, io);
     else
         pairLoop<true> (fa, fb, v, r, io);

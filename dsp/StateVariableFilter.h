@@ -5,10 +5,43 @@
 
 #include <type_traits>
 
+/** Weights of the filter's two-sample step: both 2x samples of an input sample at once.
+    With the states S = (s1, s2) and the two 2x inputs x0, x1:
+
+        y0 = o0 x0 + o1 s1 + o2 s2
+        y1 = r0 x0 + o0 x1 + r1 s1 + r2 s2
+        S' = (S + P x0 + B x1) + E S
+
+    E is the two steps' state matrix less the identity, so that slow filters keep their
+    precision. Each state then depends on the last through a multiply and two adds for two
+    2x samples, where stepping one at a time takes two such chains; the outputs hang off the
+    states and run beside them. C is float for one filter, Vec4 for a pair in lanes.
+*/
+template <typename C> struct TwoSampleWeights
+{
+    C o0, o1, o2, r0, r1, r2;
+    C p1, p2, b1, b2;
+    C e11, e12, e21, e22;
+
+    template <typename V>
+    __attribute__ ((always_inline)) void step (V x0, V x1, V& s1, V& s2, V& y0, V& y1) const noexcept
+    {
+        const V a = s1, b = s2;
+        y0 = (o0 * x0 + o1 * a) + o2 * b;
+        y1 = ((r0 * x0 + o0 * x1) + r1 * a) + r2 * b;
+        const V in1 = a + (p1 * x0 + b1 * x1);
+        const V in2 = b + (p2 * x0 + b2 * x1);
+        s1 = in1 + (e11 * a + e12 * b);
+        s2 = in2 + (e21 * a + e22 * b);
+    }
+};
+
 /** Trapezoidal state-variable filter run at 2x, with a pre-warped cutoff recomputed for
     every input sample so that sweeps stay smooth. The channels run in the lanes of a Vec4
     (left in lane 0, right in lane 1). A change of mode starts from the previous output and
-    glides to the new response. Owned by an OversampledFilter.
+    glides to the new response. Owned by an OversampledFilter, which steps it two 2x samples
+    at a time (stepTwice); step() is the same filter one 2x sample at a time, the form the
+    two-sample one is checked against (they differ by float rounding).
 */
 class StateVariableFilter
 {
@@ -24,8 +57,15 @@ public:
     /** The context outlives the filter. */
     explicit StateVariableFilter (const SampleRateContext& context);
 
-    /** One of Mode; takes effect at the next sample, with the glide. */
-    void setMode (int newMode) noexcept { mode = newMode; }
+    /** One of Mode; takes effect at the next sample, with the glide. The two-sample weights
+        depend on the mode, so they are worked out again.
+    */
+    void setMode (int newMode) noexcept
+    {
+        if (newMode != mode)
+            lastCutoff = -1.0f;
+        mode = newMode;
+    }
     int getMode() const noexcept { return mode; }
 
     /** New rate: rate constants, and every state and coefficient cleared. */
@@ -73,6 +113,25 @@ public:
         return result;
     }
 
+    /** Two 2x samples of every lane, x0 then x1, with the mode-change compensation; the
+        outputs in y0 and y1.
+    */
+    void stepTwice (Vec4 x0, Vec4 x1, Vec4& y0, Vec4& y1) noexcept
+    {
+        Vec4 raw0, raw1;
+        weights.step (x0, x1, s1, s2, raw0, raw1);
+        if (mode != previousMode)
+        {
+            previousMode = mode;
+            offset = raw0 - lastRaw;
+        }
+        lastRaw = raw1;
+        y0 = raw0 - offset;
+        offset *= offsetDecay;
+        y1 = raw1 - offset;
+        offset *= offsetDecay;
+    }
+
     /** The states' update s1 += 2 g hp, s2 += 2 g bp with hp and bp written out, so that
         each state depends on the last through three operations instead of seven: the
         filter runs at the speed of its longest chain.
@@ -113,6 +172,7 @@ private:
     float period = 0, warp = 0;
     float g = 0, kd = 0, n = 0;
     float twoGN = 0, twoGDampN = 0, twoGGN = 0; // 2gn, 2g(kd + g)n, 2g^2 n
+    TwoSampleWeights<float> weights{};
     float lastCutoff = -1.0f, lastQ = -1.0f;
     float offsetDecay = 0;
     Vec4 s1{}, s2{}, lastRaw{}, offset{};
@@ -208,10 +268,13 @@ private:
     static void pairBlock (OversampledFilter& a, OversampledFilter& b, const float* inL, const float* inR,
                            const float* cutoffA, const float* qA, const float* cutoffB, const float* qB,
                            float* outAL, float* outAR, float* outBL, float* outBR, int n) noexcept;
+    static int nextMove (const PairIo& io, int from) noexcept;
+    static void singleLoop (StateVariableFilter& f, PairLanes& v, PairIo io) noexcept;
     template <bool Glide>
     static void pairLoop (StateVariableFilter& fa, StateVariableFilter& fb, PairLanes& v, PairResponse& r,
                           PairIo io) noexcept;
-    template <bool Glide> static Vec4 pairStep (Vec4 x, PairLanes& v, PairResponse& r) noexcept;
+    template <bool Glide>
+    static void pairSteps (Vec4 x0, Vec4 x1, PairLanes& v, PairResponse& r, Vec4& y0, Vec4& y1) noexcept;
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 #define SKORVATH_FILTER_WIDE 1
     static void pairBlockWide (OversampledFilter& a, OversampledFilter& b, const float* inL, const float* inR,
@@ -221,8 +284,10 @@ private:
 
     Vec4 run (Vec4 x) noexcept
     {
-        const Vec4 first = svf.step (up0.process (x, halfBandCoefficient0));
-        const Vec4 second = svf.step (up1.process (x, halfBandCoefficient1));
+        const Vec4 x0 = up0.process (x, halfBandCoefficient0);
+        const Vec4 x1 = up1.process (x, halfBandCoefficient1);
+        Vec4 first, second;
+        svf.stepTwice (x0, x1, first, second);
         svf.offset = StateVariableFilter::endGlide (svf.offset);
         return 0.5f *
                (down0.process (second, halfBandCoefficient0) + down1.process (first, halfBandCoefficient1));

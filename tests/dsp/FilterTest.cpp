@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <xmmintrin.h>
+
 namespace
 {
 // Steady-state gain of one filter for a sine at `freq`.
@@ -195,31 +198,87 @@ TEST (FilterMapping, CutoffAndVolumeCurves)
 
 namespace
 {
-TEST (HalfBandPair, BaseRateFormGivesTheSameNumbersAsTheTwiceRateForm)
+// The filter as it runs in the core (base-rate half-band branches, two 2x samples per
+// step with combined weights) against the plain form: the 2x-rate half-band stages of
+// HalfBandStage.h around one 2x sample at a time. The two differ by float rounding only;
+// the result is the peak difference in dB below the reference's peak.
+struct FormCase
 {
-    // Reference: the 2x-rate stages of HalfBandStage.h around the same filter.
+    int mode;
+    float fromHz, toHz; // an exponential glide over the run, or a fixed cutoff
+    float q;
+    double rate;
+    int changeTo; // a mode change half-way, 0 for none
+};
+
+double formDifferenceDb (const FormCase& c)
+{
     SampleRateContext ctx;
+    ctx.update (c.rate);
     StateVariableFilter reference (ctx);
     OversampledFilter fast (ctx);
     reference.prepare();
     fast.prepare();
-    reference.setMode (StateVariableFilter::bandPass);
-    fast.setMode (StateVariableFilter::bandPass);
+    reference.setMode (c.mode);
+    fast.setMode (c.mode);
     HalfBandInterpolatorOf<Vec4> up;
     HalfBandDecimatorOf<Vec4> down;
-    const auto in = noise (5000, 0.8f, 81);
-    for (size_t i = 0; i < in.size(); ++i)
+    const size_t n = 12000;
+    const auto in = noise (n, 0.8f, 81);
+    double peak = 0, worst = 0;
+    for (size_t i = 0; i < n; ++i)
     {
-        const float cutoff = 200.0f + (float)i;
-        reference.updateCoefficients (cutoff, 3.0f);
-        const Vec4 x{in[i], -in[i], 0.0f, 0.0f};
+        if (c.changeTo != 0 && i == n / 2)
+        {
+            reference.setMode (c.changeTo);
+            fast.setMode (c.changeTo);
+        }
+        const double t = (double)i / (double)(n - 1);
+        const float cutoff =
+            c.fromHz <= 0.0f ? c.fromHz : (float)(c.fromHz * std::pow (c.toHz / c.fromHz, t));
+        reference.updateCoefficients (cutoff, c.q);
+        const Vec4 x{in[i], -0.5f * in[i], 0.0f, 0.0f};
         down.process (reference.step (up.process (x)));
         const Vec4 want = down.process (reference.step (up.process (x)));
-        float l = in[i], r = -in[i];
-        fast.processStereo (l, r, cutoff, 3.0f);
-        ASSERT_TRUE (sameBits (l, want[0])) << i;
-        ASSERT_TRUE (sameBits (r, want[1])) << i;
+        float l = x[0], r = x[1];
+        fast.processStereo (l, r, cutoff, c.q);
+        if (!std::isfinite (l) || !std::isfinite (r))
+            return 0.0;
+        peak = std::max ({peak, std::fabs ((double)want[0]), std::fabs ((double)want[1])});
+        worst = std::max ({worst, std::fabs ((double)l - want[0]), std::fabs ((double)r - want[1])});
     }
+    return worst > 0.0 ? 20.0 * std::log10 (worst / peak) : -400.0;
+}
+
+TEST (FilterForms, TwoSampleStepFollowsTheOneSampleForm)
+{
+    const float lowQ = 0.488f, highQ = 97.488f, noDamping = 50.0f;
+    std::vector<FormCase> cases;
+    for (int mode : {1, 2, 3, 4})
+    {
+        const float top = mode == StateVariableFilter::bandReject ? noDamping : highQ;
+        for (float q : {0.0f, lowQ, 4.0f, top})
+        {
+            cases.push_back ({mode, 20.0f, 20.0f, q, 44100.0, 0});
+            cases.push_back ({mode, 1000.0f, 1000.0f, q, 44100.0, 0});
+            cases.push_back ({mode, 20000.0f, 20000.0f, q, 44100.0, 0});
+            cases.push_back ({mode, 20.0f, 20000.0f, q, 48000.0, 0});
+            cases.push_back ({mode, 20000.0f, 20.0f, q, 96000.0, 0});
+        }
+        cases.push_back ({mode, 0.0f, 0.0f, lowQ, 44100.0, 0});                 // no cutoff at all
+        cases.push_back ({mode, 1.0e6f, 1.0e6f, highQ, 44100.0, 0});            // above the rate: limited
+        cases.push_back ({mode, 20.0f, 20000.0f, highQ, 192000.0, 0});          // slow filters at a high rate
+        cases.push_back ({mode, 300.0f, 3000.0f, 4.0f, 44100.0, mode % 4 + 1}); // with a glide
+    }
+    double worstDb = -400.0;
+    for (const auto& c : cases)
+    {
+        const double db = formDifferenceDb (c);
+        worstDb = std::max (worstDb, db);
+        EXPECT_LT (db, -95.0) << "mode " << c.mode << ", " << c.fromHz << " to " << c.toHz << " Hz, Q " << c.q
+                              << " at " << c.rate << " Hz, then mode " << c.changeTo;
+    }
+    std::printf ("two-sample form: peak difference %.1f dB below the signal\n", worstDb);
 }
 } // namespace
 
@@ -321,21 +380,28 @@ TEST (FilterBlocks, WideRegistersGiveTheSameNumbers)
     int differences = 0;
     for (int modeA : {1, 2, 3, 4})
     {
-        std::vector<float> out[2][4];
+        std::vector<float> out[2][6];
         for (int wide = 0; wide < 2; ++wide)
         {
             OversampledFilter::allowWideRegisters (wide != 0);
-            OversampledFilter a (ctx), b (ctx);
+            OversampledFilter a (ctx), b (ctx), alone (ctx);
             a.prepare();
             b.prepare();
+            alone.prepare();
             a.setMode (modeA);
             b.setMode (5 - modeA);
+            alone.setMode (modeA);
             for (auto& o : out[wide])
                 o.assign (n, 0.0f);
             for (int start = 0; start < n; start += 250)
             {
                 if (start == 1000)
                     a.setMode (modeA % 4 + 1); // a glide from here
+                if (start == 1500)
+                    alone.setMode (modeA % 4 + 1);
+                OversampledFilter::processBlock (
+                    alone, inL.data() + start, inR.data() + start, cut.data() + start, q.data() + start,
+                    out[wide][4].data() + start, out[wide][5].data() + start, 250);
                 OversampledFilter::processPairBlock (a, b, inL.data() + start, inR.data() + start,
                                                      cut.data() + start, q.data() + start, cut.data() + start,
                                                      q.data() + start, out[wide][0].data() + start,
@@ -343,11 +409,80 @@ TEST (FilterBlocks, WideRegistersGiveTheSameNumbers)
                                                      out[wide][3].data() + start, 250);
             }
         }
-        for (int c = 0; c < 4; ++c)
+        for (int c = 0; c < 6; ++c)
             for (int i = 0; i < n; ++i)
                 differences += !sameBits (out[0][c][(size_t)i], out[1][c][(size_t)i]);
     }
     OversampledFilter::allowWideRegisters (true);
     EXPECT_EQ (differences, 0);
+}
+} // namespace
+
+namespace
+{
+// The plug-in processes with denormals flushed to zero and read as zero.
+struct FlushDenormals
+{
+    const unsigned saved = _mm_getcsr();
+    FlushDenormals() { _mm_setcsr (saved | 0x8040); }
+    ~FlushDenormals() { _mm_setcsr (saved); }
+};
+
+// The block form under abuse: full-scale input, the cutoff jumping and sweeping end to end
+// at the highest resonance and with no resonance, then silence, which must die away.
+TEST (FilterForms, StaysBoundedUnderSweepsAndDiesAwayInSilence)
+{
+    const FlushDenormals flush;
+    SampleRateContext ctx;
+    ctx.update (44100.0);
+    const int n = 44100 * 2, block = 256;
+    const auto loud = noise ((size_t)n, 1.0f, 5);
+    std::vector<float> cut ((size_t)n), qa ((size_t)n), qb ((size_t)n);
+    for (int i = 0; i < n; ++i)
+    {
+        // a 5 Hz exponential sweep over the whole range, with jumps between its ends
+        const double lfo = 0.5 + 0.5 * std::sin (2.0 * 3.14159265358979 * 5.0 * i / 44100.0);
+        const bool jump = (i / 700) % 3 == 0;
+        cut[(size_t)i] =
+            jump ? ((i / 700) % 2 == 0 ? 20.0f : 20000.0f) : (float)(20.0 * std::pow (1000.0, lfo));
+        qa[(size_t)i] = 97.488f;
+        qb[(size_t)i] = 0.0f;
+    }
+    for (int mode : {1, 2, 3, 4})
+    {
+        OversampledFilter a (ctx), b (ctx);
+        a.prepare();
+        b.prepare();
+        a.setMode (mode);
+        b.setMode (mode);
+        std::vector<float> out[4];
+        for (auto& o : out)
+            o.assign ((size_t)n, 0.0f);
+        const float* in = loud.data();
+        float peak = 0;
+        for (int start = 0; start < n; start += block)
+            OversampledFilter::processPairBlock (
+                a, b, in + start, in + start, cut.data() + start, qa.data() + start, cut.data() + start,
+                qb.data() + start, out[0].data() + start, out[1].data() + start, out[2].data() + start,
+                out[3].data() + start, std::min (block, n - start));
+        for (const auto& o : out)
+            for (float y : o)
+                peak = std::isfinite (y) ? std::max (peak, std::fabs (y)) : INFINITY;
+        EXPECT_LT (peak, 200.0f) << "mode " << mode;
+
+        // Four seconds of silence at a resonant 1 kHz.
+        const std::vector<float> silence ((size_t)block, 0.0f), c1k ((size_t)block, 1000.0f);
+        float tail = 0;
+        for (int start = 0; start < 4 * 44100; start += block)
+            OversampledFilter::processPairBlock (a, b, silence.data(), silence.data(), c1k.data(), qa.data(),
+                                                 c1k.data(), qb.data(), out[0].data(), out[1].data(),
+                                                 out[2].data(), out[3].data(), block);
+        for (const auto& o : out)
+            for (int i = 0; i < block; ++i)
+                tail = std::max (tail, std::fabs (o[(size_t)i]));
+        // Over 600 dB down: with denormals flushed, nothing is left that could slow the
+        // arithmetic, and no tone is kept alive by rounding.
+        EXPECT_LT (tail, 1.0e-30f) << "mode " << mode;
+    }
 }
 } // namespace
