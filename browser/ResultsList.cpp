@@ -740,6 +740,8 @@ void ResultsList::updateVisibleRows()
     {
         if (row->isMouseButtonDown())
         {
+            row->pressLost = true;
+            row->pressHandled = false;
             row->index = -1;
             row->setVisible (false);
             continue;

@@ -1,5 +1,6 @@
 // The result list: layout, the selection model by keyboard and mouse, identities that survive
-// a rescan, delete and rename, the item menu, drag images and the skipped scroll.
+// a rescan, delete and rename, the item menu, drag images, the skipped scroll and the rows
+// that exist only near the view.
 
 #include "browser/BrowserFixture.h"
 #include "browser/ItemInfo.h"
@@ -797,5 +798,45 @@ TEST (ResultsListVirtualRows, AShrinkingSearchFarRightLeavesNoStaleRow)
         {
             EXPECT_EQ (f.list().getNumRowComponents(), 0) << c.label;
         }
+    }
+}
+
+TEST (ResultsListVirtualRows, AReleaseAfterTheListChangedActsOnNothing)
+{
+    // a press on a selected row selects only that row on release, unless the list changed
+    // under the press: then the row may be gone from view or show another item
+    struct Case
+    {
+        const char* label;
+        int items;
+    };
+    const Case cases[] = {
+        {"the search needs fewer rows: the pressed one is let go", 100},
+        {"the search needs as many rows: the pressed one shows another item", 1000},
+    };
+
+    for (const auto& c : cases)
+    {
+        BrowserFixture f (0, c.items);
+        f.sizeList (700, 380);
+        dialogtest::Input mouse (f.editor);
+        f.select (5);
+        f.list().extendSelectionTo (&f.shown (6));
+        const auto at = f.rowCentre (5);
+        auto* pressed = f.list().getRow (5);
+        mouse.press (at);
+        ASSERT_EQ (f.selectedIndices(), (std::vector<int>{5, 6}))
+            << c.label << ": a press on the selection waits";
+
+        f.browser->getSearchInput().setText ("Factory 1", false);
+        f.browser->updateResults();
+        ASSERT_NE (f.shown (5).name, "Factory 5") << c.label;
+        ASSERT_TRUE (pressed->getItem().name != "Factory 5" || !pressed->isVisible()) << c.label;
+        const auto before = f.selectedIndices();
+        const auto selectedBefore = f.list().getSelection().size();
+
+        mouse.release (at);
+        EXPECT_EQ (f.list().getSelection().size(), selectedBefore) << c.label;
+        EXPECT_EQ (f.selectedIndices(), before) << c.label;
     }
 }
