@@ -45,23 +45,39 @@ ResultsList::Item::Item (ResultsList& owner, const ContentItem& shown)
     setWantsKeyboardFocus (false);
     setMouseClickGrabsKeyboardFocus (false);
 
-    if (item.hasUserAttributes())
+    // the buttons exist on every row, since a reused row may next show an item that has them
+    for (auto* button : {&pinButton, &favouriteButton})
     {
-        for (auto* button : {&pinButton, &favouriteButton})
-        {
-            button->setClickingTogglesState (true);
-            button->setWantsKeyboardFocus (false);
-            button->setColour (juce::DrawableButton::backgroundColourId, juce::Colours::transparentBlack);
-            button->setColour (juce::DrawableButton::backgroundOnColourId, juce::Colours::transparentBlack);
-            addChildComponent (*button);
-            button->addMouseListener (this, false);
-        }
-
-        pinButton.onClick = [this] { buttonToggled (true); };
-        favouriteButton.onClick = [this] { buttonToggled (false); };
-        lookAndFeelChanged();
-        updateButtons();
+        button->setClickingTogglesState (true);
+        button->setWantsKeyboardFocus (false);
+        button->setColour (juce::DrawableButton::backgroundColourId, juce::Colours::transparentBlack);
+        button->setColour (juce::DrawableButton::backgroundOnColourId, juce::Colours::transparentBlack);
+        addChildComponent (*button);
+        button->addMouseListener (this, false);
     }
+
+    pinButton.onClick = [this] { buttonToggled (true); };
+    favouriteButton.onClick = [this] { buttonToggled (false); };
+    lookAndFeelChanged();
+    updateButtons();
+}
+
+void ResultsList::Item::setItem (const ContentItem& newItem)
+{
+    if (!sameItem (item, newItem))
+    {
+        // a release must not act on an item the press never saw
+        pressLost = pressLost || isMouseButtonDown();
+        pressHandled = false;
+        item = newItem;
+        repaint();
+    }
+    else
+    {
+        item = newItem;
+    }
+
+    updateButtons();
 }
 
 ResultsList::Item::~Item()
@@ -87,7 +103,11 @@ bool ResultsList::Item::isPointerOver() const
 void ResultsList::Item::updateButtons()
 {
     if (!item.hasUserAttributes())
+    {
+        pinButton.setVisible (false);
+        favouriteButton.setVisible (false);
         return;
+    }
 
     // the flags are read again from the source's own item, found by name
     if (auto* live = list.findLiveItem (item))
@@ -155,6 +175,8 @@ void ResultsList::Item::mouseDown (const juce::MouseEvent& e)
     if (!isEnabled())
         return;
 
+    pressLost = false;
+
     if (e.mods.isRightButtonDown() && selected)
         return;
 
@@ -200,6 +222,13 @@ void ResultsList::Item::mouseUp (const juce::MouseEvent& e)
         return;
     }
 
+    if (pressLost)
+    {
+        pressLost = false;
+        pressHandled = false;
+        return;
+    }
+
     // a hook may rebuild the rows, which deletes this one
     juce::Component::SafePointer<Item> safe (this);
     auto& owner = list;
@@ -232,9 +261,6 @@ void ResultsList::Item::mouseDoubleClick (const juce::MouseEvent& e)
 
 void ResultsList::Item::lookAndFeelChanged()
 {
-    if (!item.hasUserAttributes())
-        return;
-
     auto& theme = *list.theme;
     pinButton.setImages (theme.pinIconThemed.get(), nullptr, nullptr, nullptr, theme.pinIcon.get());
     favouriteButton.setImages (theme.heartIconThemed.get(), nullptr, nullptr, nullptr, theme.heartIcon.get());
@@ -279,7 +305,11 @@ void ResultsList::Containter::paintOverChildren (juce::Graphics& g)
 {
     g.setColour (theme->colours[GlobalGuiTheme::listGridLineColour]);
 
-    for (int x = columnWidth; x < getWidth(); x += columnWidth)
+    // only the lines in the clip: the container spans every column
+    const auto clip = g.getClipBounds();
+    const int first = juce::jmax (1, clip.getX() / columnWidth);
+
+    for (int x = first * columnWidth; x < juce::jmin (getWidth(), clip.getRight() + 1); x += columnWidth)
         g.drawVerticalLine (x, 0.0f, (float)getHeight());
 }
 
@@ -287,6 +317,7 @@ void ResultsList::Containter::paintOverChildren (juce::Graphics& g)
 ResultsList::ResultsList (ContentBrowser& owner, ItemInfo& pane)
     : browser (owner)
     , itemPane (pane)
+    , viewport (*this)
     , container (*this)
 {
     viewport.setScrollBarsShown (false, true);
@@ -393,8 +424,8 @@ void ResultsList::setItems (const juce::Array<ContentItem*>& items)
 
     if (currentItem.source != nullptr)
     {
-        const auto& heldItems = itemPane.getSelectedItems();
-        const bool stillHeld = std::any_of (heldItems.begin(), heldItems.end(),
+        const auto& paneItems = itemPane.getSelectedItems();
+        const bool stillHeld = std::any_of (paneItems.begin(), paneItems.end(),
                                             [&] (const ContentItem& held) { return held == currentItem; });
 
         if (!stillHeld)
@@ -604,22 +635,124 @@ void ResultsList::showSelectedOnly (bool shouldShowSelectedOnly)
 //==============================================================================
 void ResultsList::rebuildRows()
 {
-    rows.clear();
-
-    std::vector<ContentItem> held;
+    heldItems.clear();
 
     if (selectedOnly)
     {
         for (const auto& item : itemPane.getSelectedItems())
-            held.push_back (item);
+            heldItems.push_back (item);
 
-        sortItems (held);
+        sortItems (heldItems);
     }
 
-    for (const auto& item : selectedOnly ? held : shownItems)
-        container.addAndMakeVisible (rows.add (new Item (*this, item)));
+    // every row shows whatever its index lists now
+    for (auto* row : rows)
+        row->index = -1;
 
     resized();
+}
+
+ResultsList::Item* ResultsList::getRow (int index) const
+{
+    for (auto* row : rows)
+        if (row->index == index && index >= 0)
+            return row;
+
+    return nullptr;
+}
+
+int ResultsList::indexOfListed (const ContentItem& item) const
+{
+    if (item.source == nullptr)
+        return -1;
+
+    const auto& items = listedItems();
+
+    for (size_t i = 0; i < items.size(); ++i)
+        if (sameItem (items[i], item))
+            return (int)i;
+
+    return -1;
+}
+
+void ResultsList::updateVisibleRows()
+{
+    const auto& items = listedItems();
+    const int count = (int)items.size();
+    int from = 0, to = 0;
+
+    if (rowsPerColumn > 0 && count > 0)
+    {
+        // the columns in view and one either side, so a short scroll finds its rows ready
+        const int viewX = viewport.getViewPositionX();
+        const int firstColumn = juce::jmax (0, viewX / columnWidth - 1);
+        const int lastColumn = (viewX + juce::jmax (viewport.getViewWidth(), 1) - 1) / columnWidth + 1;
+        from = juce::jmin (count, firstColumn * rowsPerColumn);
+        to = juce::jmin (count, (lastColumn + 1) * rowsPerColumn);
+    }
+
+    const int needed = to - from;
+    std::vector<Item*> byIndex ((size_t)juce::jmax (needed, 0), nullptr);
+    juce::Array<Item*> free;
+
+    for (auto* row : rows)
+    {
+        if (row->index >= from && row->index < to && byIndex[(size_t)(row->index - from)] == nullptr)
+            byIndex[(size_t)(row->index - from)] = row;
+        else
+            free.add (row);
+    }
+
+    for (int i = 0; i < needed; ++i)
+    {
+        auto* row = byIndex[(size_t)i];
+        const int index = from + i;
+        const auto& item = items[(size_t)index];
+
+        if (row == nullptr)
+        {
+            if (!free.isEmpty())
+            {
+                row = free.removeAndReturn (free.size() - 1);
+                row->hovering = false;
+                row->setItem (item);
+            }
+            else
+            {
+                row = rows.add (new Item (*this, item));
+                container.addAndMakeVisible (row);
+            }
+
+            row->index = index;
+        }
+        else if (!sameItem (row->getItem(), item))
+        {
+            row->setItem (item);
+        }
+
+        row->setBounds ((index / rowsPerColumn) * columnWidth, (index % rowsPerColumn) * rowHeight,
+                        columnWidth, rowHeight);
+        row->setSelected (selectedOnly || isSelected (row->getItem()));
+    }
+
+    // rows not needed now go; a row under a press stays hidden until the press ends elsewhere
+    for (auto* row : free)
+    {
+        if (row->isMouseButtonDown())
+        {
+            row->pressLost = true;
+            row->pressHandled = false;
+            row->index = -1;
+            row->setVisible (false);
+            continue;
+        }
+
+        rows.removeObject (row);
+    }
+
+    for (auto* row : rows)
+        if (row->index >= 0 && !row->isVisible())
+            row->setVisible (true);
 }
 
 void ResultsList::updateHighlights()
@@ -631,6 +764,22 @@ void ResultsList::updateHighlights()
     repaint();
 }
 
+void ResultsList::scrollToIndex (int index)
+{
+    if (index < 0 || index >= getNumRows() || rowsPerColumn <= 0)
+        return;
+
+    const int left = (index / rowsPerColumn) * columnWidth;
+    const int right = left + columnWidth;
+    const int viewX = viewport.getViewPositionX();
+    const int viewWidth = viewport.getViewWidth();
+
+    if (left < viewX)
+        viewport.setViewPosition (left, 0);
+    else if (right > viewX + viewWidth)
+        viewport.setViewPosition (right - viewWidth, 0);
+}
+
 void ResultsList::scrollToCurrentItem()
 {
     if (skipNextScroll)
@@ -639,46 +788,42 @@ void ResultsList::scrollToCurrentItem()
         return;
     }
 
-    Item* currentRow = nullptr;
+    const int index = indexOfListed (currentItem);
 
-    if (currentItem.source != nullptr)
-        for (auto* row : rows)
-            if (sameItem (row->getItem(), currentItem))
-            {
-                currentRow = row;
-                break;
-            }
-
-    if (currentRow == nullptr)
+    if (index < 0)
     {
         viewport.setViewPosition (0, 0);
         return;
     }
 
-    const int viewX = viewport.getViewPositionX();
-    const int viewWidth = viewport.getViewWidth();
+    if (rowsPerColumn <= 0)
+    {
+        // no row has a place yet: the list shows its start
+        if (viewport.getViewPositionX() > 0)
+            viewport.setViewPosition (0, 0);
 
-    if (currentRow->getX() < viewX)
-        viewport.setViewPosition (currentRow->getX(), 0);
-    else if (currentRow->getRight() > viewX + viewWidth)
-        viewport.setViewPosition (currentRow->getRight() - viewWidth, 0);
+        return;
+    }
+
+    scrollToIndex (index);
 }
 
 void ResultsList::resized()
 {
     viewport.setBounds (getLocalBounds().withTrimmedLeft (4).withTrimmedTop (4).withTrimmedRight (4));
+    rowsPerColumn = juce::jmax (0, (viewport.getHeight() - viewport.getScrollBarThickness()) / rowHeight);
     container.setSize (container.getWidth(), viewport.getHeight() - viewport.getScrollBarThickness());
-    rowsPerColumn = container.getHeight() / rowHeight;
 
     if (rowsPerColumn <= 0)
+    {
+        updateVisibleRows();
         return;
+    }
 
-    for (int i = 0; i < rows.size(); ++i)
-        rows[i]->setBounds ((i / rowsPerColumn) * columnWidth, (i % rowsPerColumn) * rowHeight, columnWidth,
-                            rowHeight);
-
-    const int columns = (rows.size() + rowsPerColumn - 1) / rowsPerColumn;
+    const int count = getNumRows();
+    const int columns = (count + rowsPerColumn - 1) / rowsPerColumn;
     container.setSize (columnWidth * columns, container.getHeight());
+    updateVisibleRows();
 }
 
 void ResultsList::lookAndFeelChanged()

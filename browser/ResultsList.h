@@ -18,6 +18,10 @@ class ItemInfo;
     scrolled horizontally, with a selection driven by mouse and keyboard that is mirrored into
     the item pane.
 
+    Row components exist only for the columns in view and one column either side; they are
+    reused for other items as the list scrolls or changes, so a list of thousands of items
+    costs no more to update than the rows it shows.
+
     Every item here (shown, selected, current, anchor, range end, rows) is a copy whose source
     and name are its identity; an action on an item looks it up again through its source, so a
     save, import or delete that replaces a source's items leaves nothing dangling until the
@@ -37,6 +41,10 @@ public:
         ~Item() override;
 
         const ContentItem& getItem() const noexcept { return item; }
+        /** Shows another item; a press begun on the old item is dropped. */
+        void setItem (const ContentItem& newItem);
+        /** The listed index this row shows; -1 while it is free. */
+        int getIndex() const noexcept { return index; }
         bool isSelected() const noexcept { return selected; }
         void setSelected (bool shouldBeSelected);
 
@@ -65,7 +73,10 @@ public:
         ResultsList& list;
         ContentItem item;
         bool selected = false, dragStarted = false, pressHandled = false, hovering = false;
+        bool pressLost = false;
+        int index = -1;
 
+        friend class ResultsList;
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Item)
     };
 
@@ -129,8 +140,15 @@ public:
     int getPendingIndex() const noexcept { return pendingIndex; }
     bool isShowingSelectedOnly() const noexcept { return selectedOnly; }
     int getRowsPerColumn() const noexcept { return rowsPerColumn; }
-    int getNumRows() const noexcept { return rows.size(); }
-    Item* getRow (int index) const { return rows[index]; }
+    /** How many items the columns list: the shown items, or the held ones while only the
+        selection is shown. */
+    int getNumRows() const noexcept { return (int)listedItems().size(); }
+    /** The row showing the listed item at this index; null while that item is out of view. */
+    Item* getRow (int index) const;
+    /** The row components that exist now (the columns in view and their neighbours). */
+    int getNumRowComponents() const noexcept { return rows.size(); }
+    /** Scrolls the least distance that brings the listed item's column fully into view. */
+    void scrollToIndex (int index);
     juce::Viewport& getViewport() noexcept { return viewport; }
     Containter& getContainer() noexcept { return container; }
     juce::Point<int> getDragImageOffset() const noexcept { return dragImageOffset; }
@@ -154,7 +172,27 @@ private:
     int indexOfShown (const ContentItem& item) const;
     bool isSelected (const ContentItem& item) const;
     void tellPane();
+    /** The viewport that lays out the rows whenever what it shows moves. */
+    class ListViewport : public juce::Viewport
+    {
+    public:
+        explicit ListViewport (ResultsList& owner)
+            : list (owner)
+        {
+        }
+        void visibleAreaChanged (const juce::Rectangle<int>&) override { list.updateVisibleRows(); }
+
+    private:
+        ResultsList& list;
+    };
+
+    const std::vector<ContentItem>& listedItems() const noexcept
+    {
+        return selectedOnly ? heldItems : shownItems;
+    }
+    int indexOfListed (const ContentItem& item) const;
     void rebuildRows();
+    void updateVisibleRows();
     void updateHighlights();
     void setCurrent (const ContentItem* item);
     bool anySelectedReadOnly() const;
@@ -162,11 +200,11 @@ private:
     juce::SharedResourcePointer<GlobalGuiTheme> theme;
     ContentBrowser& browser;
     ItemInfo& itemPane;
-    juce::Viewport viewport;
+    ListViewport viewport;
     Containter container;
     juce::OwnedArray<Item> rows;
     bool selectedOnly = false;
-    std::vector<ContentItem> shownItems;
+    std::vector<ContentItem> shownItems, heldItems;
     std::vector<ContentItem> selection;
     ContentItem currentItem, rangeEnd, anchor;
     int pendingIndex = -1;

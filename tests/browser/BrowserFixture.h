@@ -114,9 +114,16 @@ struct BrowserFixture
     }
     void select (int index) { list().selectItem (&shown (index), true, false); }
 
+    // The row of a listed item, scrolled into view first: rows exist only near the view.
+    ResultsList::Item* row (int index)
+    {
+        list().scrollToIndex (index);
+        return list().getRow (index);
+    }
+
     juce::Point<int> rowCentre (int index)
     {
-        auto* row = list().getRow (index);
+        auto* row = this->row (index);
         return editor.getLocalPoint (row, juce::Point<int> (40, row->getHeight() / 2));
     }
 

@@ -1,8 +1,11 @@
 // The result list: layout, the selection model by keyboard and mouse, identities that survive
-// a rescan, delete and rename, the item menu, drag images and the skipped scroll.
+// a rescan, delete and rename, the item menu, drag images, the skipped scroll and the rows
+// that exist only near the view.
 
 #include "browser/BrowserFixture.h"
 #include "browser/ItemInfo.h"
+
+#include <set>
 
 using namespace browsertest;
 
@@ -54,8 +57,7 @@ TEST (ResultsListLayout, RowsFillColumnsTopToBottom)
         EXPECT_EQ (f.list().getRowsPerColumn(), c.rowsPerColumn) << label;
         EXPECT_EQ (f.list().getContainer().getWidth(), c.containerWidth) << label;
         ASSERT_EQ (f.list().getNumRows(), c.items) << label;
-        EXPECT_EQ (f.list().getRow (c.probe)->getBounds(), juce::Rectangle<int> (c.probeX, c.probeY, 200, 20))
-            << label;
+        EXPECT_EQ (f.row (c.probe)->getBounds(), juce::Rectangle<int> (c.probeX, c.probeY, 200, 20)) << label;
         EXPECT_EQ (f.list().getViewport().getBounds(),
                    juce::Rectangle<int> (4, 4, 692, f.list().getHeight() - 4))
             << label;
@@ -298,7 +300,7 @@ TEST (ResultsListIdentity, RemovedItemsRepaintAndMoveBeforeTheRefresh)
     EXPECT_FALSE (image.isNull());
     f.list().keyPressed (key (juce::KeyPress::downKey, juce::ModifierKeys::shiftModifier));
     f.list().moveSelection (false, 1, false);
-    EXPECT_EQ (menuStates (f.list().createItemMenu (*f.list().getRow (0))).size(), 7u);
+    EXPECT_EQ (menuStates (f.list().createItemMenu (*f.row (0))).size(), 7u);
     f.list().createDragImage();
 
     f.browser->refresh();
@@ -376,7 +378,7 @@ TEST (ResultsListRename, RenamesThroughTheSourceAndResorts)
     EXPECT_EQ (oldName, "User 0");
     EXPECT_TRUE (f.userFolder().getChildFile ("Zebra.skprs2").existsAsFile());
     EXPECT_EQ (f.shown (2).name, "Zebra") << "sorted again";
-    EXPECT_EQ (f.list().getRow (2)->getItem().name, "Zebra");
+    EXPECT_EQ (f.row (2)->getItem().name, "Zebra");
     EXPECT_EQ (f.list().getCurrentItem()->name, "Zebra");
     EXPECT_EQ (f.browser->getItemInfo().getFocusItem().name, "Zebra");
     EXPECT_EQ (f.plugin->getCurrentPresetName (0), "Zebra") << "the loaded item was renamed";
@@ -430,7 +432,7 @@ TEST (ResultsListMenu, EntriesFollowTheSelection)
         for (int index : c.selection)
             f.list().selectItem (&f.shown (index), false, false);
 
-        auto states = menuStates (f.list().createItemMenu (*f.list().getRow (c.menuRow)));
+        auto states = menuStates (f.list().createItemMenu (*f.row (c.menuRow)));
         EXPECT_TRUE (states[10].enabled) << c.label;
         EXPECT_EQ (states[10].text, "Select All");
         EXPECT_EQ (states[11].enabled, c.rename) << c.label;
@@ -460,7 +462,7 @@ TEST (ResultsListMenu, MarksReachEverySelectedItem)
         EXPECT_TRUE (item->favourite) << item->name;
     }
     EXPECT_FALSE (f.user()->findItem ("User 1")->pinned);
-    EXPECT_TRUE (f.list().getRow (1)->pinButton.getToggleState()) << "rows show the new flags";
+    EXPECT_TRUE (f.row (1)->pinButton.getToggleState()) << "rows show the new flags";
 
     f.list().handleMenuResult (2, f.shown (1));
     f.list().handleMenuResult (6, f.shown (1));
@@ -539,7 +541,7 @@ TEST (ResultsListScroll, APinClickSkipsTheNextScroll)
     f.sizeList (420, 380);
     dialogtest::Input mouse (f.editor);
     f.select (0);
-    auto* row = f.list().getRow (1);
+    auto* row = f.row (1);
     mouse.moveOnto (*row, {40, 10});
     ASSERT_TRUE (row->pinButton.isVisible()) << "buttons show under the pointer";
     mouse.click (f.editor.getLocalPoint (&row->pinButton, row->pinButton.getLocalBounds().getCentre()));
@@ -572,21 +574,269 @@ TEST (ResultsListSnapshot, SelectionAndHover)
     f.user()->findItem ("User 7")->setPinned (true);
     f.user()->findItem ("User 8")->setFavourite (true);
     f.browser->updateResults();
-    mouse.moveOnto (*f.list().getRow (17), {40, 10});
+    mouse.moveOnto (*f.row (17), {40, 10});
 
     const auto image = f.list().createComponentSnapshot (f.list().getLocalBounds());
     saveSnapshot (image, "results-list");
     const auto& colours = juce::SharedResourcePointer<GlobalGuiTheme>()->colours;
     const auto rowPixel = [&] (int index)
     {
-        return image.getPixelAt (
-            f.list().getLocalPoint (f.list().getRow (index), juce::Point<int> (150, 2)).x,
-            f.list().getLocalPoint (f.list().getRow (index), juce::Point<int> (150, 2)).y);
+        return image.getPixelAt (f.list().getLocalPoint (f.row (index), juce::Point<int> (150, 2)).x,
+                                 f.list().getLocalPoint (f.row (index), juce::Point<int> (150, 2)).y);
     };
     EXPECT_EQ (rowPixel (3), colours[GlobalGuiTheme::selectedRowColour]);
     EXPECT_EQ (rowPixel (17), colours[GlobalGuiTheme::rowHoverColour]);
     EXPECT_EQ (rowPixel (8), colours[GlobalGuiTheme::listAreaColour]);
-    EXPECT_TRUE (f.list().getRow (10)->pinButton.isVisible()) << "pinned: User 7";
-    EXPECT_FALSE (f.list().getRow (10)->favouriteButton.isVisible());
-    EXPECT_TRUE (f.list().getRow (11)->favouriteButton.isVisible()) << "favourite: User 8";
+    EXPECT_TRUE (f.row (10)->pinButton.isVisible()) << "pinned: User 7";
+    EXPECT_FALSE (f.row (10)->favouriteButton.isVisible());
+    EXPECT_TRUE (f.row (11)->favouriteButton.isVisible()) << "favourite: User 8";
+}
+
+//==============================================================================
+namespace
+{
+// Every row component shows the listed item its index names, sits where the layout puts that
+// index and marks the selection; every item of the columns in view has its row.
+void expectRowsMatchTheView (BrowserFixture& f, const std::set<int>& selected, const juce::String& label)
+{
+    auto& list = f.list();
+    const int perColumn = list.getRowsPerColumn();
+    const int count = list.getNumRows();
+    const int viewX = list.getViewport().getViewPositionX();
+    const int viewWidth = list.getViewport().getViewWidth();
+    ASSERT_GT (perColumn, 0) << label;
+
+    // the columns in view and at most one either side
+    EXPECT_LE (list.getNumRowComponents(), (viewWidth / ResultsList::columnWidth + 4) * perColumn) << label;
+    EXPECT_EQ (list.getContainer().getNumChildComponents(), list.getNumRowComponents()) << label;
+
+    for (auto* child : list.getContainer().getChildren())
+    {
+        auto* row = dynamic_cast<ResultsList::Item*> (child);
+        ASSERT_NE (row, nullptr) << label;
+
+        if (!row->isVisible())
+            continue;
+
+        const int index = row->getIndex();
+        ASSERT_TRUE (index >= 0 && index < count) << label << ": row for " << index;
+        EXPECT_EQ (row->getItem().name, f.shown (index).name) << label << ": row " << index;
+        EXPECT_EQ (row->getBounds(), juce::Rectangle<int> ((index / perColumn) * ResultsList::columnWidth,
+                                                           (index % perColumn) * ResultsList::rowHeight,
+                                                           ResultsList::columnWidth, ResultsList::rowHeight))
+            << label << ": row " << index;
+        EXPECT_EQ (row->isSelected(), selected.count (index) > 0) << label << ": row " << index;
+    }
+
+    const int firstColumn = viewX / ResultsList::columnWidth;
+    const int lastColumn = (viewX + viewWidth - 1) / ResultsList::columnWidth;
+
+    for (int index = firstColumn * perColumn; index < juce::jmin (count, (lastColumn + 1) * perColumn);
+         ++index)
+    {
+        auto* row = list.getRow (index);
+        ASSERT_NE (row, nullptr) << label << ": no row for " << index << " in view";
+        EXPECT_TRUE (row->isVisible()) << label << ": row " << index;
+    }
+}
+
+std::set<int> indicesOf (const std::vector<int>& indices)
+{
+    return {indices.begin(), indices.end()};
+}
+} // namespace
+
+TEST (ResultsListVirtualRows, ReusedRowsShowTheirItemsAndSelection)
+{
+    // 1000 items in 53 columns of 19
+    BrowserFixture f (0, 1000);
+    f.sizeList (700, 380);
+    ASSERT_EQ (f.list().getNumRows(), 1000);
+    ASSERT_EQ (f.list().getRowsPerColumn(), 19);
+
+    juce::Array<ContentItem*> chosen;
+    for (int index : {0, 18, 500, 519, 999})
+        chosen.add (f.factory()->findItem (f.shown (index).name));
+    f.list().selectItems (chosen, true);
+    const auto selected = indicesOf (f.selectedIndices());
+    ASSERT_EQ (selected, (std::set<int>{0, 18, 500, 519, 999}));
+    // the item pane takes its share of the width once something is selected
+    const int end = f.list().getContainer().getWidth() - f.list().getViewport().getViewWidth();
+    EXPECT_EQ (f.list().getViewport().getViewPositionX(), end) << "the current item is the last";
+
+    struct Step
+    {
+        const char* label;
+        int viewX;
+    };
+    // in this order: each step reuses the rows the one before left
+    const Step steps[] = {
+        {"back to the start", 0},
+        {"halfway, between columns", 5300},
+        {"one column on", 5500},
+        {"a few columns back", 1000},
+        {"the end", end},
+        {"the start again", 0},
+        {"beyond the end is clamped", 1 << 20},
+    };
+
+    for (const auto& step : steps)
+    {
+        f.list().getViewport().setViewPosition (step.viewX, 0);
+        ASSERT_EQ (f.list().getViewport().getViewPositionX(), juce::jmin (step.viewX, end)) << step.label;
+        expectRowsMatchTheView (f, selected, step.label);
+    }
+
+    // what a musician sees halfway: the selected 519 marked, its neighbour not
+    f.list().getViewport().setViewPosition (5300, 0);
+    const auto image = f.list().createComponentSnapshot (f.list().getLocalBounds());
+    saveSnapshot (image, "results-list-scrolled");
+    const auto& colours = juce::SharedResourcePointer<GlobalGuiTheme>()->colours;
+    const auto pixelOf = [&] (int index)
+    {
+        const auto p = f.list().getLocalPoint (f.list().getRow (index), juce::Point<int> (150, 2));
+        return image.getPixelAt (p.x, p.y);
+    };
+    EXPECT_EQ (pixelOf (519), colours[GlobalGuiTheme::selectedRowColour]);
+    EXPECT_EQ (pixelOf (520), colours[GlobalGuiTheme::listAreaColour]);
+    EXPECT_EQ (pixelOf (501), colours[GlobalGuiTheme::listAreaColour]);
+}
+
+TEST (ResultsListVirtualRows, AKeyMoveFarOffScreenBringsItsRow)
+{
+    struct Case
+    {
+        const char* label;
+        int start;
+        bool viewAtEnd;
+        int keyCode;
+        bool shift;
+        int current;
+        std::vector<int> selection;
+    };
+    const auto up = juce::KeyPress::upKey, down = juce::KeyPress::downKey;
+    const auto left = juce::KeyPress::leftKey, right = juce::KeyPress::rightKey;
+    const Case cases[] = {
+        {"down with the view at the end", 3, true, down, false, 4, {4}},
+        {"right with the view at the end", 40, true, right, false, 59, {59}},
+        {"up with the view at the start", 999, false, up, false, 998, {998}},
+        {"Shift left with the view at the start", 990, false, left, true, 971, {971, 972, 973, 974, 975,
+                                                                                976, 977, 978, 979, 980,
+                                                                                981, 982, 983, 984, 985,
+                                                                                986, 987, 988, 989, 990}},
+    };
+
+    for (const auto& c : cases)
+    {
+        BrowserFixture f (0, 1000);
+        f.sizeList (700, 380);
+        f.select (c.start);
+        auto& viewport = f.list().getViewport();
+        viewport.setViewPosition (c.viewAtEnd ? f.list().getContainer().getWidth() : 0, 0);
+        ASSERT_EQ (f.list().getRow (c.start), nullptr) << c.label << ": the start is out of view";
+
+        EXPECT_TRUE (f.list().keyPressed (key (c.keyCode, c.shift ? juce::ModifierKeys::shiftModifier : 0)))
+            << c.label;
+        EXPECT_EQ (f.currentIndex(), c.current) << c.label;
+        EXPECT_EQ (f.selectedIndices(), c.selection) << c.label;
+
+        auto* row = f.list().getRow (c.current);
+        ASSERT_NE (row, nullptr) << c.label;
+        EXPECT_EQ (row->getItem().name, f.shown (c.current).name) << c.label;
+        EXPECT_TRUE (row->isSelected()) << c.label;
+        EXPECT_GE (row->getX(), viewport.getViewPositionX()) << c.label;
+        EXPECT_LE (row->getRight(), viewport.getViewPositionX() + viewport.getViewWidth()) << c.label;
+        expectRowsMatchTheView (f, indicesOf (c.selection), c.label);
+    }
+}
+
+TEST (ResultsListVirtualRows, AShrinkingSearchFarRightLeavesNoStaleRow)
+{
+    struct Case
+    {
+        const char* label;
+        const char* search;
+        int current; // listed index before the search; -1 for none
+        int count;
+        juce::String currentAfter;
+        int viewX;
+    };
+    const Case cases[] = {
+        {"a few items, nothing current", "Factory 99", -1, 11, {}, 0},
+        {"a few items, the current one kept", "Factory 99", 995, 11, "Factory 995", 0},
+        // 111 items in 6 columns: the kept last item's column is at 1000 .. 1200
+        {"six columns, the current one last", "Factory 9", 999, 111, "Factory 999", 1200 - 692},
+        // the pane still holds the current item, so it stays current though not listed
+        {"nothing found", "no such name", 980, 0, "Factory 980", 0},
+    };
+
+    for (const auto& c : cases)
+    {
+        BrowserFixture f (0, 1000);
+        f.sizeList (700, 380);
+        if (c.current >= 0)
+            f.select (c.current);
+        f.list().getViewport().setViewPosition (f.list().getContainer().getWidth(), 0);
+        ASSERT_GT (f.list().getViewport().getViewPositionX(), 9000) << c.label;
+
+        f.browser->getSearchInput().setText (c.search, false);
+        f.browser->updateResults();
+
+        ASSERT_EQ (f.list().getNumRows(), c.count) << c.label;
+        for (int i = 0; i < c.count; ++i)
+            EXPECT_TRUE (f.shown (i).name.contains (c.search)) << c.label << ": " << f.shown (i).name;
+
+        const int columns = (c.count + 18) / 19;
+        EXPECT_EQ (f.list().getContainer().getWidth(), columns * ResultsList::columnWidth) << c.label;
+        EXPECT_EQ (f.list().getViewport().getViewPositionX(), c.viewX) << c.label;
+        EXPECT_EQ (f.list().getCurrentItem() != nullptr ? f.list().getCurrentItem()->name : juce::String(),
+                   c.currentAfter)
+            << c.label;
+        expectRowsMatchTheView (f, indicesOf (f.selectedIndices()), c.label);
+
+        if (c.count == 0)
+        {
+            EXPECT_EQ (f.list().getNumRowComponents(), 0) << c.label;
+        }
+    }
+}
+
+TEST (ResultsListVirtualRows, AReleaseAfterTheListChangedActsOnNothing)
+{
+    // a press on a selected row selects only that row on release, unless the list changed
+    // under the press: then the row may be gone from view or show another item
+    struct Case
+    {
+        const char* label;
+        int items;
+    };
+    const Case cases[] = {
+        {"the search needs fewer rows: the pressed one is let go", 100},
+        {"the search needs as many rows: the pressed one shows another item", 1000},
+    };
+
+    for (const auto& c : cases)
+    {
+        BrowserFixture f (0, c.items);
+        f.sizeList (700, 380);
+        dialogtest::Input mouse (f.editor);
+        f.select (5);
+        f.list().extendSelectionTo (&f.shown (6));
+        const auto at = f.rowCentre (5);
+        auto* pressed = f.list().getRow (5);
+        mouse.press (at);
+        ASSERT_EQ (f.selectedIndices(), (std::vector<int>{5, 6}))
+            << c.label << ": a press on the selection waits";
+
+        f.browser->getSearchInput().setText ("Factory 1", false);
+        f.browser->updateResults();
+        ASSERT_NE (f.shown (5).name, "Factory 5") << c.label;
+        ASSERT_TRUE (pressed->getItem().name != "Factory 5" || !pressed->isVisible()) << c.label;
+        const auto before = f.selectedIndices();
+        const auto selectedBefore = f.list().getSelection().size();
+
+        mouse.release (at);
+        EXPECT_EQ (f.list().getSelection().size(), selectedBefore) << c.label;
+        EXPECT_EQ (f.selectedIndices(), before) << c.label;
+    }
 }
