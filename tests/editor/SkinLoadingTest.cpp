@@ -442,8 +442,8 @@ TEST (SkinLoading, WhileALoadRunsChangesAreDroppedAndCommandsWait)
     EXPECT_EQ (std::count (editor.handled.begin(), editor.handled.end(), dynamics->getId()), 0)
         << "the dropped change is not seen later either";
 
-    runMessageLoopFor (60);
-    EXPECT_GT (editor.refreshes, refreshesBefore) << "the timer refreshes again";
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return editor.refreshes > refreshesBefore; }))
+        << "the timer refreshes again";
 }
 
 TEST (SkinLoading, SystemScaleIsLimitedAndAskedFor)
