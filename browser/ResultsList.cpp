@@ -339,6 +339,9 @@ ResultsList::ResultsList (ContentBrowser& owner, ItemInfo& pane)
 ResultsList::~ResultsList()
 {
     itemPane.deleteButton.onClick = nullptr;
+    // Taking the container out moves the view, which would lay out rows over a browser that is
+    // already half gone.
+    beingDeleted = true;
     viewport.setViewedComponent (nullptr, false);
     deleteDialog.reset();
     renameDialog.reset();
@@ -677,6 +680,9 @@ int ResultsList::indexOfListed (const ContentItem& item) const
 
 void ResultsList::updateVisibleRows()
 {
+    if (beingDeleted)
+        return;
+
     const auto& items = listedItems();
     const int count = (int)items.size();
     int from = 0, to = 0;

@@ -204,6 +204,7 @@ private:
     Containter container;
     juce::OwnedArray<Item> rows;
     bool selectedOnly = false;
+    bool beingDeleted = false;
     std::vector<ContentItem> shownItems, heldItems;
     std::vector<ContentItem> selection;
     ContentItem currentItem, rangeEnd, anchor;
