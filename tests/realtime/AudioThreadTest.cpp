@@ -68,7 +68,10 @@ extern "C" int pthread_mutex_trylock (pthread_mutex_t* mutex)
     return realMutexTryLock (mutex);
 }
 
-// operator new and delete of the C++ library end here as well.
+// operator new and delete of the C++ library end here as well. A sanitizer brings its own heap,
+// and blocks its interceptors hand out (realpath, strdup) must go back to it, so these stay out
+// of sanitized builds, where the heap counts are skipped.
+#if !(defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__))
 extern "C" void* malloc (size_t size)
 {
     noteHeapCall();
@@ -112,6 +115,7 @@ extern "C" int posix_memalign (void** result, size_t alignment, size_t size)
     *result = __libc_memalign (alignment, size);
     return *result != nullptr ? 0 : ENOMEM;
 }
+#endif
 
 namespace
 {
