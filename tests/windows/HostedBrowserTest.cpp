@@ -335,10 +335,10 @@ TEST_F (HostedBrowser, ATypedSearchNarrowsTheListAndADoubleClickLoadsThePreset)
     const auto sound = reference.soundOf (target);
     const auto defaults = reference.defaultSound();
 
-    waitForSkin (all);
+    ASSERT_NO_FATAL_FAILURE (waitForSkin (all));
     ASSERT_TRUE (differences (hostSound (*instance), defaults).isEmpty())
         << "the hosted instance starts at the default";
-    openBrowser (all);
+    ASSERT_NO_FATAL_FAILURE (openBrowser (all));
 
     ASSERT_TRUE (clickAt (onScreen (narrowed.search.getCentre())));
     ASSERT_TRUE (typeText (search));
@@ -371,8 +371,8 @@ TEST_F (HostedBrowser, CancelBringsBackTheSoundOfTheOpening)
     reference.instance.editor().getContentBrowser (0)->getResultsList().deselectAll();
     const auto sound = reference.soundOf (audition);
 
-    waitForSkin (layout);
-    openBrowser (layout);
+    ASSERT_NO_FATAL_FAILURE (waitForSkin (layout));
+    ASSERT_NO_FATAL_FAILURE (openBrowser (layout));
     const auto atOpening = hostSound (*instance);
     ASSERT_GE (differences (atOpening, sound).size(), 2);
 
