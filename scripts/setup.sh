@@ -10,6 +10,8 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     fonts-dejavu-core
     xvfb xauth
+    # The window tests' real mouse and key input.
+    libxtst-dev
     sox
     # The hosted benchmark's peer plug-in.
     calf-plugins

@@ -9,46 +9,6 @@ namespace
 {
 using namespace windowtest;
 
-// A host's window around the plug-in's editor: a desktop window of its own at the screen's
-// corner, following the size the editor asks for.
-class HostWindow : public juce::Component
-{
-public:
-    explicit HostWindow (juce::AudioProcessor& processor)
-    {
-        setName ("Skorvath test host");
-        setOpaque (true);
-        editor.reset (processor.createEditorIfNeeded());
-        if (editor != nullptr)
-        {
-            addAndMakeVisible (*editor);
-            childBoundsChanged (editor.get());
-        }
-        setTopLeftPosition (0, 0);
-        addToDesktop (0);
-        setVisible (true);
-    }
-
-    ~HostWindow() override
-    {
-        if (editor != nullptr)
-            if (auto* processor = editor->getAudioProcessor())
-                processor->editorBeingDeleted (editor.get());
-        editor.reset();
-        removeFromDesktop();
-    }
-
-    void childBoundsChanged (juce::Component*) override
-    {
-        if (editor != nullptr)
-            setSize (juce::jmax (1, editor->getWidth()), juce::jmax (1, editor->getHeight()));
-    }
-
-    void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::magenta); }
-
-    std::unique_ptr<juce::AudioProcessorEditor> editor;
-};
-
 // The size each shipped skin's root has, as the editor built into this program shows it.
 juce::Rectangle<int> referenceSize (const SkinKey& key)
 {

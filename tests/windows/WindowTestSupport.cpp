@@ -13,6 +13,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 
 #include "support/HostedPlugin.h"
 
@@ -214,6 +215,69 @@ bool pumpUntil (const std::function<bool()>& done, int limitMilliseconds)
         juce::Thread::sleep (5);
     }
     return true;
+}
+
+namespace
+{
+bool withTestExtension (const std::function<void (::Display*)>& send)
+{
+    DisplayConnection d;
+    int event, error, major, minor;
+    if (d.display == nullptr || !XTestQueryExtension (d.display, &event, &error, &major, &minor))
+        return false;
+    send (d.display);
+    XSync (d.display, False);
+    return true;
+}
+
+bool sendKey (::Display* display, KeySym symbol)
+{
+    const auto code = XKeysymToKeycode (display, symbol);
+    if (code == 0)
+        return false;
+    XTestFakeKeyEvent (display, code, True, CurrentTime);
+    XTestFakeKeyEvent (display, code, False, CurrentTime);
+    return true;
+}
+} // namespace
+
+bool clickAt (juce::Point<int> screenPosition, int clicks)
+{
+    return withTestExtension (
+        [&] (::Display* display)
+        {
+            XTestFakeMotionEvent (display, -1, screenPosition.x, screenPosition.y, CurrentTime);
+            for (int i = 0; i < clicks; ++i)
+            {
+                XTestFakeButtonEvent (display, Button1, True, CurrentTime);
+                XTestFakeButtonEvent (display, Button1, False, CurrentTime);
+            }
+        });
+}
+
+bool typeText (const juce::String& asciiText)
+{
+    bool typed = true;
+    const bool sent = withTestExtension (
+        [&] (::Display* display)
+        {
+            for (auto c : asciiText)
+            {
+                // Lower-case letters, digits and spaces only: each is a key of its own, without Shift.
+                const bool plain = c == ' ' || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+                const char name[2] = {(char)c, 0};
+                typed = plain && sendKey (display, XStringToKeysym (c == ' ' ? "space" : name)) && typed;
+            }
+        });
+    return sent && typed;
+}
+
+bool pressKey (const char* keySymbolName)
+{
+    bool pressed = false;
+    return withTestExtension ([&] (::Display* display)
+                              { pressed = sendKey (display, XStringToKeysym (keySymbolName)); }) &&
+           pressed;
 }
 
 juce::File saveSnapshot (const juce::Image& image, const juce::String& name)

@@ -10,6 +10,46 @@
 // installed where a host finds them, and reading what the display shows back.
 namespace windowtest
 {
+/** A host's window around the plug-in's editor: a desktop window of its own at the screen's
+    corner, following the size the editor asks for. */
+class HostWindow : public juce::Component
+{
+public:
+    explicit HostWindow (juce::AudioProcessor& processor)
+    {
+        setName ("Skorvath test host");
+        setOpaque (true);
+        editor.reset (processor.createEditorIfNeeded());
+        if (editor != nullptr)
+        {
+            addAndMakeVisible (*editor);
+            childBoundsChanged (editor.get());
+        }
+        setTopLeftPosition (0, 0);
+        addToDesktop (0);
+        setVisible (true);
+    }
+
+    ~HostWindow() override
+    {
+        if (editor != nullptr)
+            if (auto* processor = editor->getAudioProcessor())
+                processor->editorBeingDeleted (editor.get());
+        editor.reset();
+        removeFromDesktop();
+    }
+
+    void childBoundsChanged (juce::Component*) override
+    {
+        if (editor != nullptr)
+            setSize (juce::jmax (1, editor->getWidth()), juce::jmax (1, editor->getHeight()));
+    }
+
+    void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::magenta); }
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
+};
+
 /** The folder that this test program sees as the system's shared data root ("/opt"), or the
     empty file when the program could not give itself one (then nothing is installed). The
     program binds a temporary folder over it in a mount namespace of its own before main, so
@@ -52,6 +92,14 @@ int distinctColours (const juce::Image& image);
 /** Runs the host's message loop, as a host does between its callbacks, until done() holds or
     the limit passes; false when it passed. */
 bool pumpUntil (const std::function<bool()>& done, int limitMilliseconds = 10000);
+
+/** Real input through the X server's test extension, as a user's mouse and keyboard give it:
+    whichever window is under the pointer (or has the input focus) receives it. False when the
+    display or the extension is missing. */
+bool clickAt (juce::Point<int> screenPosition, int clicks = 1);
+bool typeText (const juce::String& asciiText);
+/** One press and release of the key of an X key symbol name ("Escape", "Return", "Down"). */
+bool pressKey (const char* keySymbolName);
 
 /** Writes the picture under $SKORVATH_BINARY_DIR/snapshots/windows. */
 juce::File saveSnapshot (const juce::Image& image, const juce::String& name);
