@@ -106,19 +106,30 @@ ContentBrowser::ContentPanel::~ContentPanel()
     container.removeAllChildren();
 }
 
-void ContentBrowser::ContentPanel::showAddGroupMenu()
+juce::PopupMenu ContentBrowser::ContentPanel::createAddGroupMenu()
 {
     juce::PopupMenu menu;
     menu.setLookAndFeel (&getLookAndFeel());
-    menu.addItem (1, "Add group");
+    menu.addItem (addGroupId, "Add group");
+    return menu;
+}
+
+void ContentBrowser::ContentPanel::addGroupMenuItemChosen (int result)
+{
+    if (result == addGroupId)
+        filtersEditor.getFilterComp().showNewGroupDialog();
+}
+
+void ContentBrowser::ContentPanel::showAddGroupMenu()
+{
     juce::Component::SafePointer<ContentPanel> safe (this);
 
-    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&filterHeader),
-                        [safe] (int result)
-                        {
-                            if (safe != nullptr && result == 1)
-                                safe->filtersEditor.getFilterComp().showNewGroupDialog();
-                        });
+    createAddGroupMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&filterHeader),
+                                        [safe] (int result)
+                                        {
+                                            if (safe != nullptr)
+                                                safe->addGroupMenuItemChosen (result);
+                                        });
 }
 
 void ContentBrowser::ContentPanel::resized()

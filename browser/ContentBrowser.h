@@ -56,7 +56,13 @@ public:
         ~ContentPanel() override;
 
         void resized() override;
+
+        /** The menu of the "Filter" title, which is clickable only while the filter is on. */
         void showAddGroupMenu();
+        juce::PopupMenu createAddGroupMenu();
+        /** Result 1 opens the filter pane's "New Group" dialog; any other does nothing. */
+        void addGroupMenuItemChosen (int result);
+        static constexpr int addGroupId = 1;
 
         Container container;
         juce::Viewport viewport;
