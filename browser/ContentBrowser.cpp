@@ -164,10 +164,8 @@ void ContentBrowser::ContentPanel::resized()
 }
 
 //==============================================================================
-ContentBrowser::Resizer::Resizer (ContentBrowser& browser, int& drivenWidth,
-                                  std::function<void (int, int)> onDrag)
+ContentBrowser::Resizer::Resizer (int& drivenWidth, std::function<void (int, int)> onDrag)
     : button ({}, juce::DrawableButton::ImageFitted)
-    , owner (browser)
     , width (drivenWidth)
     , callback (std::move (onDrag))
 {
@@ -251,13 +249,13 @@ ContentBrowser::ContentBrowser (BasePlugin& owner, int index, const Resources& w
     , favouriteButton (iconFor (BrowserIcons::heart))
     , okButton ("OK", {})
     , cancelButton ("Cancel", {})
-    , leftResizer (*this, leftPaneWidth,
+    , leftResizer (leftPaneWidth,
                    [this] (int start, int distance)
                    {
                        leftPaneWidth = juce::jmax (juce::jmin (start + distance, maxPaneWidth), minPaneWidth);
                        resized();
                    })
-    , rightResizer (*this, rightPaneWidth,
+    , rightResizer (rightPaneWidth,
                     [this] (int start, int distance)
                     {
                         rightPaneWidth =

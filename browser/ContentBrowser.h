@@ -77,8 +77,7 @@ public:
     class Resizer : public juce::Component
     {
     public:
-        Resizer (ContentBrowser& owner, int& width,
-                 std::function<void (int startWidth, int distance)> onDrag);
+        Resizer (int& width, std::function<void (int startWidth, int distance)> onDrag);
 
         void mouseDown (const juce::MouseEvent&) override;
         void mouseDrag (const juce::MouseEvent&) override;
@@ -89,7 +88,6 @@ public:
         juce::DrawableButton button;
 
     private:
-        ContentBrowser& owner;
         int& width;
         int startWidth = 0;
         juce::SharedResourcePointer<GlobalGuiTheme> theme;

@@ -93,7 +93,9 @@ TEST (DragOut, APressBecomesADragPastTheThreshold)
 
         EXPECT_EQ (f.list().isDragAndDropActive(), c.drags);
         if (c.drags)
+        {
             EXPECT_EQ ((int)f.list().getCurrentDragDescription(), 123);
+        }
 
         endDrag (f.list(), f.editor, input, start + juce::Point<int> (c.distance, 0), mods);
         juce::ModifierKeys::currentModifiers = {};
