@@ -106,19 +106,30 @@ ContentBrowser::ContentPanel::~ContentPanel()
     container.removeAllChildren();
 }
 
-void ContentBrowser::ContentPanel::showAddGroupMenu()
+juce::PopupMenu ContentBrowser::ContentPanel::createAddGroupMenu()
 {
     juce::PopupMenu menu;
     menu.setLookAndFeel (&getLookAndFeel());
-    menu.addItem (1, "Add group");
+    menu.addItem (addGroupId, "Add group");
+    return menu;
+}
+
+void ContentBrowser::ContentPanel::addGroupMenuItemChosen (int result)
+{
+    if (result == addGroupId)
+        filtersEditor.getFilterComp().showNewGroupDialog();
+}
+
+void ContentBrowser::ContentPanel::showAddGroupMenu()
+{
     juce::Component::SafePointer<ContentPanel> safe (this);
 
-    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&filterHeader),
-                        [safe] (int result)
-                        {
-                            if (safe != nullptr && result == 1)
-                                safe->filtersEditor.getFilterComp().showNewGroupDialog();
-                        });
+    createAddGroupMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&filterHeader),
+                                        [safe] (int result)
+                                        {
+                                            if (safe != nullptr)
+                                                safe->addGroupMenuItemChosen (result);
+                                        });
 }
 
 void ContentBrowser::ContentPanel::resized()
@@ -153,10 +164,8 @@ void ContentBrowser::ContentPanel::resized()
 }
 
 //==============================================================================
-ContentBrowser::Resizer::Resizer (ContentBrowser& browser, int& drivenWidth,
-                                  std::function<void (int, int)> onDrag)
+ContentBrowser::Resizer::Resizer (int& drivenWidth, std::function<void (int, int)> onDrag)
     : button ({}, juce::DrawableButton::ImageFitted)
-    , owner (browser)
     , width (drivenWidth)
     , callback (std::move (onDrag))
 {
@@ -240,13 +249,13 @@ ContentBrowser::ContentBrowser (BasePlugin& owner, int index, const Resources& w
     , favouriteButton (iconFor (BrowserIcons::heart))
     , okButton ("OK", {})
     , cancelButton ("Cancel", {})
-    , leftResizer (*this, leftPaneWidth,
+    , leftResizer (leftPaneWidth,
                    [this] (int start, int distance)
                    {
                        leftPaneWidth = juce::jmax (juce::jmin (start + distance, maxPaneWidth), minPaneWidth);
                        resized();
                    })
-    , rightResizer (*this, rightPaneWidth,
+    , rightResizer (rightPaneWidth,
                     [this] (int start, int distance)
                     {
                         rightPaneWidth =

@@ -56,7 +56,13 @@ public:
         ~ContentPanel() override;
 
         void resized() override;
+
+        /** The menu of the "Filter" title, which is clickable only while the filter is on. */
         void showAddGroupMenu();
+        juce::PopupMenu createAddGroupMenu();
+        /** Result 1 opens the filter pane's "New Group" dialog; any other does nothing. */
+        void addGroupMenuItemChosen (int result);
+        static constexpr int addGroupId = 1;
 
         Container container;
         juce::Viewport viewport;
@@ -71,8 +77,7 @@ public:
     class Resizer : public juce::Component
     {
     public:
-        Resizer (ContentBrowser& owner, int& width,
-                 std::function<void (int startWidth, int distance)> onDrag);
+        Resizer (int& width, std::function<void (int startWidth, int distance)> onDrag);
 
         void mouseDown (const juce::MouseEvent&) override;
         void mouseDrag (const juce::MouseEvent&) override;
@@ -83,7 +88,6 @@ public:
         juce::DrawableButton button;
 
     private:
-        ContentBrowser& owner;
         int& width;
         int startWidth = 0;
         juce::SharedResourcePointer<GlobalGuiTheme> theme;

@@ -611,19 +611,30 @@ void ItemInfo::confirmText (TextEditorEx& editor, const juce::String& before, bo
     setEditMode (none);
 }
 
-void ItemInfo::showAddGroupMenu()
+juce::PopupMenu ItemInfo::createAddGroupMenu()
 {
     juce::PopupMenu menu;
     menu.setLookAndFeel (&getLookAndFeel());
-    menu.addItem (1, "Add group", true, false);
+    menu.addItem (addGroupId, "Add group", true, false);
+    return menu;
+}
+
+void ItemInfo::addGroupMenuItemChosen (int result)
+{
+    if (result == addGroupId)
+        tagsEditor.showNewGroupDialog();
+}
+
+void ItemInfo::showAddGroupMenu()
+{
     juce::Component::SafePointer<ItemInfo> safe (this);
 
-    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&tagsHeader),
-                        [safe] (int result)
-                        {
-                            if (safe != nullptr && result == 1)
-                                safe->tagsEditor.showNewGroupDialog();
-                        });
+    createAddGroupMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&tagsHeader),
+                                        [safe] (int result)
+                                        {
+                                            if (safe != nullptr)
+                                                safe->addGroupMenuItemChosen (result);
+                                        });
 }
 
 //==============================================================================

@@ -111,6 +111,13 @@ public:
     void resized() override;
     void lookAndFeelChanged() override;
 
+    /** The menu of the "Tags" title, which is clickable only while tags are edited. */
+    void showAddGroupMenu();
+    juce::PopupMenu createAddGroupMenu();
+    /** Result 1 opens the tag pane's "New Group" dialog; any other does nothing. */
+    void addGroupMenuItemChosen (int result);
+    static constexpr int addGroupId = 1;
+
     static constexpr int authorLimit = 64;
     static constexpr int descriptionLimit = 1024;
 
@@ -137,7 +144,6 @@ private:
     void startEdit (Header& header, int mode);
     void confirmTags();
     void confirmText (TextEditorEx& editor, const juce::String& before, bool isAuthor);
-    void showAddGroupMenu();
     void bringIntoView (juce::Component& header, juce::Component& editor);
     ContentItem* findInSource (const ContentItem& item) const;
 

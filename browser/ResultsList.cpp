@@ -261,9 +261,10 @@ void ResultsList::Item::mouseDoubleClick (const juce::MouseEvent& e)
 
 void ResultsList::Item::lookAndFeelChanged()
 {
-    auto& theme = *list.theme;
-    pinButton.setImages (theme.pinIconThemed.get(), nullptr, nullptr, nullptr, theme.pinIcon.get());
-    favouriteButton.setImages (theme.heartIconThemed.get(), nullptr, nullptr, nullptr, theme.heartIcon.get());
+    auto& listTheme = *list.theme;
+    pinButton.setImages (listTheme.pinIconThemed.get(), nullptr, nullptr, nullptr, listTheme.pinIcon.get());
+    favouriteButton.setImages (listTheme.heartIconThemed.get(), nullptr, nullptr, nullptr,
+                               listTheme.heartIcon.get());
 }
 
 void ResultsList::Item::paint (juce::Graphics& g)
@@ -296,10 +297,7 @@ void ResultsList::Item::resized()
 }
 
 //==============================================================================
-ResultsList::Containter::Containter (ResultsList& owner)
-    : list (owner)
-{
-}
+ResultsList::Containter::Containter() = default;
 
 void ResultsList::Containter::paintOverChildren (juce::Graphics& g)
 {
@@ -318,7 +316,6 @@ ResultsList::ResultsList (ContentBrowser& owner, ItemInfo& pane)
     : browser (owner)
     , itemPane (pane)
     , viewport (*this)
-    , container (*this)
 {
     viewport.setScrollBarsShown (false, true);
     viewport.setWantsKeyboardFocus (false);

@@ -84,12 +84,11 @@ public:
     class Containter : public juce::Component
     {
     public:
-        explicit Containter (ResultsList& list);
+        Containter();
         void paintOverChildren (juce::Graphics&) override;
 
     private:
         juce::SharedResourcePointer<GlobalGuiTheme> theme;
-        ResultsList& list;
     };
 
     ResultsList (ContentBrowser& browser, ItemInfo& itemPane);

@@ -373,11 +373,11 @@ void PopupMenuEx::PopupMenuComponent::reopen()
 }
 
 void PopupMenuEx::PopupMenuComponent::requestMenu (PopupMenuEx* menu, juce::Rectangle<int> area,
-                                                   int placement, bool immediate)
+                                                   int menuPlacement, bool immediate)
 {
     pendingMenu = menu;
     pendingArea = area;
-    pendingPlacement = placement;
+    pendingPlacement = menuPlacement;
 
     if (menu == currentMenu)
         stopTimer();

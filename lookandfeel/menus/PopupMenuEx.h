@@ -171,7 +171,7 @@ public:
     /** Asks for a menu level to be shown against area (host coordinates) with a placement: at
         once with immediate, else after the 100 ms hover delay; nothing changes when menu is the
         current one. */
-    void requestMenu (PopupMenuEx* menu, juce::Rectangle<int> area, int placement, bool immediate);
+    void requestMenu (PopupMenuEx* menu, juce::Rectangle<int> area, int menuPlacement, bool immediate);
 
     /** Shows the pending menu level now, closing deeper or sibling levels first. */
     virtual void openPendingMenu();

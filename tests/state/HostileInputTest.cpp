@@ -94,9 +94,11 @@ TEST_F (HostileInput, AcceptedStateChunksCanAlwaysBeSavedAgain)
         EXPECT_NE (editor->getChildByName ("Browsers"), nullptr);
 
         if (c.strayContent != nullptr)
+        {
             EXPECT_FALSE (editor->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader())
                               .contains (juce::String (">") + c.strayContent))
                 << editor->toString();
+        }
 
         // The saved chunk reads back to itself in a new instance.
         auto next = makeInstance();

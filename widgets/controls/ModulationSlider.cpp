@@ -117,9 +117,9 @@ void ModulationSlider::OwnLookAndFeel::drawLinearSliderBackground (juce::Graphic
     if (slider == nullptr)
         return;
 
-    const auto& geometry = slider->getGeometry();
+    const auto& metrics = slider->getGeometry();
     const auto w = (float)slider->getWidth();
-    const auto barY = geometry.halfHeight + 10.0f;
+    const auto barY = metrics.halfHeight + 10.0f;
 
     g.setFont (slider->getLabelFont());
 
@@ -127,7 +127,7 @@ void ModulationSlider::OwnLookAndFeel::drawLinearSliderBackground (juce::Graphic
     if (amount != 0.0f)
     {
         g.setColour (barColour);
-        g.drawLine (w / 2.0f, barY, w / 2.0f + amount * geometry.trackLength / 2.0f, barY, 4.0f);
+        g.drawLine (w / 2.0f, barY, w / 2.0f + amount * metrics.trackLength / 2.0f, barY, 4.0f);
     }
 
     g.setColour (scaleColour);

@@ -142,7 +142,7 @@ juce::String RoomVisualizer::Room::Object::getLabelText() const
            juce::String (juce::CharPointer_UTF8 ("\xc2\xb0"));
 }
 
-void RoomVisualizer::Room::Object::paint (juce::Graphics& g, const juce::Font& font) const
+void RoomVisualizer::Room::Object::paint (juce::Graphics& g, const juce::Font& labelFont) const
 {
     g.setColour (colour);
     g.fillEllipse (pixel.x - 5.0f, pixel.y - 5.0f, 10.0f, 10.0f);
@@ -152,21 +152,20 @@ void RoomVisualizer::Room::Object::paint (juce::Graphics& g, const juce::Font& f
     g.drawLine (pixel.x, pixel.y, pixel.x + std::cos (a) * d, pixel.y - std::sin (a) * d, 1.0f);
 
     const auto lines = juce::StringArray::fromLines (getLabelText());
-    const auto coordinatesWidth = juce::roundToInt (std::ceil (font.getStringWidthFloat (lines[1])));
+    const auto coordinatesWidth = juce::roundToInt (std::ceil (labelFont.getStringWidthFloat (lines[1])));
     const auto px = juce::roundToInt (pixel.x), py = juce::roundToInt (pixel.y);
     const auto left = (justification & juce::Justification::left) != 0;
     const auto startX = left ? px + 10 : px - coordinatesWidth - 10;
     // The microphones' labels stand above their dots, the speakers' below.
-    const auto baseline = py + 5 - (speaker ? 0 : (int)(3.0f * font.getHeight()));
+    const auto baseline = py + 5 - (speaker ? 0 : (int)(3.0f * labelFont.getHeight()));
 
-    g.setFont (font);
+    g.setFont (labelFont);
     g.drawMultiLineText (getLabelText(), startX, baseline, coordinatesWidth,
                          juce::Justification (justification));
 }
 
 //==============================================================================
-RoomVisualizer::Room::Room (RoomVisualizer& o)
-    : owner (o)
+RoomVisualizer::Room::Room()
 {
     font = fonts->toEmbedded (juce::Font());
 
@@ -373,7 +372,6 @@ void RoomVisualizer::Room::paint (juce::Graphics& g)
 //==============================================================================
 RoomVisualizer::RoomVisualizer (const juce::ValueTree& element, Skin& skin)
     : juce::Component (SkinElements::getText (element, "name"))
-    , room (*this)
 {
     for (size_t i = 0; i < std::size (objectSetups); ++i)
     {

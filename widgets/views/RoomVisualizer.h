@@ -54,7 +54,7 @@ public:
             /** Writes x and y (to two decimals) from the pixel position. */
             void writeParameters();
 
-            void paint (juce::Graphics& g, const juce::Font& font) const;
+            void paint (juce::Graphics& g, const juce::Font& labelFont) const;
             /** "M1", the coordinates with two decimals joined by a multiplication sign, the angle
                 in degrees, on three lines. */
             juce::String getLabelText() const;
@@ -92,7 +92,7 @@ public:
             numObjects
         };
 
-        explicit Room (RoomVisualizer& owner);
+        Room();
         ~Room() override;
 
         /** Binds the room's width and length parameters (either may be null). */
@@ -149,7 +149,6 @@ public:
 
     private:
         juce::SharedResourcePointer<EmbeddedFonts> fonts;
-        RoomVisualizer& owner;
         juce::Viewport viewport;
         Parameter* widthParameter = nullptr;
         Parameter* lengthParameter = nullptr;
