@@ -34,7 +34,8 @@ sanitized_run () {
             *) leaks=1 ;;
         esac
         # Programs that show real windows get a virtual display of their own.
-        display=()
+        # The others are headless by design and never see the desktop's display.
+        display=(env -u DISPLAY)
         case "$folder" in
             windows) display=(xvfb-run -a -s "-screen 0 2560x1600x24") ;;
         esac

@@ -58,6 +58,8 @@ protected:
             GTEST_SKIP() << "no shared data folder of the test's own: " << isolationError();
         if (!hasDisplay())
             GTEST_SKIP() << "no display: run under xvfb-run -a";
+        // Windows of another process may go between listing them and asking for their size.
+        ignoreXErrors();
         ASSERT_TRUE (installedSkins().getChildFile ("1180.kelvraskin").existsAsFile());
     }
 
