@@ -1,5 +1,9 @@
 #include "plugin/BasePlugin.h"
 
+#if JUCE_USE_SSE_INTRINSICS
+#include <xmmintrin.h>
+#endif
+
 #include <cerrno>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -354,6 +358,39 @@ void BasePlugin::prepare (int maximumBlockSize, double sampleRate)
         owningProcessor->setLatencySamples (getLatencySamples());
 }
 
+namespace
+{
+// Denormals flushed for a block, as juce::ScopedNoDenormals does, but the status register is
+// written only when a flag is missing: hosts usually set them already, and a write costs
+// more than a read.
+#if JUCE_USE_SSE_INTRINSICS
+class NoDenormals
+{
+public:
+    NoDenormals() noexcept
+        : previous (_mm_getcsr())
+    {
+        if ((previous & mask) != mask)
+            _mm_setcsr (previous | mask);
+    }
+
+    ~NoDenormals()
+    {
+        if ((previous & mask) != mask)
+            _mm_setcsr (previous);
+    }
+
+private:
+    static constexpr unsigned int mask = 0x8040; // flush to zero, denormals are zero
+    const unsigned int previous;
+
+    JUCE_DECLARE_NON_COPYABLE (NoDenormals)
+};
+#else
+using NoDenormals = juce::ScopedNoDenormals;
+#endif
+} // namespace
+
 void BasePlugin::process (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, bool bypassed)
 {
     if (!bypassed && owningProcessor != nullptr)
@@ -376,19 +413,20 @@ void BasePlugin::process (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& mi
     blockInfo.playHead = owningProcessor != nullptr ? owningProcessor->getPlayHead() : nullptr;
     blockInfo.bypassed = bypassed;
 
-    // Changes made inside (a MIDI controller's) are told to the host once more later.
+    // Changes made inside (a MIDI controller's) are told to the host once more later. Only
+    // this thread compares the id with its own, so the stores need no ordering.
     struct ProcessingThread
     {
         explicit ProcessingThread (std::atomic<juce::Thread::ThreadID>& idToSet)
             : id (idToSet)
         {
-            id.store (juce::Thread::getCurrentThreadId());
+            id.store (juce::Thread::getCurrentThreadId(), std::memory_order_relaxed);
         }
-        ~ProcessingThread() { id.store (nullptr); }
+        ~ProcessingThread() { id.store (nullptr, std::memory_order_relaxed); }
         std::atomic<juce::Thread::ThreadID>& id;
     } processingThreadSet (processingThread);
 
-    juce::ScopedNoDenormals noDenormals;
+    const NoDenormals noDenormals;
     processCore (blockInfo);
 }
 
@@ -808,7 +846,7 @@ void BasePlugin::tellHostParameterChanged (Parameter* parameter)
     // A change the processing made (a MIDI controller's): told once more from the message
     // thread. Other changes off it (a state a host sets on a thread of its own) are not, so
     // an old value told late never overrides a newer one.
-    if (processingThread.load() == juce::Thread::getCurrentThreadId() &&
+    if (processingThread.load (std::memory_order_relaxed) == juce::Thread::getCurrentThreadId() &&
         !hostValueAnnouncer.isMessageThread())
         hostValueAnnouncer.announce (slot, value);
 }
