@@ -1,9 +1,5 @@
 #include "plugin/BasePlugin.h"
 
-#if JUCE_USE_SSE_INTRINSICS
-#include <xmmintrin.h>
-#endif
-
 #include <cerrno>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -358,39 +354,6 @@ void BasePlugin::prepare (int maximumBlockSize, double sampleRate)
         owningProcessor->setLatencySamples (getLatencySamples());
 }
 
-namespace
-{
-// Denormals flushed for a block, as juce::ScopedNoDenormals does, but the status register is
-// written only when a flag is missing: hosts usually set them already, and a write costs
-// more than a read.
-#if JUCE_USE_SSE_INTRINSICS
-class NoDenormals
-{
-public:
-    NoDenormals() noexcept
-        : previous (_mm_getcsr())
-    {
-        if ((previous & mask) != mask)
-            _mm_setcsr (previous | mask);
-    }
-
-    ~NoDenormals()
-    {
-        if ((previous & mask) != mask)
-            _mm_setcsr (previous);
-    }
-
-private:
-    static constexpr unsigned int mask = 0x8040; // flush to zero, denormals are zero
-    const unsigned int previous;
-
-    JUCE_DECLARE_NON_COPYABLE (NoDenormals)
-};
-#else
-using NoDenormals = juce::ScopedNoDenormals;
-#endif
-} // namespace
-
 void BasePlugin::process (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, bool bypassed)
 {
     if (!bypassed && owningProcessor != nullptr)
@@ -413,20 +376,19 @@ void BasePlugin::process (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& mi
     blockInfo.playHead = owningProcessor != nullptr ? owningProcessor->getPlayHead() : nullptr;
     blockInfo.bypassed = bypassed;
 
-    // Changes made inside (a MIDI controller's) are told to the host once more later. Only
-    // this thread compares the id with its own, so the stores need no ordering.
+    // Changes made inside (a MIDI controller's) are told to the host once more later.
     struct ProcessingThread
     {
         explicit ProcessingThread (std::atomic<juce::Thread::ThreadID>& idToSet)
             : id (idToSet)
         {
-            id.store (juce::Thread::getCurrentThreadId(), std::memory_order_relaxed);
+            id.store (juce::Thread::getCurrentThreadId());
         }
-        ~ProcessingThread() { id.store (nullptr, std::memory_order_relaxed); }
+        ~ProcessingThread() { id.store (nullptr); }
         std::atomic<juce::Thread::ThreadID>& id;
     } processingThreadSet (processingThread);
 
-    const NoDenormals noDenormals;
+    juce::ScopedNoDenormals noDenormals;
     processCore (blockInfo);
 }
 
@@ -846,7 +808,7 @@ void BasePlugin::tellHostParameterChanged (Parameter* parameter)
     // A change the processing made (a MIDI controller's): told once more from the message
     // thread. Other changes off it (a state a host sets on a thread of its own) are not, so
     // an old value told late never overrides a newer one.
-    if (processingThread.load (std::memory_order_relaxed) == juce::Thread::getCurrentThreadId() &&
+    if (processingThread.load() == juce::Thread::getCurrentThreadId() &&
         !hostValueAnnouncer.isMessageThread())
         hostValueAnnouncer.announce (slot, value);
 }
