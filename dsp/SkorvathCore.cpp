@@ -797,6 +797,10 @@ int SkorvathCore::stepSmoothersUntilSettled (int n) noexcept
 {
     // In stereo no filter reads the smoothers sample by sample, so they run ahead of the
     // rest; once settled their values stay for the rest of the chunk (holdSettledValues).
+    // At rest (the usual case between parameter changes) a step would only store the same
+    // values again: the held values cover the whole chunk.
+    if (smootherA.atRest() && smootherB.atRest() && smootherC.atRest())
+        return 0;
     float* arrays[12];
     for (int a = 0; a < 12; ++a)
         arrays[a] = perSample[a].data();

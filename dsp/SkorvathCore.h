@@ -13,6 +13,8 @@
 #include <array>
 #include <cmath>
 #include <atomic>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 /** Four one-pole glides stepped together once per sample, with one coefficient. Arrays
@@ -37,7 +39,27 @@ struct ParameterSmoother
         }
         return moved;
     }
+    /** True when a step would give back every value to the bit, so it can be left out. */
+    bool atRest() const noexcept
+    {
+        bool still = true;
+        for (int i = 0; i < 4; ++i)
+        {
+            const float next = OnePoleSmoother::next (current[(size_t)i], target[(size_t)i], coefficient);
+            still &= bitsEqual (next, current[(size_t)i]);
+        }
+        return still;
+    }
     void snap() noexcept { current = target; }
+
+private:
+    static bool bitsEqual (float a, float b) noexcept
+    {
+        std::uint32_t x, y;
+        std::memcpy (&x, &a, sizeof (x));
+        std::memcpy (&y, &b, sizeof (y));
+        return x == y;
+    }
 };
 
 /** Mutes the output around a change of the distortion function: fade out (100 ms), hold

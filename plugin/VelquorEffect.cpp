@@ -45,41 +45,36 @@ void MidiEventBuffer::addEvents (const juce::MidiBuffer& midi)
     restartReading();
 }
 
-bool MidiEventBuffer::nextEventAt (juce::MidiMessageMetadata& out, int position)
+int MidiEventBuffer::nextEventPosition()
 {
     if (!hasMore)
-        return false;
+        return noEvent;
 
     if (!peeked)
     {
         if (iterator == readBuffer->cend())
         {
             hasMore = false;
-            return false;
+            return noEvent;
         }
 
         peekedEvent = *iterator;
         ++iterator;
         peekedPosition = peekedEvent.samplePosition;
-
-        if (peekedPosition == position)
-        {
-            out = peekedEvent;
-            return true;
-        }
-
         peeked = true;
+    }
+
+    return peekedPosition;
+}
+
+bool MidiEventBuffer::nextEventAt (juce::MidiMessageMetadata& out, int position)
+{
+    if (nextEventPosition() != position)
         return false;
-    }
 
-    if (position == peekedPosition)
-    {
-        peeked = false;
-        out = peekedEvent;
-        return true;
-    }
-
-    return false;
+    peeked = false;
+    out = peekedEvent;
+    return true;
 }
 
 void MidiEventBuffer::endBlock (int numSamples)
@@ -208,26 +203,27 @@ void VelquorEffect::processCore (BlockInfo& block)
     if (block.midi != nullptr)
         midiEvents.addEvents (*block.midi);
 
+    // The core runs from one event's position to the next, so a block without MIDI is
+    // one run and no sample is visited here.
     pending = 0;
+    int done = 0;
     juce::MidiMessageMetadata event;
 
-    for (int i = 0; i < numSamples; ++i)
+    for (int next = midiEvents.nextEventPosition(); next < numSamples; next = midiEvents.nextEventPosition())
     {
-        if (midiEvents.nextEventAt (event, i))
+        pending = next - done;
+        processPendingSamples (block.bypassed);
+        done = next;
+
+        while (midiEvents.nextEventAt (event, next))
         {
-            processPendingSamples (block.bypassed);
-
-            do
-            {
-                // A controller message is three bytes, so the message needs no storage.
-                if (event.numBytes == 3 && (event.data[0] & 0xf0) == 0xb0)
-                    handleMidiController (event.getMessage());
-            } while (midiEvents.nextEventAt (event, i));
+            // A controller message is three bytes, so the message needs no storage.
+            if (event.numBytes == 3 && (event.data[0] & 0xf0) == 0xb0)
+                handleMidiController (event.getMessage());
         }
-
-        ++pending;
     }
 
+    pending = numSamples - done;
     processPendingSamples (block.bypassed);
     midiEvents.endBlock (numSamples);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <limits>
 #include <memory>
 
 #include "plugin/BasePlugin.h"
@@ -24,6 +25,9 @@ public:
         asked in rising order. The event's bytes stay in the buffer until endBlock, so
         nothing is copied. */
     bool nextEventAt (juce::MidiMessageMetadata& out, int position);
+    /** The position of the next event not yet taken, or noEvent when none is left. */
+    int nextEventPosition();
+    static constexpr int noEvent = std::numeric_limits<int>::max();
     /** Keeps the events at or past numSamples, moved to the next block's time. */
     void endBlock (int numSamples);
 

@@ -393,6 +393,18 @@ TEST (CoreFlow, BlockSizeDoesNotChangeTheOutput)
             h.run (l2, r2, blockSize);
             l.insert (l.end(), l2.begin(), l2.end());
             r.insert (r.end(), r2.begin(), r2.end());
+            // Long enough for every glide to come to rest, then one more change: the glides
+            // stand still and start again inside blocks.
+            auto l3 = noise (30000, 0.5f, 9), r3 = noise (30000, 0.5f, 10);
+            h.run (l3, r3, blockSize);
+            h.setFloat (Id::filterResonance (1), 0.2f);
+            h.setFloat (Id::threshold, 0.7f);
+            auto l4 = noise (3000, 0.5f, 11), r4 = noise (3000, 0.5f, 12);
+            h.run (l4, r4, blockSize);
+            for (const auto* part : {&l3, &l4})
+                l.insert (l.end(), part->begin(), part->end());
+            for (const auto* part : {&r3, &r4})
+                r.insert (r.end(), part->begin(), part->end());
             return std::make_pair (l, r);
         };
         const auto whole = render (512);

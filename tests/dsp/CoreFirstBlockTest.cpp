@@ -69,6 +69,62 @@ TEST (CoreFirstBlock, ChangesAfterTheFirstBlockStillGlide)
         far += std::fabs (l[s] - in[s - latency]) > 0.05f ? 1 : 0;
     EXPECT_GT (far, 300u);
 }
+
+// The filters' volumes, cutoffs and Qs and the shaper's threshold glide too, in stereo as
+// well, after standing still for a whole block: the output starts beside the old value's
+// and ends beside the new one's.
+TEST (CoreFirstBlock, FilterAndShaperGlidesStartFromRest)
+{
+    struct Case
+    {
+        const char* name;
+        int id;
+        float from, to;
+    };
+    const Case cases[] = {
+        {"filter 1 volume", Id::filter1Volume, 1.0f, 0.3f},
+        {"filter 1 cutoff", Id::filter1Cutoff, 0.4f, 0.9f},
+        {"filter 1 resonance", Id::filter1Resonance, 0.0f, 0.9f},
+        {"threshold", Id::threshold, 0.3f, 0.9f},
+    };
+    const int half = 2048;
+    const auto in = noise (2 * half, 0.7f, 34);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        // Changed after the first block; the old value throughout; the new one throughout.
+        const auto render = [&] (float first, float second)
+        {
+            WetCore h;
+            h.setFloat (c.id, first);
+            h.prepare (44100.0, half);
+            auto l = in, r = in;
+            h.core.processStereo (l.data(), r.data(), l.data(), r.data(), half, false);
+            h.setFloat (c.id, second);
+            h.core.processStereo (l.data() + half, r.data() + half, l.data() + half, r.data() + half, half,
+                                  false);
+            return l;
+        };
+        const auto changed = render (c.from, c.to), before = render (c.from, c.from),
+                   after = render (c.to, c.to);
+        const auto distance =
+            [] (const std::vector<float>& a, const std::vector<float>& b, size_t from, size_t to)
+        {
+            double sum = 0.0;
+            for (size_t s = from; s < to; ++s)
+                sum += std::fabs (a[s] - b[s]);
+            return sum;
+        };
+        const size_t start = (size_t)half, end = 2 * (size_t)half;
+        ASSERT_GT (distance (before, after, start, end), 1.0) << "the change must be audible";
+        EXPECT_LT (distance (changed, before, start, start + 8),
+                   0.25 * distance (after, before, start, start + 8))
+            << "no jump at the change";
+        EXPECT_LT (distance (changed, after, end - 400, end),
+                   0.25 * distance (changed, before, end - 400, end))
+            << "the glide reaches the new value";
+    }
+}
 } // namespace
 
 namespace

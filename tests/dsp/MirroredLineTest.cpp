@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace
 {
 // Writes 1, 2, 3, ... to channel 0 and their negatives to channel 1, then checks every read
@@ -67,4 +69,47 @@ TEST (MirroredLine, ClearForgetsBothCopiesAndALengthChangeStartsSilent)
     line.setLength (4);
     EXPECT_EQ (line.getLength(), 4);
     checkLaps (line, 2);
+}
+
+// A run written at once leaves both copies as writing its values one at a time does,
+// whether or not it wraps and whatever is left after the steps of four.
+TEST (MirroredLine, RunsMatchSingleWritesAcrossTheWrap)
+{
+    struct Case
+    {
+        int length, start, count;
+    };
+    const Case cases[] = {
+        {10, 0, 1}, {10, 0, 4}, {10, 2, 7}, {10, 7, 3}, {10, 8, 9}, {10, 9, 10}, {13, 5, 13}, {64, 60, 64},
+    };
+    for (const auto& c : cases)
+    {
+        MirroredLine<2> runs, singles;
+        runs.setLength (c.length);
+        singles.setLength (c.length);
+        std::vector<float> values ((size_t)c.count);
+        for (int k = 0; k < c.count; ++k)
+            values[(size_t)k] = 0.5f + (float)k;
+
+        runs.view().writeRun (1, c.start, values.data(), c.count);
+        int position = c.start;
+        for (int k = 0; k < c.count; ++k)
+        {
+            singles.write (1, position, values[(size_t)k]);
+            position = singles.next (position);
+        }
+
+        const auto a = runs.view(), b = singles.view();
+        for (int p = 0; p < c.length; ++p)
+            for (int delay = 0; delay < c.length; ++delay)
+            {
+                ASSERT_EQ (a.read (1, p, delay), b.read (1, p, delay))
+                    << "length " << c.length << " start " << c.start << " count " << c.count;
+                ASSERT_EQ (a.read (0, p, delay), 0.0f) << "the other channel is left alone";
+            }
+        // The second copy too: a window from any slot reads both.
+        for (int p = 0; p < c.length; ++p)
+            for (int k = 0; k < c.length; ++k)
+                ASSERT_EQ (a.from (1, p)[k], b.from (1, p)[k]);
+    }
 }

@@ -89,6 +89,10 @@ TEST_F (EffectLayer, RunLengthsAndControllerValuesPerBlock)
         {"event exactly at the end", 256, {{256, 90}}, {{256, 0}}, {{256, 90}}},
         {"negative position", 256, {{-5, 40}, {50, 50}}, {{50, 40}, {206, 50}}, {{256, 50}}},
         {"controller at the last sample", 128, {{127, 127}}, {{127, 0}, {1, 127}}, {{128, 127}}},
+        {"controllers at the first and the last sample", 64, {{0, 5}, {63, 6}}, {{63, 5}, {1, 6}}, {{64, 6}}},
+        {"one-sample block, controller at 0", 1, {{0, 7}}, {{1, 7}}, {{1, 7}}},
+        {"one-sample block, controller carried", 1, {{1, 8}}, {{1, 0}}, {{1, 8}}},
+        {"note and controller at one position", 64, {{20, -1}, {20, 9}}, {{20, 0}, {44, 9}}, {{64, 9}}},
     };
 
     auto runsOf = [this]
@@ -168,6 +172,18 @@ TEST_F (EffectLayer, LockAndDenormalsAroundCoreCalls)
     }
 
     EXPECT_FALSE (juce::FloatVectorOperations::areDenormalsDisabled()) << "restored after the block";
+
+    {
+        // A host that flushes denormals itself keeps them flushed after the block.
+        const juce::ScopedNoDenormals hostFlushes;
+        plugin->calls.clear();
+        processBlock (64, {});
+        ASSERT_EQ (runs().size(), 1u);
+        EXPECT_TRUE (runs()[0].denormalsOff);
+        EXPECT_TRUE (juce::FloatVectorOperations::areDenormalsDisabled());
+    }
+    plugin->calls.clear();
+    processBlock (128, midi);
     EXPECT_FALSE (isLockHeldElsewhere (plugin->pluginLock)) << "never across the whole block";
 
     // Parameter changes reach the core under the lock, from any thread.
@@ -349,6 +365,23 @@ TEST (MidiEventBufferTest, CarriesLateEventsAndKeepsOrder)
     events.endBlock (256);
     events.addEvents ({});
     EXPECT_FALSE (events.nextEventAt (out, 0));
+    EXPECT_EQ (events.nextEventPosition(), MidiEventBuffer::noEvent);
+
+    // The next position is only looked at: asking twice, or asking for another position
+    // first, takes nothing.
+    juce::MidiBuffer third;
+    third.addEvent (juce::MidiMessage::controllerEvent (1, 5, 5), 7);
+    third.addEvent (juce::MidiMessage::controllerEvent (1, 6, 6), 7);
+    events.addEvents (third);
+    EXPECT_EQ (events.nextEventPosition(), 7);
+    EXPECT_FALSE (events.nextEventAt (out, 3));
+    EXPECT_EQ (events.nextEventPosition(), 7);
+    ASSERT_TRUE (events.nextEventAt (out, 7));
+    EXPECT_EQ (out.getMessage().getControllerNumber(), 5);
+    EXPECT_EQ (events.nextEventPosition(), 7);
+    ASSERT_TRUE (events.nextEventAt (out, 7));
+    EXPECT_EQ (out.getMessage().getControllerNumber(), 6);
+    EXPECT_EQ (events.nextEventPosition(), MidiEventBuffer::noEvent);
 }
 
 namespace
