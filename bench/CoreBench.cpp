@@ -1,3 +1,4 @@
+#include "dsp/LookAheadDynamics.h"
 #include "dsp/SkorvathCore.h"
 
 #include <benchmark/benchmark.h>
@@ -88,7 +89,47 @@ void processOneSecond (benchmark::State& state)
         benchmark::Counter ((double)state.iterations(), benchmark::Counter::kIsRate);
 }
 
+// The dynamics alone, as the core runs them on its input: one second of stereo noise that
+// crosses the threshold, with the make-up on.
+void dynamicsOneSecond (benchmark::State& state)
+{
+    const FlushDenormals flush;
+    const double rate = 48000.0;
+    const int block = (int)state.range (0);
+    SampleRateContext context;
+    context.update (rate);
+    LookAheadDynamics dynamics (context);
+    dynamics.setTimes (0.1f, 100.0f);
+    dynamics.setThreshold (-20.0f);
+    dynamics.setMakeUpEnabled (true);
+    dynamics.updateCoefficients();
+    dynamics.prepare();
+
+    const int total = (int)rate;
+    std::vector<float> sourceL ((size_t)total), sourceR ((size_t)total);
+    std::mt19937 rng (11);
+    std::uniform_real_distribution<float> d (-0.5f, 0.5f);
+    for (int i = 0; i < total; ++i)
+    {
+        sourceL[(size_t)i] = d (rng);
+        sourceR[(size_t)i] = d (rng);
+    }
+    std::vector<float> l ((size_t)block), r ((size_t)block);
+    for (auto _ : state)
+    {
+        for (int i = 0; i < total; i += block)
+            dynamics.processStereoBlock (sourceL.data() + i, sourceR.data() + i, l.data(), r.data(),
+                                         std::min (block, total - i));
+        benchmark::DoNotOptimize (l.data());
+        benchmark::ClobberMemory();
+    }
+    state.counters["realtime_x"] =
+        benchmark::Counter ((double)state.iterations(), benchmark::Counter::kIsRate);
+}
+
 } // namespace
+
+BENCHMARK (dynamicsOneSecond)->Arg (512)->Arg (64)->ArgName ("block")->Unit (benchmark::kMillisecond);
 
 BENCHMARK (processOneSecond)
     ->ArgsProduct ({{0, 1, 2, 3}, {0, 1}, {512, 64}})

@@ -256,15 +256,39 @@ void LookAheadDynamics::processStereoBlock (const float* inL, const float* inR, 
             }
             values[k] = gain;
         }
-        for (int k = 0; k < count; ++k)
+        if (count <= delay)
         {
-            const float gain = values[k];
-            delayed.write (0, pos, xL[k]);
-            delayed.write (1, pos, xR[k]);
-            outL[start + k] = delayed.read (0, pos, delay) * gain;
-            outR[start + k] = delayed.read (1, pos, delay) * gain;
-            pos = delayed.next (pos);
+            // Every read of the run goes back further than the run is long, so it finds what
+            // the sample-by-sample order would: the reads can all come first, then the writes,
+            // each over whole pieces of the ring.
+            delayed.forEachPiece (pos, count,
+                                  [&] (int first, int n, int at)
+                                  {
+                                      const float* dl = delayed.readPiece (0, at, delay);
+                                      const float* dr = delayed.readPiece (1, at, delay);
+                                      const float* g = values + first;
+                                      float* yl = outL + start + first;
+                                      float* yr = outR + start + first;
+                                      for (int k = 0; k < n; ++k)
+                                      {
+                                          yl[k] = dl[k] * g[k];
+                                          yr[k] = dr[k] * g[k];
+                                      }
+                                  });
+            delayed.writeRun (0, pos, xL, count);
+            delayed.writeRun (1, pos, xR, count);
+            pos = delayed.advance (pos, count);
         }
+        else
+            for (int k = 0; k < count; ++k)
+            {
+                const float gain = values[k];
+                delayed.write (0, pos, xL[k]);
+                delayed.write (1, pos, xR[k]);
+                outL[start + k] = delayed.read (0, pos, delay) * gain;
+                outR[start + k] = delayed.read (1, pos, delay) * gain;
+                pos = delayed.next (pos);
+            }
     }
     threshold.current = thresholdNow;
     makeUp.current = makeUpNow;

@@ -48,19 +48,23 @@ inline float atLeastZero (float x) noexcept
 #endif
 }
 
-/** a <= b ? ifTrue : ifFalse and a > b ? ifTrue : ifFalse, without a branch. */
+/** a <= b ? ifTrue : ifFalse and a > b ? ifTrue : ifFalse, without a branch. Every lane
+    holds the values (a single-lane load would zero the others, which the compiler does
+    through an integer register, on the critical path of the envelopes that use these);
+    lane 0 is the result.
+*/
 #if defined(__SSE2__)
 inline float selectByMask (__m128 mask, float ifTrue, float ifFalse) noexcept
 {
     return _mm_cvtss_f32 (
-        _mm_or_ps (_mm_and_ps (mask, _mm_set_ss (ifTrue)), _mm_andnot_ps (mask, _mm_set_ss (ifFalse))));
+        _mm_or_ps (_mm_and_ps (mask, _mm_set1_ps (ifTrue)), _mm_andnot_ps (mask, _mm_set1_ps (ifFalse))));
 }
 #endif
 
 inline float selectIfNotAbove (float a, float b, float ifTrue, float ifFalse) noexcept
 {
 #if defined(__SSE2__)
-    return selectByMask (_mm_cmple_ss (_mm_set_ss (a), _mm_set_ss (b)), ifTrue, ifFalse);
+    return selectByMask (_mm_cmple_ps (_mm_set1_ps (a), _mm_set1_ps (b)), ifTrue, ifFalse);
 #else
     return a <= b ? ifTrue : ifFalse;
 #endif
@@ -69,7 +73,7 @@ inline float selectIfNotAbove (float a, float b, float ifTrue, float ifFalse) no
 inline float selectIfAbove (float a, float b, float ifTrue, float ifFalse) noexcept
 {
 #if defined(__SSE2__)
-    return selectByMask (_mm_cmpgt_ss (_mm_set_ss (a), _mm_set_ss (b)), ifTrue, ifFalse);
+    return selectByMask (_mm_cmpgt_ps (_mm_set1_ps (a), _mm_set1_ps (b)), ifTrue, ifFalse);
 #else
     return a > b ? ifTrue : ifFalse;
 #endif

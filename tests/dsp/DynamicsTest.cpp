@@ -78,36 +78,41 @@ TEST (Dynamics, BlockFormMatchesSampleBySample)
     // Runs of every length around the block form's inner run, through a threshold glide
     // and levels above and below it; then, once the glides have settled (where the block
     // form takes its table look-ups many samples at a time), the same again, with silence
-    // and levels beyond full scale among them. With make-up and without.
-    for (const bool makeUp : {true, false})
-    {
-        SampleRateContext ctx;
-        LookAheadDynamics a (ctx), b (ctx);
-        for (auto* d : {&a, &b})
+    // and levels beyond full scale among them. With make-up and without, at rates where the
+    // look-ahead is shorter than the inner run (8 kHz), where the ring is no longer than it
+    // must be (384 kHz) and between.
+    for (const double rate : {8000.0, 44100.0, 48000.0, 384000.0})
+        for (const bool makeUp : {true, false})
         {
-            d->setThreshold (-12.0f);
-            d->setMakeUpEnabled (makeUp);
-            d->prepare();
-            d->setThreshold (-30.0f);
-        }
-        int differences = 0, index = 0;
-        for (int length : {1, 31, 32, 33, 100, 7, 64, 500, 40000, 1, 31, 32, 33, 100, 7, 64, 500, 48, 17})
-        {
-            std::vector<float> l ((size_t)length), r ((size_t)length), al ((size_t)length),
-                ar ((size_t)length), bl ((size_t)length), br ((size_t)length);
-            for (int i = 0; i < length; ++i, ++index)
+            SampleRateContext ctx;
+            ctx.update (rate);
+            LookAheadDynamics a (ctx), b (ctx);
+            for (auto* d : {&a, &b})
             {
-                const float level = index % 300 < 150 ? 1.5f : (index % 1000 < 900 ? 0.02f : 0.0f);
-                l[(size_t)i] = level * std::sin (0.05f * (float)index);
-                r[(size_t)i] = 0.5f * level * std::cos (0.03f * (float)index);
-                a.processStereo (l[(size_t)i], r[(size_t)i], al[(size_t)i], ar[(size_t)i]);
+                d->setThreshold (-12.0f);
+                d->setMakeUpEnabled (makeUp);
+                d->prepare();
+                d->setThreshold (-30.0f);
             }
-            b.processStereoBlock (l.data(), r.data(), bl.data(), br.data(), length);
-            for (int i = 0; i < length; ++i)
-                differences += (al[(size_t)i] != bl[(size_t)i]) + (ar[(size_t)i] != br[(size_t)i]);
+            int differences = 0, index = 0;
+            for (int length :
+                 {1, 31, 32, 33, 100, 7, 64, 500, 40000, 1, 31, 32, 33, 100, 7, 64, 500, 48, 17, 1999, 3})
+            {
+                std::vector<float> l ((size_t)length), r ((size_t)length), al ((size_t)length),
+                    ar ((size_t)length), bl ((size_t)length), br ((size_t)length);
+                for (int i = 0; i < length; ++i, ++index)
+                {
+                    const float level = index % 300 < 150 ? 1.5f : (index % 1000 < 900 ? 0.02f : 0.0f);
+                    l[(size_t)i] = level * std::sin (0.05f * (float)index);
+                    r[(size_t)i] = 0.5f * level * std::cos (0.03f * (float)index);
+                    a.processStereo (l[(size_t)i], r[(size_t)i], al[(size_t)i], ar[(size_t)i]);
+                }
+                b.processStereoBlock (l.data(), r.data(), bl.data(), br.data(), length);
+                for (int i = 0; i < length; ++i)
+                    differences += (al[(size_t)i] != bl[(size_t)i]) + (ar[(size_t)i] != br[(size_t)i]);
+            }
+            EXPECT_EQ (differences, 0) << rate << (makeUp ? " Hz with make-up" : " Hz without make-up");
         }
-        EXPECT_EQ (differences, 0) << (makeUp ? "with make-up" : "without make-up");
-    }
 }
 
 TEST (Dynamics, RingIsLongerThanTheLookAheadAtEveryRate)
@@ -183,33 +188,38 @@ TEST (Limiter, OneSidedSignalIsHeldLikeACentredOne)
 TEST (Limiter, BlockFormMatchesSampleBySample)
 {
     // Runs of every length around the block form's inner run, through a gain change, a
-    // make-up glide and levels on both sides of the knee.
-    SampleRateContext ctx;
-    OutputLimiter a (ctx, true), b (ctx, true);
-    a.prepare (512);
-    b.prepare (512);
-    a.setOutputGainTarget (0.3f);
-    b.setOutputGainTarget (0.3f);
-    a.setMakeUpTarget (6.0f);
-    b.setMakeUpTarget (6.0f);
-    int differences = 0, index = 0;
-    for (int length : {1, 31, 32, 33, 100, 7, 64, 500})
+    // make-up glide and levels on both sides of the knee; at rates where the line is much
+    // longer than the look-ahead and where it is one sample longer (384 kHz).
+    for (const double rate : {44100.0, 96000.0, 384000.0})
     {
-        std::vector<float> l ((size_t)length), r ((size_t)length);
-        for (int i = 0; i < length; ++i, ++index)
+        SampleRateContext ctx;
+        ctx.update (rate);
+        OutputLimiter a (ctx, true), b (ctx, true);
+        a.prepare (512);
+        b.prepare (512);
+        a.setOutputGainTarget (0.3f);
+        b.setOutputGainTarget (0.3f);
+        a.setMakeUpTarget (6.0f);
+        b.setMakeUpTarget (6.0f);
+        int differences = 0, index = 0;
+        for (int length : {1, 31, 32, 33, 100, 7, 64, 500, 1999, 3})
         {
-            const float level = index % 300 < 150 ? 2.0f : 0.05f;
-            l[(size_t)i] = level * std::sin (0.05f * (float)index);
-            r[(size_t)i] = 0.5f * level * std::cos (0.03f * (float)index);
+            std::vector<float> l ((size_t)length), r ((size_t)length);
+            for (int i = 0; i < length; ++i, ++index)
+            {
+                const float level = index % 300 < 150 ? 2.0f : 0.05f;
+                l[(size_t)i] = level * std::sin (0.05f * (float)index);
+                r[(size_t)i] = 0.5f * level * std::cos (0.03f * (float)index);
+            }
+            std::vector<float> bl = l, br = r;
+            for (int i = 0; i < length; ++i)
+                a.processStereo (l[(size_t)i], r[(size_t)i], l[(size_t)i], r[(size_t)i]);
+            b.processStereoBlock (bl.data(), br.data(), length);
+            for (int i = 0; i < length; ++i)
+                differences += (l[(size_t)i] != bl[(size_t)i]) + (r[(size_t)i] != br[(size_t)i]);
         }
-        std::vector<float> bl = l, br = r;
-        for (int i = 0; i < length; ++i)
-            a.processStereo (l[(size_t)i], r[(size_t)i], l[(size_t)i], r[(size_t)i]);
-        b.processStereoBlock (bl.data(), br.data(), length);
-        for (int i = 0; i < length; ++i)
-            differences += (l[(size_t)i] != bl[(size_t)i]) + (r[(size_t)i] != br[(size_t)i]);
+        EXPECT_EQ (differences, 0) << rate << " Hz";
     }
-    EXPECT_EQ (differences, 0);
 }
 
 TEST (Limiter, LowLevelsPassDelayedByTheLookAhead)
