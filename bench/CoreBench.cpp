@@ -3,7 +3,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include <random>
+#include "BenchSignals.h"
+
 #include <vector>
 
 #if defined(__SSE__)
@@ -62,14 +63,7 @@ void processOneSecond (benchmark::State& state)
     core.prepare (true, true);
 
     const int total = (int)rate;
-    std::vector<float> sourceL ((size_t)total), sourceR ((size_t)total);
-    std::mt19937 rng (7);
-    std::uniform_real_distribution<float> d (-0.5f, 0.5f);
-    for (int i = 0; i < total; ++i)
-    {
-        sourceL[(size_t)i] = d (rng);
-        sourceR[(size_t)i] = d (rng);
-    }
+    const StereoNoise source (total, 7);
     std::vector<float> l ((size_t)block), r ((size_t)block);
 
     for (auto _ : state)
@@ -77,8 +71,8 @@ void processOneSecond (benchmark::State& state)
         for (int i = 0; i < total; i += block)
         {
             const int n = std::min (block, total - i);
-            std::copy (sourceL.begin() + i, sourceL.begin() + i + n, l.begin());
-            std::copy (sourceR.begin() + i, sourceR.begin() + i + n, r.begin());
+            std::copy (source.left.begin() + i, source.left.begin() + i + n, l.begin());
+            std::copy (source.right.begin() + i, source.right.begin() + i + n, r.begin());
             core.processStereo (l.data(), r.data(), l.data(), r.data(), n, false);
         }
         benchmark::DoNotOptimize (l.data());
@@ -106,19 +100,12 @@ void dynamicsOneSecond (benchmark::State& state)
     dynamics.prepare();
 
     const int total = (int)rate;
-    std::vector<float> sourceL ((size_t)total), sourceR ((size_t)total);
-    std::mt19937 rng (11);
-    std::uniform_real_distribution<float> d (-0.5f, 0.5f);
-    for (int i = 0; i < total; ++i)
-    {
-        sourceL[(size_t)i] = d (rng);
-        sourceR[(size_t)i] = d (rng);
-    }
+    const StereoNoise source (total, 11);
     std::vector<float> l ((size_t)block), r ((size_t)block);
     for (auto _ : state)
     {
         for (int i = 0; i < total; i += block)
-            dynamics.processStereoBlock (sourceL.data() + i, sourceR.data() + i, l.data(), r.data(),
+            dynamics.processStereoBlock (source.left.data() + i, source.right.data() + i, l.data(), r.data(),
                                          std::min (block, total - i));
         benchmark::DoNotOptimize (l.data());
         benchmark::ClobberMemory();

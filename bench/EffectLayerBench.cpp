@@ -1,10 +1,11 @@
 #include <benchmark/benchmark.h>
 
+#include "BenchSignals.h"
+
 #include "dsp/VelquorEffectCore.h"
 #include "plugin/PluginAudioProcessor.h"
 #include "plugin/Skorvath.h"
 
-#include <random>
 #include <vector>
 
 // The plug-in object as a host's wrapper drives it, without the host: one second of stereo
@@ -102,14 +103,7 @@ template <typename Product> void effectLayerOneSecond (benchmark::State& state)
     processor->prepareToPlay (rate, block);
 
     const int total = (int)rate;
-    std::vector<float> sourceL ((size_t)total), sourceR ((size_t)total);
-    std::mt19937 rng (25);
-    std::uniform_real_distribution<float> d (-0.5f, 0.5f);
-    for (int i = 0; i < total; ++i)
-    {
-        sourceL[(size_t)i] = d (rng);
-        sourceR[(size_t)i] = d (rng);
-    }
+    const StereoNoise source (total, 25);
     juce::AudioBuffer<float> buffer (2, block);
     juce::MidiBuffer midi;
 
@@ -120,8 +114,8 @@ template <typename Product> void effectLayerOneSecond (benchmark::State& state)
             const int n = std::min (block, total - i);
             if (n != buffer.getNumSamples())
                 buffer.setSize (2, n, false, false, true);
-            buffer.copyFrom (0, 0, sourceL.data() + i, n);
-            buffer.copyFrom (1, 0, sourceR.data() + i, n);
+            buffer.copyFrom (0, 0, source.left.data() + i, n);
+            buffer.copyFrom (1, 0, source.right.data() + i, n);
             processor->processBlock (buffer, midi);
         }
         benchmark::DoNotOptimize (buffer.getReadPointer (0));

@@ -212,9 +212,7 @@ protected:
     {
         if (isolatedSharedRoot() == juce::File() || !hasDisplay())
             return;
-        installedSkins().deleteRecursively();
-        installedSkins().getParentDirectory().createDirectory();
-        EditorTest::builtSkins().copyDirectoryTo (installedSkins());
+        replaceInstalledSkins (EditorTest::builtSkins());
         installedPresets().deleteRecursively();
         installedPresets().createDirectory();
         factoryPackage().copyFileTo (installedPresets().getChildFile (factoryPackage().getFileName()));

@@ -47,9 +47,7 @@ protected:
     {
         if (isolatedSharedRoot() == juce::File() || !hasDisplay())
             return;
-        installedSkins().deleteRecursively();
-        installedSkins().getParentDirectory().createDirectory();
-        EditorTest::builtSkins().copyDirectoryTo (installedSkins());
+        replaceInstalledSkins (EditorTest::builtSkins());
     }
 
     void SetUp() override

@@ -66,6 +66,14 @@ inline juce::File installedSkins()
     return isolatedSharedRoot().getChildFile ("Kelvra Group/Skorvath 2/Skins");
 }
 
+/** Installs a copy of the built skins as the only ones in installedSkins(). */
+inline void replaceInstalledSkins (const juce::File& builtSkins)
+{
+    installedSkins().deleteRecursively();
+    installedSkins().getParentDirectory().createDirectory();
+    builtSkins.copyDirectoryTo (installedSkins());
+}
+
 /** Makes X protocol errors harmless from now on: the bundles' own copies of the library put the
     handler of their choice in place and take it away again, which leaves Xlib's, which exits
     the program on the first error (a property a display without a window manager lacks). */
