@@ -1,8 +1,9 @@
-// The built VST3 loaded through JUCE's plug-in hosting and timed as a host runs it, side by
-// side with another plug-in (a peer) given on the command line, so that the figures are
-// ratios that hold on any machine. Each round times every configuration of ours and then
-// the peer at the same block size, one after the other; the best round of each counts.
-// Pin the program to one core (taskset -c N) so that both run on the same one.
+// The built VST3 and LV2 loaded through JUCE's plug-in hosting and timed as a host runs them,
+// side by side with another plug-in (a peer) given on the command line, so that the figures
+// are ratios that hold on any machine; each format pays its own host's work per block. Each
+// round times every configuration of ours and then the peer at the same block size, one
+// after the other; the best round of each counts. Pin the program to one core
+// (taskset -c N) so that all run on the same one.
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -22,12 +23,7 @@ const char* const qualityNames[] = {"Draft", "Normal", "High", "Ultra"};
 
 struct Options
 {
-    juce::String plugin =
-#if defined(SKORVATH_VST3_BUNDLE)
-        SKORVATH_VST3_BUNDLE;
-#else
-        {};
-#endif
+    juce::StringArray plugins;
     juce::String peer;
     int rounds = 9;
     double seconds = 2.0;
@@ -37,13 +33,15 @@ struct Options
 
 void printUsage()
 {
-    std::printf ("usage: skorvath_hosted_bench [--plugin BUNDLE.vst3] [--peer LV2-URI|BUNDLE.vst3]\n"
-                 "                             [--rounds N] [--seconds S] [--blocks 512,64] "
-                 "[--qualities 0,1,2,3]\n"
-                 "Times the plug-in at 48 kHz in stereo on noise, from the state it starts with,\n"
-                 "at each processing quality (0 Draft .. 3 Ultra) and block size; with a peer,\n"
-                 "the peer at each block size as well, interleaved, and the ratios of the two.\n"
-                 "Run it on one core: taskset -c 3 skorvath_hosted_bench --peer URI\n");
+    std::printf (
+        "usage: skorvath_hosted_bench [--plugin BUNDLE.vst3|LV2-URI ...] [--peer LV2-URI|BUNDLE.vst3]\n"
+        "                             [--rounds N] [--seconds S] [--blocks 512,64] "
+        "[--qualities 0,1,2,3]\n"
+        "Times the plug-in (by default this build's VST3 and LV2) at 48 kHz in stereo on\n"
+        "noise, from the state it starts with,\n"
+        "at each processing quality (0 Draft .. 3 Ultra) and block size; with a peer,\n"
+        "the peer at each block size as well, interleaved, and the ratios of the two.\n"
+        "Run it on one core: taskset -c 3 skorvath_hosted_bench --peer URI\n");
 }
 
 std::vector<int> numberList (const juce::String& text)
@@ -62,7 +60,7 @@ bool parse (int argc, char** argv, Options& options)
         const juce::String arg (argv[i]);
         const bool hasValue = i + 1 < argc;
         if (arg == "--plugin" && hasValue)
-            options.plugin = argv[++i];
+            options.plugins.add (argv[++i]);
         else if (arg == "--peer" && hasValue)
             options.peer = argv[++i];
         else if (arg == "--rounds" && hasValue)
@@ -82,7 +80,16 @@ bool parse (int argc, char** argv, Options& options)
     options.qualities.erase (std::remove_if (options.qualities.begin(), options.qualities.end(),
                                              [] (int q) { return q < 0 || q > 3; }),
                              options.qualities.end());
-    return options.plugin.isNotEmpty() && !options.blockSizes.empty() && !options.qualities.empty();
+    if (options.plugins.isEmpty())
+    {
+#if defined(SKORVATH_VST3_BUNDLE)
+        options.plugins.add (SKORVATH_VST3_BUNDLE);
+#endif
+#if defined(SKORVATH_LV2_URI)
+        options.plugins.add (SKORVATH_LV2_URI);
+#endif
+    }
+    return !options.plugins.isEmpty() && !options.blockSizes.empty() && !options.qualities.empty();
 }
 
 // The plug-in reads and writes its user folders below HOME: the bench gives it a fresh one,
@@ -103,6 +110,14 @@ struct TemporaryHome
 
 struct Formats
 {
+    Formats()
+    {
+        // The format has loaded the system's plug-ins; this build's LV2 bundle joins them.
+#if defined(SKORVATH_LV2_FOLDER)
+        lv2.searchPathsForPlugins (juce::FileSearchPath (SKORVATH_LV2_FOLDER), false, false);
+#endif
+    }
+
     juce::VST3PluginFormat vst3;
     juce::LV2PluginFormat lv2;
 
@@ -146,17 +161,77 @@ struct Formats
     }
 };
 
-// The plug-in's own state document, inside the hosted VST3's chunk.
+// Where the plug-in's own state sits in what a host saves: the VST3 wrapping is a document
+// whose "IComponent" holds it in base 64; the LV2 one a Turtle text whose longest quoted
+// string does.
+struct HostState
+{
+    explicit HostState (juce::AudioPluginInstance& instance)
+    {
+        juce::MemoryBlock outer;
+        instance.getStateInformation (outer);
+        if (auto head = juce::AudioProcessor::getXmlFromBinary (outer.getData(), (int)outer.getSize()))
+        {
+            if (auto* component = head->getChildByName ("IComponent"))
+            {
+                vst3 = std::move (head);
+                encoded = component->getAllSubText().trim();
+            }
+            return;
+        }
+        turtle = outer.toString();
+        for (int open = turtle.indexOfChar ('"'); open >= 0;)
+        {
+            const int close = turtle.indexOfChar (open + 1, '"');
+            if (close < 0)
+                break;
+            if (close - open - 1 > encoded.length())
+            {
+                encoded = turtle.substring (open + 1, close);
+                start = open + 1;
+            }
+            open = turtle.indexOfChar (close + 1, '"');
+        }
+    }
+
+    std::unique_ptr<juce::XmlElement> document() const
+    {
+        juce::MemoryBlock inner;
+        if (encoded.isEmpty() || !inner.fromBase64Encoding (encoded))
+            return nullptr;
+        return juce::AudioProcessor::getXmlFromBinary (inner.getData(), (int)inner.getSize());
+    }
+
+    void restore (juce::AudioPluginInstance& instance, const juce::XmlElement& document) const
+    {
+        juce::MemoryBlock inner;
+        juce::AudioProcessor::copyXmlToBinary (document, inner);
+        const auto text = inner.toBase64Encoding();
+        juce::MemoryBlock outer;
+        if (vst3 != nullptr)
+        {
+            juce::XmlElement head ("VST3PluginState");
+            head.createNewChildElement ("IComponent")->addTextElement (text);
+            juce::AudioProcessor::copyXmlToBinary (head, outer);
+        }
+        else
+        {
+            const auto changed =
+                turtle.substring (0, start) + text + turtle.substring (start + encoded.length());
+            outer.append (changed.toRawUTF8(), changed.getNumBytesAsUTF8());
+        }
+        instance.setStateInformation (outer.getData(), (int)outer.getSize());
+    }
+
+    std::unique_ptr<juce::XmlElement> vst3;
+    juce::String turtle, encoded;
+    int start = 0;
+};
+
+// The plug-in's own state document, inside what the host saves.
 std::unique_ptr<juce::XmlElement> pluginState (juce::AudioPluginInstance& instance)
 {
-    juce::MemoryBlock outer;
-    instance.getStateInformation (outer);
-    const auto head = juce::AudioProcessor::getXmlFromBinary (outer.getData(), (int)outer.getSize());
-    if (head == nullptr || head->getChildByName ("IComponent") == nullptr)
-        return nullptr;
-    juce::MemoryBlock inner;
-    inner.fromBase64Encoding (head->getChildByName ("IComponent")->getAllSubText());
-    return juce::AudioProcessor::getXmlFromBinary (inner.getData(), (int)inner.getSize());
+    return HostState (instance).document();
 }
 
 juce::XmlElement* valueElement (juce::XmlElement& state, const juce::String& section,
@@ -173,7 +248,8 @@ juce::XmlElement* valueElement (juce::XmlElement& state, const juce::String& sec
 // the state stays the one the instance started with.
 bool setQuality (juce::AudioPluginInstance& instance, int quality)
 {
-    auto state = pluginState (instance);
+    const HostState saved (instance);
+    auto state = saved.document();
     if (state == nullptr)
         return false;
     for (auto* which : {"Real-time Processing Quality", "Offline Processing Quality"})
@@ -183,13 +259,7 @@ bool setQuality (juce::AudioPluginInstance& instance, int quality)
             return false;
         element->setAttribute ("value", qualityNames[quality]);
     }
-    juce::MemoryBlock inner;
-    juce::AudioProcessor::copyXmlToBinary (*state, inner);
-    juce::XmlElement head ("VST3PluginState");
-    head.createNewChildElement ("IComponent")->addTextElement (inner.toBase64Encoding());
-    juce::MemoryBlock outer;
-    juce::AudioProcessor::copyXmlToBinary (head, outer);
-    instance.setStateInformation (outer.getData(), (int)outer.getSize());
+    saved.restore (instance, *state);
     const auto after = pluginState (instance);
     return after != nullptr && valueElement (*after, "ProcessingQuality", "Real-time Processing Quality")
                                        ->getStringAttribute ("value") == qualityNames[quality];
@@ -282,7 +352,8 @@ int runBench (const Options& options)
     }
 
     std::vector<std::unique_ptr<juce::AudioPluginInstance>> instances;
-    std::vector<Run> ours, peers; // ours: block size major, then quality
+    // ours: plug-in major, then block size, then quality; peers: one per block size.
+    std::vector<Run> ours, peers;
     juce::String error, stateText, peerName;
     // A peer that is not there is left out, not an error: the bench still times ours.
     bool withPeer = options.peer.isNotEmpty();
@@ -291,27 +362,29 @@ int runBench (const Options& options)
         std::printf ("peer %s: %s; timing Skorvath 2 alone\n", options.peer.toRawUTF8(), error.toRawUTF8());
         withPeer = false;
     }
-    for (int blockSize : options.blockSizes)
-    {
-        for (int quality : options.qualities)
-        {
-            auto instance = formats.load (options.plugin, blockSize, error);
-            if (instance == nullptr)
+    for (const auto& plugin : options.plugins)
+        for (int blockSize : options.blockSizes)
+            for (int quality : options.qualities)
             {
-                std::fprintf (stderr, "cannot load %s: %s\n", options.plugin.toRawUTF8(), error.toRawUTF8());
-                return 1;
+                auto instance = formats.load (plugin, blockSize, error);
+                if (instance == nullptr)
+                {
+                    std::fprintf (stderr, "cannot load %s: %s\n", plugin.toRawUTF8(), error.toRawUTF8());
+                    return 1;
+                }
+                if (stateText.isEmpty())
+                    stateText = describeState (*instance);
+                if (!setQuality (*instance, quality))
+                {
+                    std::fprintf (stderr, "cannot set the quality %s in %s\n", qualityNames[quality],
+                                  plugin.toRawUTF8());
+                    return 1;
+                }
+                ours.push_back ({instance.get(), blockSize});
+                instances.push_back (std::move (instance));
             }
-            if (stateText.isEmpty())
-                stateText = describeState (*instance);
-            if (!setQuality (*instance, quality))
-            {
-                std::fprintf (stderr, "cannot set the quality %s\n", qualityNames[quality]);
-                return 1;
-            }
-            ours.push_back ({instance.get(), blockSize});
-            instances.push_back (std::move (instance));
-        }
-        if (withPeer)
+    if (withPeer)
+        for (int blockSize : options.blockSizes)
         {
             auto peer = formats.load (options.peer, blockSize, error);
             if (peer == nullptr)
@@ -324,10 +397,12 @@ int runBench (const Options& options)
             peers.push_back ({peer.get(), blockSize});
             instances.push_back (std::move (peer));
         }
-    }
 
-    std::printf ("Skorvath 2 (%s) with its starting state: %s\n", options.plugin.toRawUTF8(),
-                 stateText.toRawUTF8());
+    const auto formatName = [] (const juce::String& plugin)
+    { return plugin.endsWithIgnoreCase (".vst3") ? "VST3" : "LV2"; };
+    for (const auto& plugin : options.plugins)
+        std::printf ("Skorvath 2 %s: %s\n", formatName (plugin), plugin.toRawUTF8());
+    std::printf ("its starting state: %s\n", stateText.toRawUTF8());
     if (!peers.empty())
         std::printf ("peer: %s (%s), its default settings\n", peerName.toRawUTF8(), options.peer.toRawUTF8());
     std::printf ("48 kHz stereo noise, %.1f s per pass, best of %d interleaved rounds, %d core(s) allowed, "
@@ -342,37 +417,57 @@ int runBench (const Options& options)
         for (auto& run : *list)
             timeOnce (run, left, right);
 
-    const size_t qualities = options.qualities.size();
+    const size_t blocks = options.blockSizes.size(), qualities = options.qualities.size();
+    const auto ourRun = [&] (size_t p, size_t b, size_t q) -> Run&
+    { return ours[(p * blocks + b) * qualities + q]; };
+    const auto keepBest = [&] (Run& run)
+    {
+        const double t = timeOnce (run, left, right);
+        run.best = run.best > 0.0 ? std::min (run.best, t) : t;
+    };
     for (int round = 0; round < options.rounds; ++round)
-        for (size_t b = 0; b < options.blockSizes.size(); ++b)
+        for (size_t b = 0; b < blocks; ++b)
             for (size_t q = 0; q < qualities; ++q)
             {
-                for (Run* run : {&ours[b * qualities + q], peers.empty() ? nullptr : &peers[b]})
-                {
-                    if (run == nullptr)
-                        continue;
-                    const double t = timeOnce (*run, left, right);
-                    run->best = run->best > 0.0 ? std::min (run->best, t) : t;
-                }
+                for (int p = 0; p < options.plugins.size(); ++p)
+                    keepBest (ourRun ((size_t)p, b, q));
+                if (!peers.empty())
+                    keepBest (peers[b]);
             }
 
-    std::printf ("\n| block | quality | Skorvath 2 | %s | ratio |\n|---|---|---|---|---|\n",
-                 peers.empty() ? "peer" : peerName.toRawUTF8());
-    for (size_t b = 0; b < options.blockSizes.size(); ++b)
+    // One column of figures and one of ratios per format of ours.
+    juce::String head = "| block | quality |", rule = "|---|---|";
+    for (const auto& plugin : options.plugins)
+    {
+        head << " Skorvath 2 " << formatName (plugin) << " |";
+        rule << "---|";
+    }
+    head << " " << (peers.empty() ? juce::String ("peer") : peerName) << " |";
+    rule << "---|";
+    for (const auto& plugin : options.plugins)
+    {
+        head << " ratio " << formatName (plugin) << " |";
+        rule << "---|";
+    }
+    std::printf ("\n%s\n%s\n", head.toRawUTF8(), rule.toRawUTF8());
+    for (size_t b = 0; b < blocks; ++b)
         for (size_t q = 0; q < qualities; ++q)
         {
-            const Run& run = ours[b * qualities + q];
-            const double factor = options.seconds / run.best;
-            if (peers.empty())
-                std::printf ("| %d | %s | %.0fx | - | - |\n", run.blockSize,
-                             qualityNames[options.qualities[q]], factor);
-            else
-            {
-                // The peer's best over every round at this block size.
-                const double peerFactor = options.seconds / peers[b].best;
-                std::printf ("| %d | %s | %.0fx | %.0fx | %.2f |\n", run.blockSize,
-                             qualityNames[options.qualities[q]], factor, peerFactor, factor / peerFactor);
-            }
+            juce::String line;
+            line << "| " << options.blockSizes[b] << " | " << qualityNames[options.qualities[q]] << " |";
+            // The peer's best over every round at this block size.
+            const double peerFactor = peers.empty() ? 0.0 : options.seconds / peers[b].best;
+            for (int p = 0; p < options.plugins.size(); ++p)
+                line << " "
+                     << juce::String::formatted ("%.0fx |", options.seconds / ourRun ((size_t)p, b, q).best);
+            line << (peers.empty() ? juce::String (" - |")
+                                   : juce::String::formatted (" %.0fx |", peerFactor));
+            for (int p = 0; p < options.plugins.size(); ++p)
+                line << (peers.empty()
+                             ? juce::String (" - |")
+                             : juce::String::formatted (
+                                   " %.2f |", options.seconds / ourRun ((size_t)p, b, q).best / peerFactor));
+            std::printf ("%s\n", line.toRawUTF8());
         }
     std::printf ("\nreal-time factors (seconds of audio per second); load average %s at the end\n",
                  loadAverage().toRawUTF8());
