@@ -1,4 +1,5 @@
 #include "dsp/LookAheadDynamics.h"
+#include "dsp/ResamplerBank.h"
 #include "dsp/SkorvathCore.h"
 
 #include <benchmark/benchmark.h>
@@ -114,7 +115,48 @@ void dynamicsOneSecond (benchmark::State& state)
         benchmark::Counter ((double)state.iterations(), benchmark::Counter::kIsRate);
 }
 
+// The two resamplers of a stereo pair alone, as the shaper runs them: runs of up to 256 input
+// samples up to the oversampled rate and straight back, over one second of stereo noise at
+// 48 kHz in host blocks of 512 or 64.
+void resamplerOneSecond (benchmark::State& state)
+{
+    const FlushDenormals flush;
+    const int factor = (int)state.range (0);
+    const int block = (int)state.range (1);
+    const int taps = factor == 16 ? 32 : 16;
+    ResamplerBank left (factor, taps), right (factor, taps);
+    const int total = 48000, run = 256;
+    const StereoNoise source (total, 13);
+    std::vector<float> subL ((size_t)(run * factor)), subR ((size_t)(run * factor));
+    std::vector<float> l ((size_t)block), r ((size_t)block);
+    for (auto _ : state)
+    {
+        for (int i = 0; i < total; i += block)
+        {
+            const int n = std::min (block, total - i);
+            for (int start = 0; start < n; start += run)
+            {
+                const int count = std::min (run, n - start);
+                ResamplerBank::interpolateStereo (left, right, source.left.data() + i + start,
+                                                  source.right.data() + i + start, count, subL.data(),
+                                                  subR.data());
+                ResamplerBank::decimateStereo (left, right, subL.data(), subR.data(), count, l.data() + start,
+                                               r.data() + start);
+            }
+        }
+        benchmark::DoNotOptimize (l.data());
+        benchmark::ClobberMemory();
+    }
+    state.counters["realtime_x"] =
+        benchmark::Counter ((double)state.iterations(), benchmark::Counter::kIsRate);
+}
+
 } // namespace
+
+BENCHMARK (resamplerOneSecond)
+    ->ArgsProduct ({{8, 16}, {512, 64}})
+    ->ArgNames ({"factor", "block"})
+    ->Unit (benchmark::kMillisecond);
 
 BENCHMARK (dynamicsOneSecond)->Arg (512)->Arg (64)->ArgName ("block")->Unit (benchmark::kMillisecond);
 

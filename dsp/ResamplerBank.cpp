@@ -380,6 +380,181 @@ decimateTwoStereo (const float* const* older, const float* const* row0, const fl
     }
 }
 
+// S samples x0.. of C channels per step: the windows share every coefficient, and
+// neighbouring windows share their history values, so each is broadcast once for all the
+// windows that read it. older[c] holds the Taps - 1 values before x0, oldest first, and x[c]
+// the S new ones: seen as one sequence, tap j >= 1 of x_s's window is its value j - 1 + s.
+// Each window is summed as in the single-sample form.
+template <int F, int Taps, int C, int S>
+__attribute__ ((target ("avx512f,avx512vl"), always_inline)) inline void
+interpolateSteps (const float* const* older, const float* const* x, const float* coeffs,
+                  float* const* out) noexcept
+{
+    // Every step loads the coefficients afresh: held over from step to step they would not
+    // fit in the registers, and the compiler would keep them on the stack instead.
+    __asm__("" : "+r"(coeffs));
+    using L = Lanes<F>;
+    using V = typename L::V;
+    const auto value = [&] (int c, int k) { return k < Taps - 1 ? older[c][k] : x[c][k - (Taps - 1)]; };
+    const V c0 = L::load (coeffs);
+    V even[C][S], odd[C][S];
+    for (int c = 0; c < C; ++c)
+        for (int s = 0; s < S; ++s)
+        {
+            even[c][s] = L::splat (x[c][s]) * c0;
+            odd[c][s] = V{};
+        }
+    // The pairs of taps that read history values only, in a loop; then those that reach
+    // the new values.
+    int j = 1;
+    // h[c] holds the values of the pair's windows, broadcast: each stays for the next pair,
+    // which reads it again two windows on.
+    V h[C][S + 1];
+    for (int c = 0; c < C; ++c)
+        for (int k = 0; k + 1 < S; ++k)
+            h[c][k] = L::splat (older[c][k]);
+#pragma GCC unroll 2
+    for (; j + S - 1 <= Taps - 2; j += 2)
+    {
+        const V a = L::load (coeffs + j * F), b = L::load (coeffs + (j + 1) * F);
+        for (int c = 0; c < C; ++c)
+        {
+            h[c][S - 1] = L::splat (older[c][j + S - 2]);
+            h[c][S] = L::splat (older[c][j + S - 1]);
+            for (int s = 0; s < S; ++s)
+            {
+                odd[c][s] += h[c][s] * a;
+                even[c][s] += h[c][s + 1] * b;
+            }
+            for (int k = 0; k + 1 < S; ++k)
+                h[c][k] = h[c][k + 2];
+        }
+    }
+#pragma GCC unroll 4
+    for (; j + 1 < Taps; j += 2)
+    {
+        const V a = L::load (coeffs + j * F), b = L::load (coeffs + (j + 1) * F);
+        for (int c = 0; c < C; ++c)
+            for (int s = 0; s < S; ++s)
+            {
+                odd[c][s] += L::splat (value (c, j - 1 + s)) * a;
+                even[c][s] += L::splat (value (c, j + s)) * b;
+            }
+    }
+    const V a = L::load (coeffs + j * F);
+    for (int c = 0; c < C; ++c)
+        for (int s = 0; s < S; ++s)
+        {
+            odd[c][s] += L::splat (value (c, j - 1 + s)) * a;
+            L::store (out[c] + s * F, even[c][s] + odd[c][s]);
+        }
+}
+
+// The decimator's sums of four windows, one register each, as Lanes<F>::total takes them:
+// the registers' four-phase groups are regrouped so that one addition serves all four
+// windows, in the same order, and the four sums land in the lowest lane of each group.
+__attribute__ ((target ("avx512f,avx512vl"), always_inline)) inline Vec4 groupTotals (__m512 t) noexcept
+{
+    // (t0 + t1) + (t2 + t3) in every group
+    const __m512 pairs = _mm512_add_ps (t, _mm512_movehdup_ps (t));
+    const __m512 sums = _mm512_add_ps (pairs, _mm512_permute_ps (pairs, 0x02));
+    return (Vec4)_mm512_castps512_ps128 (
+        _mm512_permutexvar_ps (_mm512_setr_epi32 (0, 4, 8, 12, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0), sums));
+}
+__attribute__ ((target ("avx512f,avx512vl"), always_inline)) inline Vec4 fourTotals (const Vec16* w) noexcept
+{
+    const __m512 ab0 = _mm512_shuffle_f32x4 ((__m512)w[0], (__m512)w[1], 0x44); // a0 a1 b0 b1
+    const __m512 ab1 = _mm512_shuffle_f32x4 ((__m512)w[0], (__m512)w[1], 0xee); // a2 a3 b2 b3
+    const __m512 cd0 = _mm512_shuffle_f32x4 ((__m512)w[2], (__m512)w[3], 0x44);
+    const __m512 cd1 = _mm512_shuffle_f32x4 ((__m512)w[2], (__m512)w[3], 0xee);
+    __m512 t = _mm512_shuffle_f32x4 (ab0, cd0, 0x88);             // a0 b0 c0 d0
+    t = _mm512_add_ps (t, _mm512_shuffle_f32x4 (ab0, cd0, 0xdd)); // + a1 b1 c1 d1
+    t = _mm512_add_ps (t, _mm512_shuffle_f32x4 (ab1, cd1, 0x88));
+    t = _mm512_add_ps (t, _mm512_shuffle_f32x4 (ab1, cd1, 0xdd));
+    return groupTotals (t);
+}
+__attribute__ ((target ("avx512f,avx512vl"), always_inline)) inline __m512 joinHalves (Vec8 low,
+                                                                                       Vec8 high) noexcept
+{
+    return _mm512_castpd_ps (_mm512_insertf64x4 (_mm512_castps_pd (_mm512_castps256_ps512 ((__m256)low)),
+                                                 _mm256_castps_pd ((__m256)high), 1));
+}
+__attribute__ ((target ("avx512f,avx512vl"), always_inline)) inline Vec4 fourTotals (const Vec8* w) noexcept
+{
+    const __m512 ab = joinHalves (w[0], w[1]), cd = joinHalves (w[2], w[3]);
+    return groupTotals (
+        _mm512_add_ps (_mm512_shuffle_f32x4 (ab, cd, 0x88), _mm512_shuffle_f32x4 (ab, cd, 0xdd)));
+}
+
+// The same for the decimator: rows of F sub-samples instead of single values (row[c] the
+// S new rows, one after the other), and each window's sum to one value (S a multiple of 4).
+template <int F, int Taps, int C, int S>
+__attribute__ ((target ("avx512f,avx512vl"), always_inline)) inline void
+decimateSteps (const float* const* older, const float* const* row, const float* coeffs, Vec4* sums) noexcept
+{
+    // Every step loads the coefficients afresh: held over from step to step they would not
+    // fit in the registers, and the compiler would keep them on the stack instead.
+    __asm__("" : "+r"(coeffs));
+    using L = Lanes<F>;
+    using V = typename L::V;
+    const auto rowAt = [&] (int c, int k)
+    { return k < Taps - 1 ? older[c] + k * F : row[c] + (k - (Taps - 1)) * F; };
+    const V c0 = L::load (coeffs);
+    V even[C][S], odd[C][S];
+    for (int c = 0; c < C; ++c)
+        for (int s = 0; s < S; ++s)
+        {
+            even[c][s] = L::load (row[c] + s * F) * c0;
+            odd[c][s] = V{};
+        }
+    int j = 1;
+    // As in the interpolator, each row stays in a register for the next pair.
+    V h[C][S + 1];
+    for (int c = 0; c < C; ++c)
+        for (int k = 0; k + 1 < S; ++k)
+            h[c][k] = L::load (older[c] + k * F);
+#pragma GCC unroll 2
+    for (; j + S - 1 <= Taps - 2; j += 2)
+    {
+        const V a = L::load (coeffs + j * F), b = L::load (coeffs + (j + 1) * F);
+        for (int c = 0; c < C; ++c)
+        {
+            h[c][S - 1] = L::load (older[c] + (j + S - 2) * F);
+            h[c][S] = L::load (older[c] + (j + S - 1) * F);
+            for (int s = 0; s < S; ++s)
+            {
+                odd[c][s] += h[c][s] * a;
+                even[c][s] += h[c][s + 1] * b;
+            }
+            for (int k = 0; k + 1 < S; ++k)
+                h[c][k] = h[c][k + 2];
+        }
+    }
+#pragma GCC unroll 4
+    for (; j + 1 < Taps; j += 2)
+    {
+        const V a = L::load (coeffs + j * F), b = L::load (coeffs + (j + 1) * F);
+        for (int c = 0; c < C; ++c)
+            for (int s = 0; s < S; ++s)
+            {
+                odd[c][s] += L::load (rowAt (c, j - 1 + s)) * a;
+                even[c][s] += L::load (rowAt (c, j + s)) * b;
+            }
+    }
+    const V a = L::load (coeffs + j * F);
+    for (int c = 0; c < C; ++c)
+    {
+        V w[S];
+        for (int s = 0; s < S; ++s)
+        {
+            odd[c][s] += L::load (rowAt (c, j - 1 + s)) * a;
+            w[s] = even[c][s] + odd[c][s];
+        }
+        for (int g = 0; g < S / 4; ++g)
+            sums[c * (S / 4) + g] = fourTotals (w + 4 * g);
+    }
+}
+
 // One row of 8 or 16 sub-samples, as one register: a library call for so few values costs
 // more than the copy.
 __attribute__ ((target ("avx512f,avx512vl"), always_inline)) inline void copyRow (const float* from,
@@ -467,6 +642,33 @@ ResamplerBank::interpolateStereo (ResamplerBank& left, ResamplerBank& right, con
         }
     }
     else
+    {
+        // Four samples per step; the rest two and one at a time.
+        for (; i + 3 < count; i += 4)
+        {
+            const float* older[2];
+            const float* newest[2] = {xL + i, xR + i};
+            float* out[2] = {subL + i * F, subR + i * F};
+            for (int c = 0; c < 2; ++c)
+                older[c] = banks[c]->inputRing.view().from (0, banks[c]->writeIndex) + 1;
+            if (F == 8)
+                interpolateSteps<8, 16, 2, 4> (older, newest, left.interpolationTaps.data(), out);
+            else
+                interpolateSteps<16, 32, 2, 4> (older, newest, left.interpolationTaps.data(), out);
+            // The new values go where the windows read their oldest, so after them.
+            for (int c = 0; c < 2; ++c)
+            {
+                ResamplerBank& b = *banks[c];
+                const MirroredLine<1>::View ring = b.inputRing.view();
+                int w = b.writeIndex;
+                for (int s = 0; s < 4; ++s)
+                {
+                    ring.write (0, w, x[c][i + s]);
+                    w = ring.next (w);
+                }
+                b.writeIndex = w;
+            }
+        }
         for (; i + 1 < count; i += 2)
         {
             const float* older[2];
@@ -496,6 +698,7 @@ ResamplerBank::interpolateStereo (ResamplerBank& left, ResamplerBank& right, con
                 b.writeIndex = ring.next (next);
             }
         }
+    }
     for (; i < count; ++i)
         for (int c = 0; c < 2; ++c)
             banks[c]->interpolate (x[c][i], sub[c] + i * F);
@@ -566,6 +769,35 @@ ResamplerBank::decimateStereo (ResamplerBank& left, ResamplerBank& right, const 
         }
     }
     else
+    {
+        for (; i + 3 < count; i += 4)
+        {
+            const float* older[2];
+            const float* rows[2] = {subL + i * F, subR + i * F};
+            for (int c = 0; c < 2; ++c)
+                older[c] = banks[c]->shapedRings.data() +
+                           (std::size_t) (banks[c]->decimationIndex + 1) * (std::size_t)F;
+            Vec4 sums[2];
+            if (F == 8)
+                decimateSteps<8, 16, 2, 4> (older, rows, left.decimationTaps.data(), sums);
+            else
+                decimateSteps<16, 32, 2, 4> (older, rows, left.decimationTaps.data(), sums);
+            // The rows go where the windows read their oldest, so after them.
+            for (int c = 0; c < 2; ++c)
+            {
+                ResamplerBank& b = *banks[c];
+                float* ring = b.shapedRings.data();
+                int at = b.decimationIndex;
+                for (int s = 0; s < 4; ++s)
+                {
+                    copyRow (in[c] + (i + s) * F, ring + (std::size_t)at * (std::size_t)F, F);
+                    copyRow (in[c] + (i + s) * F, ring + (std::size_t) (at + taps) * (std::size_t)F, F);
+                    at = nextRingPosition (at, taps);
+                }
+                b.decimationIndex = at;
+                storeVec4 (y[c] + i, sums[c] * inverse);
+            }
+        }
         for (; i + 1 < count; i += 2)
         {
             const float* older[2];
@@ -599,6 +831,7 @@ ResamplerBank::decimateStereo (ResamplerBank& left, ResamplerBank& right, const 
                 b.decimationIndex = nextRingPosition (next, taps);
             }
         }
+    }
     for (; i < count; ++i)
         for (int c = 0; c < 2; ++c)
             y[c][i] = banks[c]->decimate (in[c] + i * F);

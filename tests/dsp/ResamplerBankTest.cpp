@@ -1,0 +1,107 @@
+#include "CoreHarness.h"
+#include "dsp/ResamplerBank.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+namespace
+{
+// A plan of runs through a stereo pair of banks: a positive entry is a run of that many
+// samples through the stereo form, a negative one that many samples through each channel's
+// own single-sample form on the same banks.
+struct StereoPlan
+{
+    const char* what;
+    int factor;
+    std::vector<int> runs;
+};
+
+std::vector<int> repeated (int length, int times)
+{
+    return std::vector<int> ((size_t)times, length);
+}
+
+TEST (ResamplerBank, StereoRunsMatchTheSingleSampleForm)
+{
+    // The stereo form takes four samples per step, then two, then one; every window must
+    // come out as the single-sample form gives it, and the histories must be left as that
+    // form leaves them, wherever a step starts in the rings.
+    const StereoPlan plans[] = {
+        {"blocks of 1 to 5", 16, {1, 2, 3, 4, 5, 5, 4, 3, 2, 1}},
+        {"blocks of 1 to 5", 8, {1, 2, 3, 4, 5, 5, 4, 3, 2, 1}},
+        {"blocks of 1 to 5", 4, {1, 2, 3, 4, 5, 5, 4, 3, 2, 1}},
+        // 5 is prime to both ring lengths, so the four-sample steps start at every position.
+        {"every ring position", 16, repeated (5, 33)},
+        {"every ring position", 8, repeated (5, 17)},
+        {"every ring position", 4, repeated (5, 17)},
+        {"long runs", 16, {256, 255, 7, 130, 33}},
+        {"long runs", 8, {256, 255, 7, 130, 33}},
+        {"single samples in between", 16, {9, -1, 6, -3, 4, -2, 11, -5, 40}},
+        {"single samples in between", 8, {9, -1, 6, -3, 4, -2, 11, -5, 40}},
+    };
+    std::mt19937 rng (21);
+    std::uniform_real_distribution<float> d (-2.0f, 2.0f);
+    for (const auto& plan : plans)
+    {
+        const int F = plan.factor, taps = F == 16 ? 32 : 16;
+        ResamplerBank left (F, taps), right (F, taps), singleL (F, taps), singleR (F, taps);
+        if (!left.runsStereo())
+            GTEST_SKIP() << "no AVX-512VL on this processor";
+        singleL.setWideRegistersAllowed (false);
+        singleR.setWideRegistersAllowed (false);
+        ASSERT_FALSE (singleL.runsStereo());
+        int differences = 0, samples = 0;
+        for (const int run : plan.runs)
+        {
+            const int n = std::abs (run);
+            std::vector<float> xL ((size_t)n), xR ((size_t)n);
+            for (int i = 0; i < n; ++i)
+            {
+                xL[(size_t)i] = d (rng);
+                xR[(size_t)i] = d (rng);
+            }
+            const size_t subCount = (size_t)(n * F);
+            std::vector<float> aL (subCount), aR (subCount), bL (subCount), bR (subCount);
+            if (run > 0)
+                ResamplerBank::interpolateStereo (left, right, xL.data(), xR.data(), n, aL.data(), aR.data());
+            else
+                for (int i = 0; i < n; ++i)
+                {
+                    left.interpolate (xL[(size_t)i], aL.data() + i * F);
+                    right.interpolate (xR[(size_t)i], aR.data() + i * F);
+                }
+            for (int i = 0; i < n; ++i)
+            {
+                singleL.interpolate (xL[(size_t)i], bL.data() + i * F);
+                singleR.interpolate (xR[(size_t)i], bR.data() + i * F);
+            }
+            for (size_t k = 0; k < subCount; ++k)
+            {
+                differences += !sameBits (aL[k], bL[k]) + !sameBits (aR[k], bR[k]);
+                // something between the stages
+                aL[k] = bL[k] = std::tanh (2.0f * aL[k]);
+                aR[k] = bR[k] = std::tanh (2.0f * aR[k]);
+            }
+            std::vector<float> yL ((size_t)n), yR ((size_t)n);
+            if (run > 0)
+                ResamplerBank::decimateStereo (left, right, aL.data(), aR.data(), n, yL.data(), yR.data());
+            else
+                for (int i = 0; i < n; ++i)
+                {
+                    yL[(size_t)i] = left.decimate (aL.data() + i * F);
+                    yR[(size_t)i] = right.decimate (aR.data() + i * F);
+                }
+            for (int i = 0; i < n; ++i)
+            {
+                differences += !sameBits (yL[(size_t)i], singleL.decimate (bL.data() + i * F));
+                differences += !sameBits (yR[(size_t)i], singleR.decimate (bR.data() + i * F));
+            }
+            samples += n;
+        }
+        EXPECT_EQ (differences, 0) << plan.what << " at " << F << "x, " << samples << " samples";
+    }
+}
+} // namespace
