@@ -413,7 +413,8 @@ interpolateSteps (const float* const* older, const float* const* x, const float*
     for (int c = 0; c < C; ++c)
         for (int k = 0; k + 1 < S; ++k)
             h[c][k] = L::splat (older[c][k]);
-#pragma GCC unroll 2
+            // Kept as a loop: unrolled, the compiler runs out of registers and spills.
+#pragma GCC unroll 1
     for (; j + S - 1 <= Taps - 2; j += 2)
     {
         const V a = L::load (coeffs + j * F), b = L::load (coeffs + (j + 1) * F);
@@ -513,7 +514,7 @@ decimateSteps (const float* const* older, const float* const* row, const float* 
     for (int c = 0; c < C; ++c)
         for (int k = 0; k + 1 < S; ++k)
             h[c][k] = L::load (older[c] + k * F);
-#pragma GCC unroll 2
+#pragma GCC unroll 1
     for (; j + S - 1 <= Taps - 2; j += 2)
     {
         const V a = L::load (coeffs + j * F), b = L::load (coeffs + (j + 1) * F);
