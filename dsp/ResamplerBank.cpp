@@ -218,10 +218,11 @@ __attribute__ ((target ("avx"))) void ResamplerBank::decimateRun4 (const float* 
     if (i < count)
         y[i] = decimateFixed<4> (in + 4 * i);
 }
-// The stereo forms. Each takes two samples of each channel per step: four windows that
-// share every coefficient, and the second sample's window is the first's moved on by one,
-// so each history value (or row) is loaded once for both. Each window is summed as in the
-// single-sample form: its newest value starts the even sum, then odd and even taps
+// The stereo forms. At 8x and 16x they take four samples of each channel per step (the
+// rest of a run two, then one, at a time), at 4x two: windows that share every
+// coefficient, and each sample's window is the one before moved on by one, so each history
+// value (or row) is loaded once for all the windows that read it. Each window is summed as
+// in the single-sample form: its newest value starts the even sum, then odd and even taps
 // alternate.
 // GCC 12 takes the undefined upper halves inside its AVX-512 intrinsics for uninitialised
 // values.

@@ -198,10 +198,11 @@ public:
     }
 
     /** Where the processor has AVX-512VL, the banks of the two channels (the same factor and
-        taps as the product's) run together, two samples of each at a time, so that each
-        coefficient is loaded once for four windows. Every lane does the arithmetic of the
-        single-sample form and the histories end up as it leaves them, so the values are
-        the same.
+        taps as the product's) run together, four samples of each at a time at 8x and 16x
+        (two at 4x), so that each coefficient is loaded once for eight windows (four at 4x)
+        and each history value once for the windows that share it. Every lane does the
+        arithmetic of the single-sample form and the histories end up as it leaves them, so
+        the values are the same.
     */
     bool runsStereo() const noexcept { return stereo; }
     /** `count` samples of each channel to count * factor sub-samples of each. */
