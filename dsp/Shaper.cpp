@@ -24,6 +24,14 @@ Shaper::Shaper()
     firstIndex = half - last;
     lowestDistinct = (double)(half - last);
     highestDistinct = (double)(half + last);
+    // The table's clamp on e itself: the position grows with e, so every e below the
+    // highest one that reaches the first entry reads that entry too (and likewise above).
+    lowestDistinctInput = -10.0f;
+    while (tableTanh (std::nextafter (lowestDistinctInput, 0.0f)) == signedTanh.front())
+        lowestDistinctInput = std::nextafter (lowestDistinctInput, 0.0f);
+    highestDistinctInput = 10.0f;
+    while (tableTanh (std::nextafter (highestDistinctInput, 0.0f)) == signedTanh.back())
+        highestDistinctInput = std::nextafter (highestDistinctInput, 0.0f);
 
     scratch.assign ((size_t)(2 * scratchSamples * 16), 0.0f);
 #if SKORVATH_SHAPER_WIDE
@@ -561,38 +569,40 @@ typedef float Vec16 __attribute__ ((vector_size (64)));
 typedef float Vec16Unaligned __attribute__ ((vector_size (64), aligned (4)));
 typedef int Mask16 __attribute__ ((vector_size (64)));
 
-// Shaper::tableTanh4 on sixteen values: the positions in double precision, clamped the same
-// way (NaN to the lowest), then one gather.
+// Shaper::tableTanh4 on sixteen values, its positions found in single precision. The rule
+// truncates ((double) e + 10) * 6400, clamped: for |e| >= 2^-50 that is floor (6400 e) +
+// 64000 of the exact product, and 64000 below (e + 10 rounds to 10). The clamp is taken on
+// e (NaN to the lowest, as max gives its second operand), tiny e goes to zero, and the
+// exact product is split into its float h and the remainder r: floor (h + r) is floor (h),
+// or ceil (h) - 1 where r is negative (h an integer, or not: both give the same).
 __attribute__ ((target ("avx512f,avx512vl"), always_inline)) inline Vec16
-tableTanh16 (const Shaper::TanhLookup& table, Vec16 e, __mmask16 wanted) noexcept
+tableTanh16 (const Shaper::TanhLookup& table, __m512 e, __mmask16 wanted) noexcept
 {
-    const __m512 v = (__m512)e;
-    const __m512d ten = _mm512_set1_pd (10.0), scale = _mm512_set1_pd (6400.0),
-                  low = _mm512_set1_pd (table.lowest), high = _mm512_set1_pd (table.highest);
-    const __m512d lower = _mm512_cvtps_pd (_mm512_castps512_ps256 (v));
-    const __m512d upper =
-        _mm512_cvtps_pd (_mm256_castpd_ps (_mm512_extractf64x4_pd (_mm512_castps_pd (v), 1)));
-    const __m256i first = _mm512_cvttpd_epi32 (
-        _mm512_min_pd (_mm512_max_pd (_mm512_mul_pd (_mm512_add_pd (lower, ten), scale), low), high));
-    const __m256i second = _mm512_cvttpd_epi32 (
-        _mm512_min_pd (_mm512_max_pd (_mm512_mul_pd (_mm512_add_pd (upper, ten), scale), low), high));
-    const __m512i index = _mm512_sub_epi32 (_mm512_inserti64x4 (_mm512_castsi256_si512 (first), second, 1),
-                                            _mm512_set1_epi32 (table.first));
+    const __m512 scale = _mm512_set1_ps (6400.0f), zero = _mm512_setzero_ps();
+    e = _mm512_min_ps (_mm512_max_ps (e, _mm512_set1_ps (table.lowestInput)),
+                       _mm512_set1_ps (table.highestInput));
+    e = _mm512_mask_max_ps (e, _mm512_cmp_ps_mask (e, _mm512_set1_ps (-0x1p-50f), _CMP_GE_OQ), e, zero);
+    const __m512 h = _mm512_mul_ps (e, scale);
+    const __mmask16 below = _mm512_cmp_ps_mask (_mm512_fmsub_ps (e, scale, h), zero, _CMP_LT_OQ);
+    __m512i steps = _mm512_cvt_roundps_epi32 (h, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
+    steps = _mm512_mask_cvt_roundps_epi32 (steps, below, h, _MM_FROUND_TO_POS_INF | _MM_FROUND_NO_EXC);
+    steps = _mm512_mask_sub_epi32 (steps, below, steps, _mm512_set1_epi32 (1));
     // Only the lanes that bend are looked up; the others keep e, which nobody reads.
-    return (Vec16)_mm512_mask_i32gather_ps (v, wanted, index, table.values, 4);
+    return (Vec16)_mm512_mask_i32gather_ps (e, wanted, steps, table.centre, 4);
 }
 
 // Shaper::tanhBend4 on sixteen values.
 __attribute__ ((target ("avx512f,avx512vl"), always_inline)) inline Vec16
 tanhBend16 (const Shaper::TanhLookup& table, Vec16 v, Vec16 t, Vec16 s) noexcept
 {
-    const Mask16 bits = (Mask16)v;
-    const Mask16 signBit = bits & (int)0x80000000;
-    const Mask16 outside = (Vec16)(bits ^ signBit) > t;
-    const Vec16 edge = (Vec16)((Mask16)t | signBit);
-    const __mmask16 wanted = _mm512_test_epi32_mask ((__m512i)outside, (__m512i)outside);
-    const Vec16 bent = tableTanh16 (table, (v - edge) * s, wanted) / s + edge;
-    return outside ? bent : v;
+    const __m512 magnitude =
+        _mm512_castsi512_ps (_mm512_and_epi32 ((__m512i)v, _mm512_set1_epi32 (0x7fffffff)));
+    const __mmask16 outside = _mm512_cmp_ps_mask (magnitude, (__m512)t, _CMP_GT_OQ);
+    const Vec16 edge =
+        (Vec16)_mm512_ternarylogic_epi32 ((__m512i)t, (__m512i)v, _mm512_set1_epi32 ((int)0x80000000),
+                                          0xf8); // t | (v & sign)
+    const Vec16 bent = tableTanh16 (table, (__m512)((v - edge) * s), outside) / s + edge;
+    return (Vec16)_mm512_mask_mov_ps ((__m512)v, outside, (__m512)bent);
 }
 
 // Lanes 0 .. 15 with the value of input sample lane / f, for the sub-samples of 16 / f
