@@ -587,7 +587,10 @@ tableTanh16 (const Shaper::TanhLookup& table, __m512 e, __mmask16 wanted) noexce
     __m512i steps = _mm512_cvt_roundps_epi32 (h, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
     steps = _mm512_mask_cvt_roundps_epi32 (steps, below, h, _MM_FROUND_TO_POS_INF | _MM_FROUND_NO_EXC);
     steps = _mm512_mask_sub_epi32 (steps, below, steps, _mm512_set1_epi32 (1));
-    // Only the lanes that bend are looked up; the others keep e, which nobody reads.
+    // Only the lanes that bend are looked up, and none when no lane bends (a quiet run);
+    // the others keep e, which nobody reads.
+    if (wanted == 0)
+        return (Vec16)e;
     return (Vec16)_mm512_mask_i32gather_ps (e, wanted, steps, table.centre, 4);
 }
 

@@ -333,7 +333,8 @@ TEST (ShapingFunctions, WideRegistersFollowTheTableRuleAtItsEdges)
     // Values that are not numbers, infinite, on the threshold or barely past it.
     const float specials[] = {NAN, -NAN, INFINITY, -INFINITY, 1e-30f, -1e-30f, 0.0f, -0.0f, 1e30f, -1e30f};
     x.insert (x.end(), std::begin (specials), std::end (specials));
-    x.push_back (0.0f); // a count that leaves a partial group
+    x.insert (x.end(), 40, -1e-31f); // whole groups inside the threshold
+    x.push_back (0.0f);              // a count that leaves a partial group
     threshold.assign (x.size(), 1e-30f);
     gain.assign (x.size(), 1.0f);
     // Shape gains that are not numbers, infinite or zero give the same values too.
