@@ -2,11 +2,42 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #endif
+
+namespace
+{
+// Floats in order as integers: -0 and +0 both give 0.
+int orderedKey (float x) noexcept
+{
+    std::int32_t bits;
+    std::memcpy (&bits, &x, sizeof (bits));
+    return bits < 0 ? -(bits & 0x7fffffff) : bits;
+}
+float fromOrderedKey (int key) noexcept
+{
+    const std::int32_t bits = key < 0 ? (std::int32_t) (0x80000000u | (std::uint32_t)-key) : key;
+    float x;
+    std::memcpy (&x, &bits, sizeof (x));
+    return x;
+}
+// The highest float in low .. high for which holds (true at low, false at high, and
+// false from some float on), by bisection.
+template <typename Predicate> float boundaryOf (Predicate holds, float low, float high)
+{
+    int yes = orderedKey (low), no = orderedKey (high);
+    while (no - yes > 1)
+    {
+        const int middle = yes + (no - yes) / 2;
+        (holds (fromOrderedKey (middle)) ? yes : no) = middle;
+    }
+    return fromOrderedKey (yes);
+}
+} // namespace
 
 Shaper::Shaper()
 {
@@ -26,12 +57,11 @@ Shaper::Shaper()
     highestDistinct = (double)(half + last);
     // The table's clamp on e itself: the position grows with e, so every e below the
     // highest one that reaches the first entry reads that entry too (and likewise above).
-    lowestDistinctInput = -10.0f;
-    while (tableTanh (std::nextafter (lowestDistinctInput, 0.0f)) == signedTanh.front())
-        lowestDistinctInput = std::nextafter (lowestDistinctInput, 0.0f);
-    highestDistinctInput = 10.0f;
-    while (tableTanh (std::nextafter (highestDistinctInput, 0.0f)) == signedTanh.back())
-        highestDistinctInput = std::nextafter (highestDistinctInput, 0.0f);
+    lowestDistinctInput =
+        boundaryOf ([this] (float e) { return tableTanh (e) == signedTanh.front(); }, -10.0f, 0.0f);
+    highestDistinctInput =
+        boundaryOf ([this] (float e) { return tableTanh (e) != signedTanh.back(); }, 0.0f, 10.0f);
+    highestDistinctInput = std::nextafter (highestDistinctInput, 11.0f);
 
     scratch.assign ((size_t)(2 * scratchSamples * 16), 0.0f);
 #if SKORVATH_SHAPER_WIDE
