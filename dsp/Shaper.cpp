@@ -600,11 +600,11 @@ typedef float Vec16Unaligned __attribute__ ((vector_size (64), aligned (4)));
 typedef int Mask16 __attribute__ ((vector_size (64)));
 
 // Shaper::tableTanh4 on sixteen values, its positions found in single precision. The rule
-// truncates ((double) e + 10) * 6400, clamped: for |e| >= 2^-50 that is floor (6400 e) +
-// 64000 of the exact product, and 64000 below (e + 10 rounds to 10). The clamp is taken on
-// e (NaN to the lowest, as max gives its second operand), tiny e goes to zero, and the
-// exact product is split into its float h and the remainder r: floor (h + r) is floor (h),
-// or ceil (h) - 1 where r is negative (h an integer, or not: both give the same).
+// truncates ((double) e + 10) * 6400, clamped: that is 64000 + floor (6400 e) of the exact
+// product, except for -2^-50 <= e < 0, where e + 10 rounds to 10 and it gives 64000 (checked
+// for every float). So the clamp is taken on e (NaN to the lowest, as max gives its second
+// operand), those tiny e go to zero, and the exact product is split into its float h and
+// the remainder r: floor (h + r) is floor (h), or ceil (h) - 1 where r is negative.
 __attribute__ ((target ("avx512f,avx512vl"), always_inline)) inline Vec16
 tableTanh16 (const Shaper::TanhLookup& table, __m512 e, __mmask16 wanted) noexcept
 {

@@ -55,8 +55,8 @@ public:
         const float* values;
         int first;
         double lowest, highest;
-        /** The lowest and highest e that give the first and last distinct entries: the
-            rule's clamp, taken on e itself.
+        /** The clamp taken on e itself: every e up to lowestInput gives the first
+            distinct entry, every e from highestInput the last.
         */
         float lowestInput, highestInput;
         /** The entry for e = 0: entry k steps from it holds tanh (k / 6400). */
