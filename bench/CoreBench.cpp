@@ -6,6 +6,7 @@
 
 #include "BenchSignals.h"
 
+#include <cmath>
 #include <vector>
 
 #if defined(__SSE__)
@@ -140,8 +141,12 @@ void tanhCurveOneSecond (benchmark::State& state)
     Shaper shaper;
     const StereoNoise source (pool / factor, 13);
     std::vector<float> sub ((size_t)pool);
-    for (int i = 0; i < pool / factor; ++i)
-        shaper.getBank (3, 0).interpolate (level * source.left[(size_t)i], sub.data() + i * factor);
+    if (state.range (2) != 0) // a 40 Hz sine: long runs on one side of the threshold
+        for (int i = 0; i < pool; ++i)
+            sub[(size_t)i] = level * std::sin (6.2831853f * 40.0f * (float)i / (48000.0f * factor));
+    else
+        for (int i = 0; i < pool / factor; ++i)
+            shaper.getBank (3, 0).interpolate (level * source.left[(size_t)i], sub.data() + i * factor);
     const std::vector<float> threshold ((size_t)run, 0.063f), gain ((size_t)run, shapeGain),
         shape ((size_t)run, 0.3f);
     std::vector<float> x ((size_t)run);
@@ -163,10 +168,11 @@ void tanhCurveOneSecond (benchmark::State& state)
 } // namespace
 
 BENCHMARK (tanhCurveOneSecond)
-    ->Args ({210, 208})
-    ->Args ({210, 4100})
-    ->Args ({5, 208})
-    ->ArgNames ({"level%", "shapeGain%"})
+    ->Args ({210, 208, 0})
+    ->Args ({210, 4100, 0})
+    ->Args ({5, 208, 0})
+    ->Args ({210, 208, 1})
+    ->ArgNames ({"level%", "shapeGain%", "sine"})
     ->Unit (benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

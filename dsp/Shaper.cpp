@@ -644,7 +644,9 @@ template <int F>
 __attribute__ ((target ("avx512f,avx512vl"), always_inline)) inline Vec16
 perInputSample (const float* values) noexcept
 {
-    if constexpr (F == 16)
+    if constexpr (F == 1)
+        return *reinterpret_cast<const Vec16Unaligned*> (values);
+    else if constexpr (F == 16)
         return (Vec16)_mm512_set1_ps (values[0]);
     else if constexpr (F == 8)
         return (Vec16)_mm512_permutexvar_ps (
@@ -655,6 +657,46 @@ perInputSample (const float* values) noexcept
             _mm512_setr_epi32 (0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3),
             _mm512_castps128_ps512 (_mm_loadu_ps (values)));
 }
+// lastExcursions over values in groups of F that share a threshold and shape gain (F = 1:
+// each its own), sixteen at a time from the end: a run that stays on one side of the
+// threshold is crossed a register at a time. The deciding value's excursion is worked out
+// as the value-by-value form does.
+template <int F>
+__attribute__ ((target ("avx512f,avx512vl"), always_inline)) inline void
+lastExcursionsWide (const float* x, int count, const float* threshold, const float* shapeGain, float& P,
+                    float& N) noexcept
+{
+    bool needP = true, needN = true;
+    const auto decide = [&] (int k, bool positive)
+    {
+        const float v = x[k], t = threshold[k / F];
+        if (positive)
+            P = v > t ? (v - t) * shapeGain[k / F] : 0.0f;
+        else
+            N = v < -t ? (v + t) * shapeGain[k / F] : 0.0f;
+    };
+    const int whole = count & ~15;
+    for (int k = count - 1; k >= whole && (needP || needN); --k)
+    {
+        const float v = x[k], t = threshold[k / F];
+        if (needP && !(v < -t))
+            decide (k, true), needP = false;
+        if (needN && !(v > t))
+            decide (k, false), needN = false;
+    }
+    for (int k = whole - 16; k >= 0 && (needP || needN); k -= 16)
+    {
+        const __m512 v = _mm512_loadu_ps (x + k);
+        const Vec16 t = perInputSample<F> (threshold + k / F);
+        // Not below -t (or not a number) decides the positive side; not above t the other.
+        const unsigned forP = needP ? _mm512_cmp_ps_mask (v, (__m512)-t, _CMP_NLT_UQ) : 0u;
+        const unsigned forN = needN ? _mm512_cmp_ps_mask (v, (__m512)t, _CMP_NGT_UQ) : 0u;
+        if (forP != 0)
+            decide (k + 31 - __builtin_clz (forP), true), needP = false;
+        if (forN != 0)
+            decide (k + 31 - __builtin_clz (forN), false), needN = false;
+    }
+}
 } // namespace
 
 // tanhOverRun sixteen sub-samples at a time: the lanes do the arithmetic of its four-value
@@ -664,9 +706,7 @@ __attribute__ ((target ("avx512f,avx512vl"), always_inline)) inline void
 Shaper::tanhOverRunWide (float* sub, int count, const float* threshold, const float* shapeGain) noexcept
 {
     float P = positiveExcursion, N = negativeExcursion;
-    lastExcursions (
-        sub, count * F, [threshold] (int k) { return threshold[k / F]; },
-        [shapeGain] (int k) { return shapeGain[k / F]; }, P, N);
+    lastExcursionsWide<F> (sub, count * F, threshold, shapeGain, P, N);
     const TanhLookup table = tanhLookup();
     constexpr int perRegister = 16 / F;
     int i = 0;
@@ -736,9 +776,7 @@ Shaper::processTanhWide (int channel, int quality, float* samples, int numSample
     // processDraft's four-sample steps, sixteen samples at a time.
     float P = positiveExcursion, N = negativeExcursion;
     const int vectorEnd = numSamples & ~3;
-    lastExcursions (
-        samples, vectorEnd, [threshold] (int k) { return threshold[k]; },
-        [shapeGain] (int k) { return shapeGain[k]; }, P, N);
+    lastExcursionsWide<1> (samples, vectorEnd, threshold, shapeGain, P, N);
     const TanhLookup table = tanhLookup();
     int i = 0;
     for (; i + 16 <= numSamples; i += 16)

@@ -356,6 +356,68 @@ TEST (ShapingFunctions, WideRegistersFollowTheTableRuleAtItsEdges)
     EXPECT_TRUE (sameBits (wide.negativeExcursion, narrow.negativeExcursion));
 }
 
+TEST (ShapingFunctions, WideRegistersLeaveTheSameExcursions)
+{
+    // Each side's excursion is decided by the last value not beyond the other side; runs
+    // that stay beyond one side for long, with the deciding value (a number or not) deep
+    // inside, must leave the plain form's excursions. Each run follows a noisy block that
+    // sets both, so a side left undecided shows; a fresh pair of shapers for each, as the
+    // values that are not numbers stay in the resamplers' histories.
+    if (!Shaper().usesWideRegisters())
+        GTEST_SKIP() << "no AVX-512VL on this processor";
+    struct Run
+    {
+        const char* what;
+        int length;
+        float level; // the run's constant value
+        int decider; // where a deciding value sits, or -1
+        float deciderValue;
+    };
+    const Run runs[] = {
+        {"below, not a number deep inside", 300, -2.0f, 37, NAN},
+        {"above, not a number deep inside", 300, 2.0f, 151, NAN},
+        {"below, one inside", 300, -2.0f, 200, 0.01f},
+        {"above, one below", 299, 2.0f, 18, -3.0f},
+        {"below throughout", 301, -2.0f, -1, 0.0f},
+        {"above throughout, short", 37, 2.0f, -1, 0.0f},
+        {"below, a number at the end of a partial group", 45, -2.0f, 41, 0.5f},
+    };
+    for (int quality = 0; quality < Shaper::numQualities; ++quality)
+        for (const auto& run : runs)
+        {
+            Shaper wide, narrow;
+            narrow.setWideRegistersAllowed (false);
+            const auto lead = noise (64, 3.0f, 5);
+            std::vector<float> x ((size_t)run.length, run.level);
+            if (run.decider >= 0)
+                x[(size_t)run.decider] = run.deciderValue;
+            const int n = run.length;
+            std::vector<float> threshold ((size_t)std::max (n, 64), 0.3f), gain (threshold.size(), 2.0f),
+                shape (threshold.size(), 0.0f);
+            for (auto* shaper : {&wide, &narrow})
+            {
+                auto first = lead;
+                shaper->processBlock (0, quality, Shaper::tanhCurve, first.data(), 64, threshold.data(),
+                                      gain.data(), shape.data());
+            }
+            auto a = x, b = x;
+            wide.processBlock (0, quality, Shaper::tanhCurve, a.data(), n, threshold.data(), gain.data(),
+                               shape.data());
+            narrow.processBlock (0, quality, Shaper::tanhCurve, b.data(), n, threshold.data(), gain.data(),
+                                 shape.data());
+            EXPECT_TRUE (sameBits (wide.positiveExcursion, narrow.positiveExcursion))
+                << run.what << ", quality " << quality << ": " << wide.positiveExcursion << " wide, "
+                << narrow.positiveExcursion << " plain";
+            EXPECT_TRUE (sameBits (wide.negativeExcursion, narrow.negativeExcursion))
+                << run.what << ", quality " << quality << ": " << wide.negativeExcursion << " wide, "
+                << narrow.negativeExcursion << " plain";
+            int differences = 0;
+            for (int i = 0; i < n; ++i)
+                differences += !sameBits (a[(size_t)i], b[(size_t)i]);
+            EXPECT_EQ (differences, 0) << run.what << ", quality " << quality;
+        }
+}
+
 TEST (Resampler, ChainDelayMatchesTheReportedQualityLatency)
 {
     // The peak of an impulse through interpolator and decimator sits at 17, 17 and 33
