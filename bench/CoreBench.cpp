@@ -1,11 +1,13 @@
 #include "dsp/LookAheadDynamics.h"
 #include "dsp/ResamplerBank.h"
+#include "dsp/Shaper.h"
 #include "dsp/SkorvathCore.h"
 
 #include <benchmark/benchmark.h>
 
 #include "BenchSignals.h"
 
+#include <cmath>
 #include <vector>
 
 #if defined(__SSE__)
@@ -163,6 +165,56 @@ BENCHMARK (dynamicsOneSecond)->Arg (512)->Arg (64)->ArgName ("block")->Unit (ben
 BENCHMARK (processOneSecond)
     ->ArgsProduct ({{0, 1, 2, 3}, {0, 1}, {512, 64}})
     ->ArgNames ({"quality", "limiter", "block"})
+    ->Unit (benchmark::kMillisecond);
+
+namespace
+{
+// The tanh curve alone, on the sub-samples the core gives it at Ultra (16x) with the state
+// above: noise that the preamp takes well past a threshold of -24 dB (about 6% of the
+// sub-samples stay inside), shape gain 2.08. One second of stereo is 1.5 M sub-samples;
+// they pass in runs of 4096, each copied in from a pool that stays in the cache, so the
+// time includes one copy of the run.
+void tanhCurveOneSecond (benchmark::State& state)
+{
+    const float level = (float)state.range (0) / 100.0f, shapeGain = (float)state.range (1) / 100.0f;
+    const FlushDenormals flush;
+    const int factor = 16, pool = 1 << 16, run = 4096;
+    const int total = 48000 * factor * 2;
+    Shaper shaper;
+    const StereoNoise source (pool / factor, 13);
+    std::vector<float> sub ((size_t)pool);
+    if (state.range (2) != 0) // a 40 Hz sine: long runs on one side of the threshold
+        for (int i = 0; i < pool; ++i)
+            sub[(size_t)i] = level * std::sin (6.2831853f * 40.0f * (float)i / (48000.0f * factor));
+    else
+        for (int i = 0; i < pool / factor; ++i)
+            shaper.getBank (3, 0).interpolate (level * source.left[(size_t)i], sub.data() + i * factor);
+    const std::vector<float> threshold ((size_t)run, 0.063f), gain ((size_t)run, shapeGain),
+        shape ((size_t)run, 0.3f);
+    std::vector<float> x ((size_t)run);
+    for (auto _ : state)
+    {
+        for (int done = 0; done < total; done += run)
+        {
+            const float* from = sub.data() + done % pool;
+            std::copy (from, from + run, x.begin());
+            shaper.processBlock (0, 0, Shaper::tanhCurve, x.data(), run, threshold.data(), gain.data(),
+                                 shape.data());
+        }
+        benchmark::DoNotOptimize (x.data());
+        benchmark::ClobberMemory();
+    }
+    state.counters["realtime_x"] =
+        benchmark::Counter ((double)state.iterations(), benchmark::Counter::kIsRate);
+}
+} // namespace
+
+BENCHMARK (tanhCurveOneSecond)
+    ->Args ({210, 208, 0})
+    ->Args ({210, 4100, 0})
+    ->Args ({5, 208, 0})
+    ->Args ({210, 208, 1})
+    ->ArgNames ({"level%", "shapeGain%", "sine"})
     ->Unit (benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -2,11 +2,42 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #endif
+
+namespace
+{
+// Floats in order as integers: -0 and +0 both give 0.
+int orderedKey (float x) noexcept
+{
+    std::int32_t bits;
+    std::memcpy (&bits, &x, sizeof (bits));
+    return bits < 0 ? -(bits & 0x7fffffff) : bits;
+}
+float fromOrderedKey (int key) noexcept
+{
+    const std::int32_t bits = key < 0 ? (std::int32_t) (0x80000000u | (std::uint32_t)-key) : key;
+    float x;
+    std::memcpy (&x, &bits, sizeof (x));
+    return x;
+}
+// The highest float in low .. high for which holds (true at low, false at high, and
+// false from some float on), by bisection.
+template <typename Predicate> float boundaryOf (Predicate holds, float low, float high)
+{
+    int yes = orderedKey (low), no = orderedKey (high);
+    while (no - yes > 1)
+    {
+        const int middle = yes + (no - yes) / 2;
+        (holds (fromOrderedKey (middle)) ? yes : no) = middle;
+    }
+    return fromOrderedKey (yes);
+}
+} // namespace
 
 Shaper::Shaper()
 {
@@ -24,6 +55,13 @@ Shaper::Shaper()
     firstIndex = half - last;
     lowestDistinct = (double)(half - last);
     highestDistinct = (double)(half + last);
+    // The table's clamp on e itself: the position grows with e, so every e below the
+    // highest one that reaches the first entry reads that entry too (and likewise above).
+    lowestDistinctInput =
+        boundaryOf ([this] (float e) { return tableTanh (e) == signedTanh.front(); }, -10.0f, 0.0f);
+    highestDistinctInput =
+        boundaryOf ([this] (float e) { return tableTanh (e) != signedTanh.back(); }, 0.0f, 10.0f);
+    highestDistinctInput = std::nextafter (highestDistinctInput, 11.0f);
 
     scratch.assign ((size_t)(2 * scratchSamples * 16), 0.0f);
 #if SKORVATH_SHAPER_WIDE
@@ -561,38 +599,43 @@ typedef float Vec16 __attribute__ ((vector_size (64)));
 typedef float Vec16Unaligned __attribute__ ((vector_size (64), aligned (4)));
 typedef int Mask16 __attribute__ ((vector_size (64)));
 
-// Shaper::tableTanh4 on sixteen values: the positions in double precision, clamped the same
-// way (NaN to the lowest), then one gather.
+// Shaper::tableTanh4 on sixteen values, its positions found in single precision. The rule
+// truncates ((double) e + 10) * 6400, clamped: that is 64000 + floor (6400 e) of the exact
+// product, except for -2^-50 <= e < 0, where e + 10 rounds to 10 and it gives 64000 (checked
+// for every float). So the clamp is taken on e (NaN to the lowest, as max gives its second
+// operand), those tiny e go to zero, and the exact product is split into its float h and
+// the remainder r: floor (h + r) is floor (h), or ceil (h) - 1 where r is negative.
 __attribute__ ((target ("avx512f,avx512vl"), always_inline)) inline Vec16
-tableTanh16 (const Shaper::TanhLookup& table, Vec16 e, __mmask16 wanted) noexcept
+tableTanh16 (const Shaper::TanhLookup& table, __m512 e, __mmask16 wanted) noexcept
 {
-    const __m512 v = (__m512)e;
-    const __m512d ten = _mm512_set1_pd (10.0), scale = _mm512_set1_pd (6400.0),
-                  low = _mm512_set1_pd (table.lowest), high = _mm512_set1_pd (table.highest);
-    const __m512d lower = _mm512_cvtps_pd (_mm512_castps512_ps256 (v));
-    const __m512d upper =
-        _mm512_cvtps_pd (_mm256_castpd_ps (_mm512_extractf64x4_pd (_mm512_castps_pd (v), 1)));
-    const __m256i first = _mm512_cvttpd_epi32 (
-        _mm512_min_pd (_mm512_max_pd (_mm512_mul_pd (_mm512_add_pd (lower, ten), scale), low), high));
-    const __m256i second = _mm512_cvttpd_epi32 (
-        _mm512_min_pd (_mm512_max_pd (_mm512_mul_pd (_mm512_add_pd (upper, ten), scale), low), high));
-    const __m512i index = _mm512_sub_epi32 (_mm512_inserti64x4 (_mm512_castsi256_si512 (first), second, 1),
-                                            _mm512_set1_epi32 (table.first));
-    // Only the lanes that bend are looked up; the others keep e, which nobody reads.
-    return (Vec16)_mm512_mask_i32gather_ps (v, wanted, index, table.values, 4);
+    const __m512 scale = _mm512_set1_ps (6400.0f), zero = _mm512_setzero_ps();
+    e = _mm512_min_ps (_mm512_max_ps (e, _mm512_set1_ps (table.lowestInput)),
+                       _mm512_set1_ps (table.highestInput));
+    e = _mm512_mask_max_ps (e, _mm512_cmp_ps_mask (e, _mm512_set1_ps (-0x1p-50f), _CMP_GE_OQ), e, zero);
+    const __m512 h = _mm512_mul_ps (e, scale);
+    const __mmask16 below = _mm512_cmp_ps_mask (_mm512_fmsub_ps (e, scale, h), zero, _CMP_LT_OQ);
+    __m512i steps = _mm512_cvt_roundps_epi32 (h, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
+    steps = _mm512_mask_cvt_roundps_epi32 (steps, below, h, _MM_FROUND_TO_POS_INF | _MM_FROUND_NO_EXC);
+    steps = _mm512_mask_sub_epi32 (steps, below, steps, _mm512_set1_epi32 (1));
+    // Only the lanes that bend are looked up, and none when no lane bends (a quiet run);
+    // the others keep e, which nobody reads.
+    if (wanted == 0)
+        return (Vec16)e;
+    return (Vec16)_mm512_mask_i32gather_ps (e, wanted, steps, table.centre, 4);
 }
 
 // Shaper::tanhBend4 on sixteen values.
 __attribute__ ((target ("avx512f,avx512vl"), always_inline)) inline Vec16
 tanhBend16 (const Shaper::TanhLookup& table, Vec16 v, Vec16 t, Vec16 s) noexcept
 {
-    const Mask16 bits = (Mask16)v;
-    const Mask16 signBit = bits & (int)0x80000000;
-    const Mask16 outside = (Vec16)(bits ^ signBit) > t;
-    const Vec16 edge = (Vec16)((Mask16)t | signBit);
-    const __mmask16 wanted = _mm512_test_epi32_mask ((__m512i)outside, (__m512i)outside);
-    const Vec16 bent = tableTanh16 (table, (v - edge) * s, wanted) / s + edge;
-    return outside ? bent : v;
+    const __m512 magnitude =
+        _mm512_castsi512_ps (_mm512_and_epi32 ((__m512i)v, _mm512_set1_epi32 (0x7fffffff)));
+    const __mmask16 outside = _mm512_cmp_ps_mask (magnitude, (__m512)t, _CMP_GT_OQ);
+    const Vec16 edge =
+        (Vec16)_mm512_ternarylogic_epi32 ((__m512i)t, (__m512i)v, _mm512_set1_epi32 ((int)0x80000000),
+                                          0xf8); // t | (v & sign)
+    const Vec16 bent = tableTanh16 (table, (__m512)((v - edge) * s), outside) / s + edge;
+    return (Vec16)_mm512_mask_mov_ps ((__m512)v, outside, (__m512)bent);
 }
 
 // Lanes 0 .. 15 with the value of input sample lane / f, for the sub-samples of 16 / f
@@ -601,7 +644,9 @@ template <int F>
 __attribute__ ((target ("avx512f,avx512vl"), always_inline)) inline Vec16
 perInputSample (const float* values) noexcept
 {
-    if constexpr (F == 16)
+    if constexpr (F == 1)
+        return *reinterpret_cast<const Vec16Unaligned*> (values);
+    else if constexpr (F == 16)
         return (Vec16)_mm512_set1_ps (values[0]);
     else if constexpr (F == 8)
         return (Vec16)_mm512_permutexvar_ps (
@@ -612,6 +657,46 @@ perInputSample (const float* values) noexcept
             _mm512_setr_epi32 (0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3),
             _mm512_castps128_ps512 (_mm_loadu_ps (values)));
 }
+// lastExcursions over values in groups of F that share a threshold and shape gain (F = 1:
+// each its own), sixteen at a time from the end: a run that stays on one side of the
+// threshold is crossed a register at a time. The deciding value's excursion is worked out
+// as the value-by-value form does.
+template <int F>
+__attribute__ ((target ("avx512f,avx512vl"), always_inline)) inline void
+lastExcursionsWide (const float* x, int count, const float* threshold, const float* shapeGain, float& P,
+                    float& N) noexcept
+{
+    bool needP = true, needN = true;
+    const auto decide = [&] (int k, bool positive)
+    {
+        const float v = x[k], t = threshold[k / F];
+        if (positive)
+            P = v > t ? (v - t) * shapeGain[k / F] : 0.0f;
+        else
+            N = v < -t ? (v + t) * shapeGain[k / F] : 0.0f;
+    };
+    const int whole = count & ~15;
+    for (int k = count - 1; k >= whole && (needP || needN); --k)
+    {
+        const float v = x[k], t = threshold[k / F];
+        if (needP && !(v < -t))
+            decide (k, true), needP = false;
+        if (needN && !(v > t))
+            decide (k, false), needN = false;
+    }
+    for (int k = whole - 16; k >= 0 && (needP || needN); k -= 16)
+    {
+        const __m512 v = _mm512_loadu_ps (x + k);
+        const Vec16 t = perInputSample<F> (threshold + k / F);
+        // Not below -t (or not a number) decides the positive side; not above t the other.
+        const unsigned forP = needP ? _mm512_cmp_ps_mask (v, (__m512)-t, _CMP_NLT_UQ) : 0u;
+        const unsigned forN = needN ? _mm512_cmp_ps_mask (v, (__m512)t, _CMP_NGT_UQ) : 0u;
+        if (forP != 0)
+            decide (k + 31 - __builtin_clz (forP), true), needP = false;
+        if (forN != 0)
+            decide (k + 31 - __builtin_clz (forN), false), needN = false;
+    }
+}
 } // namespace
 
 // tanhOverRun sixteen sub-samples at a time: the lanes do the arithmetic of its four-value
@@ -621,9 +706,7 @@ __attribute__ ((target ("avx512f,avx512vl"), always_inline)) inline void
 Shaper::tanhOverRunWide (float* sub, int count, const float* threshold, const float* shapeGain) noexcept
 {
     float P = positiveExcursion, N = negativeExcursion;
-    lastExcursions (
-        sub, count * F, [threshold] (int k) { return threshold[k / F]; },
-        [shapeGain] (int k) { return shapeGain[k / F]; }, P, N);
+    lastExcursionsWide<F> (sub, count * F, threshold, shapeGain, P, N);
     const TanhLookup table = tanhLookup();
     constexpr int perRegister = 16 / F;
     int i = 0;
@@ -693,9 +776,7 @@ Shaper::processTanhWide (int channel, int quality, float* samples, int numSample
     // processDraft's four-sample steps, sixteen samples at a time.
     float P = positiveExcursion, N = negativeExcursion;
     const int vectorEnd = numSamples & ~3;
-    lastExcursions (
-        samples, vectorEnd, [threshold] (int k) { return threshold[k]; },
-        [shapeGain] (int k) { return shapeGain[k]; }, P, N);
+    lastExcursionsWide<1> (samples, vectorEnd, threshold, shapeGain, P, N);
     const TanhLookup table = tanhLookup();
     int i = 0;
     for (; i + 16 <= numSamples; i += 16)

@@ -55,10 +55,22 @@ public:
         const float* values;
         int first;
         double lowest, highest;
+        /** The clamp taken on e itself: every e up to lowestInput gives the first
+            distinct entry, every e from highestInput the last.
+        */
+        float lowestInput, highestInput;
+        /** The entry for e = 0: entry k steps from it holds tanh (k / 6400). */
+        const float* centre;
     };
     TanhLookup tanhLookup() const noexcept
     {
-        return {signedTanh.data(), firstIndex, lowestDistinct, highestDistinct};
+        return {signedTanh.data(),
+                firstIndex,
+                lowestDistinct,
+                highestDistinct,
+                lowestDistinctInput,
+                highestDistinctInput,
+                signedTanh.data() + (tanhTableSize / 2 - firstIndex)};
     }
 
     /** Four lookups at once, each lane the value tableTanh gives. */
@@ -211,6 +223,7 @@ private:
     std::vector<float> signedTanh;
     int firstIndex = 0;
     double lowestDistinct = 0, highestDistinct = 0;
+    float lowestDistinctInput = 0, highestDistinctInput = 0;
     // Sub-samples of a run of input samples at the highest factor, for each channel.
     static constexpr int scratchSamples = 256;
     std::vector<float> scratch;

@@ -287,6 +287,137 @@ TEST (ShapingFunctions, WideRegistersGiveTheSameValues)
     EXPECT_EQ (differences, 0);
 }
 
+TEST (ShapingFunctions, WideRegistersFollowTheTableRuleAtItsEdges)
+{
+    // With a threshold far below the values and a unit shape gain, each Draft sample's
+    // distance past the threshold is the value itself, so these windows of consecutive
+    // floats land on the table's clamps, on tiny positions (where e + 10 rounds to 10) and
+    // on the steps' boundaries; the wide form must give the plain one's bits there.
+    Shaper wide, narrow;
+    if (!wide.usesWideRegisters())
+        GTEST_SKIP() << "no AVX-512VL on this processor";
+    narrow.setWideRegistersAllowed (false);
+    struct Window
+    {
+        const char* what;
+        float centre;
+        int halfWidth; // floats on each side
+    };
+    std::vector<Window> windows = {
+        {"lowest clamp", -9.0107813f, 3000},
+        {"highest clamp", 9.0109377f, 3000},
+        {"tiny, positive", 0x1p-50f, 3000},
+        {"tiny, negative", -0x1p-50f, 3000},
+        {"exactness limit, positive", 0x1p-21f, 3000},
+        {"exactness limit, negative", -0x1p-21f, 3000},
+        {"table end", 10.0f, 200},
+        {"table start", -10.0f, 200},
+    };
+    // Step boundaries through the whole range, where the position is an integer.
+    for (int k = -57600; k <= 57600; k += 1237)
+        windows.push_back ({"step", (float)(k / 6400.0), 40});
+
+    std::vector<float> x, threshold, gain;
+    for (const auto& w : windows)
+    {
+        float below = w.centre, above = w.centre;
+        for (int i = 0; i < w.halfWidth; ++i)
+        {
+            below = std::nextafter (below, -INFINITY);
+            above = std::nextafter (above, INFINITY);
+            x.push_back (below);
+            x.push_back (above);
+        }
+        x.push_back (w.centre);
+    }
+    // Values that are not numbers, infinite, on the threshold or barely past it.
+    const float specials[] = {NAN, -NAN, INFINITY, -INFINITY, 1e-30f, -1e-30f, 0.0f, -0.0f, 1e30f, -1e30f};
+    x.insert (x.end(), std::begin (specials), std::end (specials));
+    x.insert (x.end(), 40, -1e-31f); // whole groups inside the threshold
+    x.push_back (0.0f);              // a count that leaves a partial group
+    threshold.assign (x.size(), 1e-30f);
+    gain.assign (x.size(), 1.0f);
+    // Shape gains that are not numbers, infinite or zero give the same values too.
+    const float oddGains[] = {NAN, INFINITY, 0.0f, -1.0f, 3.0e38f};
+    for (size_t i = 0; i < std::size (oddGains); ++i)
+        gain[i * 7] = oddGains[i];
+
+    const int n = (int)x.size();
+    std::vector<float> shape ((size_t)n, 0.0f), a = x, b = x;
+    wide.processBlock (0, 0, Shaper::tanhCurve, a.data(), n, threshold.data(), gain.data(), shape.data());
+    narrow.processBlock (0, 0, Shaper::tanhCurve, b.data(), n, threshold.data(), gain.data(), shape.data());
+    int differences = 0;
+    for (int i = 0; i < n; ++i)
+        if (!sameBits (a[(size_t)i], b[(size_t)i]) && ++differences <= 5)
+            ADD_FAILURE() << "x " << x[(size_t)i] << " (gain " << gain[(size_t)i] << "): " << a[(size_t)i]
+                          << " wide, " << b[(size_t)i] << " plain";
+    EXPECT_EQ (differences, 0);
+    EXPECT_TRUE (sameBits (wide.positiveExcursion, narrow.positiveExcursion));
+    EXPECT_TRUE (sameBits (wide.negativeExcursion, narrow.negativeExcursion));
+}
+
+TEST (ShapingFunctions, WideRegistersLeaveTheSameExcursions)
+{
+    // Each side's excursion is decided by the last value not beyond the other side; runs
+    // that stay beyond one side for long, with the deciding value (a number or not) deep
+    // inside, must leave the plain form's excursions. Each run follows a noisy block that
+    // sets both, so a side left undecided shows; a fresh pair of shapers for each, as the
+    // values that are not numbers stay in the resamplers' histories.
+    if (!Shaper().usesWideRegisters())
+        GTEST_SKIP() << "no AVX-512VL on this processor";
+    struct Run
+    {
+        const char* what;
+        int length;
+        float level; // the run's constant value
+        int decider; // where a deciding value sits, or -1
+        float deciderValue;
+    };
+    const Run runs[] = {
+        {"below, not a number deep inside", 300, -2.0f, 37, NAN},
+        {"above, not a number deep inside", 300, 2.0f, 151, NAN},
+        {"below, one inside", 300, -2.0f, 200, 0.01f},
+        {"above, one below", 299, 2.0f, 18, -3.0f},
+        {"below throughout", 301, -2.0f, -1, 0.0f},
+        {"above throughout, short", 37, 2.0f, -1, 0.0f},
+        {"below, a number at the end of a partial group", 45, -2.0f, 41, 0.5f},
+    };
+    for (int quality = 0; quality < Shaper::numQualities; ++quality)
+        for (const auto& run : runs)
+        {
+            Shaper wide, narrow;
+            narrow.setWideRegistersAllowed (false);
+            const auto lead = noise (64, 3.0f, 5);
+            std::vector<float> x ((size_t)run.length, run.level);
+            if (run.decider >= 0)
+                x[(size_t)run.decider] = run.deciderValue;
+            const int n = run.length;
+            std::vector<float> threshold ((size_t)std::max (n, 64), 0.3f), gain (threshold.size(), 2.0f),
+                shape (threshold.size(), 0.0f);
+            for (auto* shaper : {&wide, &narrow})
+            {
+                auto first = lead;
+                shaper->processBlock (0, quality, Shaper::tanhCurve, first.data(), 64, threshold.data(),
+                                      gain.data(), shape.data());
+            }
+            auto a = x, b = x;
+            wide.processBlock (0, quality, Shaper::tanhCurve, a.data(), n, threshold.data(), gain.data(),
+                               shape.data());
+            narrow.processBlock (0, quality, Shaper::tanhCurve, b.data(), n, threshold.data(), gain.data(),
+                                 shape.data());
+            EXPECT_TRUE (sameBits (wide.positiveExcursion, narrow.positiveExcursion))
+                << run.what << ", quality " << quality << ": " << wide.positiveExcursion << " wide, "
+                << narrow.positiveExcursion << " plain";
+            EXPECT_TRUE (sameBits (wide.negativeExcursion, narrow.negativeExcursion))
+                << run.what << ", quality " << quality << ": " << wide.negativeExcursion << " wide, "
+                << narrow.negativeExcursion << " plain";
+            int differences = 0;
+            for (int i = 0; i < n; ++i)
+                differences += !sameBits (a[(size_t)i], b[(size_t)i]);
+            EXPECT_EQ (differences, 0) << run.what << ", quality " << quality;
+        }
+}
+
 TEST (Resampler, ChainDelayMatchesTheReportedQualityLatency)
 {
     // The peak of an impulse through interpolator and decimator sits at 17, 17 and 33
