@@ -381,39 +381,61 @@ decimateTwoStereo (const float* const* older, const float* const* row0, const fl
     }
 }
 
-// S samples x0.. of C channels per step: the windows share every coefficient, and
-// neighbouring windows share their history values, so each is broadcast once for all the
-// windows that read it. older[c] holds the Taps - 1 values before x0, oldest first, and x[c]
-// the S new ones: seen as one sequence, tap j >= 1 of x_s's window is its value j - 1 + s.
-// Each window is summed as in the single-sample form.
-template <int F, int Taps, int C, int S>
+// How windowSteps reads its values: single samples broadcast over the phases, or rows.
+template <int F, int Taps, bool Rows> struct WindowValues
+{
+    using V = typename Lanes<F>::V;
+    static constexpr int stride = Rows ? F : 1;
+    __attribute__ ((target ("avx512f,avx512vl"), always_inline)) static V fetch (const float* p) noexcept
+    {
+        if constexpr (Rows)
+            return Lanes<F>::load (p);
+        else
+            return Lanes<F>::splat (*p);
+    }
+    // value k of the sequence of history and new values
+    __attribute__ ((target ("avx512f,avx512vl"), always_inline)) static V
+    at (const float* older, const float* newest, int k) noexcept
+    {
+        return k < Taps - 1 ? fetch (older + k * stride) : fetch (newest + (k - (Taps - 1)) * stride);
+    }
+};
+
+// S windows of C channels per step, one register of F phases each: the windows share every
+// coefficient, and neighbouring windows share their history, so each history value is
+// fetched once for all the windows that read it. older[c] holds the Taps - 1 values before
+// the first new one, oldest first, and newest[c] the S new ones; seen as one sequence, tap
+// j >= 1 of window s reads value j - 1 + s. The interpolator's values are single samples,
+// broadcast over the phases (Rows false); the decimator's are rows of F sub-samples (Rows
+// true). Each window is summed as in the single-sample form.
+template <int F, int Taps, int C, int S, bool Rows>
 __attribute__ ((target ("avx512f,avx512vl"), always_inline)) inline void
-interpolateSteps (const float* const* older, const float* const* x, const float* coeffs,
-                  float* const* out) noexcept
+windowSteps (const float* const* older, const float* const* newest, const float* coeffs,
+             typename Lanes<F>::V (&windows)[C][S]) noexcept
 {
     // Every step loads the coefficients afresh: held over from step to step they would not
     // fit in the registers, and the compiler would keep them on the stack instead.
     __asm__("" : "+r"(coeffs));
     using L = Lanes<F>;
     using V = typename L::V;
-    const auto value = [&] (int c, int k) { return k < Taps - 1 ? older[c][k] : x[c][k - (Taps - 1)]; };
+    using Values = WindowValues<F, Taps, Rows>;
     const V c0 = L::load (coeffs);
     V even[C][S], odd[C][S];
     for (int c = 0; c < C; ++c)
         for (int s = 0; s < S; ++s)
         {
-            even[c][s] = L::splat (x[c][s]) * c0;
+            even[c][s] = Values::fetch (newest[c] + s * Values::stride) * c0;
             odd[c][s] = V{};
         }
-    // The pairs of taps that read history values only, in a loop; then those that reach
-    // the new values.
+    // The pairs of taps that read history only, in a loop; then those that reach the new
+    // values.
     int j = 1;
-    // h[c] holds the values of the pair's windows, broadcast: each stays for the next pair,
-    // which reads it again two windows on.
+    // h[c] holds the pair's values: each stays for the next pair, which reads it again two
+    // windows on.
     V h[C][S + 1];
     for (int c = 0; c < C; ++c)
         for (int k = 0; k + 1 < S; ++k)
-            h[c][k] = L::splat (older[c][k]);
+            h[c][k] = Values::fetch (older[c] + k * Values::stride);
             // Kept as a loop: unrolled, the compiler runs out of registers and spills.
 #pragma GCC unroll 1
     for (; j + S - 1 <= Taps - 2; j += 2)
@@ -421,8 +443,8 @@ interpolateSteps (const float* const* older, const float* const* x, const float*
         const V a = L::load (coeffs + j * F), b = L::load (coeffs + (j + 1) * F);
         for (int c = 0; c < C; ++c)
         {
-            h[c][S - 1] = L::splat (older[c][j + S - 2]);
-            h[c][S] = L::splat (older[c][j + S - 1]);
+            h[c][S - 1] = Values::fetch (older[c] + (j + S - 2) * Values::stride);
+            h[c][S] = Values::fetch (older[c] + (j + S - 1) * Values::stride);
             for (int s = 0; s < S; ++s)
             {
                 odd[c][s] += h[c][s] * a;
@@ -439,17 +461,29 @@ interpolateSteps (const float* const* older, const float* const* x, const float*
         for (int c = 0; c < C; ++c)
             for (int s = 0; s < S; ++s)
             {
-                odd[c][s] += L::splat (value (c, j - 1 + s)) * a;
-                even[c][s] += L::splat (value (c, j + s)) * b;
+                odd[c][s] += Values::at (older[c], newest[c], j - 1 + s) * a;
+                even[c][s] += Values::at (older[c], newest[c], j + s) * b;
             }
     }
     const V a = L::load (coeffs + j * F);
     for (int c = 0; c < C; ++c)
         for (int s = 0; s < S; ++s)
         {
-            odd[c][s] += L::splat (value (c, j - 1 + s)) * a;
-            L::store (out[c] + s * F, even[c][s] + odd[c][s]);
+            odd[c][s] += Values::at (older[c], newest[c], j - 1 + s) * a;
+            windows[c][s] = even[c][s] + odd[c][s];
         }
+}
+
+template <int F, int Taps, int C, int S>
+__attribute__ ((target ("avx512f,avx512vl"), always_inline)) inline void
+interpolateSteps (const float* const* older, const float* const* x, const float* coeffs,
+                  float* const* out) noexcept
+{
+    typename Lanes<F>::V windows[C][S];
+    windowSteps<F, Taps, C, S, false> (older, x, coeffs, windows);
+    for (int c = 0; c < C; ++c)
+        for (int s = 0; s < S; ++s)
+            Lanes<F>::store (out[c] + s * F, windows[c][s]);
 }
 
 // The decimator's sums of four windows, one register each, as Lanes<F>::total takes them:
@@ -488,73 +522,17 @@ __attribute__ ((target ("avx512f,avx512vl"), always_inline)) inline Vec4 fourTot
         _mm512_add_ps (_mm512_shuffle_f32x4 (ab, cd, 0x88), _mm512_shuffle_f32x4 (ab, cd, 0xdd)));
 }
 
-// The same for the decimator: rows of F sub-samples instead of single values (row[c] the
-// S new rows, one after the other), and each window's sum to one value (S a multiple of 4).
+// The decimator's step: row[c] the S new rows, one after the other, and each window's sum
+// to one value (S a multiple of 4).
 template <int F, int Taps, int C, int S>
 __attribute__ ((target ("avx512f,avx512vl"), always_inline)) inline void
 decimateSteps (const float* const* older, const float* const* row, const float* coeffs, Vec4* sums) noexcept
 {
-    // Every step loads the coefficients afresh: held over from step to step they would not
-    // fit in the registers, and the compiler would keep them on the stack instead.
-    __asm__("" : "+r"(coeffs));
-    using L = Lanes<F>;
-    using V = typename L::V;
-    const auto rowAt = [&] (int c, int k)
-    { return k < Taps - 1 ? older[c] + k * F : row[c] + (k - (Taps - 1)) * F; };
-    const V c0 = L::load (coeffs);
-    V even[C][S], odd[C][S];
+    typename Lanes<F>::V windows[C][S];
+    windowSteps<F, Taps, C, S, true> (older, row, coeffs, windows);
     for (int c = 0; c < C; ++c)
-        for (int s = 0; s < S; ++s)
-        {
-            even[c][s] = L::load (row[c] + s * F) * c0;
-            odd[c][s] = V{};
-        }
-    int j = 1;
-    // As in the interpolator, each row stays in a register for the next pair.
-    V h[C][S + 1];
-    for (int c = 0; c < C; ++c)
-        for (int k = 0; k + 1 < S; ++k)
-            h[c][k] = L::load (older[c] + k * F);
-#pragma GCC unroll 1
-    for (; j + S - 1 <= Taps - 2; j += 2)
-    {
-        const V a = L::load (coeffs + j * F), b = L::load (coeffs + (j + 1) * F);
-        for (int c = 0; c < C; ++c)
-        {
-            h[c][S - 1] = L::load (older[c] + (j + S - 2) * F);
-            h[c][S] = L::load (older[c] + (j + S - 1) * F);
-            for (int s = 0; s < S; ++s)
-            {
-                odd[c][s] += h[c][s] * a;
-                even[c][s] += h[c][s + 1] * b;
-            }
-            for (int k = 0; k + 1 < S; ++k)
-                h[c][k] = h[c][k + 2];
-        }
-    }
-#pragma GCC unroll 4
-    for (; j + 1 < Taps; j += 2)
-    {
-        const V a = L::load (coeffs + j * F), b = L::load (coeffs + (j + 1) * F);
-        for (int c = 0; c < C; ++c)
-            for (int s = 0; s < S; ++s)
-            {
-                odd[c][s] += L::load (rowAt (c, j - 1 + s)) * a;
-                even[c][s] += L::load (rowAt (c, j + s)) * b;
-            }
-    }
-    const V a = L::load (coeffs + j * F);
-    for (int c = 0; c < C; ++c)
-    {
-        V w[S];
-        for (int s = 0; s < S; ++s)
-        {
-            odd[c][s] += L::load (rowAt (c, j - 1 + s)) * a;
-            w[s] = even[c][s] + odd[c][s];
-        }
         for (int g = 0; g < S / 4; ++g)
-            sums[c * (S / 4) + g] = fourTotals (w + 4 * g);
-    }
+            sums[c * (S / 4) + g] = fourTotals (windows[c] + 4 * g);
 }
 
 // One row of 8 or 16 sub-samples, as one register: a library call for so few values costs
