@@ -240,13 +240,46 @@ __attribute__ ((always_inline)) inline int OversampledFilter::nextMove (const Pa
 // step over both 2x samples, the decimator's two branches. The coefficients are worked out
 // again only where a cutoff or Q moves; the stretches where none does are found first, so
 // that the sample loop does not test for it.
+//
+// Each of the three stages waits on its own state only, but one sample passes through all
+// of them in turn, deeper than the processor looks ahead. So the loop runs them skewed:
+// while the filter steps sample i, the interpolator works on sample i + 1 and the
+// decimator on sample i - 1, and every stage's inputs are ready when the sample starts. The
+// arithmetic is the same, and so are the numbers.
 template <bool Glide>
 __attribute__ ((always_inline)) inline void
 OversampledFilter::pairLoop (StateVariableFilter& fa, StateVariableFilter& fb, PairLanes& v, PairResponse& r,
                              PairIo io) noexcept
 {
     // Both up-sampling branches take the same input, so they share its previous value.
-    Vec4 ux = v.u0x, second{};
+    Vec4 ux = v.u0x;
+    const auto interpolate = [&] (int k, Vec4& up0, Vec4& up1)
+    {
+        const float left = io.inL[k], right = io.inR[k];
+        const Vec4 x{left, right, left, right};
+        up0 = halfBandCoefficient0 * (x - v.u0y) + ux;
+        v.u0y = up0;
+        up1 = halfBandCoefficient1 * (x - v.u1y) + ux;
+        ux = x;
+        v.u1y = up1;
+    };
+    const auto decimate = [&] (int k, Vec4 first, Vec4 second)
+    {
+        const Vec4 down0 = halfBandCoefficient0 * (second - v.d0y) + v.d0x;
+        v.d0x = second;
+        v.d0y = down0;
+        const Vec4 down1 = halfBandCoefficient1 * (first - v.d1y) + v.d1x;
+        v.d1x = first;
+        v.d1y = down1;
+        const Vec4 y = 0.5f * (down0 + down1);
+        io.outAL[k] = y[0];
+        io.outAR[k] = y[1];
+        io.outBL[k] = y[2];
+        io.outBR[k] = y[3];
+    };
+    Vec4 nextUp0, nextUp1, first{}, second{};
+    interpolate (0, nextUp0, nextUp1);
+    const int last = io.n - 1;
     for (int i = 0; i < io.n;)
     {
         if (io.cutoffA[i] != fa.lastCutoff || io.qA[i] != fa.lastQ || io.cutoffB[i] != fb.lastCutoff ||
@@ -259,30 +292,15 @@ OversampledFilter::pairLoop (StateVariableFilter& fa, StateVariableFilter& fb, P
         const int end = nextMove (io, i);
         for (; i < end; ++i)
         {
-            const float left = io.inL[i], right = io.inR[i];
-            const Vec4 x{left, right, left, right};
-
-            const Vec4 up0 = halfBandCoefficient0 * (x - v.u0y) + ux;
-            v.u0y = up0;
-            const Vec4 up1 = halfBandCoefficient1 * (x - v.u1y) + ux;
-            ux = x;
-            v.u1y = up1;
-            Vec4 first;
+            if (i > 0)
+                decimate (i - 1, first, second);
+            const Vec4 up0 = nextUp0, up1 = nextUp1;
+            if (i < last)
+                interpolate (i + 1, nextUp0, nextUp1);
             pairSteps<Glide> (up0, up1, v, r, first, second);
-
-            const Vec4 down0 = halfBandCoefficient0 * (second - v.d0y) + v.d0x;
-            v.d0x = second;
-            v.d0y = down0;
-            const Vec4 down1 = halfBandCoefficient1 * (first - v.d1y) + v.d1x;
-            v.d1x = first;
-            v.d1y = down1;
-            const Vec4 y = 0.5f * (down0 + down1);
-            io.outAL[i] = y[0];
-            io.outAR[i] = y[1];
-            io.outBL[i] = y[2];
-            io.outBR[i] = y[3];
         }
     }
+    decimate (last, first, second);
     v.u0x = v.u1x = ux;
     if constexpr (!Glide)
         v.lastRaw = second;
@@ -345,6 +363,30 @@ __attribute__ ((always_inline)) inline void OversampledFilter::singleLoop (State
          downY = joinHalves (v.d0y, lowHalves (v.d1y)), both{};
     SingleWeights w;
     w.load (f.weights);
+    // Skewed as in pairLoop: the interpolator one sample ahead, the decimator one behind.
+    const auto interpolate = [&] (int k)
+    {
+        const float left = io.inL[k], right = io.inR[k];
+        const Vec4 x{left, right, left, right};
+        // up0 and up1 side by side
+        const Vec4 up = branch * (x - upY) + upX;
+        upX = x;
+        upY = up;
+        return up;
+    };
+    const auto decimate = [&] (int k, Vec4 outputs)
+    {
+        // down0 takes the second 2x sample, down1 the first
+        const Vec4 z = swapHalves (outputs);
+        const Vec4 down = branch * (z - downY) + downX;
+        downX = z;
+        downY = down;
+        const Vec4 y = 0.5f * (down + swapHalves (down));
+        io.outAL[k] = y[0];
+        io.outAR[k] = y[1];
+    };
+    Vec4 nextUp = interpolate (0);
+    const int last = io.n - 1;
     for (int i = 0; i < io.n;)
     {
         if (io.cutoffA[i] != f.lastCutoff || io.qA[i] != f.lastQ)
@@ -355,28 +397,21 @@ __attribute__ ((always_inline)) inline void OversampledFilter::singleLoop (State
         const int end = nextMove (io, i);
         for (; i < end; ++i)
         {
-            const float left = io.inL[i], right = io.inR[i];
-            const Vec4 x{left, right, left, right};
-            // up0 and up1, then the two-sample step of TwoSampleWeights
-            const Vec4 up = branch * (x - upY) + upX;
-            upX = x;
-            upY = up;
+            if (i > 0)
+                decimate (i - 1, both);
+            const Vec4 up = nextUp;
+            if (i < last)
+                nextUp = interpolate (i + 1);
+            // the two-sample step of TwoSampleWeights
             const Vec4 x0 = lowHalves (up), x1 = highHalves (up);
             const Vec4 a = lowHalves (state), bs = highHalves (state);
             const Vec4 t = w.k0 * x0;
             both = ((joinHalves (t, t + w.o0 * x1)) + w.k1 * a) + w.k2 * bs;
             const Vec4 in = state + (w.p * x0 + w.b * x1);
             state = in + (w.ea * a + w.eb * bs);
-            // down0 takes the second 2x sample, down1 the first
-            const Vec4 z = swapHalves (both);
-            const Vec4 down = branch * (z - downY) + downX;
-            downX = z;
-            downY = down;
-            const Vec4 y = 0.5f * (down + swapHalves (down));
-            io.outAL[i] = y[0];
-            io.outAR[i] = y[1];
         }
     }
+    decimate (last, both);
     // Back into the pair layout, both halves the same filter.
     v.s1 = lowHalves (state);
     v.s2 = highHalves (state);
