@@ -236,6 +236,34 @@ __attribute__ ((always_inline)) inline int OversampledFilter::nextMove (const Pa
     return io.n;
 }
 
+// The pair loop's outputs, one register of four lanes per sample, go out a run at a time:
+// four samples at once turned into four channels' runs, with one store per channel.
+__attribute__ ((always_inline)) inline void OversampledFilter::unstage (const Vec4* staged, const PairIo& io,
+                                                                        int from, int to) noexcept
+{
+    int k = from;
+    for (; k + 4 <= to; k += 4)
+    {
+        const Vec4* r = staged + (k - from);
+        const Vec4 t0 = __builtin_shufflevector (r[0], r[1], 0, 4, 1, 5);
+        const Vec4 t1 = __builtin_shufflevector (r[2], r[3], 0, 4, 1, 5);
+        const Vec4 t2 = __builtin_shufflevector (r[0], r[1], 2, 6, 3, 7);
+        const Vec4 t3 = __builtin_shufflevector (r[2], r[3], 2, 6, 3, 7);
+        storeVec4 (io.outAL + k, __builtin_shufflevector (t0, t1, 0, 1, 4, 5));
+        storeVec4 (io.outAR + k, __builtin_shufflevector (t0, t1, 2, 3, 6, 7));
+        storeVec4 (io.outBL + k, __builtin_shufflevector (t2, t3, 0, 1, 4, 5));
+        storeVec4 (io.outBR + k, __builtin_shufflevector (t2, t3, 2, 3, 6, 7));
+    }
+    for (; k < to; ++k)
+    {
+        const Vec4 y = staged[k - from];
+        io.outAL[k] = y[0];
+        io.outAR[k] = y[1];
+        io.outBL[k] = y[2];
+        io.outBR[k] = y[3];
+    }
+}
+
 // The block's samples: the half-band interpolator's two branches, the filter's two-sample
 // step over both 2x samples, the decimator's two branches. The coefficients are worked out
 // again only where a cutoff or Q moves; the stretches where none does are found first, so
@@ -253,6 +281,7 @@ OversampledFilter::pairLoop (StateVariableFilter& fa, StateVariableFilter& fb, P
 {
     // Both up-sampling branches take the same input, so they share its previous value.
     Vec4 ux = v.u0x;
+    Vec4 staged[stageSize];
     const auto interpolate = [&] (int k, Vec4& up0, Vec4& up1)
     {
         const float left = io.inL[k], right = io.inR[k];
@@ -271,11 +300,9 @@ OversampledFilter::pairLoop (StateVariableFilter& fa, StateVariableFilter& fb, P
         const Vec4 down1 = halfBandCoefficient1 * (first - v.d1y) + v.d1x;
         v.d1x = first;
         v.d1y = down1;
-        const Vec4 y = 0.5f * (down0 + down1);
-        io.outAL[k] = y[0];
-        io.outAR[k] = y[1];
-        io.outBL[k] = y[2];
-        io.outBR[k] = y[3];
+        staged[k % stageSize] = 0.5f * (down0 + down1);
+        if (k % stageSize == stageSize - 1 || k == io.n - 1)
+            unstage (staged, io, k - k % stageSize, k + 1);
     };
     Vec4 nextUp0, nextUp1, first{}, second{};
     interpolate (0, nextUp0, nextUp1);

@@ -269,6 +269,8 @@ private:
                            const float* cutoffA, const float* qA, const float* cutoffB, const float* qB,
                            float* outAL, float* outAR, float* outBL, float* outBR, int n) noexcept;
     static int nextMove (const PairIo& io, int from) noexcept;
+    static constexpr int stageSize = 64;
+    static void unstage (const Vec4* staged, const PairIo& io, int from, int to) noexcept;
     static void singleLoop (StateVariableFilter& f, PairLanes& v, PairIo io) noexcept;
     template <bool Glide>
     static void pairLoop (StateVariableFilter& fa, StateVariableFilter& fb, PairLanes& v, PairResponse& r,
