@@ -1,5 +1,6 @@
 #include "dsp/StateVariableFilter.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <type_traits>
@@ -23,37 +24,33 @@ void StateVariableFilter::prepare()
     s1 = s2 = lastRaw = offset = Vec4{};
 }
 
-void StateVariableFilter::computeCoefficients (float cutoffHz, float q) noexcept
+namespace
 {
-    lastCutoff = cutoffHz;
-    lastQ = q;
-    const double f = std::fmin ((double)cutoffHz, context.sampleRate - 1.0);
-    const double omega = cutoffHz < 1e-05f ? 6.283185e-05 : 2.0 * 3.14159265358979323846 * f;
-    const double T = period;
-    const double omegaA = std::tan (omega * T * 0.5) * (double)warp;
-    const double gd = T * omegaA * 0.5;
-    const double kdd = 1.0 / ((double)q + 0.1);
-    g = (float)gd;
-    kd = (float)kdd;
-    const double nd = 1.0 / (1.0 + kdd * gd + gd * gd);
-    n = (float)nd;
-    const double c1 = 2.0 * gd * nd, c2 = 2.0 * gd * (kdd + gd) * nd, c3 = 2.0 * gd * gd * nd;
-    twoGN = (float)c1;
-    twoGDampN = (float)c2;
-    twoGGN = (float)c3;
+// The design from the pre-warped cutoff on: one filter's values (D = double) or those of
+// several samples in the lanes of a vector of doubles, with the same operations in the same
+// order, so that each lane comes out as the one-value form does. `store` takes the twenty
+// values in the order of StateVariableFilter::Design.
+template <typename D, typename Store>
+__attribute__ ((always_inline)) inline void designFromWarped (D omegaA, D q, double T, int mode,
+                                                              Store&& store) noexcept
+{
+    const D gd = T * omegaA * 0.5;
+    const D kdd = 1.0 / (q + 0.1);
+    const D nd = 1.0 / (1.0 + kdd * gd + gd * gd);
+    const D c1 = 2.0 * gd * nd, c2 = 2.0 * gd * (kdd + gd) * nd, c3 = 2.0 * gd * gd * nd;
 
     // The output as weights of the input and the states: hp = n (x - (kd + g) s1 - s2),
     // bp = s1 + g hp, lp = s2 + g bp, band-reject x - kd bp.
-    double o0, o1, o2;
+    D o0, o1, o2;
     switch (mode)
     {
-    case bandPass:
+    case StateVariableFilter::bandPass:
         o0 = gd * nd, o1 = nd, o2 = -gd * nd;
         break;
-    case highPass:
+    case StateVariableFilter::highPass:
         o0 = nd, o1 = -nd * (kdd + gd), o2 = -nd;
         break;
-    case bandReject:
+    case StateVariableFilter::bandReject:
         o0 = 1.0 - kdd * gd * nd, o1 = -kdd * nd, o2 = kdd * gd * nd;
         break;
     default:
@@ -62,23 +59,93 @@ void StateVariableFilter::computeCoefficients (float cutoffHz, float q) noexcept
     }
     // One 2x step is S' = A S + B x with A = [1 - c2, -c1; c1, 1 - c3] and B = (c1, c3); two
     // are A^2 S + A B x0 + B x1, the second output o . (A S + B x0) + o0 x1.
-    const double a11 = 1.0 - c2, a12 = -c1, a21 = c1, a22 = 1.0 - c3;
-    auto& w = weights;
-    w.o0 = (float)o0;
-    w.o1 = (float)o1;
-    w.o2 = (float)o2;
-    w.r0 = (float)(o1 * c1 + o2 * c3);
-    w.r1 = (float)(o1 * a11 + o2 * a21);
-    w.r2 = (float)(o1 * a12 + o2 * a22);
-    w.p1 = (float)(a11 * c1 + a12 * c3);
-    w.p2 = (float)(a21 * c1 + a22 * c3);
-    w.b1 = (float)c1;
-    w.b2 = (float)c3;
-    // A^2 - I written so that small coefficients keep their digits.
-    w.e11 = (float)(c2 * c2 - 2.0 * c2 - c1 * c1);
-    w.e12 = (float)(a12 * (a11 + a22));
-    w.e21 = (float)(a21 * (a11 + a22));
-    w.e22 = (float)(c3 * c3 - 2.0 * c3 - c1 * c1);
+    const D a11 = 1.0 - c2, a12 = -c1, a21 = c1, a22 = 1.0 - c3;
+    store (gd, kdd, nd, c1, c2, c3, o0, o1, o2, o1 * c1 + o2 * c3, o1 * a11 + o2 * a21, o1 * a12 + o2 * a22,
+           a11 * c1 + a12 * c3, a21 * c1 + a22 * c3, c1, c3,
+           // A^2 - I written so that small coefficients keep their digits.
+           c2 * c2 - 2.0 * c2 - c1 * c1, a12 * (a11 + a22), a21 * (a11 + a22), c3 * c3 - 2.0 * c3 - c1 * c1);
+}
+
+// The twenty values into a design, each rounded to float; for vectors, lane j into d[j].
+template <typename D, typename F>
+__attribute__ ((always_inline)) inline void storeDesign (StateVariableFilter::Design* d, int lanes, F toFloat,
+                                                         D g, D kd, D n, D twoGN, D twoGDampN, D twoGGN, D o0,
+                                                         D o1, D o2, D r0, D r1, D r2, D p1, D p2, D b1, D b2,
+                                                         D e11, D e12, D e21, D e22) noexcept
+{
+    const auto f = [&] (D x) { return toFloat (x); };
+    const auto vg = f (g), vkd = f (kd), vn = f (n), v1 = f (twoGN), v2 = f (twoGDampN), v3 = f (twoGGN);
+    const auto vo0 = f (o0), vo1 = f (o1), vo2 = f (o2), vr0 = f (r0), vr1 = f (r1), vr2 = f (r2);
+    const auto vp1 = f (p1), vp2 = f (p2), vb1 = f (b1), vb2 = f (b2);
+    const auto ve11 = f (e11), ve12 = f (e12), ve21 = f (e21), ve22 = f (e22);
+    for (int j = 0; j < lanes; ++j)
+    {
+        const auto lane = [j] (auto v)
+        {
+            if constexpr (std::is_same_v<decltype (v), float>)
+                return v;
+            else
+                return v[j];
+        };
+        auto& o = d[j];
+        o.g = lane (vg);
+        o.kd = lane (vkd);
+        o.n = lane (vn);
+        o.twoGN = lane (v1);
+        o.twoGDampN = lane (v2);
+        o.twoGGN = lane (v3);
+        auto& w = o.weights;
+        w.o0 = lane (vo0);
+        w.o1 = lane (vo1);
+        w.o2 = lane (vo2);
+        w.r0 = lane (vr0);
+        w.r1 = lane (vr1);
+        w.r2 = lane (vr2);
+        w.p1 = lane (vp1);
+        w.p2 = lane (vp2);
+        w.b1 = lane (vb1);
+        w.b2 = lane (vb2);
+        w.e11 = lane (ve11);
+        w.e12 = lane (ve12);
+        w.e21 = lane (ve21);
+        w.e22 = lane (ve22);
+    }
+}
+} // namespace
+
+void StateVariableFilter::design (float cutoffHz, float q, Design& d) const noexcept
+{
+    const double f = std::fmin ((double)cutoffHz, context.sampleRate - 1.0);
+    const double omega = cutoffHz < 1e-05f ? 6.283185e-05 : 2.0 * 3.14159265358979323846 * f;
+    const double T = period;
+    const double omegaA = std::tan (omega * T * 0.5) * (double)warp;
+    designFromWarped (omegaA, (double)q, T, mode,
+                      [&d] (auto... values)
+                      {
+                          storeDesign (
+                              &d, 1, [] (double x) { return (float)x; }, values...);
+                      });
+}
+
+void StateVariableFilter::designFour (const float* cutoffHz, const float* q, Design* d) const noexcept
+{
+    typedef double Doubles __attribute__ ((vector_size (32)));
+    const Doubles c = __builtin_convertvector(loadVec4 (cutoffHz), Doubles);
+    const Doubles top = Doubles{} + (context.sampleRate - 1.0);
+    // fmin: a NaN cutoff gives the top, as it does here
+    const Doubles f = c < top ? c : top;
+    const Doubles omega =
+        c < (Doubles{} + (double)1e-05f) ? Doubles{} + 6.283185e-05 : 2.0 * 3.14159265358979323846 * f;
+    const double T = period;
+    const Doubles arg = omega * T * 0.5;
+    const Doubles omegaA =
+        Doubles{std::tan (arg[0]), std::tan (arg[1]), std::tan (arg[2]), std::tan (arg[3])} * (double)warp;
+    designFromWarped (omegaA, __builtin_convertvector(loadVec4 (q), Doubles), T, mode,
+                      [d] (auto... values)
+                      {
+                          storeDesign (
+                              d, 4, [] (Doubles x) { return __builtin_convertvector(x, Vec4); }, values...);
+                      });
 }
 
 // The two filters' states, two lanes each: a's left and right in lanes 0 and 1, b's in 2
@@ -149,8 +216,12 @@ struct OversampledFilter::PairResponse
     __attribute__ ((always_inline)) void loadCoefficients (const StateVariableFilter& fa,
                                                            const StateVariableFilter& fb) noexcept
     {
-        const auto& a = fa.weights;
-        const auto& b = fb.weights;
+        loadWeights (fa.weights, fb.weights);
+    }
+
+    __attribute__ ((always_inline)) void loadWeights (const TwoSampleWeights<float>& a,
+                                                      const TwoSampleWeights<float>& b) noexcept
+    {
         w = TwoSampleWeights<Vec4>{pair (a.o0, b.o0),   pair (a.o1, b.o1),   pair (a.o2, b.o2),
                                    pair (a.r0, b.r0),   pair (a.r1, b.r1),   pair (a.r2, b.r2),
                                    pair (a.p1, b.p1),   pair (a.p2, b.p2),   pair (a.b1, b.b1),
@@ -264,6 +335,53 @@ __attribute__ ((always_inline)) inline void OversampledFilter::unstage (const Ve
     }
 }
 
+// Where a cutoff or Q moves at `from` and again on the samples after it: the end of that
+// run (at most glideBatch long), or from + 1 where it moves only once.
+__attribute__ ((always_inline)) inline int OversampledFilter::glideRun (const PairIo& io, int from) noexcept
+{
+    int k = from + 1;
+    const int limit = std::min (io.n, from + glideBatch);
+    while (k < limit && (io.cutoffA[k] != io.cutoffA[k - 1] || io.qA[k] != io.qA[k - 1] ||
+                         io.cutoffB[k] != io.cutoffB[k - 1] || io.qB[k] != io.qB[k - 1]))
+        ++k;
+    return k;
+}
+
+// One filter's designs for the samples from..end of a glide, into out[0..end - from) (out
+// has room for glideBatch + 3). The filter is left with the last one, as stepping through
+// the run one sample at a time would leave it.
+__attribute__ ((always_inline)) inline void
+OversampledFilter::designRun (StateVariableFilter& f, const float* cutoff, const float* q, int from, int end,
+                              StateVariableFilter::Design* out) noexcept
+{
+    const int count = end - from;
+    int unmoved = 0;
+    while (unmoved < count && cutoff[from + unmoved] == f.lastCutoff && q[from + unmoved] == f.lastQ)
+        ++unmoved;
+    const StateVariableFilter::Design held{f.g, f.kd, f.n, f.twoGN, f.twoGDampN, f.twoGGN, f.weights};
+    if (unmoved == count)
+    {
+        for (int k = 0; k < count; ++k)
+            out[k] = held;
+        return;
+    }
+    // Every sample from the first move on designed from its own values, four at a time (the
+    // last values again where the run is not a multiple of four): what a sample whose
+    // values did not move keeps is the same design. The samples before the first move keep
+    // what the filter had.
+    float c[glideBatch + 3], r[glideBatch + 3];
+    for (int k = 0; k < count + 3; ++k)
+    {
+        c[k] = cutoff[from + std::min (k, count - 1)];
+        r[k] = q[from + std::min (k, count - 1)];
+    }
+    for (int k = unmoved; k < count; k += 4)
+        f.designFour (c + k, r + k, out + k);
+    for (int k = 0; k < unmoved; ++k)
+        out[k] = held;
+    f.apply (out[count - 1], c[count - 1], r[count - 1]);
+}
+
 // The block's samples: the half-band interpolator's two branches, the filter's two-sample
 // step over both 2x samples, the decimator's two branches. The coefficients are worked out
 // again only where a cutoff or Q moves; the stretches where none does are found first, so
@@ -307,25 +425,41 @@ OversampledFilter::pairLoop (StateVariableFilter& fa, StateVariableFilter& fb, P
     Vec4 nextUp0, nextUp1, first{}, second{};
     interpolate (0, nextUp0, nextUp1);
     const int last = io.n - 1;
+    const auto sample = [&] (int i)
+    {
+        if (i > 0)
+            decimate (i - 1, first, second);
+        const Vec4 up0 = nextUp0, up1 = nextUp1;
+        if (i < last)
+            interpolate (i + 1, nextUp0, nextUp1);
+        pairSteps<Glide> (up0, up1, v, r, first, second);
+    };
     for (int i = 0; i < io.n;)
     {
         if (io.cutoffA[i] != fa.lastCutoff || io.qA[i] != fa.lastQ || io.cutoffB[i] != fb.lastCutoff ||
             io.qB[i] != fb.lastQ)
         {
+            const int glideEnd = glideRun (io, i);
+            if (glideEnd > i + 1)
+            {
+                // A glide: the run's designs first, independent of each other, then its samples.
+                StateVariableFilter::Design da[glideBatch + 3], db[glideBatch + 3];
+                designRun (fa, io.cutoffA, io.qA, i, glideEnd, da);
+                designRun (fb, io.cutoffB, io.qB, i, glideEnd, db);
+                for (int k = 0; i < glideEnd; ++i, ++k)
+                {
+                    r.loadWeights (da[k].weights, db[k].weights);
+                    sample (i);
+                }
+                continue;
+            }
             fa.updateCoefficients (io.cutoffA[i], io.qA[i]);
             fb.updateCoefficients (io.cutoffB[i], io.qB[i]);
             r.loadCoefficients (fa, fb);
         }
         const int end = nextMove (io, i);
         for (; i < end; ++i)
-        {
-            if (i > 0)
-                decimate (i - 1, first, second);
-            const Vec4 up0 = nextUp0, up1 = nextUp1;
-            if (i < last)
-                interpolate (i + 1, nextUp0, nextUp1);
-            pairSteps<Glide> (up0, up1, v, r, first, second);
-        }
+            sample (i);
     }
     decimate (last, first, second);
     v.u0x = v.u1x = ux;
@@ -414,29 +548,44 @@ __attribute__ ((always_inline)) inline void OversampledFilter::singleLoop (State
     };
     Vec4 nextUp = interpolate (0);
     const int last = io.n - 1;
+    const auto sample = [&] (int i)
+    {
+        if (i > 0)
+            decimate (i - 1, both);
+        const Vec4 up = nextUp;
+        if (i < last)
+            nextUp = interpolate (i + 1);
+        // the two-sample step of TwoSampleWeights
+        const Vec4 x0 = lowHalves (up), x1 = highHalves (up);
+        const Vec4 a = lowHalves (state), bs = highHalves (state);
+        const Vec4 t = w.k0 * x0;
+        both = ((joinHalves (t, t + w.o0 * x1)) + w.k1 * a) + w.k2 * bs;
+        const Vec4 in = state + (w.p * x0 + w.b * x1);
+        state = in + (w.ea * a + w.eb * bs);
+    };
     for (int i = 0; i < io.n;)
     {
         if (io.cutoffA[i] != f.lastCutoff || io.qA[i] != f.lastQ)
         {
+            const int glideEnd = glideRun (io, i);
+            if (glideEnd > i + 1)
+            {
+                // A glide, as in pairLoop.
+                StateVariableFilter::Design d[glideBatch + 3];
+                designRun (f, io.cutoffA, io.qA, i, glideEnd, d);
+                for (int k = 0; i < glideEnd; ++i, ++k)
+                {
+                    w.load (d[k].weights);
+                    sample (i);
+                }
+                continue;
+            }
             f.updateCoefficients (io.cutoffA[i], io.qA[i]);
             w.load (f.weights);
         }
         const int end = nextMove (io, i);
         for (; i < end; ++i)
-        {
-            if (i > 0)
-                decimate (i - 1, both);
-            const Vec4 up = nextUp;
-            if (i < last)
-                nextUp = interpolate (i + 1);
-            // the two-sample step of TwoSampleWeights
-            const Vec4 x0 = lowHalves (up), x1 = highHalves (up);
-            const Vec4 a = lowHalves (state), bs = highHalves (state);
-            const Vec4 t = w.k0 * x0;
-            both = ((joinHalves (t, t + w.o0 * x1)) + w.k1 * a) + w.k2 * bs;
-            const Vec4 in = state + (w.p * x0 + w.b * x1);
-            state = in + (w.ea * a + w.eb * bs);
-        }
+            sample (i);
     }
     decimate (last, both);
     // Back into the pair layout, both halves the same filter.
