@@ -127,7 +127,8 @@ void StateVariableFilter::design (float cutoffHz, float q, Design& d) const noex
                       });
 }
 
-void StateVariableFilter::designFour (const float* cutoffHz, const float* q, Design* d) const noexcept
+__attribute__ ((always_inline)) inline void
+StateVariableFilter::designFour (const float* cutoffHz, const float* q, Design* d) const noexcept
 {
     typedef double Doubles __attribute__ ((vector_size (32)));
     const Doubles c = __builtin_convertvector(loadVec4 (cutoffHz), Doubles);
