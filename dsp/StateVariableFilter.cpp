@@ -1,5 +1,6 @@
 #include "dsp/StateVariableFilter.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <type_traits>
@@ -23,37 +24,33 @@ void StateVariableFilter::prepare()
     s1 = s2 = lastRaw = offset = Vec4{};
 }
 
-void StateVariableFilter::computeCoefficients (float cutoffHz, float q) noexcept
+namespace
 {
-    lastCutoff = cutoffHz;
-    lastQ = q;
-    const double f = std::fmin ((double)cutoffHz, context.sampleRate - 1.0);
-    const double omega = cutoffHz < 1e-05f ? 6.283185e-05 : 2.0 * 3.14159265358979323846 * f;
-    const double T = period;
-    const double omegaA = std::tan (omega * T * 0.5) * (double)warp;
-    const double gd = T * omegaA * 0.5;
-    const double kdd = 1.0 / ((double)q + 0.1);
-    g = (float)gd;
-    kd = (float)kdd;
-    const double nd = 1.0 / (1.0 + kdd * gd + gd * gd);
-    n = (float)nd;
-    const double c1 = 2.0 * gd * nd, c2 = 2.0 * gd * (kdd + gd) * nd, c3 = 2.0 * gd * gd * nd;
-    twoGN = (float)c1;
-    twoGDampN = (float)c2;
-    twoGGN = (float)c3;
+// The design from the pre-warped cutoff on: one filter's values (D = double) or those of
+// several samples in the lanes of a vector of doubles, with the same operations in the same
+// order, so that each lane comes out as the one-value form does. `store` takes the twenty
+// values in the order of StateVariableFilter::Design.
+template <typename D, typename Store>
+__attribute__ ((always_inline)) inline void designFromWarped (D omegaA, D q, double T, int mode,
+                                                              Store&& store) noexcept
+{
+    const D gd = T * omegaA * 0.5;
+    const D kdd = 1.0 / (q + 0.1);
+    const D nd = 1.0 / (1.0 + kdd * gd + gd * gd);
+    const D c1 = 2.0 * gd * nd, c2 = 2.0 * gd * (kdd + gd) * nd, c3 = 2.0 * gd * gd * nd;
 
     // The output as weights of the input and the states: hp = n (x - (kd + g) s1 - s2),
     // bp = s1 + g hp, lp = s2 + g bp, band-reject x - kd bp.
-    double o0, o1, o2;
+    D o0, o1, o2;
     switch (mode)
     {
-    case bandPass:
+    case StateVariableFilter::bandPass:
         o0 = gd * nd, o1 = nd, o2 = -gd * nd;
         break;
-    case highPass:
+    case StateVariableFilter::highPass:
         o0 = nd, o1 = -nd * (kdd + gd), o2 = -nd;
         break;
-    case bandReject:
+    case StateVariableFilter::bandReject:
         o0 = 1.0 - kdd * gd * nd, o1 = -kdd * nd, o2 = kdd * gd * nd;
         break;
     default:
@@ -62,23 +59,94 @@ void StateVariableFilter::computeCoefficients (float cutoffHz, float q) noexcept
     }
     // One 2x step is S' = A S + B x with A = [1 - c2, -c1; c1, 1 - c3] and B = (c1, c3); two
     // are A^2 S + A B x0 + B x1, the second output o . (A S + B x0) + o0 x1.
-    const double a11 = 1.0 - c2, a12 = -c1, a21 = c1, a22 = 1.0 - c3;
-    auto& w = weights;
-    w.o0 = (float)o0;
-    w.o1 = (float)o1;
-    w.o2 = (float)o2;
-    w.r0 = (float)(o1 * c1 + o2 * c3);
-    w.r1 = (float)(o1 * a11 + o2 * a21);
-    w.r2 = (float)(o1 * a12 + o2 * a22);
-    w.p1 = (float)(a11 * c1 + a12 * c3);
-    w.p2 = (float)(a21 * c1 + a22 * c3);
-    w.b1 = (float)c1;
-    w.b2 = (float)c3;
-    // A^2 - I written so that small coefficients keep their digits.
-    w.e11 = (float)(c2 * c2 - 2.0 * c2 - c1 * c1);
-    w.e12 = (float)(a12 * (a11 + a22));
-    w.e21 = (float)(a21 * (a11 + a22));
-    w.e22 = (float)(c3 * c3 - 2.0 * c3 - c1 * c1);
+    const D a11 = 1.0 - c2, a12 = -c1, a21 = c1, a22 = 1.0 - c3;
+    store (gd, kdd, nd, c1, c2, c3, o0, o1, o2, o1 * c1 + o2 * c3, o1 * a11 + o2 * a21, o1 * a12 + o2 * a22,
+           a11 * c1 + a12 * c3, a21 * c1 + a22 * c3, c1, c3,
+           // A^2 - I written so that small coefficients keep their digits.
+           c2 * c2 - 2.0 * c2 - c1 * c1, a12 * (a11 + a22), a21 * (a11 + a22), c3 * c3 - 2.0 * c3 - c1 * c1);
+}
+
+// The twenty values into a design, each rounded to float; for vectors, lane j into d[j].
+template <typename D, typename F>
+__attribute__ ((always_inline)) inline void storeDesign (StateVariableFilter::Design* d, int lanes, F toFloat,
+                                                         D g, D kd, D n, D twoGN, D twoGDampN, D twoGGN, D o0,
+                                                         D o1, D o2, D r0, D r1, D r2, D p1, D p2, D b1, D b2,
+                                                         D e11, D e12, D e21, D e22) noexcept
+{
+    const auto f = [&] (D x) { return toFloat (x); };
+    const auto vg = f (g), vkd = f (kd), vn = f (n), v1 = f (twoGN), v2 = f (twoGDampN), v3 = f (twoGGN);
+    const auto vo0 = f (o0), vo1 = f (o1), vo2 = f (o2), vr0 = f (r0), vr1 = f (r1), vr2 = f (r2);
+    const auto vp1 = f (p1), vp2 = f (p2), vb1 = f (b1), vb2 = f (b2);
+    const auto ve11 = f (e11), ve12 = f (e12), ve21 = f (e21), ve22 = f (e22);
+    for (int j = 0; j < lanes; ++j)
+    {
+        const auto lane = [j] (auto v)
+        {
+            if constexpr (std::is_same_v<decltype (v), float>)
+                return v;
+            else
+                return v[j];
+        };
+        auto& o = d[j];
+        o.g = lane (vg);
+        o.kd = lane (vkd);
+        o.n = lane (vn);
+        o.twoGN = lane (v1);
+        o.twoGDampN = lane (v2);
+        o.twoGGN = lane (v3);
+        auto& w = o.weights;
+        w.o0 = lane (vo0);
+        w.o1 = lane (vo1);
+        w.o2 = lane (vo2);
+        w.r0 = lane (vr0);
+        w.r1 = lane (vr1);
+        w.r2 = lane (vr2);
+        w.p1 = lane (vp1);
+        w.p2 = lane (vp2);
+        w.b1 = lane (vb1);
+        w.b2 = lane (vb2);
+        w.e11 = lane (ve11);
+        w.e12 = lane (ve12);
+        w.e21 = lane (ve21);
+        w.e22 = lane (ve22);
+    }
+}
+} // namespace
+
+void StateVariableFilter::design (float cutoffHz, float q, Design& d) const noexcept
+{
+    const double f = std::fmin ((double)cutoffHz, context.sampleRate - 1.0);
+    const double omega = cutoffHz < 1e-05f ? 6.283185e-05 : 2.0 * 3.14159265358979323846 * f;
+    const double T = period;
+    const double omegaA = std::tan (omega * T * 0.5) * (double)warp;
+    designFromWarped (omegaA, (double)q, T, mode,
+                      [&d] (auto... values)
+                      {
+                          storeDesign (
+                              &d, 1, [] (double x) { return (float)x; }, values...);
+                      });
+}
+
+__attribute__ ((always_inline)) inline void
+StateVariableFilter::designFour (const float* cutoffHz, const float* q, Design* d) const noexcept
+{
+    typedef double Doubles __attribute__ ((vector_size (32)));
+    const Doubles c = __builtin_convertvector(loadVec4 (cutoffHz), Doubles);
+    const Doubles top = Doubles{} + (context.sampleRate - 1.0);
+    // fmin: a NaN cutoff gives the top, as it does here
+    const Doubles f = c < top ? c : top;
+    const Doubles omega =
+        c < (Doubles{} + (double)1e-05f) ? Doubles{} + 6.283185e-05 : 2.0 * 3.14159265358979323846 * f;
+    const double T = period;
+    const Doubles arg = omega * T * 0.5;
+    const Doubles omegaA =
+        Doubles{std::tan (arg[0]), std::tan (arg[1]), std::tan (arg[2]), std::tan (arg[3])} * (double)warp;
+    designFromWarped (omegaA, __builtin_convertvector(loadVec4 (q), Doubles), T, mode,
+                      [d] (auto... values)
+                      {
+                          storeDesign (
+                              d, 4, [] (Doubles x) { return __builtin_convertvector(x, Vec4); }, values...);
+                      });
 }
 
 // The two filters' states, two lanes each: a's left and right in lanes 0 and 1, b's in 2
@@ -149,8 +217,12 @@ struct OversampledFilter::PairResponse
     __attribute__ ((always_inline)) void loadCoefficients (const StateVariableFilter& fa,
                                                            const StateVariableFilter& fb) noexcept
     {
-        const auto& a = fa.weights;
-        const auto& b = fb.weights;
+        loadWeights (fa.weights, fb.weights);
+    }
+
+    __attribute__ ((always_inline)) void loadWeights (const TwoSampleWeights<float>& a,
+                                                      const TwoSampleWeights<float>& b) noexcept
+    {
         w = TwoSampleWeights<Vec4>{pair (a.o0, b.o0),   pair (a.o1, b.o1),   pair (a.o2, b.o2),
                                    pair (a.r0, b.r0),   pair (a.r1, b.r1),   pair (a.r2, b.r2),
                                    pair (a.p1, b.p1),   pair (a.p2, b.p2),   pair (a.b1, b.b1),
@@ -236,53 +308,161 @@ __attribute__ ((always_inline)) inline int OversampledFilter::nextMove (const Pa
     return io.n;
 }
 
+// The pair loop's outputs, one register of four lanes per sample, go out a run at a time:
+// four samples at once turned into four channels' runs, with one store per channel.
+__attribute__ ((always_inline)) inline void OversampledFilter::unstage (const Vec4* staged, const PairIo& io,
+                                                                        int from, int to) noexcept
+{
+    int k = from;
+    for (; k + 4 <= to; k += 4)
+    {
+        const Vec4* r = staged + (k - from);
+        const Vec4 t0 = __builtin_shufflevector (r[0], r[1], 0, 4, 1, 5);
+        const Vec4 t1 = __builtin_shufflevector (r[2], r[3], 0, 4, 1, 5);
+        const Vec4 t2 = __builtin_shufflevector (r[0], r[1], 2, 6, 3, 7);
+        const Vec4 t3 = __builtin_shufflevector (r[2], r[3], 2, 6, 3, 7);
+        storeVec4 (io.outAL + k, __builtin_shufflevector (t0, t1, 0, 1, 4, 5));
+        storeVec4 (io.outAR + k, __builtin_shufflevector (t0, t1, 2, 3, 6, 7));
+        storeVec4 (io.outBL + k, __builtin_shufflevector (t2, t3, 0, 1, 4, 5));
+        storeVec4 (io.outBR + k, __builtin_shufflevector (t2, t3, 2, 3, 6, 7));
+    }
+    for (; k < to; ++k)
+    {
+        const Vec4 y = staged[k - from];
+        io.outAL[k] = y[0];
+        io.outAR[k] = y[1];
+        io.outBL[k] = y[2];
+        io.outBR[k] = y[3];
+    }
+}
+
+// Where a cutoff or Q moves at `from` and again on the samples after it: the end of that
+// run (at most glideBatch long), or from + 1 where it moves only once.
+__attribute__ ((always_inline)) inline int OversampledFilter::glideRun (const PairIo& io, int from) noexcept
+{
+    int k = from + 1;
+    const int limit = std::min (io.n, from + glideBatch);
+    while (k < limit && (io.cutoffA[k] != io.cutoffA[k - 1] || io.qA[k] != io.qA[k - 1] ||
+                         io.cutoffB[k] != io.cutoffB[k - 1] || io.qB[k] != io.qB[k - 1]))
+        ++k;
+    return k;
+}
+
+// One filter's designs for the samples from..end of a glide, into out[0..end - from) (out
+// has room for glideBatch + 3). The filter is left with the last one, as stepping through
+// the run one sample at a time would leave it.
+__attribute__ ((always_inline)) inline void
+OversampledFilter::designRun (StateVariableFilter& f, const float* cutoff, const float* q, int from, int end,
+                              StateVariableFilter::Design* out) noexcept
+{
+    const int count = end - from;
+    int unmoved = 0;
+    while (unmoved < count && cutoff[from + unmoved] == f.lastCutoff && q[from + unmoved] == f.lastQ)
+        ++unmoved;
+    const StateVariableFilter::Design held{f.g, f.kd, f.n, f.twoGN, f.twoGDampN, f.twoGGN, f.weights};
+    if (unmoved == count)
+    {
+        for (int k = 0; k < count; ++k)
+            out[k] = held;
+        return;
+    }
+    // Every sample from the first move on designed from its own values, four at a time (the
+    // last values again where the run is not a multiple of four): what a sample whose
+    // values did not move keeps is the same design. The samples before the first move keep
+    // what the filter had.
+    float c[glideBatch + 3], r[glideBatch + 3];
+    for (int k = 0; k < count + 3; ++k)
+    {
+        c[k] = cutoff[from + std::min (k, count - 1)];
+        r[k] = q[from + std::min (k, count - 1)];
+    }
+    for (int k = unmoved; k < count; k += 4)
+        f.designFour (c + k, r + k, out + k);
+    for (int k = 0; k < unmoved; ++k)
+        out[k] = held;
+    f.apply (out[count - 1], c[count - 1], r[count - 1]);
+}
+
 // The block's samples: the half-band interpolator's two branches, the filter's two-sample
 // step over both 2x samples, the decimator's two branches. The coefficients are worked out
 // again only where a cutoff or Q moves; the stretches where none does are found first, so
 // that the sample loop does not test for it.
+//
+// Each of the three stages waits on its own state only, but one sample passes through all
+// of them in turn, deeper than the processor looks ahead. So the loop runs them skewed:
+// while the filter steps sample i, the interpolator works on sample i + 1 and the
+// decimator on sample i - 1, and every stage's inputs are ready when the sample starts. The
+// arithmetic is the same, and so are the numbers.
 template <bool Glide>
 __attribute__ ((always_inline)) inline void
 OversampledFilter::pairLoop (StateVariableFilter& fa, StateVariableFilter& fb, PairLanes& v, PairResponse& r,
                              PairIo io) noexcept
 {
     // Both up-sampling branches take the same input, so they share its previous value.
-    Vec4 ux = v.u0x, second{};
+    Vec4 ux = v.u0x;
+    Vec4 staged[stageSize];
+    const auto interpolate = [&] (int k, Vec4& up0, Vec4& up1)
+    {
+        const float left = io.inL[k], right = io.inR[k];
+        const Vec4 x{left, right, left, right};
+        up0 = halfBandCoefficient0 * (x - v.u0y) + ux;
+        v.u0y = up0;
+        up1 = halfBandCoefficient1 * (x - v.u1y) + ux;
+        ux = x;
+        v.u1y = up1;
+    };
+    const auto decimate = [&] (int k, Vec4 first, Vec4 second)
+    {
+        const Vec4 down0 = halfBandCoefficient0 * (second - v.d0y) + v.d0x;
+        v.d0x = second;
+        v.d0y = down0;
+        const Vec4 down1 = halfBandCoefficient1 * (first - v.d1y) + v.d1x;
+        v.d1x = first;
+        v.d1y = down1;
+        staged[k % stageSize] = 0.5f * (down0 + down1);
+        if (k % stageSize == stageSize - 1 || k == io.n - 1)
+            unstage (staged, io, k - k % stageSize, k + 1);
+    };
+    Vec4 nextUp0, nextUp1, first{}, second{};
+    interpolate (0, nextUp0, nextUp1);
+    const int last = io.n - 1;
+    const auto sample = [&] (int i)
+    {
+        if (i > 0)
+            decimate (i - 1, first, second);
+        const Vec4 up0 = nextUp0, up1 = nextUp1;
+        if (i < last)
+            interpolate (i + 1, nextUp0, nextUp1);
+        pairSteps<Glide> (up0, up1, v, r, first, second);
+    };
     for (int i = 0; i < io.n;)
     {
         if (io.cutoffA[i] != fa.lastCutoff || io.qA[i] != fa.lastQ || io.cutoffB[i] != fb.lastCutoff ||
             io.qB[i] != fb.lastQ)
         {
+            const int glideEnd = glideRun (io, i);
+            if (glideEnd > i + 1)
+            {
+                // A glide: the run's designs first, independent of each other, then its samples.
+                StateVariableFilter::Design da[glideBatch + 3], db[glideBatch + 3];
+                designRun (fa, io.cutoffA, io.qA, i, glideEnd, da);
+                designRun (fb, io.cutoffB, io.qB, i, glideEnd, db);
+                for (int k = 0; i < glideEnd; ++i, ++k)
+                {
+                    r.loadWeights (da[k].weights, db[k].weights);
+                    sample (i);
+                }
+                continue;
+            }
             fa.updateCoefficients (io.cutoffA[i], io.qA[i]);
             fb.updateCoefficients (io.cutoffB[i], io.qB[i]);
             r.loadCoefficients (fa, fb);
         }
         const int end = nextMove (io, i);
         for (; i < end; ++i)
-        {
-            const float left = io.inL[i], right = io.inR[i];
-            const Vec4 x{left, right, left, right};
-
-            const Vec4 up0 = halfBandCoefficient0 * (x - v.u0y) + ux;
-            v.u0y = up0;
-            const Vec4 up1 = halfBandCoefficient1 * (x - v.u1y) + ux;
-            ux = x;
-            v.u1y = up1;
-            Vec4 first;
-            pairSteps<Glide> (up0, up1, v, r, first, second);
-
-            const Vec4 down0 = halfBandCoefficient0 * (second - v.d0y) + v.d0x;
-            v.d0x = second;
-            v.d0y = down0;
-            const Vec4 down1 = halfBandCoefficient1 * (first - v.d1y) + v.d1x;
-            v.d1x = first;
-            v.d1y = down1;
-            const Vec4 y = 0.5f * (down0 + down1);
-            io.outAL[i] = y[0];
-            io.outAR[i] = y[1];
-            io.outBL[i] = y[2];
-            io.outBR[i] = y[3];
-        }
+            sample (i);
     }
+    decimate (last, first, second);
     v.u0x = v.u1x = ux;
     if constexpr (!Glide)
         v.lastRaw = second;
@@ -345,38 +525,70 @@ __attribute__ ((always_inline)) inline void OversampledFilter::singleLoop (State
          downY = joinHalves (v.d0y, lowHalves (v.d1y)), both{};
     SingleWeights w;
     w.load (f.weights);
+    // Skewed as in pairLoop: the interpolator one sample ahead, the decimator one behind.
+    const auto interpolate = [&] (int k)
+    {
+        const float left = io.inL[k], right = io.inR[k];
+        const Vec4 x{left, right, left, right};
+        // up0 and up1 side by side
+        const Vec4 up = branch * (x - upY) + upX;
+        upX = x;
+        upY = up;
+        return up;
+    };
+    const auto decimate = [&] (int k, Vec4 outputs)
+    {
+        // down0 takes the second 2x sample, down1 the first
+        const Vec4 z = swapHalves (outputs);
+        const Vec4 down = branch * (z - downY) + downX;
+        downX = z;
+        downY = down;
+        const Vec4 y = 0.5f * (down + swapHalves (down));
+        io.outAL[k] = y[0];
+        io.outAR[k] = y[1];
+    };
+    Vec4 nextUp = interpolate (0);
+    const int last = io.n - 1;
+    const auto sample = [&] (int i)
+    {
+        if (i > 0)
+            decimate (i - 1, both);
+        const Vec4 up = nextUp;
+        if (i < last)
+            nextUp = interpolate (i + 1);
+        // the two-sample step of TwoSampleWeights
+        const Vec4 x0 = lowHalves (up), x1 = highHalves (up);
+        const Vec4 a = lowHalves (state), bs = highHalves (state);
+        const Vec4 t = w.k0 * x0;
+        both = ((joinHalves (t, t + w.o0 * x1)) + w.k1 * a) + w.k2 * bs;
+        const Vec4 in = state + (w.p * x0 + w.b * x1);
+        state = in + (w.ea * a + w.eb * bs);
+    };
     for (int i = 0; i < io.n;)
     {
         if (io.cutoffA[i] != f.lastCutoff || io.qA[i] != f.lastQ)
         {
+            const int glideEnd = glideRun (io, i);
+            if (glideEnd > i + 1)
+            {
+                // A glide, as in pairLoop.
+                StateVariableFilter::Design d[glideBatch + 3];
+                designRun (f, io.cutoffA, io.qA, i, glideEnd, d);
+                for (int k = 0; i < glideEnd; ++i, ++k)
+                {
+                    w.load (d[k].weights);
+                    sample (i);
+                }
+                continue;
+            }
             f.updateCoefficients (io.cutoffA[i], io.qA[i]);
             w.load (f.weights);
         }
         const int end = nextMove (io, i);
         for (; i < end; ++i)
-        {
-            const float left = io.inL[i], right = io.inR[i];
-            const Vec4 x{left, right, left, right};
-            // up0 and up1, then the two-sample step of TwoSampleWeights
-            const Vec4 up = branch * (x - upY) + upX;
-            upX = x;
-            upY = up;
-            const Vec4 x0 = lowHalves (up), x1 = highHalves (up);
-            const Vec4 a = lowHalves (state), bs = highHalves (state);
-            const Vec4 t = w.k0 * x0;
-            both = ((joinHalves (t, t + w.o0 * x1)) + w.k1 * a) + w.k2 * bs;
-            const Vec4 in = state + (w.p * x0 + w.b * x1);
-            state = in + (w.ea * a + w.eb * bs);
-            // down0 takes the second 2x sample, down1 the first
-            const Vec4 z = swapHalves (both);
-            const Vec4 down = branch * (z - downY) + downX;
-            downX = z;
-            downY = down;
-            const Vec4 y = 0.5f * (down + swapHalves (down));
-            io.outAL[i] = y[0];
-            io.outAR[i] = y[1];
-        }
+            sample (i);
     }
+    decimate (last, both);
     // Back into the pair layout, both halves the same filter.
     v.s1 = lowHalves (state);
     v.s2 = highHalves (state);

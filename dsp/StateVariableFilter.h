@@ -163,9 +163,40 @@ public:
     float getDamping() const noexcept { return kd; }
     float getNormaliser() const noexcept { return n; }
 
+    /** Everything the coefficients are, for one cutoff and Q in the current mode and rate. */
+    struct Design
+    {
+        float g, kd, n, twoGN, twoGDampN, twoGGN;
+        TwoSampleWeights<float> weights;
+    };
+
 private:
     friend class OversampledFilter;
-    void computeCoefficients (float cutoffHz, float q) noexcept;
+
+    /** A pure function of the cutoff, Q, mode and rate: samples of a glide can be designed
+        ahead, independently of each other, and give what computeCoefficients would.
+    */
+    void design (float cutoffHz, float q, Design& d) const noexcept;
+    /** design() for four samples, from four cutoffs and Qs, into d[0..3]. */
+    void designFour (const float* cutoffHz, const float* q, Design* d) const noexcept;
+    void apply (const Design& d, float cutoffHz, float q) noexcept
+    {
+        lastCutoff = cutoffHz;
+        lastQ = q;
+        g = d.g;
+        kd = d.kd;
+        n = d.n;
+        twoGN = d.twoGN;
+        twoGDampN = d.twoGDampN;
+        twoGGN = d.twoGGN;
+        weights = d.weights;
+    }
+    void computeCoefficients (float cutoffHz, float q) noexcept
+    {
+        Design d;
+        design (cutoffHz, q, d);
+        apply (d, cutoffHz, q);
+    }
 
     const SampleRateContext& context;
     int mode = lowPass, previousMode = lowPass;
@@ -269,6 +300,12 @@ private:
                            const float* cutoffA, const float* qA, const float* cutoffB, const float* qB,
                            float* outAL, float* outAR, float* outBL, float* outBR, int n) noexcept;
     static int nextMove (const PairIo& io, int from) noexcept;
+    static constexpr int glideBatch = 16;
+    static int glideRun (const PairIo& io, int from) noexcept;
+    static void designRun (StateVariableFilter& f, const float* cutoff, const float* q, int from, int end,
+                           StateVariableFilter::Design* out) noexcept;
+    static constexpr int stageSize = 64;
+    static void unstage (const Vec4* staged, const PairIo& io, int from, int to) noexcept;
     static void singleLoop (StateVariableFilter& f, PairLanes& v, PairIo io) noexcept;
     template <bool Glide>
     static void pairLoop (StateVariableFilter& fa, StateVariableFilter& fb, PairLanes& v, PairResponse& r,

@@ -367,6 +367,105 @@ TEST (FilterBlocks, PairAndSingleBlocksMatchSampleBySample)
 
 namespace
 {
+// Glides are designed a run of samples ahead, four samples at a time; every sample must
+// still get the coefficients its own cutoff and Q give, and the filter must be left as
+// stepping one sample at a time leaves it. The profiles cover one filter holding while the
+// other glides, values that hold now and then inside a glide, short runs, cutoffs from 0 Hz
+// to above the rate inside one group of four, and the extreme resonances.
+TEST (FilterBlocks, GlidesDesignedAheadMatchSampleBySample)
+{
+    struct Profile
+    {
+        const char* name;
+        float (*cutoffA) (int), (*qA) (int), (*cutoffB) (int), (*qB) (int);
+        double rate;
+    };
+    const Profile profiles[] = {
+        {"a from 0 Hz to above the rate, b held", [] (int i) { return (float)i * 20.0f; },
+         [] (int i) { return 0.5f + 0.03f * (float)i; }, [] (int) { return 3000.0f; },
+         [] (int) { return 2.0f; }, 44100.0},
+        {"a held, b sweeping down with the resonance rising to the top", [] (int) { return 700.0f; },
+         [] (int) { return 0.488f; }, [] (int i) { return 20000.0f * std::pow (0.999f, (float)i); },
+         [] (int i) { return std::min (97.488f, 0.04f * (float)i); }, 96000.0},
+        {"a in steps that hold every third sample, b moving every sample",
+         [] (int i) { return 200.0f + 3.0f * (float)(i - i / 3); }, [] (int) { return 97.488f; },
+         [] (int i) { return 9000.0f - 2.0f * (float)i; }, [] (int i) { return 0.5f + 0.001f * (float)i; },
+         48000.0},
+        {"short glides between held stretches",
+         [] (int i) { return 100.0f + 10.0f * (float)(i / 9 * 9 + std::min (i % 9, 5)); },
+         [] (int i) { return 1.0f + (float)(i / 40); },
+         [] (int i) { return i % 50 < 3 ? 100.0f + (float)i : 5000.0f; }, [] (int) { return 0.0f; }, 44100.0},
+    };
+    const int n = 2500;
+    const auto inL = noise (n, 0.8f, 41), inR = noise (n, 0.8f, 42);
+    for (const auto& p : profiles)
+        for (const int modeA : {1, 2, 3, 4})
+        {
+            SampleRateContext ctx;
+            ctx.update (p.rate);
+            std::vector<float> cutA (n), qA (n), cutB (n), qB (n);
+            for (int i = 0; i < n; ++i)
+            {
+                cutA[(size_t)i] = p.cutoffA (i);
+                qA[(size_t)i] = p.qA (i);
+                cutB[(size_t)i] = p.cutoffB (i);
+                qB[(size_t)i] = p.qB (i);
+            }
+            OversampledFilter refA (ctx), refB (ctx), pairA (ctx), pairB (ctx), single (ctx);
+            for (auto* f : {&refA, &refB, &pairA, &pairB, &single})
+                f->prepare();
+            for (auto* f : {&refA, &pairA, &single})
+                f->setMode (modeA);
+            refB.setMode (5 - modeA);
+            pairB.setMode (5 - modeA);
+            std::vector<float> want[4], got[6];
+            for (auto& w : want)
+                w.assign (n, 0.0f);
+            for (auto& g : got)
+                g.assign (n, 0.0f);
+            for (int i = 0; i < n; ++i)
+            {
+                const size_t k = (size_t)i;
+                float l = inL[k], r = inR[k];
+                refA.processStereo (l, r, cutA[k], qA[k]);
+                want[0][k] = l;
+                want[1][k] = r;
+                l = inL[k];
+                r = inR[k];
+                refB.processStereo (l, r, cutB[k], qB[k]);
+                want[2][k] = l;
+                want[3][k] = r;
+            }
+            for (int start = 0, length = 5; start < n; start += length, length = length * 7 % 300 + 1)
+            {
+                length = std::min (length, n - start);
+                const size_t s = (size_t)start;
+                OversampledFilter::processPairBlock (pairA, pairB, inL.data() + s, inR.data() + s,
+                                                     cutA.data() + s, qA.data() + s, cutB.data() + s,
+                                                     qB.data() + s, got[0].data() + s, got[1].data() + s,
+                                                     got[2].data() + s, got[3].data() + s, length);
+                OversampledFilter::processBlock (single, inL.data() + s, inR.data() + s, cutA.data() + s,
+                                                 qA.data() + s, got[4].data() + s, got[5].data() + s, length);
+            }
+            int differences = 0;
+            for (size_t k = 0; k < (size_t)n; ++k)
+            {
+                for (int c = 0; c < 4; ++c)
+                    differences += !sameBits (got[c][k], want[c][k]);
+                differences += !sameBits (got[4][k], want[0][k]) + !sameBits (got[5][k], want[1][k]);
+            }
+            EXPECT_EQ (differences, 0) << p.name << ", mode " << modeA;
+            // Left with the last sample's coefficients, as the sample-by-sample form is.
+            EXPECT_TRUE (sameBits (pairA.svf.getG(), refA.svf.getG()) &&
+                         sameBits (pairB.svf.getNormaliser(), refB.svf.getNormaliser()) &&
+                         sameBits (single.svf.getDamping(), refA.svf.getDamping()))
+                << p.name << ", mode " << modeA;
+        }
+}
+} // namespace
+
+namespace
+{
 TEST (FilterBlocks, WideRegistersGiveTheSameNumbers)
 {
     if (!OversampledFilter::usesWideRegisters())
