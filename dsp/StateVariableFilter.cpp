@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <type_traits>
 
 StateVariableFilter::StateVariableFilter (const SampleRateContext& ctx)
     : context (ctx)
@@ -28,11 +27,13 @@ namespace
 {
 // The design from the pre-warped cutoff on: one filter's values (D = double) or those of
 // several samples in the lanes of a vector of doubles, with the same operations in the same
-// order, so that each lane comes out as the one-value form does. `store` takes the twenty
-// values in the order of StateVariableFilter::Design.
-template <typename D, typename Store>
-__attribute__ ((always_inline)) inline void designFromWarped (D omegaA, D q, double T, int mode,
-                                                              Store&& store) noexcept
+// order, so that each lane comes out as the one-value form does. The twenty values land in
+// v in the order of StateVariableFilter::Design. Vectors stay in arrays, never passed by
+// value: a call that is not inlined between code built for different instruction sets
+// would pass them differently on each side.
+template <typename D>
+__attribute__ ((always_inline)) inline void designFromWarped (const D& omegaA, const D& q, double T, int mode,
+                                                              D (&v)[20]) noexcept
 {
     const D gd = T * omegaA * 0.5;
     const D kdd = 1.0 / (q + 0.1);
@@ -60,56 +61,40 @@ __attribute__ ((always_inline)) inline void designFromWarped (D omegaA, D q, dou
     // One 2x step is S' = A S + B x with A = [1 - c2, -c1; c1, 1 - c3] and B = (c1, c3); two
     // are A^2 S + A B x0 + B x1, the second output o . (A S + B x0) + o0 x1.
     const D a11 = 1.0 - c2, a12 = -c1, a21 = c1, a22 = 1.0 - c3;
-    store (gd, kdd, nd, c1, c2, c3, o0, o1, o2, o1 * c1 + o2 * c3, o1 * a11 + o2 * a21, o1 * a12 + o2 * a22,
-           a11 * c1 + a12 * c3, a21 * c1 + a22 * c3, c1, c3,
-           // A^2 - I written so that small coefficients keep their digits.
-           c2 * c2 - 2.0 * c2 - c1 * c1, a12 * (a11 + a22), a21 * (a11 + a22), c3 * c3 - 2.0 * c3 - c1 * c1);
+    v[0] = gd, v[1] = kdd, v[2] = nd, v[3] = c1, v[4] = c2, v[5] = c3;
+    v[6] = o0, v[7] = o1, v[8] = o2;
+    v[9] = o1 * c1 + o2 * c3, v[10] = o1 * a11 + o2 * a21, v[11] = o1 * a12 + o2 * a22;
+    v[12] = a11 * c1 + a12 * c3, v[13] = a21 * c1 + a22 * c3, v[14] = c1, v[15] = c3;
+    // A^2 - I written so that small coefficients keep their digits.
+    v[16] = c2 * c2 - 2.0 * c2 - c1 * c1, v[17] = a12 * (a11 + a22), v[18] = a21 * (a11 + a22);
+    v[19] = c3 * c3 - 2.0 * c3 - c1 * c1;
 }
 
-// The twenty values into a design, each rounded to float; for vectors, lane j into d[j].
-template <typename D, typename F>
-__attribute__ ((always_inline)) inline void storeDesign (StateVariableFilter::Design* d, int lanes, F toFloat,
-                                                         D g, D kd, D n, D twoGN, D twoGDampN, D twoGGN, D o0,
-                                                         D o1, D o2, D r0, D r1, D r2, D p1, D p2, D b1, D b2,
-                                                         D e11, D e12, D e21, D e22) noexcept
+// The twenty values, each rounded to float (for vectors, lane j), into a design.
+__attribute__ ((always_inline)) inline void storeDesign (StateVariableFilter::Design& o,
+                                                         const float (&v)[20]) noexcept
 {
-    const auto f = [&] (D x) { return toFloat (x); };
-    const auto vg = f (g), vkd = f (kd), vn = f (n), v1 = f (twoGN), v2 = f (twoGDampN), v3 = f (twoGGN);
-    const auto vo0 = f (o0), vo1 = f (o1), vo2 = f (o2), vr0 = f (r0), vr1 = f (r1), vr2 = f (r2);
-    const auto vp1 = f (p1), vp2 = f (p2), vb1 = f (b1), vb2 = f (b2);
-    const auto ve11 = f (e11), ve12 = f (e12), ve21 = f (e21), ve22 = f (e22);
-    for (int j = 0; j < lanes; ++j)
-    {
-        const auto lane = [j] (auto v)
-        {
-            if constexpr (std::is_same_v<decltype (v), float>)
-                return v;
-            else
-                return v[j];
-        };
-        auto& o = d[j];
-        o.g = lane (vg);
-        o.kd = lane (vkd);
-        o.n = lane (vn);
-        o.twoGN = lane (v1);
-        o.twoGDampN = lane (v2);
-        o.twoGGN = lane (v3);
-        auto& w = o.weights;
-        w.o0 = lane (vo0);
-        w.o1 = lane (vo1);
-        w.o2 = lane (vo2);
-        w.r0 = lane (vr0);
-        w.r1 = lane (vr1);
-        w.r2 = lane (vr2);
-        w.p1 = lane (vp1);
-        w.p2 = lane (vp2);
-        w.b1 = lane (vb1);
-        w.b2 = lane (vb2);
-        w.e11 = lane (ve11);
-        w.e12 = lane (ve12);
-        w.e21 = lane (ve21);
-        w.e22 = lane (ve22);
-    }
+    o.g = v[0];
+    o.kd = v[1];
+    o.n = v[2];
+    o.twoGN = v[3];
+    o.twoGDampN = v[4];
+    o.twoGGN = v[5];
+    auto& w = o.weights;
+    w.o0 = v[6];
+    w.o1 = v[7];
+    w.o2 = v[8];
+    w.r0 = v[9];
+    w.r1 = v[10];
+    w.r2 = v[11];
+    w.p1 = v[12];
+    w.p2 = v[13];
+    w.b1 = v[14];
+    w.b2 = v[15];
+    w.e11 = v[16];
+    w.e12 = v[17];
+    w.e21 = v[18];
+    w.e22 = v[19];
 }
 } // namespace
 
@@ -119,12 +104,12 @@ void StateVariableFilter::design (float cutoffHz, float q, Design& d) const noex
     const double omega = cutoffHz < 1e-05f ? 6.283185e-05 : 2.0 * 3.14159265358979323846 * f;
     const double T = period;
     const double omegaA = std::tan (omega * T * 0.5) * (double)warp;
-    designFromWarped (omegaA, (double)q, T, mode,
-                      [&d] (auto... values)
-                      {
-                          storeDesign (
-                              &d, 1, [] (double x) { return (float)x; }, values...);
-                      });
+    double v[20];
+    designFromWarped (omegaA, (double)q, T, mode, v);
+    float rounded[20];
+    for (int k = 0; k < 20; ++k)
+        rounded[k] = (float)v[k];
+    storeDesign (d, rounded);
 }
 
 __attribute__ ((always_inline)) inline void
@@ -141,12 +126,18 @@ StateVariableFilter::designFour (const float* cutoffHz, const float* q, Design* 
     const Doubles arg = omega * T * 0.5;
     const Doubles omegaA =
         Doubles{std::tan (arg[0]), std::tan (arg[1]), std::tan (arg[2]), std::tan (arg[3])} * (double)warp;
-    designFromWarped (omegaA, __builtin_convertvector(loadVec4 (q), Doubles), T, mode,
-                      [d] (auto... values)
-                      {
-                          storeDesign (
-                              d, 4, [] (Doubles x) { return __builtin_convertvector(x, Vec4); }, values...);
-                      });
+    const Doubles qd = __builtin_convertvector(loadVec4 (q), Doubles);
+    Doubles v[20];
+    designFromWarped (omegaA, qd, T, mode, v);
+    float rounded[4][20];
+    for (int k = 0; k < 20; ++k)
+    {
+        const Vec4 lanes = __builtin_convertvector(v[k], Vec4);
+        for (int j = 0; j < 4; ++j)
+            rounded[j][k] = lanes[j];
+    }
+    for (int j = 0; j < 4; ++j)
+        storeDesign (d[j], rounded[j]);
 }
 
 // The two filters' states, two lanes each: a's left and right in lanes 0 and 1, b's in 2
