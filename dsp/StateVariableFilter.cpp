@@ -70,31 +70,31 @@ __attribute__ ((always_inline)) inline void designFromWarped (const D& omegaA, c
     v[19] = c3 * c3 - 2.0 * c3 - c1 * c1;
 }
 
-// The twenty values, each rounded to float (for vectors, lane j), into a design.
-__attribute__ ((always_inline)) inline void storeDesign (StateVariableFilter::Design& o,
-                                                         const float (&v)[20]) noexcept
+// The twenty values, each rounded to float, into a design: value k at v[k * stride].
+__attribute__ ((always_inline)) inline void storeDesign (StateVariableFilter::Design& o, const float* v,
+                                                         int stride) noexcept
 {
-    o.g = v[0];
-    o.kd = v[1];
-    o.n = v[2];
-    o.twoGN = v[3];
-    o.twoGDampN = v[4];
-    o.twoGGN = v[5];
+    o.g = v[0 * stride];
+    o.kd = v[1 * stride];
+    o.n = v[2 * stride];
+    o.twoGN = v[3 * stride];
+    o.twoGDampN = v[4 * stride];
+    o.twoGGN = v[5 * stride];
     auto& w = o.weights;
-    w.o0 = v[6];
-    w.o1 = v[7];
-    w.o2 = v[8];
-    w.r0 = v[9];
-    w.r1 = v[10];
-    w.r2 = v[11];
-    w.p1 = v[12];
-    w.p2 = v[13];
-    w.b1 = v[14];
-    w.b2 = v[15];
-    w.e11 = v[16];
-    w.e12 = v[17];
-    w.e21 = v[18];
-    w.e22 = v[19];
+    w.o0 = v[6 * stride];
+    w.o1 = v[7 * stride];
+    w.o2 = v[8 * stride];
+    w.r0 = v[9 * stride];
+    w.r1 = v[10 * stride];
+    w.r2 = v[11 * stride];
+    w.p1 = v[12 * stride];
+    w.p2 = v[13 * stride];
+    w.b1 = v[14 * stride];
+    w.b2 = v[15 * stride];
+    w.e11 = v[16 * stride];
+    w.e12 = v[17 * stride];
+    w.e21 = v[18 * stride];
+    w.e22 = v[19 * stride];
 }
 } // namespace
 
@@ -109,7 +109,7 @@ void StateVariableFilter::design (float cutoffHz, float q, Design& d) const noex
     float rounded[20];
     for (int k = 0; k < 20; ++k)
         rounded[k] = (float)v[k];
-    storeDesign (d, rounded);
+    storeDesign (d, rounded, 1);
 }
 
 __attribute__ ((always_inline)) inline void
@@ -129,15 +129,11 @@ StateVariableFilter::designFour (const float* cutoffHz, const float* q, Design* 
     const Doubles qd = __builtin_convertvector(loadVec4 (q), Doubles);
     Doubles v[20];
     designFromWarped (omegaA, qd, T, mode, v);
-    float rounded[4][20];
+    float rounded[20][4];
     for (int k = 0; k < 20; ++k)
-    {
-        const Vec4 lanes = __builtin_convertvector(v[k], Vec4);
-        for (int j = 0; j < 4; ++j)
-            rounded[j][k] = lanes[j];
-    }
+        storeVec4 (rounded[k], __builtin_convertvector(v[k], Vec4));
     for (int j = 0; j < 4; ++j)
-        storeDesign (d[j], rounded[j]);
+        storeDesign (d[j], &rounded[0][j], 4);
 }
 
 // The two filters' states, two lanes each: a's left and right in lanes 0 and 1, b's in 2
