@@ -12,7 +12,7 @@ pkg_check_modules(SK_EXPAT REQUIRED IMPORTED_TARGET expat)
 add_library(skorvath STATIC)
 
 set(SKORVATH_SOURCE_FOLDERS
-    plugin parameters dsp content editor widgets lookandfeel browser resources)
+    plugin parameters dsp content skin editor widgets lookandfeel browser resources)
 
 # Our own sources get the usual warnings; JUCE's are left as they are.
 set(SKORVATH_WARNINGS -Wall -Wextra -Wshadow -Wnon-virtual-dtor -Wno-unused-parameter)

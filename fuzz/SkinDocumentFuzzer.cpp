@@ -4,7 +4,7 @@
 // its entries, so that it may include itself once before the cycle stops it, and the
 // product's own fonts stand for the font entries.
 
-#include "editor/skin/PackageSkin.h"
+#include "skin/PackageSkin.h"
 #include "fuzz/FuzzSupport.h"
 #include "resources/SkorvathResources.h"
 

@@ -1,5 +1,5 @@
 #include "support/MessageLoop.h"
-#include "widgets/base/ParameterController.h"
+#include "lookandfeel/controls/ParameterController.h"
 #include "widgets/containers/ComponentRow.h"
 #include "widgets/containers/Panel.h"
 

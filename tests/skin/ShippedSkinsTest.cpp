@@ -1,5 +1,5 @@
 #include "content/Package.h"
-#include "editor/skin/WidgetFactory.h"
+#include "editor/WidgetFactory.h"
 #include "widgets/base/ImageStrip.h"
 #include "widgets/containers/Panel.h"
 

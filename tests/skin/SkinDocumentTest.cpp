@@ -1,5 +1,5 @@
-#include "editor/skin/SkinElements.h"
-#include "editor/skin/WidgetFactory.h"
+#include "skin/SkinElements.h"
+#include "editor/WidgetFactory.h"
 #include "widgets/containers/Include.h"
 #include "widgets/containers/Panel.h"
 

@@ -1,4 +1,4 @@
-#include "editor/skin/SkinElements.h"
+#include "skin/SkinElements.h"
 #include "support/MessageLoop.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "WidgetTestSupport.h"
 
-#include "editor/skin/WidgetFactory.h"
+#include "editor/WidgetFactory.h"
 #include "widgets/containers/Include.h"
 #include "widgets/containers/Panel.h"
 #include "widgets/image/ImgButton.h"

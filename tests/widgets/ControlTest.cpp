@@ -1,8 +1,8 @@
 #include "WidgetTestSupport.h"
 
-#include "editor/skin/SkinElements.h"
+#include "skin/SkinElements.h"
 #include "widgets/controls/CheckBox.h"
-#include "widgets/controls/TextButtonWithIcon.h"
+#include "lookandfeel/controls/TextButtonWithIcon.h"
 #include "widgets/controls/ToolbarDrawableButton.h"
 
 using namespace WidgetTest;

@@ -1,6 +1,6 @@
 #include "SkinWidgetFixtures.h"
 
-#include "editor/skin/WidgetFactory.h"
+#include "editor/WidgetFactory.h"
 #include "widgets/containers/CircularScaleContainer.h"
 #include "widgets/containers/LinearScaleContainer.h"
 #include "widgets/controls/GFXMultiStateButton.h"

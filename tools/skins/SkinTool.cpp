@@ -3,8 +3,8 @@
 // GUI documents and packs each skin as a package signed with the build's key.
 
 #include "content/Package.h"
-#include "editor/skin/PackageSkin.h"
-#include "editor/skin/SkinElements.h"
+#include "skin/PackageSkin.h"
+#include "skin/SkinElements.h"
 #include "tools/PackageWriter.h"
 #include "tools/skins/SkinArtwork.h"
 #include "widgets/base/ImageStrip.h"

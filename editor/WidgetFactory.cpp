@@ -1,4 +1,4 @@
-#include "editor/skin/WidgetFactory.h"
+#include "editor/WidgetFactory.h"
 
 namespace WidgetFactory
 {

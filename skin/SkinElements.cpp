@@ -1,4 +1,4 @@
-#include "editor/skin/SkinElements.h"
+#include "skin/SkinElements.h"
 
 #include "lookandfeel/DefaultLookAndFeel.h"
 #include "widgets/controls/CheckBox.h"

@@ -1,7 +1,7 @@
-#include "editor/skin/SkinLoader.h"
+#include "editor/SkinLoader.h"
 
-#include "editor/FrontWindow.h"
-#include "editor/skin/Skin.h"
+#include "lookandfeel/FrontWindow.h"
+#include "skin/Skin.h"
 #include "lookandfeel/DefaultLookAndFeel.h"
 #include "widgets/containers/Panel.h"
 

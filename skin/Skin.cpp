@@ -1,8 +1,8 @@
-#include "editor/skin/Skin.h"
+#include "skin/Skin.h"
 
 #include "content/SafeXml.h"
-#include "editor/skin/SkinElements.h"
-#include "editor/skin/WidgetFactory.h"
+#include "skin/SkinElements.h"
+#include "editor/WidgetFactory.h"
 #include "widgets/base/GUIController.h"
 
 #include <ft2build.h>
