@@ -38,6 +38,7 @@ struct FrameColours : public juce::LookAndFeel_V4
 
 struct EditorListener : public GUIController::Listener, public ParameterController::Listener
 {
+    using GUIController::Listener::controllerValueChanged;
     void controllerValueChanged (ParameterController*) override {}
 };
 

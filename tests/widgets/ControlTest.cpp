@@ -1,5 +1,6 @@
 #include "WidgetTestSupport.h"
 
+#include "editor/WidgetFactory.h"
 #include "skin/SkinElements.h"
 #include "widgets/controls/CheckBox.h"
 #include "lookandfeel/controls/TextButtonWithIcon.h"
@@ -71,7 +72,7 @@ TEST_F (Controls, CheckBoxGeometryFromItsHeight)
                                                                                   {"text", "Bypass"},
                                                                                   {"param", "Limiter"}})
         e.setProperty (a.first, a.second, nullptr);
-    auto built = SkinElements::createStandardComponent (e);
+    auto built = WidgetFactory::createStandardComponent (e);
     auto* box = dynamic_cast<CheckBox*> (built.get());
     ASSERT_NE (box, nullptr);
     EXPECT_EQ (box->getName(), "Bypass");
