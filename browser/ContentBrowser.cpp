@@ -4,7 +4,7 @@
 #include "content/ContentSource.h"
 #include "content/PackageContent.h"
 #include "content/TagList.h"
-#include "editor/FrontWindow.h"
+#include "lookandfeel/FrontWindow.h"
 #include "lookandfeel/CharactersInputFilter.h"
 #include "plugin/BasePlugin.h"
 

@@ -5,7 +5,7 @@
 #include "browser/ContentBrowser.h"
 #include "browser/ItemInfo.h"
 #include "content/ContentSource.h"
-#include "editor/ScaledGUI.h"
+#include "lookandfeel/ScaledGUI.h"
 #include "lookandfeel/CharactersInputFilter.h"
 #include "lookandfeel/DefaultLookAndFeel.h"
 #include "plugin/BasePlugin.h"

@@ -21,15 +21,15 @@ std::unique_ptr<juce::AudioFormat> makeFormat (const juce::String& name)
 
 const std::vector<OutputFormat>& OutputFormat::getAll()
 {
-    auto make = [] (const char* name, juce::StringArray extensions, juce::Array<int> bits, int defaultBits,
-                    const char* bitsHelp)
+    auto make = [] (const char* formatName, juce::StringArray formatExtensions, juce::Array<int> bits,
+                    int defaultBitDepth, const char* help)
     {
         OutputFormat format;
-        format.name = name;
-        format.extensions = std::move (extensions);
+        format.name = formatName;
+        format.extensions = std::move (formatExtensions);
         format.bitDepths = std::move (bits);
-        format.defaultBits = defaultBits;
-        format.bitsHelp = bitsHelp;
+        format.defaultBits = defaultBitDepth;
+        format.bitsHelp = help;
         return format;
     };
 

@@ -388,25 +388,25 @@ OversampledFilter::pairLoop (StateVariableFilter& fa, StateVariableFilter& fb, P
     // Both up-sampling branches take the same input, so they share its previous value.
     Vec4 ux = v.u0x;
     Vec4 staged[stageSize];
-    const auto interpolate = [&] (int k, Vec4& up0, Vec4& up1)
+    const auto interpolate = [&] (int k, Vec4& u0, Vec4& u1)
     {
         const float left = io.inL[k], right = io.inR[k];
         const Vec4 x{left, right, left, right};
-        up0 = halfBandCoefficient0 * (x - v.u0y) + ux;
-        v.u0y = up0;
-        up1 = halfBandCoefficient1 * (x - v.u1y) + ux;
+        u0 = halfBandCoefficient0 * (x - v.u0y) + ux;
+        v.u0y = u0;
+        u1 = halfBandCoefficient1 * (x - v.u1y) + ux;
         ux = x;
-        v.u1y = up1;
+        v.u1y = u1;
     };
     const auto decimate = [&] (int k, Vec4 first, Vec4 second)
     {
-        const Vec4 down0 = halfBandCoefficient0 * (second - v.d0y) + v.d0x;
+        const Vec4 d0 = halfBandCoefficient0 * (second - v.d0y) + v.d0x;
         v.d0x = second;
-        v.d0y = down0;
-        const Vec4 down1 = halfBandCoefficient1 * (first - v.d1y) + v.d1x;
+        v.d0y = d0;
+        const Vec4 d1 = halfBandCoefficient1 * (first - v.d1y) + v.d1x;
         v.d1x = first;
-        v.d1y = down1;
-        staged[k % stageSize] = 0.5f * (down0 + down1);
+        v.d1y = d1;
+        staged[k % stageSize] = 0.5f * (d0 + d1);
         if (k % stageSize == stageSize - 1 || k == io.n - 1)
             unstage (staged, io, k - k % stageSize, k + 1);
     };
@@ -417,10 +417,10 @@ OversampledFilter::pairLoop (StateVariableFilter& fa, StateVariableFilter& fb, P
     {
         if (i > 0)
             decimate (i - 1, first, second);
-        const Vec4 up0 = nextUp0, up1 = nextUp1;
+        const Vec4 u0 = nextUp0, u1 = nextUp1;
         if (i < last)
             interpolate (i + 1, nextUp0, nextUp1);
-        pairSteps<Glide> (up0, up1, v, r, first, second);
+        pairSteps<Glide> (u0, u1, v, r, first, second);
     };
     for (int i = 0; i < io.n;)
     {

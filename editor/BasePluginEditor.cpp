@@ -1,7 +1,7 @@
 #include "editor/BasePluginEditor.h"
 
 #include "browser/ContentBrowser.h"
-#include "editor/skin/Skin.h"
+#include "skin/Skin.h"
 #include "lookandfeel/dialogs/AboutWindow.h"
 #include "parameters/ParameterManager.h"
 #include "plugin/BasePlugin.h"

@@ -8,19 +8,19 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "content/Preset.h"
-#include "editor/FrontWindow.h"
+#include "lookandfeel/FrontWindow.h"
 #include "editor/ParameterPopup.h"
 #include "editor/PresetBar.h"
-#include "editor/ScaledGUI.h"
-#include "editor/skin/SkinCatalogue.h"
-#include "editor/skin/SkinLoader.h"
+#include "lookandfeel/ScaledGUI.h"
+#include "skin/SkinCatalogue.h"
+#include "editor/SkinLoader.h"
 #include "lookandfeel/DefaultLookAndFeel.h"
 #include "lookandfeel/dialogs/AlertWindow.h"
 #include "lookandfeel/dialogs/ModalComponent.h"
 #include "lookandfeel/dialogs/TimeLimitedAlert.h"
 #include "parameters/Parameter.h"
 #include "widgets/base/GUIController.h"
-#include "widgets/base/ParameterController.h"
+#include "lookandfeel/controls/ParameterController.h"
 #include "widgets/displays/PresetNameDisplay.h"
 
 class AboutWindow;

@@ -7,7 +7,7 @@
 
 #include "browser/ContentBrowser.h"
 #include "editor/SkinWidgets.h"
-#include "editor/skin/PackageSkin.h"
+#include "skin/PackageSkin.h"
 #include "plugin/BasePlugin.h"
 #include "widgets/containers/Panel.h"
 

@@ -6,7 +6,7 @@
 #include "browser/ContentBrowser.h"
 #include "editor/BasePluginEditor.h"
 #include "editor/SkinWidgets.h"
-#include "editor/skin/Skin.h"
+#include "skin/Skin.h"
 #include "lookandfeel/dialogs/AboutWindow.h"
 #include "parameters/FloatParameter.h"
 #include "parameters/ParameterManager.h"

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, checks the sources' formatting and their folder table, builds
-# everything and runs every test: first every test program under AddressSanitizer and
-# UndefinedBehaviorSanitizer, the parameter tests under ThreadSanitizer, every fuzz target
-# for a minute, then the whole suite of the release build through CTest.
+# everything (a compiler warning in our sources fails the build) and runs every test: first
+# every test program under AddressSanitizer and UndefinedBehaviorSanitizer, the parameter
+# tests under ThreadSanitizer, every fuzz target for a minute, then the whole suite of the
+# release build through CTest.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 export CCACHE_BASEDIR="$PWD"
@@ -21,7 +22,8 @@ build_dir="${SKORVATH_BUILD_DIR:-build}"
 sanitized_run () {
     local dir="$1" sanitizer="$2" plugin="$3"; shift 3
     cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        -DSKORVATH_SANITIZE="$sanitizer" -DSKORVATH_BUILD_PLUGIN="$plugin" -DSKORVATH_BUILD_BENCHMARKS=OFF >/dev/null
+        -DSKORVATH_SANITIZE="$sanitizer" -DSKORVATH_BUILD_PLUGIN="$plugin" -DSKORVATH_BUILD_BENCHMARKS=OFF \
+        -DSKORVATH_WARNINGS_AS_ERRORS=ON >/dev/null
     local folder program
     for folder in "$@"; do
         program="$dir/tests/skorvath_${folder}_tests"
@@ -63,5 +65,5 @@ TSAN_OPTIONS=halt_on_error=1 \
 # Every reader of outside input under libFuzzer, a minute each, in parallel.
 SKORVATH_FUZZ_BUILD_DIR="${build_dir}-fuzz" ./scripts/fuzz.sh 60
 
-./scripts/build.sh
+./scripts/build.sh -DSKORVATH_WARNINGS_AS_ERRORS=ON
 ctest --test-dir "$build_dir" --output-on-failure --parallel "$jobs" --timeout 900

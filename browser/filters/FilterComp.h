@@ -8,7 +8,7 @@
 #include "browser/filters/FilterGroupComp.h"
 #include "browser/filters/FilterTagButtons.h"
 #include "content/FilterDesign.h"
-#include "editor/ScaledGUI.h"
+#include "lookandfeel/ScaledGUI.h"
 #include "lookandfeel/CharactersInputFilter.h"
 #include "lookandfeel/GlobalGuiTheme.h"
 #include "lookandfeel/dialogs/InputTextWindow.h"

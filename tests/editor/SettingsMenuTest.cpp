@@ -1,7 +1,7 @@
 #include "EditorTestSupport.h"
 
 #include "editor/SettingsMenu.h"
-#include "editor/skin/SkinCatalogue.h"
+#include "skin/SkinCatalogue.h"
 #include "lookandfeel/dialogs/AboutWindow.h"
 #include "parameters/IntParameter.h"
 #include "plugin/MidiCcMap.h"

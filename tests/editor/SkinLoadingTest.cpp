@@ -1,6 +1,6 @@
 #include "EditorTestSupport.h"
 
-#include "editor/skin/SkinElements.h"
+#include "skin/SkinElements.h"
 #include "lookandfeel/dialogs/AboutWindow.h"
 #include "widgets/image/ImgAnim.h"
 

@@ -1,3 +1,4 @@
+#include "editor/WidgetFactory.h"
 #include "widgets/containers/Panel.h"
 
 #include "SkinTestSupport.h"
@@ -52,7 +53,7 @@ TEST_F (PackageSkinTest, EntriesAreFoundByExactNameAndListedIgnoringCase)
     skin->readData ("NOTES.TXT", data);
     EXPECT_EQ (data.getSize(), 11u);
 
-    auto root = skin->createRootComponent ({});
+    auto root = WidgetFactory::createRootComponent (*skin, {});
     ASSERT_NE (root, nullptr);
     EXPECT_EQ (root->getBounds(), juce::Rectangle<int> (0, 0, 64, 40));
 }
@@ -84,7 +85,7 @@ TEST_F (PackageSkinTest, UnsignedOrAlteredPackagesHaveNoEntries)
         EXPECT_FALSE (skin->getImage ("Back.png").isValid());
         EXPECT_TRUE (skin->readText ("Notes.txt").isEmpty());
         EXPECT_FALSE (skin->getGuiTree ({}).isValid());
-        EXPECT_EQ (skin->createRootComponent ({}), nullptr);
+        EXPECT_EQ (WidgetFactory::createRootComponent (*skin, {}), nullptr);
         EXPECT_TRUE (skin->getErrorText().isEmpty());
     }
 }

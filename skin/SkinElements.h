@@ -6,7 +6,7 @@
 
 /** The vocabulary of the skin's GUI documents: widget-type names, the GUI
     version, justification names, the readers of the small ";"-separated list
-    formats, the placeholder icons and the readers of the standard widgets.
+    formats and the placeholder icons.
 
     Skin documents come from outside, so every number read here is bounded
     before it can size, place or allocate anything. Stateless; runs wherever the
@@ -90,11 +90,6 @@ constexpr juce::uint32 imgButton = 0x661B9A82;
 constexpr juce::uint32 imgSlider = 0x03407238;
 constexpr juce::uint32 include = 0xD95799B8;
 } // namespace IconIds
-
-/** Builds one of the nine standard widgets from its element; null for any
-    other type, and for a standard type whose widget this build has no reader
-    for yet. The caller owns the result. */
-std::unique_ptr<juce::Component> createStandardComponent (const juce::ValueTree& element);
 
 //==============================================================================
 // Attribute reading shared by every widget.

@@ -1,4 +1,4 @@
-#include "editor/ScaledGUI.h"
+#include "lookandfeel/ScaledGUI.h"
 
 #include <cmath>
 

@@ -23,8 +23,8 @@
       when their component is hidden or deleted.
     Whoever showed a component is told through FrontWindow::Callback when it has been closed.
 
-    What an editor that owns a stack implements for the windows of this folder and of
-    lookandfeel/: juce::Component + FrontWindow (this stack) + ScaledGUI (its GUI scale) +
+    What an editor that owns a stack implements for the windows of the GUI:
+    juce::Component + FrontWindow (this stack) + ScaledGUI (its GUI scale) +
     ModalComponent::Desktop (the home of modal layers such as PopupMenuEx), and usually
     FrontWindow::Callback and Kelvra::AlertWindow::Caller for the windows it shows itself.
 

@@ -5,7 +5,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "widgets/base/ParameterController.h"
+#include "lookandfeel/controls/ParameterController.h"
 
 /** A text button with an icon left of its text. The icon is drawn in black and shown as one of
     six copies (off, on, off under the mouse, on under the mouse, off and on disabled) recoloured

@@ -1,4 +1,4 @@
-#include "editor/skin/WidgetFactory.h"
+#include "editor/WidgetFactory.h"
 
 #include "widgets/containers/Include.h"
 #include "widgets/containers/Panel.h"

@@ -1,8 +1,8 @@
-#include "editor/skin/SkinLoader.h"
+#include "editor/SkinLoader.h"
 
-#include "editor/FrontWindow.h"
-#include "editor/skin/Skin.h"
+#include "editor/WidgetFactory.h"
 #include "lookandfeel/DefaultLookAndFeel.h"
+#include "lookandfeel/FrontWindow.h"
 #include "widgets/containers/Panel.h"
 
 const char* const SkinLoader::loadingText = "LOADING SKIN";
@@ -89,7 +89,7 @@ void SkinLoader::loadSkin (Owner& loaderOwner, const juce::File& package, std::u
     if (loadedSkin == nullptr)
         return;
 
-    auto built = loadedSkin->createRootComponent ({});
+    auto built = WidgetFactory::createRootComponent (*loadedSkin, {});
 
     if (dynamic_cast<Panel*> (built.get()) != nullptr)
         loadedRoot = std::move (built);

@@ -9,8 +9,10 @@
 class ParameterManager;
 
 /** A loaded skin: GUI documents, images, texts and fonts by entry name, the
-    check of a document's header and the widget factory that turns a
-    document's elements into widgets.
+    check of a document's header, and what a build of widgets from its
+    documents keeps: the names of the widgets, the limits and the include chain.
+    The widgets themselves are made by a WidgetBuilder (the editor's widget
+    factory, which knows every widget), never by the skin.
 
     A skin lives only while one skin is loaded and applied: the widgets it built
     outlive it and keep its images and typefaces through their reference counts,
@@ -20,6 +22,20 @@ class ParameterManager;
 class Skin
 {
 public:
+    /** What makes the widget of an element. */
+    class WidgetBuilder
+    {
+    public:
+        virtual ~WidgetBuilder() = default;
+
+        /** True for an element type the builder knows, whether it can build it or not. */
+        virtual bool knowsType (const juce::String& type) const = 0;
+
+        /** The widget of an element of a known type, owned by the caller; null when it cannot
+            be built. */
+        virtual std::unique_ptr<juce::Component> build (const juce::ValueTree& element, Skin& skin) const = 0;
+    };
+
     /** The manager is not owned; widgets bind their parameters through it. */
     explicit Skin (ParameterManager* manager);
     virtual ~Skin();
@@ -52,14 +68,24 @@ public:
     /** The first child of type "Panel"; invalid when there is none. */
     static juce::ValueTree findRootPanel (const juce::ValueTree& document);
 
-    /** The widget tree of a document (the first one for an empty name), owned
-        by the caller; null when it cannot be built. */
-    std::unique_ptr<juce::Component> createRootComponent (const juce::String& documentName);
+    /** The root panel element of a document (the first one for an empty name)
+        after the header check; invalid when there is none. The document it read
+        is then getLoadedDocumentName(). */
+    juce::ValueTree loadRootPanel (const juce::String& documentName);
 
-    /** The widget factory: the widget for an element, owned by the caller, or
-        null for an invalid element, an unknown type or a widget that cannot be
-        built. Registers the widget under the element's "name" when that name
-        is still free. */
+    const juce::String& getLoadedDocumentName() const noexcept { return loadedDocumentName; }
+
+    /** The widget the builder makes for an element, owned by the caller, or
+        null for an invalid element, a type the builder does not know, a widget
+        that cannot be built or one beyond the limits below. Registers the
+        widget under the element's "name" when that name is still free. Widgets
+        built meanwhile build their own elements with the same builder. */
+    std::unique_ptr<juce::Component> createComponent (const WidgetBuilder& builder,
+                                                      const juce::ValueTree& element);
+
+    /** For a widget that builds elements of its own (a panel's controls, an
+        include's panel): createComponent with the builder that is building
+        it; null outside a build. */
     std::unique_ptr<juce::Component> createComponent (const juce::ValueTree& element);
 
     /** A font on the typeface of a font entry (made once, then shared); the
@@ -147,6 +173,7 @@ private:
 
     std::map<juce::String, juce::ValueTree> documents;
     juce::StringArray includeStack;
+    const WidgetBuilder* activeBuilder = nullptr;
     int buildDepth = 0, widgetsStarted = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Skin)

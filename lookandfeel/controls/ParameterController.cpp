@@ -1,4 +1,4 @@
-#include "widgets/base/ParameterController.h"
+#include "lookandfeel/controls/ParameterController.h"
 
 #include "parameters/ParameterManager.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/skin/Skin.h"
+#include "skin/Skin.h"
 
 #include <map>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "editor/FrontWindow.h"
+#include "lookandfeel/FrontWindow.h"
 
 #include <cmath>
 

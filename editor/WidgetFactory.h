@@ -1,16 +1,18 @@
 #pragma once
 
+#include "skin/Skin.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
 #include <vector>
 
-class Skin;
-
-/** The widget factory's table: one row per element type, in the order types
-    are compared. A row without a builder names a widget this build does not
-    have yet; its elements build nothing, like an unknown type, until the
-    widget's row is filled in (see WidgetFactoryTable.cpp).
+/** The widget factory: makes the widgets of a skin's documents, the root panel
+    and everything in it. Its table has one row per element type, in the order
+    types are compared. A row without a builder names a widget this build does
+    not have yet; its elements build nothing, like an unknown type, until the
+    widget's row is filled in (see WidgetFactoryTable.cpp). The skin keeps the
+    names, the limits and the include chain of a build (Skin::createComponent).
 */
 namespace WidgetFactory
 {
@@ -21,7 +23,7 @@ enum class Construction
     /** Widget (name); a GUIController is then configured from the element as
         XML (loadFromXml, updateFromParameter). */
     fromName,
-    /** One of the standard widgets of SkinElements::createStandardComponent. */
+    /** One of the standard widgets of createStandardComponent. */
     standard
 };
 
@@ -58,4 +60,18 @@ const Row* findRow (const juce::String& type);
 
 /** True when type is one of the element types the factory knows, built or not. */
 bool isKnownType (const juce::String& type);
+
+/** The widget tree of a skin's document (the first one for an empty name),
+    owned by the caller; null when it cannot be built. */
+std::unique_ptr<juce::Component> createRootComponent (Skin& skin, const juce::String& documentName);
+
+/** The widget for an element (Skin::createComponent with this factory), owned
+    by the caller; null for an invalid element, an unknown type or a widget
+    that cannot be built. */
+std::unique_ptr<juce::Component> createComponent (Skin& skin, const juce::ValueTree& element);
+
+/** Builds one of the nine standard widgets from its element; null for any
+    other type, and for a standard type whose widget this build has no reader
+    for yet. The caller owns the result. */
+std::unique_ptr<juce::Component> createStandardComponent (const juce::ValueTree& element);
 } // namespace WidgetFactory

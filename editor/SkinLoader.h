@@ -6,7 +6,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "editor/skin/SkinCatalogue.h"
+#include "skin/SkinCatalogue.h"
 
 class Skin;
 

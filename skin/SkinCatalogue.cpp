@@ -1,4 +1,4 @@
-#include "editor/skin/SkinCatalogue.h"
+#include "skin/SkinCatalogue.h"
 
 #include <algorithm>
 

@@ -1,9 +1,7 @@
-#include "editor/skin/Skin.h"
+#include "skin/Skin.h"
 
 #include "content/SafeXml.h"
-#include "editor/skin/SkinElements.h"
-#include "editor/skin/WidgetFactory.h"
-#include "widgets/base/GUIController.h"
+#include "skin/SkinElements.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -93,20 +91,19 @@ juce::ValueTree Skin::findRootPanel (const juce::ValueTree& document)
     return document.getChildWithName (SkinElements::Ids::panel);
 }
 
-std::unique_ptr<juce::Component> Skin::createRootComponent (const juce::String& documentName)
+juce::ValueTree Skin::loadRootPanel (const juce::String& documentName)
 {
     loadedDocumentName = documentName;
-
-    const auto document = loadGuiTree (documentName);
-    const auto panel = findRootPanel (document);
-    if (!panel.isValid())
-        return nullptr;
-
-    IncludeScope main (*this, loadedDocumentName);
-    return createComponent (panel);
+    return findRootPanel (loadGuiTree (documentName));
 }
 
 std::unique_ptr<juce::Component> Skin::createComponent (const juce::ValueTree& element)
+{
+    return activeBuilder != nullptr ? createComponent (*activeBuilder, element) : nullptr;
+}
+
+std::unique_ptr<juce::Component> Skin::createComponent (const WidgetBuilder& builder,
+                                                        const juce::ValueTree& element)
 {
     if (buildDepth == 0)
         widgetsStarted = 0;
@@ -114,8 +111,7 @@ std::unique_ptr<juce::Component> Skin::createComponent (const juce::ValueTree& e
     if (!element.isValid() || buildDepth >= maxNesting || widgetsStarted >= maxWidgets)
         return nullptr;
 
-    const auto* row = WidgetFactory::findRow (element.getType().toString());
-    if (row == nullptr)
+    if (!builder.knowsType (element.getType().toString()))
         return nullptr;
 
     // Counted before the widget builds its children, so that the limit holds
@@ -123,33 +119,9 @@ std::unique_ptr<juce::Component> Skin::createComponent (const juce::ValueTree& e
     ++widgetsStarted;
 
     DepthScope depth (buildDepth);
+    const juce::ScopedValueSetter<const WidgetBuilder*> building (activeBuilder, &builder);
     const auto name = element.getProperty ("name").toString();
-    std::unique_ptr<juce::Component> widget;
-
-    switch (row->construction)
-    {
-    case WidgetFactory::Construction::fromElement:
-        if (row->fromElement != nullptr)
-            widget = row->fromElement (element, *this);
-        break;
-
-    case WidgetFactory::Construction::fromName:
-        if (row->fromName != nullptr)
-        {
-            widget = row->fromName (name);
-            if (auto* controller = dynamic_cast<GUIController*> (widget.get()))
-            {
-                if (auto xml = element.createXml())
-                    controller->loadFromXml (*xml, *this);
-                controller->updateFromParameter();
-            }
-        }
-        break;
-
-    case WidgetFactory::Construction::standard:
-        widget = SkinElements::createStandardComponent (element);
-        break;
-    }
+    auto widget = builder.build (element, *this);
 
     if (widget == nullptr)
         return nullptr;

@@ -1,4 +1,4 @@
-#include "widgets/controls/TextButtonWithIcon.h"
+#include "lookandfeel/controls/TextButtonWithIcon.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
-#include "editor/skin/PackageSkin.h"
+#include "skin/PackageSkin.h"
 
 #include "content/Package.h"
-#include "editor/skin/SkinImageReader.h"
+#include "skin/SkinImageReader.h"
 #include "parameters/ParameterManager.h"
 #include "plugin/BasePlugin.h"
 
