@@ -36,8 +36,9 @@ sanitized_run () {
             *) leaks=1 ;;
         esac
         # Programs that show real windows get a virtual display of their own.
-        # The others are headless by design and never see the desktop's display.
-        display=(env -u DISPLAY)
+        # The others are headless by design and never see a display: unset, JUCE would
+        # open ":0", which may be another program's virtual display; ":-1" names none.
+        display=(env DISPLAY=:-1)
         case "$folder" in
             windows) display=(xvfb-run -a -s "-screen 0 2560x1600x24") ;;
         esac
