@@ -124,6 +124,35 @@ void PathSwitches::finishQualityFade (bool sounding, Shaper& shaper) noexcept
     }
 }
 
+void PathSwitches::enterBypass (int delay) noexcept
+{
+    if (bypass.isActive())
+    {
+        if (towardBypass)
+            return;
+        if (bypass.isWarmingUp())
+            stopBypassFade(); // only the bypassed output was heard
+        else
+        {
+            bypass.reverse();
+            towardBypass = true;
+        }
+        return;
+    }
+    towardBypass = true;
+    bypassedDelay = delay;
+    bypass.start (0);
+}
+
+void PathSwitches::keepProcessing() noexcept
+{
+    if (isEnteringBypass())
+    {
+        bypass.reverse();
+        towardBypass = false;
+    }
+}
+
 void PathSwitches::nextWeights (int n) noexcept
 {
     PathCrossfade* const all[] = {&bypass, &limiter, &qualityFade};
@@ -140,15 +169,20 @@ void PathSwitches::mixInBypassPath (const MirroredLine<4>::View& lines, float* o
                                     int p0) const noexcept
 {
     // The bypassed output, the input delayed by the latency it had, crossing into the
-    // processed one. (A later switch of the latency must not move it in time.)
+    // processed one or out of it. (A later switch of the latency must not move it in time.)
     const int delay = bypassedDelay;
     const float* w = weights[bypassPath].data();
+    const auto cross = [into = towardBypass] (float processed, float bypassed, float weight)
+    {
+        return into ? PathCrossfade::mix (bypassed, processed, weight)
+                    : PathCrossfade::mix (processed, bypassed, weight);
+    };
     int pos = p0;
     for (int i = 0; i < n; ++i)
     {
-        outL[i] = PathCrossfade::mix (outL[i], lines.read (CoreBuffers::dryLeft, pos, delay), w[i]);
+        outL[i] = cross (outL[i], lines.read (CoreBuffers::dryLeft, pos, delay), w[i]);
         if constexpr (Stereo)
-            outR[i] = PathCrossfade::mix (outR[i], lines.read (CoreBuffers::dryRight, pos, delay), w[i]);
+            outR[i] = cross (outR[i], lines.read (CoreBuffers::dryRight, pos, delay), w[i]);
         pos = lines.next (pos);
     }
 }

@@ -107,11 +107,29 @@ public:
     */
     void startLeavingBypass (int delay, int warmUp) noexcept
     {
+        towardBypass = false;
         bypassedDelay = delay;
         bypass.start (warmUp);
     }
-    /** Back in bypass before the crossfade out of it ended. */
-    void stopLeavingBypass() noexcept { bypass.stop(); }
+    /** Into bypass from processed output: the processed output plays on and fades into the
+        bypassed one (the input delayed by `delay`). Back into bypass while leaving it, the
+        crossfade turns round where it stands, or stops where the processed output was not
+        heard yet.
+    */
+    void enterBypass (int delay) noexcept;
+    /** Processing again while crossing into bypass: the crossfade turns round. */
+    void keepProcessing() noexcept;
+    /** Whether the processed output is still crossing into the bypassed one, and for how
+        many more samples.
+    */
+    bool isEnteringBypass() const noexcept { return towardBypass && bypass.isActive(); }
+    int bypassEntryLeft() const noexcept { return bypass.warmUpLeft + bypass.fadeLeft; }
+    /** Bypassed: no crossfade of bypass runs. */
+    void stopBypassFade() noexcept
+    {
+        bypass.stop();
+        towardBypass = false;
+    }
 
     /** The weights of every crossfade running at the chunk's start over its n samples (one
         running at the start runs through the chunk, even where it ends inside it).
@@ -121,7 +139,7 @@ public:
     const float* weightsOf (Path p) const noexcept { return weights[p].data(); }
 
     /** Mixes the bypassed output into the processed one in outL (and outR), by the bypass
-        crossfade's weights, from the dry lines read at p0 on.
+        crossfade's weights and in its direction, from the dry lines read at p0 on.
     */
     template <bool Stereo>
     void mixInBypassPath (const MirroredLine<4>::View& lines, float* outL, float* outR, int n,
@@ -133,7 +151,8 @@ public:
 
 private:
     PathCrossfade bypass, limiter, qualityFade;
-    int bypassedDelay = 0; // of the bypassed output the processed one crosses into
+    int bypassedDelay = 0;     // of the bypassed output the processed one crosses with
+    bool towardBypass = false; // the bypass crossfade's direction: into bypass, or out of it
     std::vector<float> weights[3];
     bool crossing[3]{}; // whether each crossfade runs in the current chunk
 };

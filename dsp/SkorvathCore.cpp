@@ -231,8 +231,22 @@ void SkorvathCore::process (const float* inL, const float* inR, float* outL, flo
     const int limit = chunkLimit();
     for (int done = 0; done < n;)
     {
-        const int len = std::min (limit, n - done);
-        if (bypassed)
+        int len = std::min (limit, n - done);
+        // Into bypass the processed output plays on while it crosses into the bypassed one,
+        // as it does out of bypass; from the end of that crossover the output is the input
+        // delayed by the latency.
+        if (bypassed && !lastBlockBypassed && processedSincePrepare)
+            switches.enterBypass (getLatencySamples());
+        else if (!bypassed)
+            switches.keepProcessing();
+        if (switches.isEnteringBypass())
+        {
+            len = std::min (len, switches.bypassEntryLeft());
+            processChunk<Stereo> (inL + done, inR + done, outL + done, outR + done, len);
+            if (!switches.isEnteringBypass())
+                lastBlockBypassed = true; // crossed over: bypassed from here on
+        }
+        else if (bypassed)
             processBypassedChunk<Stereo> (inL + done, inR + done, outL + done, outR + done, len);
         else
             processChunk<Stereo> (inL + done, inR + done, outL + done, outR + done, len);
@@ -266,7 +280,7 @@ void SkorvathCore::processBypassedChunk (const float* inL, const float* inR, flo
 {
     const int delay = getLatencySamples();
     glides.loadTargets (mapping);
-    switches.stopLeavingBypass(); // back in bypass before the crossfade out of it ended
+    switches.stopBypassFade();
     const MirroredLine<4>::View lines = buffers.delayLines.view();
     int position = buffers.position;
     bool smoothing = true;
