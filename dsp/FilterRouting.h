@@ -101,6 +101,19 @@ public:
     const float* sumAfter (const FilterLayout& layout, const CoreGlides& glides, const CoreBuffers& buffers,
                            int channel, int n) noexcept;
 
+    /** Each filter whose state went non-finite starts again from rest; between blocks. */
+    void recoverIfNonFinite() noexcept
+    {
+        for (auto& f : filters)
+            f.recoverIfNonFinite();
+    }
+    /** Every filter at rest. */
+    void clearStates() noexcept
+    {
+        for (auto& f : filters)
+            f.clearStates();
+    }
+
     OversampledFilter filters[numFilters];
 
 private:

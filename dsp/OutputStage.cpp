@@ -6,6 +6,7 @@
 #include "dsp/Vec4.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace
 {
@@ -330,6 +331,14 @@ void OutputStage::limitAndFade (const Chunk& chunk, float* outL, float* outR,
 void OutputStage::meterOutput (const float* outL, const float* outR, int n, bool stereo) noexcept
 {
     followLevels<false, true> (outL, stereo ? outR : outL, n, stereo, 0.0f, 0.0f);
+}
+
+void OutputStage::recoverIfNonFinite() noexcept
+{
+    limiter.recoverIfNonFinite();
+    for (float* v : {&smoothedPositive, &smoothedNegative, &peak[0], &peak[1]})
+        if (!std::isfinite (*v))
+            *v = 0.0f;
 }
 
 void OutputStage::publishClipLevels() noexcept

@@ -78,6 +78,11 @@ public:
         outputGain = outputGainTarget;
         dryWet = dryWetTarget;
     }
+    /** What went non-finite starts again: the limiter's state, the clip levels' glides and
+        the meters; between blocks.
+    */
+    void recoverIfNonFinite() noexcept;
+
     /** The clip levels for the editor, published by atomic exchange. */
     void publishClipLevels() noexcept;
     float getPositiveClipLevel() const noexcept { return positiveClipLevel.load (std::memory_order_relaxed); }

@@ -20,6 +20,7 @@
 
 #include "dsp/SkorvathCore.h"
 
+#include "dsp/Vec4.h"
 #include "parameters/Parameter.h"
 
 #include <algorithm>
@@ -355,7 +356,70 @@ void SkorvathCore::processChunk (const float* inL, const float* inR, float* outL
         switches.mixInBypassPath<Stereo> (buffers.delayLines.view(), outL, outR, n, p0);
         output.meterOutput (outL, outR, n, Stereo);
     }
+    recoverIfNonFinite<Stereo> (outL, outR, n);
     processedSincePrepare = true;
+}
+
+void SkorvathCore::sanitiseRun (const float* in, float* out, int n) noexcept
+{
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128 low = _mm_set1_ps (-inputLimit), high = _mm_set1_ps (inputLimit);
+    const __m128 largest = _mm_set1_ps (std::numeric_limits<float>::max());
+    const __m128 magnitudeBits = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
+    for (; i + 4 <= n; i += 4)
+    {
+        const __m128 v = _mm_loadu_ps (in + i);
+        const __m128 finite = _mm_cmple_ps (_mm_and_ps (v, magnitudeBits), largest);
+        _mm_storeu_ps (out + i, _mm_and_ps (_mm_min_ps (_mm_max_ps (v, low), high), finite));
+    }
+#endif
+    for (; i < n; ++i)
+        out[i] = sanitise (in[i]);
+}
+
+namespace
+{
+// Replaces every non-finite value of the run with 0; whether there was one.
+bool cleanNonFinite (float* x, int n) noexcept
+{
+    // Each value times 0 is 0 where it is finite, NaN where not; their sum tells.
+    Vec4 sum{};
+    int i = 0;
+    for (; i + 4 <= n; i += 4)
+        sum += loadVec4 (x + i) * 0.0f;
+    float tail = 0.0f;
+    for (; i < n; ++i)
+        tail += x[i] * 0.0f;
+    const float all = ((sum[0] + sum[1]) + (sum[2] + sum[3])) + tail;
+    if (all == all)
+        return false;
+    const float largest = std::numeric_limits<float>::max();
+    for (i = 0; i < n; ++i)
+        x[i] = std::fabs (x[i]) <= largest ? x[i] : 0.0f;
+    return true;
+}
+} // namespace
+
+template <bool Stereo> void SkorvathCore::recoverIfNonFinite (float* outL, float* outR, int n) noexcept
+{
+    dynamics.recoverIfNonFinite();
+    routing.recoverIfNonFinite();
+    output.recoverIfNonFinite();
+    bool leaked = cleanNonFinite (outL, n);
+    if constexpr (Stereo)
+        leaked |= cleanNonFinite (outR, n);
+    if (leaked)
+    {
+        // Something the checks above do not see went wrong: every path starts again from
+        // rest (the dry lines hold only cleaned input).
+        dynamics.clear();
+        routing.clearStates();
+        output.limiter.clear();
+        shaper.clearHistories();
+        buffers.delayLines.clear (CoreBuffers::sideLeft);
+        buffers.delayLines.clear (CoreBuffers::sideRight);
+    }
 }
 
 void SkorvathCore::beginChunk (bool stereo) noexcept
@@ -392,11 +456,8 @@ int SkorvathCore::runStereoDynamics (const float* inL, const float* inR, int n) 
     // switches on); their output waits in the shaper buffers.
     float* copy[2] = {buffers.inputCopy[0].data(), buffers.inputCopy[1].data()};
     float* shaped[2] = {buffers.shaperBuffer[0].data(), buffers.shaperBuffer[1].data()};
-    for (int i = 0; i < n; ++i)
-    {
-        copy[0][i] = sanitise (inL[i]);
-        copy[1][i] = sanitise (inR[i]);
-    }
+    sanitiseRun (inL, copy[0], n);
+    sanitiseRun (inR, copy[1], n);
     const int firstActive = detector.firstSounding (copy[0], copy[1], n);
     if (firstActive < n)
         dynamics.processStereoBlock (copy[0] + firstActive, copy[1] + firstActive, shaped[0] + firstActive,

@@ -13,6 +13,7 @@
 #include "dsp/VelquorEffectCore.h"
 
 #include <atomic>
+#include <limits>
 #include <vector>
 
 /** The product's DSP core: look-ahead dynamics, three 2x multi-mode filters before, after
@@ -48,7 +49,7 @@ public:
     */
     void prepare (bool sampleRateChanged, bool blockSizeChanged) override;
     /** Any block length: blocks longer than prepared for run in pieces. Non-finite input
-        samples count as silence.
+        samples count as silence, and larger ones than +120 dBFS are taken at that size.
     */
     void processStereo (const float* inL, const float* inR, float* outL, float* outR, int numSamples,
                         bool bypassed) override;
@@ -126,7 +127,22 @@ private:
     void allocateLines (int length);
     int chunkLimit() const noexcept;
 
-    static float sanitise (float x) noexcept { return std::isfinite (x) ? x : 0.0f; }
+    // Input beyond this (+120 dBFS) is taken at this size: far above any signal, and low
+    // enough that no stage's arithmetic can leave the float range.
+    static constexpr float inputLimit = 1048576.0f;
+    /** An input sample as the core takes it: non-finite counts as silence, the rest is
+        limited to inputLimit in size.
+    */
+    static float sanitise (float x) noexcept
+    {
+        const float limited = x < -inputLimit ? -inputLimit : (x > inputLimit ? inputLimit : x);
+        return std::fabs (x) <= std::numeric_limits<float>::max() ? limited : 0.0f;
+    }
+    /** sanitise over a run of samples, four at a time. */
+    static void sanitiseRun (const float* in, float* out, int n) noexcept;
+    // The end of a chunk: every stage that keeps state recovers where it went non-finite,
+    // and no non-finite sample leaves the core.
+    template <bool Stereo> void recoverIfNonFinite (float* outL, float* outR, int n) noexcept;
 
     ParameterMapping mapping;
     std::atomic<bool> limiterOn{false};

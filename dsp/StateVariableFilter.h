@@ -242,6 +242,27 @@ public:
 
     void prepare() { svf.prepare(); }
     void setMode (int m) noexcept { svf.setMode (m); }
+    /** Where a state went non-finite (whatever reached the filter), the filter starts again
+        from rest; between blocks.
+    */
+    void recoverIfNonFinite() noexcept
+    {
+        // The sum is finite unless a state is not (or states near the float range's end
+        // overflow, which is as bad); times 0 it is then 0, else NaN.
+        const Vec4 sum =
+            ((svf.s1 + svf.s2) + (svf.lastRaw + svf.offset)) +
+            (((up0.x1 + up0.y1) + (up1.x1 + up1.y1)) + ((down0.x1 + down0.y1) + (down1.x1 + down1.y1)));
+        const Vec4 any = sum * 0.0f;
+        const Mask4 bad = any != any;
+        if ((bad[0] | bad[1] | bad[2] | bad[3]) != 0)
+            clearStates();
+    }
+    /** Every state of the filter and its 2x stages at rest. */
+    void clearStates() noexcept
+    {
+        svf.s1 = svf.s2 = svf.lastRaw = svf.offset = Vec4{};
+        up0 = up1 = down0 = down1 = BaseRateAllPass{};
+    }
 
     /** One sample of one channel, or of two, with this sample's cutoff and Q. */
     float processMono (float x, float cutoffHz, float q) noexcept
