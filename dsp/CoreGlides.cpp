@@ -1,6 +1,7 @@
 #include "dsp/CoreGlides.h"
 
 #include "dsp/ParameterMapping.h"
+#include "dsp/Vec4.h"
 
 void CoreGlides::allocate (int newLength)
 {
@@ -44,30 +45,62 @@ bool CoreGlides::stepInto (float* const* arrays, int i) noexcept
     return movedA || movedB || movedC;
 }
 
-int CoreGlides::stepUntilSettled (int n) noexcept
+int CoreGlides::stepUntilSettled (ParameterSmoother& s, float* const* arrays, int n) noexcept
+{
+    // ParameterSmoother::stepMoves in the lanes of one register: once none moves, every
+    // further step would give the same values.
+    Vec4 current = loadVec4 (s.current.data());
+    const Vec4 target = loadVec4 (s.target.data());
+    const float coefficient = s.coefficient;
+    int i = 0;
+    while (i < n)
+    {
+        const Vec4 next = current - (current - target) * coefficient;
+        const Mask4 moved = next != current;
+        current = next;
+        for (int k = 0; k < 4; ++k)
+            arrays[k][i] = current[k];
+        ++i;
+        if ((moved[0] | moved[1] | moved[2] | moved[3]) == 0)
+            break;
+    }
+    storeVec4 (s.current.data(), current);
+    return i;
+}
+
+void CoreGlides::glideOver (int n) noexcept
 {
     // In stereo no filter reads the smoothers sample by sample, so they run ahead of the
-    // rest; once settled their values stay for the rest of the chunk (holdSettled).
-    // At rest (the usual case between parameter changes) a step would only store the same
-    // values again: the held values cover the whole chunk.
-    if (smootherA.atRest() && smootherB.atRest() && smootherC.atRest())
-        return 0;
-    float* arrays[numArrays];
-    for (int k = 0; k < numArrays; ++k)
-        arrays[k] = perSample[k].data();
-    for (int i = 0; i < n; ++i)
-        if (!stepInto (arrays, i))
-            return i + 1;
-    return n;
+    // rest, each on its own: one at rest (the usual case between parameter changes) only
+    // needs its arrays to hold its value, which they mostly do from an earlier chunk.
+    ParameterSmoother* smoothers[3] = {&smootherA, &smootherB, &smootherC};
+    for (int g = 0; g < 3; ++g)
+    {
+        int settledFrom = 0;
+        if (!smoothers[g]->atRest())
+        {
+            float* arrays[4];
+            for (int k = 0; k < 4; ++k)
+                arrays[k] = perSample[4 * g + k].data();
+            settledFrom = stepUntilSettled (*smoothers[g], arrays, n);
+        }
+        hold (4 * g, settledFrom, n);
+    }
 }
 
 void CoreGlides::holdSettled (int settledFrom, int n) noexcept
 {
+    for (int g = 0; g < 3; ++g)
+        hold (4 * g, settledFrom, n);
+}
+
+void CoreGlides::hold (int firstArray, int settledFrom, int n) noexcept
+{
     // A settled smoother repeats its value, so the rest of the chunk is filled, not stepped,
     // and not even filled where the array holds that value there from an earlier chunk.
-    for (int k = 0; k < numArrays; ++k)
+    const auto& smoother = firstArray < 4 ? smootherA : (firstArray < 8 ? smootherB : smootherC);
+    for (int k = firstArray; k < firstArray + 4; ++k)
     {
-        const auto& smoother = k < 4 ? smootherA : (k < 8 ? smootherB : smootherC);
         const float value = smoother.current[(size_t)(k % 4)];
         auto& held = heldValues[k];
         if (held.bits == bitsOf (value) && held.from <= settledFrom && held.to >= n)

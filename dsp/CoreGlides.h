@@ -122,10 +122,10 @@ public:
         const bool movedC = smootherC.stepMoves();
         return movedA || movedB || movedC;
     }
-    /** Steps the smoothers into the per-sample arrays until they settle: the sample from
-        which on the arrays are to hold the settled values (0 when they were at rest).
+    /** Steps each smoother into its per-sample arrays over n samples until it settles, and
+        fills the rest with its settled values where they do not hold them already.
     */
-    int stepUntilSettled (int n) noexcept;
+    void glideOver (int n) noexcept;
     /** Fills the per-sample arrays from settledFrom to n with the settled values, where
         they do not already hold them.
     */
@@ -159,4 +159,9 @@ private:
     };
     HeldValue heldValues[numArrays];
     int length = 0;
+
+    // One smoother's steps into its four arrays until it settles: the sample from which on
+    // they hold its settled values.
+    static int stepUntilSettled (ParameterSmoother& s, float* const* arrays, int n) noexcept;
+    void hold (int firstArray, int settledFrom, int n) noexcept;
 };

@@ -324,19 +324,15 @@ void SkorvathCore::processChunk (const float* inL, const float* inR, float* outL
                anyPost = mapping.layout.anyAt (FilterLayout::Post);
 
     // First pass: dynamics, the filters before and beside the shaper, preamp.
-    int settledFrom;
-    int firstActive = n;
     if constexpr (Stereo)
     {
-        firstActive = runStereoDynamics (inL, inR, n);
-        settledFrom = glides.stepUntilSettled (n);
+        const int firstActive = runStereoDynamics (inL, inR, n);
+        glides.glideOver (n);
         writeDryLinesAndPreamp (n);
+        routing.runBeforeAndBeside (mapping.layout, glides, buffers, firstActive, n, p0);
     }
     else
-        settledFrom = runMonoFirstPass (inL, n, anyPre);
-    glides.holdSettled (settledFrom, n);
-    if constexpr (Stereo)
-        routing.runBeforeAndBeside (mapping.layout, glides, buffers, firstActive, n, p0);
+        glides.holdSettled (runMonoFirstPass (inL, n, anyPre), n);
 
     runShaper (Stereo ? 2 : 1, n);
 

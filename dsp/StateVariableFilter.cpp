@@ -25,6 +25,29 @@ void StateVariableFilter::prepare()
 
 namespace
 {
+typedef double Doubles8 __attribute__ ((vector_size (64)));
+typedef float Floats8 __attribute__ ((vector_size (32)));
+typedef float Floats8Unaligned __attribute__ ((vector_size (32), aligned (4)));
+typedef float Floats16 __attribute__ ((vector_size (64)));
+typedef float Floats16Unaligned __attribute__ ((vector_size (64), aligned (4)));
+
+// tan (x) on 0 <= x < pi / 2 (D = double) or in each lane of a vector of doubles, the same
+// operations in each. On [0, pi / 4] the quotient of the continued fraction of tan cut after
+// the term in 17: tan x = x P (x^2) / Q (x^2), whose integer coefficients are exact in
+// double and whose error (about 1e-16 at pi / 4) is below the rounding of the arithmetic.
+// Above pi / 4, 1 / tan of the complement, which the two parts of pi / 2 give exactly.
+template <typename D> __attribute__ ((always_inline)) inline void tangent (const D& x, D& result) noexcept
+{
+    const D quarterPi = D{} + 0.78539816339744830962;
+    const D complement = (1.5707963267948966 - x) + 6.123233995736766e-17;
+    const auto above = x > quarterPi;
+    const D u = above ? complement : x;
+    const D z = u * u;
+    const D p = u * ((((z - 990.0) * z + 135135.0) * z - 4729725.0) * z + 34459425.0);
+    const D q = (((45.0 * z - 13860.0) * z + 945945.0) * z - 16216200.0) * z + 34459425.0;
+    result = (above ? q : p) / (above ? p : q);
+}
+
 // The design from the pre-warped cutoff on: one filter's values (D = double) or those of
 // several samples in the lanes of a vector of doubles, with the same operations in the same
 // order, so that each lane comes out as the one-value form does. The twenty values land in
@@ -98,12 +121,21 @@ __attribute__ ((always_inline)) inline void storeDesign (StateVariableFilter::De
 }
 } // namespace
 
+double StateVariableFilter::prewarpTangent (double x) noexcept
+{
+    double t;
+    tangent (x, t);
+    return t;
+}
+
 void StateVariableFilter::design (float cutoffHz, float q, Design& d) const noexcept
 {
     const double f = std::fmin ((double)cutoffHz, context.sampleRate - 1.0);
     const double omega = cutoffHz < 1e-05f ? 6.283185e-05 : 2.0 * 3.14159265358979323846 * f;
     const double T = period;
-    const double omegaA = std::tan (omega * T * 0.5) * (double)warp;
+    double t;
+    tangent (omega * T * 0.5, t);
+    const double omegaA = t * (double)warp;
     double v[20];
     designFromWarped (omegaA, (double)q, T, mode, v);
     float rounded[20];
@@ -112,28 +144,28 @@ void StateVariableFilter::design (float cutoffHz, float q, Design& d) const noex
     storeDesign (d, rounded, 1);
 }
 
+template <int Length>
 __attribute__ ((always_inline)) inline void
-StateVariableFilter::designFour (const float* cutoffHz, const float* q, Design* d) const noexcept
+StateVariableFilter::designEight (const float* cutoffHz, const float* q, float (&out)[designValues][Length],
+                                  int at) const noexcept
 {
-    typedef double Doubles __attribute__ ((vector_size (32)));
-    const Doubles c = __builtin_convertvector(loadVec4 (cutoffHz), Doubles);
-    const Doubles top = Doubles{} + (context.sampleRate - 1.0);
-    // fmin: a NaN cutoff gives the top, as it does here
-    const Doubles f = c < top ? c : top;
-    const Doubles omega =
-        c < (Doubles{} + (double)1e-05f) ? Doubles{} + 6.283185e-05 : 2.0 * 3.14159265358979323846 * f;
+    const Doubles8 c =
+        __builtin_convertvector(*reinterpret_cast<const Floats8Unaligned*> (cutoffHz), Doubles8);
+    const Doubles8 top = Doubles8{} + (context.sampleRate - 1.0);
+    // fmin: a NaN cutoff gives the top, as it does there
+    const Doubles8 f = c < top ? c : top;
+    const Doubles8 omega =
+        c < (Doubles8{} + (double)1e-05f) ? Doubles8{} + 6.283185e-05 : 2.0 * 3.14159265358979323846 * f;
     const double T = period;
-    const Doubles arg = omega * T * 0.5;
-    const Doubles omegaA =
-        Doubles{std::tan (arg[0]), std::tan (arg[1]), std::tan (arg[2]), std::tan (arg[3])} * (double)warp;
-    const Doubles qd = __builtin_convertvector(loadVec4 (q), Doubles);
-    Doubles v[20];
+    const Doubles8 arg = omega * T * 0.5;
+    Doubles8 t;
+    tangent (arg, t);
+    const Doubles8 omegaA = t * (double)warp;
+    const Doubles8 qd = __builtin_convertvector(*reinterpret_cast<const Floats8Unaligned*> (q), Doubles8);
+    Doubles8 v[designValues];
     designFromWarped (omegaA, qd, T, mode, v);
-    float rounded[20][4];
-    for (int k = 0; k < 20; ++k)
-        storeVec4 (rounded[k], __builtin_convertvector(v[k], Vec4));
-    for (int j = 0; j < 4; ++j)
-        storeDesign (d[j], &rounded[0][j], 4);
+    for (int k = 0; k < designValues; ++k)
+        *reinterpret_cast<Floats8Unaligned*> (&out[k][at]) = __builtin_convertvector(v[k], Floats8);
 }
 
 // The two filters' states, two lanes each: a's left and right in lanes 0 and 1, b's in 2
@@ -335,40 +367,58 @@ __attribute__ ((always_inline)) inline int OversampledFilter::glideRun (const Pa
     return k;
 }
 
-// One filter's designs for the samples from..end of a glide, into out[0..end - from) (out
-// has room for glideBatch + 3). The filter is left with the last one, as stepping through
-// the run one sample at a time would leave it.
-__attribute__ ((always_inline)) inline void
-OversampledFilter::designRun (StateVariableFilter& f, const float* cutoff, const float* q, int from, int end,
-                              StateVariableFilter::Design* out) noexcept
+// One filter's designs for the samples from..end of a glide (at most glideBatch), eight at
+// a time: each sample is designed from its own values (a pure function of them, so one
+// whose values did not move keeps the design it had). The filter is left with the last
+// one, as stepping through the run one sample at a time would leave it.
+__attribute__ ((always_inline)) inline void OversampledFilter::designRun (StateVariableFilter& f,
+                                                                          const float* cutoff, const float* q,
+                                                                          int from, int end,
+                                                                          GlideDesigns& v) noexcept
 {
     const int count = end - from;
-    int unmoved = 0;
-    while (unmoved < count && cutoff[from + unmoved] == f.lastCutoff && q[from + unmoved] == f.lastQ)
-        ++unmoved;
-    const StateVariableFilter::Design held{f.g, f.kd, f.n, f.twoGN, f.twoGDampN, f.twoGGN, f.weights};
-    if (unmoved == count)
+    bool moves = false;
+    for (int k = 0; k < count; ++k)
+        moves |= cutoff[from + k] != f.lastCutoff || q[from + k] != f.lastQ;
+    if (!moves)
     {
-        for (int k = 0; k < count; ++k)
-            out[k] = held;
+        const auto& w = f.weights;
+        const float held[StateVariableFilter::designValues] = {
+            f.g,  f.kd, f.n,  f.twoGN, f.twoGDampN, f.twoGGN, w.o0,  w.o1,  w.o2,  w.r0,
+            w.r1, w.r2, w.p1, w.p2,    w.b1,        w.b2,     w.e11, w.e12, w.e21, w.e22};
+        for (int k = 0; k < StateVariableFilter::designValues; ++k)
+            std::fill (v[k], v[k] + glideBatch, held[k]);
         return;
     }
-    // Every sample from the first move on designed from its own values, four at a time (the
-    // last values again where the run is not a multiple of four): what a sample whose
-    // values did not move keeps is the same design. The samples before the first move keep
-    // what the filter had.
-    float c[glideBatch + 3], r[glideBatch + 3];
-    for (int k = 0; k < count + 3; ++k)
+    // The last values again where the run is not a multiple of eight.
+    float c[glideBatch], r[glideBatch];
+    for (int k = 0; k < glideBatch; ++k)
     {
         c[k] = cutoff[from + std::min (k, count - 1)];
         r[k] = q[from + std::min (k, count - 1)];
     }
-    for (int k = unmoved; k < count; k += 4)
-        f.designFour (c + k, r + k, out + k);
-    for (int k = 0; k < unmoved; ++k)
-        out[k] = held;
-    f.apply (out[count - 1], c[count - 1], r[count - 1]);
+    for (int j = 0; j < count; j += 8)
+        f.designEight (c + j, r + j, v, j);
+    StateVariableFilter::Design last;
+    storeDesign (last, &v[0][count - 1], glideBatch);
+    f.apply (last, c[count - 1], r[count - 1]);
 }
+
+namespace
+{
+// Eight samples' values x and y side by side as each sample's register (x, x, y, y) of the
+// loops, into out[0..7].
+__attribute__ ((always_inline)) inline void interleaveEight (const float* x, const float* y,
+                                                             Vec4* out) noexcept
+{
+    const Floats8 a = *reinterpret_cast<const Floats8Unaligned*> (x);
+    const Floats8 b = *reinterpret_cast<const Floats8Unaligned*> (y);
+    *reinterpret_cast<Floats16Unaligned*> (out) =
+        __builtin_shufflevector (a, b, 0, 0, 8, 8, 1, 1, 9, 9, 2, 2, 10, 10, 3, 3, 11, 11);
+    *reinterpret_cast<Floats16Unaligned*> (out + 4) =
+        __builtin_shufflevector (a, b, 4, 4, 12, 12, 5, 5, 13, 13, 6, 6, 14, 14, 7, 7, 15, 15);
+}
+} // namespace
 
 // The block's samples: the half-band interpolator's two branches, the filter's two-sample
 // step over both 2x samples, the decimator's two branches. The coefficients are worked out
@@ -430,13 +480,20 @@ OversampledFilter::pairLoop (StateVariableFilter& fa, StateVariableFilter& fb, P
             const int glideEnd = glideRun (io, i);
             if (glideEnd > i + 1)
             {
-                // A glide: the run's designs first, independent of each other, then its samples.
-                StateVariableFilter::Design da[glideBatch + 3], db[glideBatch + 3];
+                // A glide: the run's designs first, independent of each other, each weight
+                // staged in the lanes of its filters; then its samples.
+                GlideDesigns da, db;
                 designRun (fa, io.cutoffA, io.qA, i, glideEnd, da);
                 designRun (fb, io.cutoffB, io.qB, i, glideEnd, db);
+                Vec4 w[14][glideBatch];
+                for (int k = 0; k < 14; ++k)
+                    for (int j = 0; j < glideEnd - i; j += 8)
+                        interleaveEight (da[6 + k] + j, db[6 + k] + j, w[k] + j);
                 for (int k = 0; i < glideEnd; ++i, ++k)
                 {
-                    r.loadWeights (da[k].weights, db[k].weights);
+                    r.w = TwoSampleWeights<Vec4>{w[0][k],  w[1][k],  w[2][k],  w[3][k], w[4][k],
+                                                 w[5][k],  w[6][k],  w[7][k],  w[8][k], w[9][k],
+                                                 w[10][k], w[11][k], w[12][k], w[13][k]};
                     sample (i);
                 }
                 continue;
@@ -558,12 +615,18 @@ __attribute__ ((always_inline)) inline void OversampledFilter::singleLoop (State
             const int glideEnd = glideRun (io, i);
             if (glideEnd > i + 1)
             {
-                // A glide, as in pairLoop.
-                StateVariableFilter::Design d[glideBatch + 3];
+                // A glide, as in pairLoop, with the weights staged as SingleWeights holds them.
+                GlideDesigns d;
                 designRun (f, io.cutoffA, io.qA, i, glideEnd, d);
+                Vec4 s[8][glideBatch];
+                static constexpr int pairs[8][2] = {{6, 9},   {6, 6},   {7, 10},  {8, 11},
+                                                    {12, 13}, {14, 15}, {16, 18}, {17, 19}};
+                for (int k = 0; k < 8; ++k)
+                    for (int j = 0; j < glideEnd - i; j += 8)
+                        interleaveEight (d[pairs[k][0]] + j, d[pairs[k][1]] + j, s[k] + j);
                 for (int k = 0; i < glideEnd; ++i, ++k)
                 {
-                    w.load (d[k].weights);
+                    w = SingleWeights{s[0][k], s[1][k], s[2][k], s[3][k], s[4][k], s[5][k], s[6][k], s[7][k]};
                     sample (i);
                 }
                 continue;

@@ -169,6 +169,14 @@ public:
         float g, kd, n, twoGN, twoGDampN, twoGGN;
         TwoSampleWeights<float> weights;
     };
+    /** How many values a Design holds, in its order. */
+    static constexpr int designValues = 20;
+
+    /** tan (x) for 0 <= x < pi / 2, as the design pre-warps the cutoff: within a few units
+        in the last place of the exact value, and built from operations that give each lane
+        of a vector what one value gives.
+    */
+    static double prewarpTangent (double x) noexcept;
 
 private:
     friend class OversampledFilter;
@@ -177,8 +185,12 @@ private:
         ahead, independently of each other, and give what computeCoefficients would.
     */
     void design (float cutoffHz, float q, Design& d) const noexcept;
-    /** design() for four samples, from four cutoffs and Qs, into d[0..3]. */
-    void designFour (const float* cutoffHz, const float* q, Design* d) const noexcept;
+    /** design() for eight samples, from eight cutoffs and Qs: value k of sample j, rounded to
+        float as in a Design, into v[k][at + j].
+    */
+    template <int Length>
+    void designEight (const float* cutoffHz, const float* q, float (&v)[designValues][Length],
+                      int at) const noexcept;
     void apply (const Design& d, float cutoffHz, float q) noexcept
     {
         lastCutoff = cutoffHz;
@@ -323,8 +335,11 @@ private:
     static int nextMove (const PairIo& io, int from) noexcept;
     static constexpr int glideBatch = 16;
     static int glideRun (const PairIo& io, int from) noexcept;
+    // The designs of a glide's samples, value by value: v[k][j] is value k of the run's
+    // sample j.
+    typedef float GlideDesigns[StateVariableFilter::designValues][glideBatch];
     static void designRun (StateVariableFilter& f, const float* cutoff, const float* q, int from, int end,
-                           StateVariableFilter::Design* out) noexcept;
+                           GlideDesigns& v) noexcept;
     static constexpr int stageSize = 64;
     static void unstage (const Vec4* staged, const PairIo& io, int from, int to) noexcept;
     static void singleLoop (StateVariableFilter& f, PairLanes& v, PairIo io) noexcept;

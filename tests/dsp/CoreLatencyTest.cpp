@@ -190,8 +190,7 @@ TEST (CoreBypass, EnteringBypassCrossesOverThenNulls)
                 for (size_t s = bypassFrom + crossover; s < n; ++s)
                 {
                     ASSERT_TRUE (sameBits (l[s], inL[s - latency])) << s;
-                    if (stereo)
-                        ASSERT_TRUE (sameBits (r[s], inR[s - latency])) << s;
+                    ASSERT_TRUE (!stereo || sameBits (r[s], inR[s - latency])) << s;
                 }
             }
 }
