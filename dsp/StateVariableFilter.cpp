@@ -48,20 +48,33 @@ template <typename D> __attribute__ ((always_inline)) inline void tangent (const
     result = (above ? q : p) / (above ? p : q);
 }
 
+// tan of a reduced argument in float: u is x itself where above is false, else the complement
+// pi / 2 - x (worked out in double, where it is exact), whose tangent's inverse is tan x. The
+// quotient of the continued fraction cut after the term in 9, whose error (about 1e-8 at
+// pi / 4) is below float rounding.
+template <typename F, typename M>
+__attribute__ ((always_inline)) inline void reducedTangent (const F& u, const M& above, F& result) noexcept
+{
+    const F z = u * u;
+    const F p = u * ((z - 105.0f) * z + 945.0f);
+    const F q = (15.0f * z - 420.0f) * z + 945.0f;
+    result = (above ? q : p) / (above ? p : q);
+}
+
 // The design from the pre-warped cutoff on: one filter's values (D = double) or those of
 // several samples in the lanes of a vector of doubles, with the same operations in the same
 // order, so that each lane comes out as the one-value form does. The twenty values land in
 // v in the order of StateVariableFilter::Design. Vectors stay in arrays, never passed by
 // value: a call that is not inlined between code built for different instruction sets
 // would pass them differently on each side.
-template <typename D>
-__attribute__ ((always_inline)) inline void designFromWarped (const D& omegaA, const D& q, double T, int mode,
+template <typename S, typename D>
+__attribute__ ((always_inline)) inline void designFromWarped (const D& omegaA, const D& q, S T, int mode,
                                                               D (&v)[20]) noexcept
 {
-    const D gd = T * omegaA * 0.5;
-    const D kdd = 1.0 / (q + 0.1);
-    const D nd = 1.0 / (1.0 + kdd * gd + gd * gd);
-    const D c1 = 2.0 * gd * nd, c2 = 2.0 * gd * (kdd + gd) * nd, c3 = 2.0 * gd * gd * nd;
+    const D gd = T * omegaA * S (0.5);
+    const D kdd = S (1.0) / (q + S (0.1));
+    const D nd = S (1.0) / (S (1.0) + kdd * gd + gd * gd);
+    const D c1 = S (2.0) * gd * nd, c2 = S (2.0) * gd * (kdd + gd) * nd, c3 = S (2.0) * gd * gd * nd;
 
     // The output as weights of the input and the states: hp = n (x - (kd + g) s1 - s2),
     // bp = s1 + g hp, lp = s2 + g bp, band-reject x - kd bp.
@@ -75,22 +88,22 @@ __attribute__ ((always_inline)) inline void designFromWarped (const D& omegaA, c
         o0 = nd, o1 = -nd * (kdd + gd), o2 = -nd;
         break;
     case StateVariableFilter::bandReject:
-        o0 = 1.0 - kdd * gd * nd, o1 = -kdd * nd, o2 = kdd * gd * nd;
+        o0 = S (1.0) - kdd * gd * nd, o1 = -kdd * nd, o2 = kdd * gd * nd;
         break;
     default:
-        o0 = gd * gd * nd, o1 = gd * nd, o2 = 1.0 - gd * gd * nd;
+        o0 = gd * gd * nd, o1 = gd * nd, o2 = S (1.0) - gd * gd * nd;
         break;
     }
     // One 2x step is S' = A S + B x with A = [1 - c2, -c1; c1, 1 - c3] and B = (c1, c3); two
     // are A^2 S + A B x0 + B x1, the second output o . (A S + B x0) + o0 x1.
-    const D a11 = 1.0 - c2, a12 = -c1, a21 = c1, a22 = 1.0 - c3;
+    const D a11 = S (1.0) - c2, a12 = -c1, a21 = c1, a22 = S (1.0) - c3;
     v[0] = gd, v[1] = kdd, v[2] = nd, v[3] = c1, v[4] = c2, v[5] = c3;
     v[6] = o0, v[7] = o1, v[8] = o2;
     v[9] = o1 * c1 + o2 * c3, v[10] = o1 * a11 + o2 * a21, v[11] = o1 * a12 + o2 * a22;
     v[12] = a11 * c1 + a12 * c3, v[13] = a21 * c1 + a22 * c3, v[14] = c1, v[15] = c3;
     // A^2 - I written so that small coefficients keep their digits.
-    v[16] = c2 * c2 - 2.0 * c2 - c1 * c1, v[17] = a12 * (a11 + a22), v[18] = a21 * (a11 + a22);
-    v[19] = c3 * c3 - 2.0 * c3 - c1 * c1;
+    v[16] = c2 * c2 - S (2.0) * c2 - c1 * c1, v[17] = a12 * (a11 + a22), v[18] = a21 * (a11 + a22);
+    v[19] = c3 * c3 - S (2.0) * c3 - c1 * c1;
 }
 
 // The twenty values, each rounded to float, into a design: value k at v[k * stride].
@@ -128,44 +141,58 @@ double StateVariableFilter::prewarpTangent (double x) noexcept
     return t;
 }
 
+namespace
+{
+typedef int Ints8 __attribute__ ((vector_size (32)));
+typedef int Ints16 __attribute__ ((vector_size (64)));
+constexpr double quarterPi = 0.78539816339744830962, halfPiHigh = 1.5707963267948966,
+                 halfPiLow = 6.123233995736766e-17;
+} // namespace
+
 void StateVariableFilter::design (float cutoffHz, float q, Design& d) const noexcept
 {
     const double f = std::fmin ((double)cutoffHz, context.sampleRate - 1.0);
     const double omega = cutoffHz < 1e-05f ? 6.283185e-05 : 2.0 * 3.14159265358979323846 * f;
-    const double T = period;
-    double t;
-    tangent (omega * T * 0.5, t);
-    const double omegaA = t * (double)warp;
-    double v[20];
-    designFromWarped (omegaA, (double)q, T, mode, v);
-    float rounded[20];
-    for (int k = 0; k < 20; ++k)
-        rounded[k] = (float)v[k];
-    storeDesign (d, rounded, 1);
+    const double arg = omega * (double)period * 0.5;
+    const bool above = arg > quarterPi;
+    const float u = (float)(above ? (halfPiHigh - arg) + halfPiLow : arg);
+    float t;
+    reducedTangent (u, above, t);
+    float v[20];
+    designFromWarped (t * warp, q, period, mode, v);
+    storeDesign (d, v, 1);
 }
 
-template <int Length>
 __attribute__ ((always_inline)) inline void
-StateVariableFilter::designEight (const float* cutoffHz, const float* q, float (&out)[designValues][Length],
-                                  int at) const noexcept
+StateVariableFilter::designSixteen (const float* cutoffHz, const float* q,
+                                    float (&out)[designValues][16]) const noexcept
 {
-    const Doubles8 c =
-        __builtin_convertvector(*reinterpret_cast<const Floats8Unaligned*> (cutoffHz), Doubles8);
-    const Doubles8 top = Doubles8{} + (context.sampleRate - 1.0);
-    // fmin: a NaN cutoff gives the top, as it does there
-    const Doubles8 f = c < top ? c : top;
-    const Doubles8 omega =
-        c < (Doubles8{} + (double)1e-05f) ? Doubles8{} + 6.283185e-05 : 2.0 * 3.14159265358979323846 * f;
-    const double T = period;
-    const Doubles8 arg = omega * T * 0.5;
-    Doubles8 t;
-    tangent (arg, t);
-    const Doubles8 omegaA = t * (double)warp;
-    const Doubles8 qd = __builtin_convertvector(*reinterpret_cast<const Floats8Unaligned*> (q), Doubles8);
-    Doubles8 v[designValues];
-    designFromWarped (omegaA, qd, T, mode, v);
-    for (int k = 0; k < designValues; ++k)
-        *reinterpret_cast<Floats8Unaligned*> (&out[k][at]) = __builtin_convertvector(v[k], Floats8);
+    // The reduced arguments in double, eight at a time, then everything in float.
+    Floats8 u8[2];
+    Ints8 above8[2];
+    for (int h = 0; h < 2; ++h)
+    {
+        const Doubles8 c =
+            __builtin_convertvector(*reinterpret_cast<const Floats8Unaligned*> (cutoffHz + 8 * h), Doubles8);
+        const Doubles8 top = Doubles8{} + (context.sampleRate - 1.0);
+        // fmin: a NaN cutoff gives the top, as it does there
+        const Doubles8 f = c < top ? c : top;
+        const Doubles8 omega =
+            c < (Doubles8{} + (double)1e-05f) ? Doubles8{} + 6.283185e-05 : 2.0 * 3.14159265358979323846 * f;
+        const Doubles8 arg = omega * (double)period * 0.5;
+        const auto above = arg > (Doubles8{} + quarterPi);
+        u8[h] = __builtin_convertvector(above ? (halfPiHigh - arg) + halfPiLow : arg, Floats8);
+        above8[h] = __builtin_convertvector(above, Ints8);
+    }
+    const Floats16 u =
+        __builtin_shufflevector (u8[0], u8[1], 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    const Ints16 above =
+        __builtin_shufflevector (above8[0], above8[1], 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    Floats16 t;
+    reducedTangent (u, above, t);
+    const Floats16 qf = *reinterpret_cast<const Floats16Unaligned*> (q);
+    // Straight into the output, which is aligned for it.
+    designFromWarped (t * warp, qf, period, mode, *reinterpret_cast<Floats16 (*)[designValues]> (&out[0][0]));
 }
 
 // The two filters' states, two lanes each: a's left and right in lanes 0 and 1, b's in 2
@@ -377,30 +404,43 @@ __attribute__ ((always_inline)) inline void OversampledFilter::designRun (StateV
                                                                           GlideDesigns& v) noexcept
 {
     const int count = end - from;
-    bool moves = false;
-    for (int k = 0; k < count; ++k)
-        moves |= cutoff[from + k] != f.lastCutoff || q[from + k] != f.lastQ;
-    if (!moves)
+    const float* c = cutoff + from;
+    const float* r = q + from;
+    // The last values again where the run is shorter than a batch.
+    float paddedC[glideBatch], paddedR[glideBatch];
+    if (count < glideBatch)
+    {
+        for (int k = 0; k < glideBatch; ++k)
+        {
+            paddedC[k] = c[std::min (k, count - 1)];
+            paddedR[k] = r[std::min (k, count - 1)];
+        }
+        c = paddedC;
+        r = paddedR;
+    }
+    // Whether any value differs from the last design's, by its bits: a design made again
+    // for values that only compare equal is the same design.
+    const Floats16 lastCutoff = Floats16{} + f.lastCutoff, lastQ = Floats16{} + f.lastQ;
+    const Ints16 moved16 = ((Ints16) * reinterpret_cast<const Floats16Unaligned*> (c) ^ (Ints16)lastCutoff) |
+                           ((Ints16) * reinterpret_cast<const Floats16Unaligned*> (r) ^ (Ints16)lastQ);
+    // Any lane, halving the register at each step.
+    const Ints8 moved8 = __builtin_shufflevector (moved16, moved16, 0, 1, 2, 3, 4, 5, 6, 7) |
+                         __builtin_shufflevector (moved16, moved16, 8, 9, 10, 11, 12, 13, 14, 15);
+    const Mask4 moved4 = __builtin_shufflevector (moved8, moved8, 0, 1, 2, 3) |
+                         __builtin_shufflevector (moved8, moved8, 4, 5, 6, 7);
+    if ((moved4[0] | moved4[1] | moved4[2] | moved4[3]) == 0)
     {
         const auto& w = f.weights;
         const float held[StateVariableFilter::designValues] = {
             f.g,  f.kd, f.n,  f.twoGN, f.twoGDampN, f.twoGGN, w.o0,  w.o1,  w.o2,  w.r0,
             w.r1, w.r2, w.p1, w.p2,    w.b1,        w.b2,     w.e11, w.e12, w.e21, w.e22};
         for (int k = 0; k < StateVariableFilter::designValues; ++k)
-            std::fill (v[k], v[k] + glideBatch, held[k]);
+            std::fill (v.v[k], v.v[k] + glideBatch, held[k]);
         return;
     }
-    // The last values again where the run is not a multiple of eight.
-    float c[glideBatch], r[glideBatch];
-    for (int k = 0; k < glideBatch; ++k)
-    {
-        c[k] = cutoff[from + std::min (k, count - 1)];
-        r[k] = q[from + std::min (k, count - 1)];
-    }
-    for (int j = 0; j < count; j += 8)
-        f.designEight (c + j, r + j, v, j);
+    f.designSixteen (c, r, v.v);
     StateVariableFilter::Design last;
-    storeDesign (last, &v[0][count - 1], glideBatch);
+    storeDesign (last, &v.v[0][count - 1], glideBatch);
     f.apply (last, c[count - 1], r[count - 1]);
 }
 
@@ -488,7 +528,7 @@ OversampledFilter::pairLoop (StateVariableFilter& fa, StateVariableFilter& fb, P
                 Vec4 w[14][glideBatch];
                 for (int k = 0; k < 14; ++k)
                     for (int j = 0; j < glideEnd - i; j += 8)
-                        interleaveEight (da[6 + k] + j, db[6 + k] + j, w[k] + j);
+                        interleaveEight (da.v[6 + k] + j, db.v[6 + k] + j, w[k] + j);
                 for (int k = 0; i < glideEnd; ++i, ++k)
                 {
                     r.w = TwoSampleWeights<Vec4>{w[0][k],  w[1][k],  w[2][k],  w[3][k], w[4][k],
@@ -623,7 +663,7 @@ __attribute__ ((always_inline)) inline void OversampledFilter::singleLoop (State
                                                     {12, 13}, {14, 15}, {16, 18}, {17, 19}};
                 for (int k = 0; k < 8; ++k)
                     for (int j = 0; j < glideEnd - i; j += 8)
-                        interleaveEight (d[pairs[k][0]] + j, d[pairs[k][1]] + j, s[k] + j);
+                        interleaveEight (d.v[pairs[k][0]] + j, d.v[pairs[k][1]] + j, s[k] + j);
                 for (int k = 0; i < glideEnd; ++i, ++k)
                 {
                     w = SingleWeights{s[0][k], s[1][k], s[2][k], s[3][k], s[4][k], s[5][k], s[6][k], s[7][k]};

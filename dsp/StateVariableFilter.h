@@ -185,12 +185,10 @@ private:
         ahead, independently of each other, and give what computeCoefficients would.
     */
     void design (float cutoffHz, float q, Design& d) const noexcept;
-    /** design() for eight samples, from eight cutoffs and Qs: value k of sample j, rounded to
-        float as in a Design, into v[k][at + j].
+    /** design() for sixteen samples, from sixteen cutoffs and Qs: value k of sample j into
+        v[k][j].
     */
-    template <int Length>
-    void designEight (const float* cutoffHz, const float* q, float (&v)[designValues][Length],
-                      int at) const noexcept;
+    void designSixteen (const float* cutoffHz, const float* q, float (&v)[designValues][16]) const noexcept;
     void apply (const Design& d, float cutoffHz, float q) noexcept
     {
         lastCutoff = cutoffHz;
@@ -337,7 +335,10 @@ private:
     static int glideRun (const PairIo& io, int from) noexcept;
     // The designs of a glide's samples, value by value: v[k][j] is value k of the run's
     // sample j.
-    typedef float GlideDesigns[StateVariableFilter::designValues][glideBatch];
+    struct alignas (64) GlideDesigns
+    {
+        float v[StateVariableFilter::designValues][glideBatch];
+    };
     static void designRun (StateVariableFilter& f, const float* cutoff, const float* q, int from, int end,
                            GlideDesigns& v) noexcept;
     static constexpr int stageSize = 64;
