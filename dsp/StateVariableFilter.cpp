@@ -30,23 +30,10 @@ typedef float Floats8 __attribute__ ((vector_size (32)));
 typedef float Floats8Unaligned __attribute__ ((vector_size (32), aligned (4)));
 typedef float Floats16 __attribute__ ((vector_size (64)));
 typedef float Floats16Unaligned __attribute__ ((vector_size (64), aligned (4)));
-
-// tan (x) on 0 <= x < pi / 2 (D = double) or in each lane of a vector of doubles, the same
-// operations in each. On [0, pi / 4] the quotient of the continued fraction of tan cut after
-// the term in 17: tan x = x P (x^2) / Q (x^2), whose integer coefficients are exact in
-// double and whose error (about 1e-16 at pi / 4) is below the rounding of the arithmetic.
-// Above pi / 4, 1 / tan of the complement, which the two parts of pi / 2 give exactly.
-template <typename D> __attribute__ ((always_inline)) inline void tangent (const D& x, D& result) noexcept
-{
-    const D quarterPi = D{} + 0.78539816339744830962;
-    const D complement = (1.5707963267948966 - x) + 6.123233995736766e-17;
-    const auto above = x > quarterPi;
-    const D u = above ? complement : x;
-    const D z = u * u;
-    const D p = u * ((((z - 990.0) * z + 135135.0) * z - 4729725.0) * z + 34459425.0);
-    const D q = (((45.0 * z - 13860.0) * z + 945945.0) * z - 16216200.0) * z + 34459425.0;
-    result = (above ? q : p) / (above ? p : q);
-}
+typedef int Ints8 __attribute__ ((vector_size (32)));
+typedef int Ints16 __attribute__ ((vector_size (64)));
+constexpr double quarterPi = 0.78539816339744830962, halfPiHigh = 1.5707963267948966,
+                 halfPiLow = 6.123233995736766e-17;
 
 // tan of a reduced argument in float: u is x itself where above is false, else the complement
 // pi / 2 - x (worked out in double, where it is exact), whose tangent's inverse is tan x. The
@@ -61,8 +48,8 @@ __attribute__ ((always_inline)) inline void reducedTangent (const F& u, const M&
     result = (above ? q : p) / (above ? p : q);
 }
 
-// The design from the pre-warped cutoff on: one filter's values (D = double) or those of
-// several samples in the lanes of a vector of doubles, with the same operations in the same
+// The design from the pre-warped cutoff on, in the precision S: one filter's values (D = S)
+// or those of several samples in the lanes of a vector, with the same operations in the same
 // order, so that each lane comes out as the one-value form does. The twenty values land in
 // v in the order of StateVariableFilter::Design. Vectors stay in arrays, never passed by
 // value: a call that is not inlined between code built for different instruction sets
@@ -134,30 +121,20 @@ __attribute__ ((always_inline)) inline void storeDesign (StateVariableFilter::De
 }
 } // namespace
 
-double StateVariableFilter::prewarpTangent (double x) noexcept
+float StateVariableFilter::prewarpTangent (double x) noexcept
 {
-    double t;
-    tangent (x, t);
+    const bool above = x > quarterPi;
+    const float u = (float)(above ? (halfPiHigh - x) + halfPiLow : x);
+    float t;
+    reducedTangent (u, above, t);
     return t;
 }
-
-namespace
-{
-typedef int Ints8 __attribute__ ((vector_size (32)));
-typedef int Ints16 __attribute__ ((vector_size (64)));
-constexpr double quarterPi = 0.78539816339744830962, halfPiHigh = 1.5707963267948966,
-                 halfPiLow = 6.123233995736766e-17;
-} // namespace
 
 void StateVariableFilter::design (float cutoffHz, float q, Design& d) const noexcept
 {
     const double f = std::fmin ((double)cutoffHz, context.sampleRate - 1.0);
     const double omega = cutoffHz < 1e-05f ? 6.283185e-05 : 2.0 * 3.14159265358979323846 * f;
-    const double arg = omega * (double)period * 0.5;
-    const bool above = arg > quarterPi;
-    const float u = (float)(above ? (halfPiHigh - arg) + halfPiLow : arg);
-    float t;
-    reducedTangent (u, above, t);
+    const float t = prewarpTangent (omega * (double)period * 0.5);
     float v[20];
     designFromWarped (t * warp, q, period, mode, v);
     storeDesign (d, v, 1);

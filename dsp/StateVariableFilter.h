@@ -172,11 +172,11 @@ public:
     /** How many values a Design holds, in its order. */
     static constexpr int designValues = 20;
 
-    /** tan (x) for 0 <= x < pi / 2, as the design pre-warps the cutoff: within a few units
-        in the last place of the exact value, and built from operations that give each lane
-        of a vector what one value gives.
+    /** tan (x) for 0 <= x < pi / 2 in single precision, as the design pre-warps the cutoff:
+        within a few units in the last place of the exact value, and built from operations
+        that give each lane of a vector what one value gives.
     */
-    static double prewarpTangent (double x) noexcept;
+    static float prewarpTangent (double x) noexcept;
 
 private:
     friend class OversampledFilter;

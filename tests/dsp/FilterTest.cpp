@@ -76,15 +76,16 @@ TEST (FilterResponse, CutoffIsLimitedBelowTheRateAndZeroIsSafe)
     EXPECT_FLOAT_EQ (svf.getDamping(), 1.0f / 1.1f);
 }
 
-// The pre-warp's tangent, which a glide designs eight samples at a time with: close to the
-// exact one over the whole range a cutoff can take, near pi / 2 (a cutoff at the rate) too.
+// The pre-warp's tangent, which every design and a glide's sixteen at a time use: close to
+// the exact one over the whole range a cutoff can take, near pi / 2 (a cutoff at the rate)
+// too.
 TEST (FilterResponse, PrewarpTangentFollowsTheLibraryTangent)
 {
     double worst = 0.0;
     const auto check = [&] (double x)
     {
         const double exact = std::tan (x);
-        worst = std::max (worst, std::fabs (StateVariableFilter::prewarpTangent (x) - exact) / exact);
+        worst = std::max (worst, std::fabs ((double)StateVariableFilter::prewarpTangent (x) - exact) / exact);
     };
     for (int i = 1; i < 1000000; ++i)
         check (1.5707963267948966 * (double)i / 1000000.0);
@@ -92,7 +93,8 @@ TEST (FilterResponse, PrewarpTangentFollowsTheLibraryTangent)
         check (x);
     for (double x = 1e-12; x < 1e-3; x *= 1.01)
         check (1.5707963267948966 - x);
-    EXPECT_LE (worst, 3.0 * std::numeric_limits<double>::epsilon());
+    EXPECT_LE (worst, 4.0 * std::numeric_limits<float>::epsilon());
+    EXPECT_GT (worst, 0.0) << "a tangent of its own, not the library's";
 }
 
 TEST (FilterResponse, ConstantInputSettlesThroughTheLowPass)
