@@ -162,7 +162,7 @@ void resamplerOneSecond (benchmark::State& state)
 } // namespace
 
 BENCHMARK (resamplerOneSecond)
-    ->ArgsProduct ({{8, 16}, {512, 64}})
+    ->ArgsProduct ({{4, 8, 16}, {512, 64}})
     ->ArgNames ({"factor", "block"})
     ->Unit (benchmark::kMillisecond);
 
