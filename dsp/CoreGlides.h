@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/OnePoleSmoother.h"
+#include "dsp/Vec4.h"
 
 #include <algorithm>
 #include <array>
@@ -35,24 +36,13 @@ struct ParameterSmoother
     /** True when a step would give back every value to the bit, so it can be left out. */
     bool atRest() const noexcept
     {
-        bool still = true;
-        for (int i = 0; i < 4; ++i)
-        {
-            const float next = OnePoleSmoother::next (current[(size_t)i], target[(size_t)i], coefficient);
-            still &= bitsEqual (next, current[(size_t)i]);
-        }
-        return still;
+        // The four steps in one register, their bits compared with the values'.
+        const Vec4 now = loadVec4 (current.data());
+        const Vec4 next = now - (now - loadVec4 (target.data())) * coefficient;
+        const Mask4 moved = (Mask4)next ^ (Mask4)now;
+        return (moved[0] | moved[1] | moved[2] | moved[3]) == 0;
     }
     void snap() noexcept { current = target; }
-
-private:
-    static bool bitsEqual (float a, float b) noexcept
-    {
-        std::uint32_t x, y;
-        std::memcpy (&x, &a, sizeof (x));
-        std::memcpy (&y, &b, sizeof (y));
-        return x == y;
-    }
 };
 
 /** The core's parameter glides: three ParameterSmoothers of four values each, stored per
