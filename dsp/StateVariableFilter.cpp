@@ -121,6 +121,14 @@ __attribute__ ((always_inline)) inline void storeDesign (StateVariableFilter::De
 }
 } // namespace
 
+float StateVariableFilter::floatArgument (float cutoffHz) const noexcept
+{
+    // As designSixteen works it out, lane by lane.
+    const float top = (float)(context.sampleRate - 1.0);
+    return (cutoffHz < 1e-05f ? 6.283185e-05f : 6.2831855f * (cutoffHz < top ? cutoffHz : top)) * period *
+           0.5f;
+}
+
 float StateVariableFilter::prewarpTangent (double x) noexcept
 {
     const bool above = x > quarterPi;
@@ -132,9 +140,16 @@ float StateVariableFilter::prewarpTangent (double x) noexcept
 
 void StateVariableFilter::design (float cutoffHz, float q, Design& d) const noexcept
 {
-    const double f = std::fmin ((double)cutoffHz, context.sampleRate - 1.0);
-    const double omega = cutoffHz < 1e-05f ? 6.283185e-05 : 2.0 * 3.14159265358979323846 * f;
-    const float t = prewarpTangent (omega * (double)period * 0.5);
+    float t;
+    const float argument = floatArgument (cutoffHz);
+    if (argument <= floatArgumentLimit)
+        reducedTangent (argument, false, t);
+    else
+    {
+        const double f = std::fmin ((double)cutoffHz, context.sampleRate - 1.0);
+        const double omega = cutoffHz < 1e-05f ? 6.283185e-05 : 2.0 * 3.14159265358979323846 * f;
+        t = prewarpTangent (omega * (double)period * 0.5);
+    }
     float v[20];
     designFromWarped (t * warp, q, period, mode, v);
     storeDesign (d, v, 1);
@@ -144,7 +159,35 @@ __attribute__ ((always_inline)) inline void
 StateVariableFilter::designSixteen (const float* cutoffHz, const float* q,
                                     float (&out)[designValues][16]) const noexcept
 {
-    // The reduced arguments in double, eight at a time, then everything in float.
+    // The tangent's arguments in float where that is close enough (they stay below pi / 4,
+    // where the tangent does not magnify their rounding), else reduced in double, eight at
+    // a time; then everything in float.
+    const Floats16 c16 = *reinterpret_cast<const Floats16Unaligned*> (cutoffHz);
+    const Floats16 top16 = Floats16{} + (float)(context.sampleRate - 1.0);
+    const Floats16 argument16 =
+        (c16 < 1e-05f ? Floats16{} + 6.283185e-05f : 6.2831855f * (c16 < top16 ? c16 : top16)) * period *
+        0.5f;
+    const Ints16 fast = argument16 <= floatArgumentLimit;
+    const Ints8 fast8 = __builtin_shufflevector (fast, fast, 0, 1, 2, 3, 4, 5, 6, 7) &
+                        __builtin_shufflevector (fast, fast, 8, 9, 10, 11, 12, 13, 14, 15);
+    const Mask4 fast4 = __builtin_shufflevector (fast8, fast8, 0, 1, 2, 3) &
+                        __builtin_shufflevector (fast8, fast8, 4, 5, 6, 7);
+    Floats16 t;
+    if ((fast4[0] & fast4[1] & fast4[2] & fast4[3]) != 0)
+        reducedTangent (argument16, Ints16{}, t);
+    else
+        designTangentsInDouble (cutoffHz, argument16, fast, t);
+    const Floats16 qf = *reinterpret_cast<const Floats16Unaligned*> (q);
+    // Straight into the output, which is aligned for it.
+    designFromWarped (t * warp, qf, period, mode, *reinterpret_cast<Floats16 (*)[designValues]> (&out[0][0]));
+}
+
+// designSixteen's tangents where some argument needs reducing in double; the lanes where
+// fast holds keep their float argument.
+__attribute__ ((always_inline)) inline void
+StateVariableFilter::designTangentsInDouble (const float* cutoffHz, const Floats16& argument16,
+                                             const Ints16& fast, Floats16& t) const noexcept
+{
     Floats8 u8[2];
     Ints8 above8[2];
     for (int h = 0; h < 2; ++h)
@@ -165,11 +208,7 @@ StateVariableFilter::designSixteen (const float* cutoffHz, const float* q,
         __builtin_shufflevector (u8[0], u8[1], 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
     const Ints16 above =
         __builtin_shufflevector (above8[0], above8[1], 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-    Floats16 t;
-    reducedTangent (u, above, t);
-    const Floats16 qf = *reinterpret_cast<const Floats16Unaligned*> (q);
-    // Straight into the output, which is aligned for it.
-    designFromWarped (t * warp, qf, period, mode, *reinterpret_cast<Floats16 (*)[designValues]> (&out[0][0]));
+    reducedTangent (fast ? argument16 : u, fast ? Ints16{} : above, t);
 }
 
 // The two filters' states, two lanes each: a's left and right in lanes 0 and 1, b's in 2

@@ -189,6 +189,15 @@ private:
         v[k][j].
     */
     void designSixteen (const float* cutoffHz, const float* q, float (&v)[designValues][16]) const noexcept;
+    // The tangent's argument, pi times the cutoff over the 2x rate, worked out in float; up
+    // to this it is close enough for the design, above it the argument is worked out in
+    // double.
+    static constexpr float floatArgumentLimit = 0.75f;
+    float floatArgument (float cutoffHz) const noexcept;
+    typedef float Floats16 __attribute__ ((vector_size (64)));
+    typedef int Ints16 __attribute__ ((vector_size (64)));
+    void designTangentsInDouble (const float* cutoffHz, const Floats16& argument16, const Ints16& fast,
+                                 Floats16& t) const noexcept;
     void apply (const Design& d, float cutoffHz, float q) noexcept
     {
         lastCutoff = cutoffHz;
