@@ -5,6 +5,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "browser/BrowserContentPanel.h"
+#include "browser/BrowserResizer.h"
 #include "browser/ItemInfo.h"
 #include "browser/ResultsList.h"
 #include "browser/SourcesManager.h"
@@ -38,61 +40,11 @@ public:
         juce::String contentWord, itemWord, pluralWord;
     };
 
-    /** The left column: the sources and the tag filter, scrolled when taller than the window. */
-    class ContentPanel : public juce::Component
-    {
-    public:
-        class Container : public juce::Component
-        {
-        public:
-            explicit Container (ContentPanel& panel);
-            void childBoundsChanged (juce::Component*) override;
+    /** The left column: the sources and the tag filter (browser/BrowserContentPanel.h). */
+    using ContentPanel = BrowserContentPanel;
 
-        private:
-            ContentPanel& panel;
-        };
-
-        ContentPanel (SourcesManager& sources, FiltersEditor& filters);
-        ~ContentPanel() override;
-
-        void resized() override;
-
-        /** The menu of the "Filter" title, which is clickable only while the filter is on. */
-        void showAddGroupMenu();
-        juce::PopupMenu createAddGroupMenu();
-        /** Result 1 opens the filter pane's "New Group" dialog; any other does nothing. */
-        void addGroupMenuItemChosen (int result);
-        static constexpr int addGroupId = 1;
-
-        Container container;
-        juce::Viewport viewport;
-        SourcesManager& sourcesManager;
-        FiltersEditor& filtersEditor;
-        PaneBlockHeader sourcesHeader;
-        HorizontalLine separator;
-        ActivityHeader filterHeader;
-    };
-
-    /** A drag handle between two panes: dragging changes the width it drives. */
-    class Resizer : public juce::Component
-    {
-    public:
-        Resizer (int& width, std::function<void (int startWidth, int distance)> onDrag);
-
-        void mouseDown (const juce::MouseEvent&) override;
-        void mouseDrag (const juce::MouseEvent&) override;
-        void lookAndFeelChanged() override;
-        void paint (juce::Graphics&) override {}
-        void resized() override;
-
-        juce::DrawableButton button;
-
-    private:
-        int& width;
-        int startWidth = 0;
-        juce::SharedResourcePointer<GlobalGuiTheme> theme;
-        std::function<void (int, int)> callback;
-    };
+    /** A drag handle between two panes (browser/BrowserResizer.h). */
+    using Resizer = BrowserResizer;
 
     /** Tab and Shift-Tab alternate between the result list and the search field, and stay in an
         open author or description editor. */
@@ -209,6 +161,15 @@ public:
     void resized() override;
 
 private:
+    // The construction's steps, in their order.
+    void createFolders();
+    void takeDefaultDesignFrom (ContentSource* factory);
+    void wireSources();
+    void wireFilters();
+    void wireResults();
+    void wireSearch();
+    void addChildren();
+
     void editModeChanged();
     void showImportResult();
     void wireTagPane (FilterComp& comp, bool isItemPane);
