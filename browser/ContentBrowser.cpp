@@ -3,6 +3,7 @@
 #include "browser/BrowserIcons.h"
 #include "content/ContentSource.h"
 #include "content/PackageContent.h"
+#include "content/StringSet.h"
 #include "content/TagList.h"
 #include "editor/FrontWindow.h"
 #include "plugin/BasePlugin.h"
@@ -71,12 +72,14 @@ ContentBrowser::ContentBrowser (BasePlugin& owner, int index, const Resources& w
     , contentIndex (index)
     , userContentFolder (owner.getUserContentFolder (index))
     , settingsFolder (owner.getContentSettingsFolder (index))
+    , defaultFilterDesign (readDefaultDesign (owner, index))
     , itemInfo (*this)
     , resultsList (*this, itemInfo)
     , sourcesManager (*this)
     , filtersEditor (settingsFolder == juce::File()
                          ? juce::File()
-                         : settingsFolder.getChildFile (FiltersEditor::filterFileName))
+                         : settingsFolder.getChildFile (FiltersEditor::filterFileName),
+                     defaultFilterDesign)
     , contentPanel (sourcesManager, filtersEditor)
     , searchInput ("Find preset...")
     , resources (words)
@@ -85,7 +88,7 @@ ContentBrowser::ContentBrowser (BasePlugin& owner, int index, const Resources& w
     setTitle (plugin.getContentTypeName (contentIndex));
 
     auto* factory = plugin.getFactoryContentSource (contentIndex);
-    takeDefaultDesignFrom (factory);
+    takeDefaultDesign();
     auto* user = plugin.getUserContentSource (contentIndex);
 
     wireSources();
@@ -119,17 +122,22 @@ void ContentBrowser::createFolders()
         settingsFolder.createDirectory();
 }
 
-void ContentBrowser::takeDefaultDesignFrom (ContentSource* factory)
+FilterDesign ContentBrowser::readDefaultDesign (BasePlugin& owner, int index)
 {
-    if (plugin.isDeveloperMode())
-        return;
+    if (owner.isDeveloperMode())
+        return {};
 
-    if (auto* package = dynamic_cast<PackageContent*> (factory))
-    {
-        defaultFilterDesign = FiltersEditor::readPackageFilterDesign (package->getPackage());
-        filtersEditor.setDefaultFilterDesign (defaultFilterDesign);
-        itemInfo.setDefaultDesign (defaultFilterDesign);
-    }
+    if (auto* package = dynamic_cast<PackageContent*> (owner.getFactoryContentSource (index)))
+        return FiltersEditor::readPackageFilterDesign (package->getPackage());
+
+    return {};
+}
+
+void ContentBrowser::takeDefaultDesign()
+{
+    // The filter editor was made with it (and read its file behind it only once).
+    filtersEditor.setDefaultFilterDesign (defaultFilterDesign);
+    itemInfo.setDefaultDesign (defaultFilterDesign);
 }
 
 void ContentBrowser::wireSources()
@@ -301,17 +309,16 @@ bool ContentBrowser::hasSource (const ContentSource* source) const
 void ContentBrowser::refresh()
 {
     auto defaults = defaultFilterDesign;
-
-    for (const auto& group : filtersEditor.getSavedDesign().groups)
-        defaults.addGroup (group);
+    defaults.addGroups (filtersEditor.getSavedDesign().groups);
 
     const auto shown = filtersEditor.getUserDesign();
     const auto sourceTags = sourcesManager.getAllTags();
     const auto defaultTags = defaults.getAllTags();
+    const auto sourceTagSet = makeStringSet (sourceTags);
 
     int known = 0;
     for (const auto& tag : defaultTags)
-        if (sourceTags.contains (tag))
+        if (sourceTagSet.count (tag) > 0)
             ++known;
 
     const bool rebuild = known != sourceTags.size() || shown.getAllTags().size() > sourceTags.size();

@@ -6,6 +6,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "browser/BrowserContentPanel.h"
+#include "browser/BrowserIcons.h"
 #include "browser/BrowserResizer.h"
 #include "browser/ItemInfo.h"
 #include "browser/ResultsList.h"
@@ -137,6 +138,8 @@ public:
 private:
     // First in, last out: no text editor of the window is the last holder of the fonts.
     juce::SharedResourcePointer<EmbeddedFonts> fonts;
+    // Held for the window's life, so its panes copy their icons rather than parse them.
+    juce::SharedResourcePointer<BrowserIcons::Cache> icons;
 
 public:
     /** The result list may drag items, and dragged items may leave the plug-in as files. */
@@ -163,7 +166,8 @@ public:
 private:
     // The construction's steps, in their order.
     void createFolders();
-    void takeDefaultDesignFrom (ContentSource* factory);
+    static FilterDesign readDefaultDesign (BasePlugin& plugin, int contentIndex);
+    void takeDefaultDesign();
     void wireSources();
     void wireFilters();
     void wireResults();

@@ -89,24 +89,45 @@ int ResultsList::indexOfShown (const ContentItem& item) const
     if (item.source == nullptr)
         return -1;
 
-    int caseless = -1;
-
-    for (size_t i = 0; i < shownItems.size(); ++i)
-    {
-        if (isSameItem (shownItems[i], item))
-            return (int)i;
-
-        if (caseless < 0 && shownItems[i] == item)
-            caseless = (int)i;
-    }
-
-    return caseless;
+    return shownIndex.find (item);
 }
 
 bool ResultsList::isSelected (const ContentItem& item) const
 {
-    return std::any_of (selection.begin(), selection.end(),
-                        [&] (const ContentItem& s) { return isSameItem (s, item); });
+    return selectedKeys.contains (item);
+}
+
+void ResultsList::indexShownItems()
+{
+    shownIndex.clear();
+    shownIndex.reserve (shownItems.size());
+
+    for (size_t i = 0; i < shownItems.size(); ++i)
+        shownIndex.add (shownItems[i], (int)i);
+}
+
+void ResultsList::clearSelection()
+{
+    selection.clear();
+    selectedKeys.clear();
+}
+
+bool ResultsList::addToSelection (const ContentItem& item)
+{
+    if (!selectedKeys.insert (item))
+        return false;
+
+    selection.push_back (item);
+    return true;
+}
+
+void ResultsList::assignSelection (std::vector<ContentItem> items)
+{
+    selection = std::move (items);
+    selectedKeys.clear();
+
+    for (const auto& item : selection)
+        selectedKeys.insert (item);
 }
 
 void ResultsList::setCurrent (const ContentItem* item)
@@ -141,17 +162,18 @@ void ResultsList::setItems (const juce::Array<ContentItem*>& items)
             shownItems.push_back (*item);
 
     sortItems (shownItems);
+    indexShownItems();
 
     juce::Array<ContentItem*> candidates;
+    candidates.ensureStorageAllocated ((int)shownItems.size());
 
     for (auto& item : shownItems)
         candidates.add (&item);
 
-    selection.clear();
+    clearSelection();
 
     for (auto* held : itemPane.getHeldItems (candidates))
-        if (!isSelected (*held))
-            selection.push_back (*held);
+        addToSelection (*held);
 
     if (currentItem.source != nullptr)
     {
@@ -187,7 +209,7 @@ bool ResultsList::selectItem (const ContentItem* itemToSelect, bool deselectOthe
 
     if (deselectOthers)
     {
-        selection.clear();
+        clearSelection();
         setCurrent (nullptr);
     }
 
@@ -196,13 +218,17 @@ bool ResultsList::selectItem (const ContentItem* itemToSelect, bool deselectOthe
     if (index >= 0)
     {
         const auto shown = shownItems[(size_t)index];
-        const auto found = std::find_if (selection.begin(), selection.end(),
-                                         [&] (const ContentItem& s) { return isSameItem (s, shown); });
 
-        if (found == selection.end())
-            selection.push_back (shown);
+        if (!isSelected (shown))
+        {
+            addToSelection (shown);
+        }
         else if (selection.size() > 1)
-            selection.erase (found);
+        {
+            selection.erase (std::find_if (selection.begin(), selection.end(),
+                                           [&] (const ContentItem& s) { return isSameItem (s, shown); }));
+            selectedKeys.erase (shown);
+        }
 
         setCurrent (selection.empty() ? nullptr : &selection.back());
         rangeEnd = ContentItem();
@@ -218,9 +244,7 @@ bool ResultsList::selectItem (const ContentItem* itemToSelect, bool deselectOthe
     if (item.source != nullptr)
     {
         setCurrent (&item);
-
-        if (!isSelected (item))
-            selection.push_back (item);
+        addToSelection (item);
 
         tellPane();
         updateHighlights();
@@ -236,7 +260,7 @@ void ResultsList::selectItems (const juce::Array<ContentItem*>& items, bool dese
 {
     if (deselectFirst)
     {
-        selection.clear();
+        clearSelection();
         setCurrent (nullptr);
     }
 
@@ -247,11 +271,8 @@ void ResultsList::selectItems (const juce::Array<ContentItem*>& items, bool dese
 
         const int index = indexOfShown (*item);
 
-        if (index >= 0 && !isSelected (shownItems[(size_t)index]))
-        {
-            selection.push_back (shownItems[(size_t)index]);
+        if (index >= 0 && addToSelection (shownItems[(size_t)index]))
             setCurrent (&selection.back());
-        }
     }
 
     tellPane();
@@ -276,7 +297,7 @@ bool ResultsList::extendSelectionTo (const ContentItem* itemToReach)
     const int from = juce::jmax (juce::jmin (anchorIndex, index), 0);
     const int to = juce::jmax (anchorIndex, index);
 
-    selection.assign (shownItems.begin() + from, shownItems.begin() + to + 1);
+    assignSelection ({shownItems.begin() + from, shownItems.begin() + to + 1});
     currentItem = rangeEnd;
     tellPane();
     updateHighlights();
@@ -316,7 +337,7 @@ bool ResultsList::moveSelection (bool extend, int step, bool noClamp)
 
 void ResultsList::selectAll()
 {
-    selection = shownItems;
+    assignSelection (shownItems);
 
     if (currentItem.source == nullptr && !selection.empty())
         setCurrent (&selection.front());
@@ -330,7 +351,7 @@ void ResultsList::selectAll()
 
 void ResultsList::deselectAll()
 {
-    selection.clear();
+    clearSelection();
     setCurrent (nullptr);
     itemPane.setSelection (nullptr, {});
     updateHighlights();
@@ -367,6 +388,7 @@ void ResultsList::showSelectedOnly (bool shouldShowSelectedOnly)
 void ResultsList::rebuildRows()
 {
     heldItems.clear();
+    heldIndex.clear();
 
     if (selectedOnly)
     {
@@ -374,6 +396,9 @@ void ResultsList::rebuildRows()
             heldItems.push_back (item);
 
         sortItems (heldItems);
+
+        for (size_t i = 0; i < heldItems.size(); ++i)
+            heldIndex.add (heldItems[i], (int)i);
     }
 
     // every row shows whatever its index lists now
@@ -397,13 +422,7 @@ int ResultsList::indexOfListed (const ContentItem& item) const
     if (item.source == nullptr)
         return -1;
 
-    const auto& items = listedItems();
-
-    for (size_t i = 0; i < items.size(); ++i)
-        if (isSameItem (items[i], item))
-            return (int)i;
-
-    return -1;
+    return (selectedOnly ? heldIndex : shownIndex).findExact (item);
 }
 
 void ResultsList::updateVisibleRows()

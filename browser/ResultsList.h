@@ -6,6 +6,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "browser/ItemIndex.h"
 #include "browser/ResultsListRow.h"
 #include "content/ContentItem.h"
 #include "lookandfeel/GlobalGuiTheme.h"
@@ -136,6 +137,11 @@ public:
 private:
     int indexOfShown (const ContentItem& item) const;
     bool isSelected (const ContentItem& item) const;
+    void indexShownItems();
+    // The selection and its index change only together.
+    void clearSelection();
+    bool addToSelection (const ContentItem& item);
+    void assignSelection (std::vector<ContentItem> items);
     void tellPane();
     /** The viewport that lays out the rows whenever what it shows moves. */
     class ListViewport : public juce::Viewport
@@ -171,7 +177,9 @@ private:
     bool selectedOnly = false;
     bool beingDeleted = false;
     std::vector<ContentItem> shownItems, heldItems;
+    ItemIndex shownIndex, heldIndex;
     std::vector<ContentItem> selection;
+    ItemIdentitySet selectedKeys;
     ContentItem currentItem, rangeEnd, anchor;
     int pendingIndex = -1;
     std::unique_ptr<Kelvra::AlertWindow> deleteDialog;

@@ -154,13 +154,16 @@ void ResultsList::alertWindowClosed (Kelvra::AlertWindow* window, int buttonId)
 
                 for (auto& item : shownItems)
                     renamed (item);
-                for (auto& item : selection)
+                auto renamedSelection = selection;
+                for (auto& item : renamedSelection)
                     renamed (item);
+                assignSelection (std::move (renamedSelection));
                 renamed (currentItem);
                 renamed (anchor);
                 renamed (rangeEnd);
 
                 sortItems (shownItems);
+                indexShownItems();
                 rebuildRows();
                 updateHighlights();
                 itemPane.itemRenamed (target.source, target.name, newName);

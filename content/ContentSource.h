@@ -3,6 +3,7 @@
 #include "content/ContentItem.h"
 #include "content/FilterDesign.h"
 #include "content/Preset.h"
+#include "content/StringSet.h"
 #include "parameters/AsyncNotification.h"
 
 #include <juce_data_structures/juce_data_structures.h>
@@ -170,6 +171,11 @@ public:
     /** Whether the name is the item this source loaded last and is still the current one. */
     bool isLoadedItem (const juce::String& itemName) const;
 
+    /** Whether the source was refreshed once. Until then its items have not been read: the
+        first call that needs them refreshes it, so making a source costs nothing that grows
+        with what it holds. */
+    bool hasBeenRefreshed() const noexcept { return refreshedOnce; }
+
     //==============================================================================
     std::function<void()> onChange;
     ContentPlugin& plugin;
@@ -192,10 +198,24 @@ protected:
     void notify() { changeNotification.notify(); }
     juce::File getSideFile (const juce::String& extension) const;
 
+    /** To be called after the item list changed or an item got another name, other than
+        through refresh: the look-up of items by name is made again when next needed. */
+    void itemsChanged() const noexcept { indexValid = false; }
+
 private:
     void setMark (UserAttributes& set, ContentItem& item, bool state, bool ContentItem::*flag);
+    void refreshIfNeverRefreshed() const;
+    void updateIndex() const;
+    ContentItem* findByScan (const juce::String& itemName, bool exact) const;
 
     juce::String lastLoadedName;
+
+    // Items by exact name and by name ignoring case, each the first of the list; rebuilt
+    // after a change, and never trusted when the list's size moved under it.
+    mutable bool refreshedOnce = false;
+    mutable bool indexValid = false;
+    mutable int indexedSize = -1;
+    mutable StringMap<ContentItem*> byName, byCaselessName;
 
     JUCE_DECLARE_NON_COPYABLE (ContentSource)
 };

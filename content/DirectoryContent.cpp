@@ -47,7 +47,12 @@ juce::File DirectoryContent::getItemFile (const juce::String& itemName) const
     if (file == juce::File() || file.exists())
         return file;
 
-    // a listed file may carry the extension in another letter case
+    // a listed file may carry the extension in another letter case: the scan noted it
+    const auto listed = listedFiles.find (itemName);
+
+    if (listed != listedFiles.end() && listed->second.existsAsFile())
+        return listed->second;
+
     for (const auto& candidate : folder.findChildFiles (juce::File::findFiles, false, "*"))
         if (candidate.getFileNameWithoutExtension() == itemName &&
             candidate.getFileExtension().equalsIgnoreCase (extension))
@@ -73,26 +78,70 @@ void DirectoryContent::scanItems (bool force)
         return;
 
     items.clear();
+    listedFiles.clear();
+    itemsChanged();
 
     // the extension matches in any letter case, whatever the file system's case rules;
     // hidden files are left out: among them the temporary file of a write that was cut off
-    auto files = folder.findChildFiles (juce::File::findFiles | juce::File::ignoreHiddenFiles, false, "*");
-    files.removeIf ([this] (const juce::File& file)
-                    { return file.isHidden() || !file.getFileName().endsWithIgnoreCase (extension); });
+    struct Listed
+    {
+        juce::File file;
+        juce::String fileName, itemName;
+        bool exactExtension;
+    };
+
+    std::vector<Listed> listed;
+
+    for (const auto& file :
+         folder.findChildFiles (juce::File::findFiles | juce::File::ignoreHiddenFiles, false, "*"))
+    {
+        auto fileName = file.getFileName();
+
+        if (fileName.startsWithChar ('.') || !fileName.endsWithIgnoreCase (extension))
+            continue;
+
+        auto itemName = fileName.dropLastCharacters (extension.length());
+        const bool exact = fileName.endsWith (extension);
+        listed.push_back ({file, std::move (fileName), std::move (itemName), exact});
+    }
+
+    // Where no file of the exact extension exists, a name's file is the first one of another
+    // letter case in the folder's order (as getItemFile finds it), noted in one pass.
+    StringMap<juce::File> firstOfName;
+
+    for (const auto& entry : listed)
+        firstOfName.emplace (entry.itemName, entry.file);
 
     // directory order differs between systems; the list does not
-    std::sort (files.begin(), files.end(),
-               [] (const juce::File& a, const juce::File& b)
+    std::sort (listed.begin(), listed.end(),
+               [] (const Listed& a, const Listed& b)
                {
-                   const auto byNature = a.getFileName().compareNatural (b.getFileName(), false);
-                   return byNature != 0 ? byNature < 0 : a.getFileName().compare (b.getFileName()) < 0;
+                   const auto byNature = a.fileName.compareNatural (b.fileName, false);
+                   return byNature != 0 ? byNature < 0 : a.fileName.compare (b.fileName) < 0;
                });
 
-    for (const auto& file : files)
+    for (const auto& entry : listed)
     {
         // only files whose names the source can address again are listed
-        if (getItemFile (file.getFileNameWithoutExtension()) == file)
-            items.add (new ContentItem (createItem (file)));
+        const auto safe = getSafeItemFile (folder, entry.itemName, extension);
+
+        if (safe == juce::File())
+            continue;
+
+        // a listed file of the exact extension is the safe file itself
+        bool addressed = entry.exactExtension;
+
+        if (!addressed)
+        {
+            const auto found = firstOfName.find (entry.itemName);
+            addressed = !safe.exists() && found != firstOfName.end() && found->second == entry.file;
+        }
+
+        if (addressed)
+        {
+            items.add (new ContentItem (createItem (entry.file)));
+            listedFiles[entry.itemName] = entry.file;
+        }
     }
 
     scanned = true;
@@ -142,7 +191,12 @@ bool DirectoryContent::renameItemInternal (const juce::String& oldName, const ju
     if (newFile.exists() && newFile != oldFile)
         return false;
 
-    return oldFile.moveFileTo (newFile);
+    if (!oldFile.moveFileTo (newFile))
+        return false;
+
+    listedFiles.erase (oldName);
+    listedFiles[newName] = newFile;
+    return true;
 }
 
 bool DirectoryContent::removeItemInternal (const ContentItem& item)
@@ -153,7 +207,12 @@ bool DirectoryContent::removeItemInternal (const ContentItem& item)
         return false;
 
     file.deleteFile();
-    return !file.exists();
+
+    if (file.exists())
+        return false;
+
+    listedFiles.erase (item.name);
+    return true;
 }
 
 bool DirectoryContent::saveNewItem (const juce::String& itemName)
@@ -164,6 +223,8 @@ bool DirectoryContent::saveNewItem (const juce::String& itemName)
         return false;
 
     items.add (new ContentItem (createItem (file)));
+    listedFiles[itemName] = file;
+    itemsChanged();
     return true;
 }
 
@@ -187,8 +248,13 @@ bool DirectoryContent::overwriteItem (const juce::String& itemName)
         oldFile.deleteFile();
 
     if (existing != nullptr)
+    {
+        listedFiles.erase (existing->name);
         *existing = createItem (newFile);
+    }
 
+    listedFiles[itemName] = newFile;
+    itemsChanged();
     return true;
 }
 
@@ -205,6 +271,8 @@ bool DirectoryContent::importFileInternal (const juce::File& file, const juce::S
         return false;
 
     items.add (new ContentItem (*item));
+    listedFiles[itemName] = target;
+    itemsChanged();
     return true;
 }
 

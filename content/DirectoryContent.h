@@ -60,6 +60,10 @@ protected:
     bool scanned = false;
 
 private:
+    // The file of each listed name, for the names whose file carries the extension in another
+    // letter case: found again without listing the folder.
+    StringMap<juce::File> listedFiles;
+
     /** The file of the item the name finds (its stored case), else of the name itself. */
     juce::File getExistingItemFile (const juce::String& itemName) const;
 };

@@ -40,6 +40,8 @@ struct FilterDesign
         tag with the design; an unnamed last group stays last. */
     void addGroup (const TagGroup& group);
     void addGroup (const juce::String& groupName, const juce::StringArray& tags, int mode);
+    /** addGroup of each group in order, in time linear in the sizes of both. */
+    void addGroups (const juce::Array<TagGroup>& newGroups);
 
     bool addTagsToGroup (const juce::StringArray& tags, const juce::String& groupName);
     bool addNewTags (const juce::StringArray& tags, const juce::String& groupName);

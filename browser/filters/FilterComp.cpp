@@ -79,7 +79,14 @@ void FilterComp::setTagStates (bool enabled, bool icons, const juce::StringArray
     lockedTags = locked;
     startingOnTags = on;
     startingMixedTags = mixed;
+    updateStateSets();
     configureAllBoxes();
+}
+
+void FilterComp::updateStateSets()
+{
+    stateSets = {makeStringSet (onTags), makeStringSet (mixedTags), makeStringSet (lockedTags),
+                 makeStringSet (startingOnTags), makeStringSet (startingMixedTags)};
 }
 
 void FilterComp::setShowOperators (bool shouldShowOperators)
@@ -120,6 +127,7 @@ void FilterComp::tagStateChanged (const juce::String& tag, int newState)
     }
 
     // The removal above may also have taken a tag of another letter case: its chip must show it.
+    updateStateSets();
     configureAllBoxes();
 
     if (onTagStatesChanged)
@@ -132,6 +140,7 @@ void FilterComp::selectTag (const juce::String& tag)
         return;
 
     onTags.add (tag);
+    stateSets.on.insert (tag);
 
     for (auto* box : boxes)
         if (box->findChip (tag) != nullptr)
@@ -543,8 +552,7 @@ void FilterComp::configureBox (FilterGroupComp& box)
 {
     const auto& name = box.getGroup().name;
     box.setUserGroup (markDefaults && name.isNotEmpty() && defaultDesign.indexOfGroup (name) < 0);
-    box.setTagStates (tagsEnabled, showIcons, onTags, mixedTags, lockedTags, startingOnTags,
-                      startingMixedTags);
+    box.setTagStates (tagsEnabled, showIcons, stateSets);
     box.setOperatorVisible (showOperators);
 }
 

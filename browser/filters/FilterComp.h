@@ -5,6 +5,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "browser/BrowserIcons.h"
 #include "browser/filters/FilterGroupComp.h"
 #include "browser/filters/FilterTagButtons.h"
 #include "content/FilterDesign.h"
@@ -179,6 +180,12 @@ public:
 
     GlobalGuiTheme& getTheme() const noexcept { return *theme; }
 
+    /** The parsed icons the boxes copy. */
+    BrowserIcons::Cache& getIconCache() noexcept { return *iconCache; }
+
+    /** The look-and-feel of every box's chips and All/Any switches. */
+    TagButtonLAF& getTagButtonLookAndFeel() noexcept { return tagButtonLookAndFeel; }
+
     /** The pane's text filter for tag names: the group-name filter's characters and ":". */
     static std::unique_ptr<CharactersInputFilter> createTagNameFilter();
 
@@ -212,7 +219,12 @@ private:
                 const juce::StringArray& existingNames, const juce::String& duplicateText,
                 std::unique_ptr<CharactersInputFilter> filter);
 
+    void updateStateSets();
+
     juce::SharedResourcePointer<GlobalGuiTheme> theme;
+    juce::SharedResourcePointer<BrowserIcons::Cache> iconCache;
+    // Before the boxes, whose chips draw with it, so it goes after them.
+    TagButtonLAF tagButtonLookAndFeel;
     FilterDesign design;
     juce::OwnedArray<FilterGroupComp> boxes;
     bool markDefaults = false;
@@ -220,6 +232,7 @@ private:
     bool tagsEnabled = false;
     bool showIcons = false;
     juce::StringArray onTags, mixedTags, startingOnTags, startingMixedTags, lockedTags;
+    TagStateSets stateSets;
     bool showOperators = false;
     bool layingOut = false;
 

@@ -1,6 +1,7 @@
 #include "browser/filters/FiltersEditor.h"
 
 #include "content/FileReplacement.h"
+#include "content/StringSet.h"
 #include "content/TagList.h"
 
 #include <algorithm>
@@ -9,35 +10,39 @@ namespace
 {
 // The group keeps, in order and once each, the tags the list does not hold; an empty group or
 // an empty list changes nothing.
-void removeListedTags (juce::StringArray& groupTags, const juce::StringArray& list)
+void removeListedTags (juce::StringArray& groupTags, const StringSet& list)
 {
-    if (groupTags.isEmpty() || list.isEmpty())
+    if (groupTags.isEmpty() || list.empty())
         return;
 
+    StringSet taken;
     juce::StringArray kept;
 
     for (const auto& tag : groupTags)
-        if (!list.contains (tag))
-            kept.addIfNotAlreadyThere (tag);
+        if (list.count (tag) == 0 && taken.insert (tag).second)
+            kept.add (tag);
 
     groupTags = kept;
 }
 } // namespace
 
-FiltersEditor::FiltersEditor (const juce::File& file)
-    : filterFile (file)
+FiltersEditor::FiltersEditor (const juce::File& file, const FilterDesign& defaults)
+    : defaultDesign (defaults)
+    , filterFile (file)
 {
     workingDesign.name = workingDesignName;
+
+    // The pane is set up before the file fills it, so its boxes are made and configured once.
+    pane.setDefaultDesign (defaultDesign);
+    pane.setMarkDefaults (true);
+    pane.setTagStates (true, false, {}, {}, {});
+    pane.setShowOperators (true);
+    pane.menusEnabled = true;
 
     reloadFilterFile();
 
     pane.onTagStatesChanged = [this] { paneStatesChanged(); };
     pane.onModeChanged = [this] { paneStatesChanged(); };
-
-    pane.setMarkDefaults (true);
-    pane.setTagStates (true, false, {}, {}, {});
-    pane.setShowOperators (true);
-    pane.menusEnabled = true;
     addAndMakeVisible (pane);
 }
 
@@ -49,7 +54,7 @@ FilterDesign FiltersEditor::userPartOfSaved (const FilterDesign& saved, const Fi
     auto part = saved;
     part.removeGroupsNamed (defaults.getGroupNames());
 
-    const auto defaultTags = defaults.getAllTags();
+    const auto defaultTags = makeStringSet (defaults.getAllTags());
 
     for (auto& group : part.groups)
     {
@@ -67,17 +72,14 @@ FilterDesign FiltersEditor::userPartOfSaved (const FilterDesign& saved, const Fi
 FilterDesign FiltersEditor::mergeWithDefaults (const FilterDesign& defaults, const FilterDesign& userPart)
 {
     auto merged = defaults;
-
-    for (const auto& group : userPart.groups)
-        merged.addGroup (group);
-
+    merged.addGroups (userPart.groups);
     return merged;
 }
 
 FilterDesign FiltersEditor::userPartForFile (const FilterDesign& user, const FilterDesign& defaults)
 {
     auto part = user;
-    const auto defaultTags = defaults.getAllTags();
+    const auto defaultTags = makeStringSet (defaults.getAllTags());
 
     for (auto& group : part.groups)
         removeListedTags (group.tags, defaultTags);

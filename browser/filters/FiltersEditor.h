@@ -39,9 +39,9 @@ public:
     static constexpr const char* filterFileName = "User.filter";
     static constexpr const char* packageEntryName = ".filter";
 
-    /** Reads the filter file (the default design is still empty, so all of its groups count as
-        the user's). */
-    explicit FiltersEditor (const juce::File& filterFile);
+    /** Reads the filter file behind the default design (none: all of its groups count as the
+        user's). */
+    explicit FiltersEditor (const juce::File& filterFile, const FilterDesign& defaultDesign = {});
     ~FiltersEditor() override;
 
     /** After the filter file was read and merged (the browser then takes the pane's design). */

@@ -269,6 +269,70 @@ TEST (FilterDesignXml, ReadingKeepsTheRulesOfAddingGroupsOneByOne)
     }
 }
 
+TEST (FilterDesignGroups, AddingManyAtOnceKeepsTheRulesOfAddingOneByOne)
+{
+    using G = TagGroup;
+    auto designOf = [] (std::initializer_list<TagGroup> groups)
+    {
+        FilterDesign design;
+        for (const auto& group : groups)
+            design.groups.add (group);
+        return design;
+    };
+
+    // Designs to add to: none, one ending in the unnamed group, one with a group "A".
+    const FilterDesign bases[] = {
+        {},
+        designOf ({G ("Genre", {"Rock"}, G::any), G ("", {"Loose"}, G::any)}),
+        designOf ({G ("A", {"x"}, G::all)}),
+    };
+    const auto added =
+        designOf ({G ("a", {"z"}, G::any), G ("B", {"y", "Rock"}, G::any), G ("", {"u"}, G::any),
+                   G ("C", {"w"}, G::all), G ("", {"t"}, G::any), G ("D", {}, G::any),
+                   G ("E", {"Loose"}, G::any), G ("F", {"x"}, G::any), G ("G", {"g", "g"}, G::any)})
+            .groups;
+
+    for (const auto& base : bases)
+    {
+        auto oneByOne = base, atOnce = base;
+
+        for (const auto& group : added)
+            oneByOne.addGroup (group);
+
+        atOnce.addGroups (added);
+        SCOPED_TRACE (base.getGroupNames().joinIntoString ("/").toStdString());
+        EXPECT_TRUE (atOnce == oneByOne);
+        EXPECT_EQ (atOnce.getGroupNames().joinIntoString ("/"),
+                   oneByOne.getGroupNames().joinIntoString ("/"));
+    }
+}
+
+TEST (FilterDesignGroups, LongDesignsMergeInTimeLinearInTheirSize)
+{
+    // Each group added by a look at every tag of the design, which was made anew each time:
+    // 3,000 groups took minutes to merge and to restrict.
+    FilterDesign defaults;
+    juce::Array<TagGroup> user;
+
+    for (int g = 0; g < 3000; ++g)
+        user.add (TagGroup ("g" + juce::String (g), {"a" + juce::String (g), "b" + juce::String (g)}, 0));
+
+    ScopedTimeLimit limit ("merging, restricting and subtracting 3,000 groups");
+    auto merged = defaults;
+    merged.addGroups (user);
+    ASSERT_EQ (merged.groups.size(), 3000);
+
+    auto restricted = merged;
+    restricted.restrictToTags (merged.getAllTags(), true);
+    EXPECT_TRUE (restricted == merged);
+    EXPECT_EQ (subtractTags (merged.getAllTags(), restricted.getAllTags()).size(), 0);
+    EXPECT_TRUE (merged.addNewTags (merged.getAllTags(), {}) == false);
+
+    for (const auto& group : user)
+        defaults.addGroup (group);
+    EXPECT_TRUE (defaults == merged);
+}
+
 TEST (FilterDesignXml, HostileFilesEndInASafeReading)
 {
     struct Case
