@@ -102,8 +102,14 @@ ContentBrowser::ContentBrowser (BasePlugin& owner, int index, const Resources& w
     {
         const auto design = pendingDesign;
         filtersEditor.setFilterDesign (design, true);
-        itemInfo.setFilterDesign (design);
+
+        // The write may have taken in another instance's groups: the panes show what it left.
+        itemInfo.setFilterDesign (filtersEditor.getUserDesign());
+
+        if (filtersEditor.getUserDesign() != design)
+            refresh();
     };
+    sharedFilesWatch.callback = [this] { takeChangesFromOtherInstances (true); };
 
     addChildren();
 
@@ -241,6 +247,7 @@ void ContentBrowser::addChildren()
 
 ContentBrowser::~ContentBrowser()
 {
+    sharedFilesWatch.stopTimer();
     asyncFilterDesign.cancelPendingUpdate();
     okButton.setLookAndFeel (nullptr);
     cancelButton.setLookAndFeel (nullptr);
@@ -370,6 +377,23 @@ void ContentBrowser::applyFilterComp (const FilterComp& comp)
     setFilterDesign (comp.getFilterDesign());
 }
 
+void ContentBrowser::takeChangesFromOtherInstances (bool onlyWhenFilesMoved)
+{
+    if (!onlyWhenFilesMoved || filtersEditor.fileMayHaveChanged())
+    {
+        if (filtersEditor.takeChangesFromFile())
+        {
+            itemInfo.setFilterDesign (filtersEditor.getUserDesign());
+            refresh();
+        }
+    }
+
+    // A source that reads its marks again announces a change, and the browser refreshes.
+    for (auto* source : sourcesManager.getSources())
+        if (source->sideFilesChanged())
+            source->refresh (false);
+}
+
 void ContentBrowser::editModeChanged()
 {
     const bool editing = itemInfo.getEditMode() != ItemInfo::none;
@@ -395,6 +419,9 @@ void ContentBrowser::editModeChanged()
 //==============================================================================
 void ContentBrowser::open (bool modal, juce::Component* parent)
 {
+    takeChangesFromOtherInstances (false);
+    sharedFilesWatch.startTimer (sharedFilesCheckInterval);
+
     itemAtOpen = resultsList.getCurrentItem() != nullptr ? *resultsList.getCurrentItem() : ContentItem();
 
     const bool asFront = modal && parent != nullptr && FrontWindow::find (parent) != nullptr;
@@ -429,6 +456,7 @@ void ContentBrowser::close (bool accepted)
     }
 
     // a modal browser leaves the front-window stack when it hides
+    sharedFilesWatch.stopTimer();
     setVisible (false);
     openedModally = false;
     juce::Component::unfocusAllComponents();

@@ -103,6 +103,13 @@ public:
     /** setFilterDesign with the design a tag pane shows. */
     void applyFilterComp (const FilterComp& comp);
 
+    /** Takes in what other instances wrote to the shared files since this browser last read
+        them: the filter file's groups and tags, the sources' favourites and user tags. At every
+        opening, and while open whenever a file's size or time moved (onlyWhenFilesMoved). */
+    void takeChangesFromOtherInstances (bool onlyWhenFilesMoved);
+    /** How often an open browser looks at the shared files' sizes and times. */
+    static constexpr int sharedFilesCheckInterval = 1000;
+
     /** The component of the item pane's "Extra" block for the item in focus; none here. */
     virtual std::unique_ptr<juce::Component> createItemExtraInfo (const ContentItem& item);
     /** Consulted before a source is removed from the list; no source may go here. */
@@ -202,6 +209,20 @@ private:
     const Resources resources;
     FilterDesign pendingDesign;
     AsyncNotification asyncFilterDesign;
+
+    /** Calls back while the browser is open, to look at the shared files. */
+    class FileWatch : public juce::Timer
+    {
+    public:
+        std::function<void()> callback;
+        void timerCallback() override
+        {
+            if (callback)
+                callback();
+        }
+    };
+
+    FileWatch sharedFilesWatch;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ContentBrowser)
 };

@@ -103,6 +103,7 @@ void ContentSource::UserAttributes::load (const juce::StringArray& existingNames
         return;
 
     saveIfChanged();
+    stamp.note (file);
     fromValueTree (readTreeFile (file), existingNames);
 }
 
@@ -181,6 +182,7 @@ bool ContentSource::UserAttributes::save()
     if (!writeTreeFile (file, toValueTree()))
         return false;
 
+    stamp.note (file);
     added.clear();
     removed.clear();
     return true;
@@ -249,6 +251,7 @@ void ContentSource::UserTagging::load (const juce::StringArray& existingNames)
         return;
 
     saveIfChanged();
+    stamp.note (file);
     entries = readFile();
     changed.clear();
 
@@ -300,6 +303,7 @@ bool ContentSource::UserTagging::save()
     if (!writeTreeFile (file, tree))
         return false;
 
+    stamp.note (file);
     changed.clear();
     return true;
 }
@@ -342,6 +346,14 @@ ContentSource::~ContentSource()
 
     if (userAttributes)
         favourites.saveIfChanged();
+}
+
+bool ContentSource::sideFilesChanged() const
+{
+    if (!refreshedOnce)
+        return false;
+
+    return (userAttributes && favourites.fileChanged()) || (readOnly && userTagging && tagging.fileChanged());
 }
 
 juce::File ContentSource::getSideFile (const juce::String& extension) const

@@ -36,6 +36,25 @@ public:
     virtual juce::File getContentSettingsFolder (int contentType) const = 0;
 };
 
+/** A file's size and time as last seen, to notice cheaply that someone else wrote it. */
+struct FileStamp
+{
+    juce::int64 size = -1;
+    juce::Time time;
+
+    void note (const juce::File& file)
+    {
+        size = file.existsAsFile() ? file.getSize() : -1;
+        time = file.getLastModificationTime();
+    }
+
+    bool differs (const juce::File& file) const
+    {
+        return file != juce::File() && ((file.existsAsFile() ? file.getSize() : -1) != size ||
+                                        file.getLastModificationTime() != time);
+    }
+};
+
 /** A browsable collection of items of one content type. Storage is left to the kinds; this
     keeps the item list, tags, the user's marks, search and filtering, and announces its own
     changes with one asynchronous refresh. Items are held one by one, so a pointer to an item
@@ -66,6 +85,9 @@ public:
         bool hasUnsavedChanges() const { return !added.empty() || !removed.empty(); }
         void saveIfChanged();
 
+        /** Whether the side file's size or time moved since this set last read or wrote it. */
+        bool fileChanged() const { return stamp.differs (file); }
+
         std::function<void()> onChange;
         const juce::String name;
         const juce::File file;
@@ -76,6 +98,7 @@ public:
 
         ContentSource& owner;
         std::set<juce::String> members, added, removed;
+        FileStamp stamp;
     };
 
     /** The user's own tags for the items of a read-only source, kept in a side file. */
@@ -93,6 +116,9 @@ public:
         bool hasUnsavedChanges() const { return !changed.empty(); }
         void saveIfChanged();
 
+        /** Whether the side file's size or time moved since this map last read or wrote it. */
+        bool fileChanged() const { return stamp.differs (file); }
+
         const juce::File file;
 
     private:
@@ -102,6 +128,7 @@ public:
         ContentSource& owner;
         std::map<juce::String, juce::StringArray> entries;
         std::set<juce::String> changed;
+        FileStamp stamp;
     };
 
     ContentSource (ContentPlugin& plugin, const juce::String& name, int contentIndex, bool readOnly,
@@ -170,6 +197,10 @@ public:
 
     /** Whether the name is the item this source loaded last and is still the current one. */
     bool isLoadedItem (const juce::String& itemName) const;
+
+    /** Whether another instance may have written the source's side files (favourites, and the
+        user tags of a read-only source) since they were last read or written here. */
+    bool sideFilesChanged() const;
 
     /** Whether the source was refreshed once. Until then its items have not been read: the
         first call that needs them refreshes it, so making a source costs nothing that grows

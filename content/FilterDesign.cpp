@@ -34,9 +34,21 @@ void collectTaken (const FilterDesign& design, StringSet& names, StringSet& tags
     }
 }
 
-FilterDesign designFromXml (const juce::XmlElement* xml)
+// A file cut short, or one that breaks off in damaged text, keeps the groups read whole.
+SafeXml::Options readingOptions()
 {
-    return xml != nullptr ? FilterDesign::fromValueTree (juce::ValueTree::fromXml (*xml)) : FilterDesign();
+    SafeXml::Options options;
+    options.keepCompleteElementsOnError = true;
+    return options;
+}
+
+FilterDesign designFromXml (const SafeXml::Result& read, bool* whole)
+{
+    if (whole != nullptr)
+        *whole = read.error.isEmpty();
+
+    return read.element != nullptr ? FilterDesign::fromValueTree (juce::ValueTree::fromXml (*read.element))
+                                   : FilterDesign();
 }
 } // namespace
 
@@ -352,9 +364,9 @@ juce::ValueTree FilterDesign::toValueTree() const
     return tree;
 }
 
-FilterDesign FilterDesign::fromXmlText (const juce::String& xmlText)
+FilterDesign FilterDesign::fromXmlText (const juce::String& xmlText, bool* whole)
 {
-    return designFromXml (SafeXml::parse (xmlText).element.get());
+    return designFromXml (SafeXml::parse (xmlText, readingOptions()), whole);
 }
 
 juce::String FilterDesign::toXmlText() const
@@ -364,12 +376,12 @@ juce::String FilterDesign::toXmlText() const
     return xml->toString();
 }
 
-FilterDesign FilterDesign::fromStream (juce::InputStream& stream)
+FilterDesign FilterDesign::fromStream (juce::InputStream& stream, bool* whole)
 {
-    return designFromXml (SafeXml::parseStream (stream).element.get());
+    return designFromXml (SafeXml::parseStream (stream, readingOptions()), whole);
 }
 
-FilterDesign FilterDesign::fromFile (const juce::File& file)
+FilterDesign FilterDesign::fromFile (const juce::File& file, bool* whole)
 {
-    return designFromXml (SafeXml::parseFile (file).element.get());
+    return designFromXml (SafeXml::parseFile (file, readingOptions()), whole);
 }

@@ -66,8 +66,12 @@ struct FilterDesign
 
     static FilterDesign fromValueTree (const juce::ValueTree& tree);
     juce::ValueTree toValueTree() const;
-    static FilterDesign fromXmlText (const juce::String& xmlText);
     juce::String toXmlText() const;
-    static FilterDesign fromStream (juce::InputStream& stream);
-    static FilterDesign fromFile (const juce::File& file);
+
+    /** Reads a "Filter" document through the safe reader. A document cut short, or one that
+        breaks off in damaged text, gives the groups that were read whole before the fault;
+        whole (when given) says whether the whole document was read. */
+    static FilterDesign fromXmlText (const juce::String& xmlText, bool* whole = nullptr);
+    static FilterDesign fromStream (juce::InputStream& stream, bool* whole = nullptr);
+    static FilterDesign fromFile (const juce::File& file, bool* whole = nullptr);
 };

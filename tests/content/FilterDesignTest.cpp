@@ -333,6 +333,46 @@ TEST (FilterDesignGroups, LongDesignsMergeInTimeLinearInTheirSize)
     EXPECT_TRUE (defaults == merged);
 }
 
+TEST (FilterDesignXml, AFileCutShortAnywhereKeepsEveryGroupReadWhole)
+{
+    FilterDesign design;
+    design.addGroup ("Drums", {"Kick", "Snare"}, TagGroup::all);
+    design.addGroup (juce::String::fromUTF8 ("Gr\xc3\xbc\xc3\x9f"
+                                             "e"),
+                     {juce::String::fromUTF8 ("\xe6\x97\xa5")}, TagGroup::any);
+    design.addGroup ("Mood", {"Dark"}, TagGroup::any);
+    design.addGroup ("", {"Loose"}, TagGroup::any);
+
+    juce::MemoryOutputStream written;
+    written.writeText (design.toXmlText(), false, false, "\r\n");
+    const auto* bytes = static_cast<const char*> (written.getData());
+    const auto size = written.getDataSize();
+    const std::string text (bytes, size);
+
+    for (size_t length = 0; length <= size; ++length)
+    {
+        // The groups whose element ends within the bytes kept.
+        int complete = 0;
+        for (auto end = text.find ("/>"); end != std::string::npos && end + 2 <= length;
+             end = text.find ("/>", end + 2))
+            ++complete;
+
+        juce::MemoryInputStream stream (bytes, length, false);
+        bool whole = true;
+        const auto read = FilterDesign::fromStream (stream, &whole);
+        SCOPED_TRACE (text.substr (0, length));
+        ASSERT_EQ (read.groups.size(), complete);
+        EXPECT_EQ (whole, length == size || text.find_first_not_of (" \r\n", length) == std::string::npos);
+
+        for (int g = 0; g < complete; ++g)
+        {
+            EXPECT_EQ (read.groups[g].name, design.groups[g].name);
+            EXPECT_EQ (read.groups[g].tags, design.groups[g].tags);
+            EXPECT_EQ (read.groups[g].mode, design.groups[g].mode);
+        }
+    }
+}
+
 TEST (FilterDesignXml, HostileFilesEndInASafeReading)
 {
     struct Case
