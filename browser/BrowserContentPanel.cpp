@@ -76,6 +76,14 @@ void BrowserContentPanel::showAddGroupMenu()
                                         });
 }
 
+void BrowserContentPanel::lookAndFeelChanged()
+{
+    // The viewport hears of a new look-and-feel only after this panel, and its scroll bar then
+    // takes the new width: it is given that width first, so the column is laid out beside it.
+    viewport.setScrollBarThickness (getLookAndFeel().getDefaultScrollbarWidth());
+    resized();
+}
+
 void BrowserContentPanel::resized()
 {
     viewport.setBounds (getLocalBounds());

@@ -27,6 +27,7 @@ public:
     ~BrowserContentPanel() override;
 
     void resized() override;
+    void lookAndFeelChanged() override;
 
     /** The menu of the "Filter" title, which is clickable only while the filter is on. */
     void showAddGroupMenu();

@@ -187,10 +187,7 @@ void ContentBrowser::wireResults()
     resultsList.onItemsDeleted = [this] { resized(); };
     resultsList.onSelectionChanged = [this]
     {
-        if (auto* current = resultsList.getCurrentItem())
-            if (auto* live = resultsList.findLiveItem (*current))
-                live->load();
-
+        loadCurrentItem();
         resized();
         resultsList.scrollToCurrentItem();
     };
@@ -255,6 +252,7 @@ ContentBrowser::~ContentBrowser()
     overwriteConfirmation.reset();
     importMessage.reset();
     saveFailure.reset();
+    loadFailure.reset();
 }
 
 void ContentBrowser::wireTagPane (FilterComp& comp, bool isItemPane)

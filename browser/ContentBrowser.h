@@ -141,6 +141,8 @@ public:
     Kelvra::AlertWindow* getOverwriteConfirmation() const noexcept { return overwriteConfirmation.get(); }
     Kelvra::AlertWindow* getImportMessage() const noexcept { return importMessage.get(); }
     Kelvra::AlertWindow* getSaveFailure() const noexcept { return saveFailure.get(); }
+    /** The alert that tells why a preset asked for could not be loaded; null when none shows. */
+    Kelvra::AlertWindow* getLoadFailure() const noexcept { return loadFailure.get(); }
 
 private:
     // First in, last out: no text editor of the window is the last holder of the fonts.
@@ -183,6 +185,9 @@ private:
 
     void editModeChanged();
     void showImportResult();
+    void showImportMessage (const juce::String& title);
+    /** Loads the current item through its source; a failure is told in an alert. */
+    void loadCurrentItem();
     void wireTagPane (FilterComp& comp, bool isItemPane);
     ContentSource* getTargetSource() const { return sourcesManager.targetSource; }
 
@@ -202,9 +207,11 @@ private:
     ContentItem itemAtOpen;
     bool openedModally = false;
     std::unique_ptr<Kelvra::InputTextWindow> saveDialog;
-    std::unique_ptr<Kelvra::AlertWindow> overwriteConfirmation, importMessage, saveFailure;
+    std::unique_ptr<Kelvra::AlertWindow> overwriteConfirmation, importMessage, saveFailure, loadFailure;
     juce::String pendingOverwriteName, nameToSelect;
     juce::StringArray importedNames;
+    // The dropped files of the last drop that gave nothing, each with why.
+    juce::StringArray importFailures;
     int importAttempts = 0;
     const Resources resources;
     FilterDesign pendingDesign;

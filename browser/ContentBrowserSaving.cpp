@@ -45,6 +45,11 @@ void ContentBrowser::showSaveDialog (const juce::String& name)
     saveDialog.reset (Kelvra::InputTextWindow::show (
         this, "Save " + resources.contentWord + " " + resources.itemWord, "Enter name:", initial, {},
         "File already exists.", false, std::make_unique<FileNameInputFilter>()));
+
+    // Refused before anything is written, with the reason.
+    auto* target = getTargetSource();
+    saveDialog->setTextCheck ([target] (const juce::String& text)
+                              { return target->checkNewItemName (text); });
 }
 
 bool ContentBrowser::saveItem (const juce::String& name)
@@ -110,6 +115,10 @@ void ContentBrowser::alertWindowClosed (Kelvra::AlertWindow* window, int buttonI
     {
         saveFailure.reset();
     }
+    else if (window == loadFailure.get())
+    {
+        loadFailure.reset();
+    }
 }
 
 bool ContentBrowser::isInterestedInFileDrag (const juce::StringArray& files)
@@ -143,6 +152,7 @@ bool ContentBrowser::filesDropped (const juce::StringArray& files, int, int)
         return false;
 
     importedNames.clear();
+    importFailures.clear();
     importAttempts = 0;
     const auto temp = plugin.getTempFolder();
 
@@ -156,16 +166,23 @@ bool ContentBrowser::filesDropped (const juce::StringArray& files, int, int)
         if (hasExtensionIn (file, target->getFileExtension()))
         {
             ++importAttempts;
-            const auto newName = target->importFile (file);
+            juce::String whyNot;
+            const auto newName = target->importFile (file, &whyNot);
 
             if (newName.isNotEmpty())
                 importedNames.add (newName);
+            else
+                importFailures.add (file.getFileName() + ": " + whyNot + ".");
         }
         else if (hasExtensionIn (file, extraExtensions))
         {
             importExtraFile (file);
         }
     }
+
+    // Nothing imported: no source announces a change, so the reasons are told now.
+    if (importedNames.isEmpty() && !importFailures.isEmpty())
+        showImportMessage ("Import failed");
 
     return true;
 }
@@ -180,12 +197,43 @@ void ContentBrowser::showImportResult()
             items.add (item);
 
     resultsList.selectItems (items, true);
-
-    const int n = importedNames.size();
-    const auto text = n == importAttempts ? juce::String (n) + " item(s) successfully imported."
-                                          : juce::String (n) + " of " + juce::String (importAttempts) +
-                                                " item(s) successfully imported.";
+    showImportMessage ("Import completed");
     importedNames.clear();
+}
+
+void ContentBrowser::showImportMessage (const juce::String& title)
+{
+    const int n = importedNames.size();
+    auto text = n == importAttempts ? juce::String (n) + " item(s) successfully imported."
+                                    : juce::String (n) + " of " + juce::String (importAttempts) +
+                                          " item(s) successfully imported.";
+
+    // every file that gave nothing, and why
+    if (!importFailures.isEmpty())
+        text << "\n\n" << importFailures.joinIntoString ("\n");
+
+    importFailures.clear();
     importMessage.reset();
-    importMessage.reset (Kelvra::AlertWindow::showOk (this, "Import completed", text));
+    importMessage.reset (Kelvra::AlertWindow::showOk (this, title, text));
+}
+
+void ContentBrowser::loadCurrentItem()
+{
+    auto* current = resultsList.getCurrentItem();
+
+    if (current == nullptr)
+        return;
+
+    auto* live = resultsList.findLiveItem (*current);
+
+    if (live != nullptr && live->load())
+        return;
+
+    // A sound the user asked for and did not get is never silent.
+    const auto reason =
+        live == nullptr ? juce::String ("it is no longer there") : live->source->explainLoadFailure (*live);
+    loadFailure.reset();
+    loadFailure.reset (Kelvra::AlertWindow::showOk (this, "Load " + resources.itemWord,
+                                                    "The " + resources.itemWord + " \"" + current->name +
+                                                        "\" could not be loaded: " + reason + "."));
 }

@@ -688,6 +688,10 @@ void ItemInfo::resized()
 
 void ItemInfo::lookAndFeelChanged()
 {
+    // as the left column: the scroll bar's new width first, then the blocks beside it
+    viewport.setScrollBarThickness (getLookAndFeel().getDefaultScrollbarWidth());
+    resized();
+
     nameText.setColour (juce::Label::textColourId, theme->colours[GlobalGuiTheme::textColour]);
     authorEditor.setColour (juce::TextEditor::outlineColourId,
                             theme->colours[GlobalGuiTheme::separatorColour]);

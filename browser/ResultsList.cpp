@@ -581,6 +581,8 @@ void ResultsList::resized()
 
 void ResultsList::lookAndFeelChanged()
 {
+    // the horizontal scroll bar's new height first, then the rows above it
+    viewport.setScrollBarThickness (getLookAndFeel().getDefaultScrollbarWidth());
     resized();
 }
 

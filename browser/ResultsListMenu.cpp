@@ -86,10 +86,18 @@ void ResultsList::renameItem (const ContentItem* item)
         return;
 
     renameTarget = *item;
+
+    // The item's own name is no clash: a rename may change its letter case alone.
+    auto others = renameTarget.source->getItemNames();
+    others.removeString (renameTarget.name, false);
+
     renameDialog.reset();
     renameDialog.reset (Kelvra::InputTextWindow::show (
-        this, "Rename item", "Enter new name:", renameTarget.name, renameTarget.source->getItemNames(),
-        "Item already exists.", false, std::make_unique<FileNameInputFilter>()));
+        this, "Rename item", "Enter new name:", renameTarget.name, others, "Item already exists.", false,
+        std::make_unique<FileNameInputFilter>()));
+    auto* source = renameTarget.source;
+    renameDialog->setTextCheck ([source] (const juce::String& text)
+                                { return source->checkNewItemName (text); });
 }
 
 void ResultsList::deleteSelectedItems()

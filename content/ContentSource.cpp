@@ -570,7 +570,7 @@ bool ContentSource::loadItem (const juce::String& itemName)
 
 bool ContentSource::saveItem (const juce::String& itemName)
 {
-    if (readOnly)
+    if (readOnly || checkNewItemName (itemName).isNotEmpty())
         return false;
 
     auto* existing = findItemPreferringExact (itemName);
@@ -596,10 +596,18 @@ bool ContentSource::saveItem (const juce::String& itemName)
     return true;
 }
 
-juce::String ContentSource::importFile (const juce::File& file)
+juce::String ContentSource::importFile (const juce::File& file, juce::String* whyNot)
 {
+    auto fail = [whyNot] (const juce::String& reason)
+    {
+        if (whyNot != nullptr)
+            *whyNot = reason;
+
+        return juce::String();
+    };
+
     if (readOnly)
-        return {};
+        return fail ("this source takes no files");
 
     // unique also ignoring case, since items are found ignoring case
     auto names = getItemNames();
@@ -611,11 +619,15 @@ juce::String ContentSource::importFile (const juce::File& file)
         newName = makeUniqueName (names, file.getFileNameWithoutExtension());
     }
 
+    if (const auto nameProblem = checkNewItemName (newName); nameProblem.isNotEmpty())
+        return fail (nameProblem.substring (0, 1).toLowerCase() +
+                     nameProblem.substring (1).trimCharactersAtEnd ("."));
+
     const auto imported = importFileInternal (file, newName);
     itemsChanged();
 
     if (!imported)
-        return {};
+        return fail (explainImportFailure());
 
     notify();
     return newName;
@@ -626,7 +638,7 @@ bool ContentSource::renameItem (const juce::String& oldNameToUse, const juce::St
     // Copies: a caller's own item passes its name, which the rename below overwrites.
     const auto oldName = oldNameToUse, newName = newNameToUse;
 
-    if (readOnly || !renameItemInternal (oldName, newName))
+    if (readOnly || checkNewItemName (newName).isNotEmpty() || !renameItemInternal (oldName, newName))
         return false;
 
     if (auto* item = findItemPreferringExact (oldName))

@@ -141,6 +141,13 @@ public:
     virtual juce::String getFileExtension() const { return {}; }
     virtual juce::String getDefaultDescription() const { return {}; }
     virtual bool isWritable() const { return !readOnly; }
+    /** Why an item cannot be saved, renamed or imported under this name (a sentence for the
+        user); empty when it can. */
+    virtual juce::String checkNewItemName (const juce::String&) const { return {}; }
+    /** Why the last importFileInternal failed, as a phrase for the user. */
+    virtual juce::String explainImportFailure() const { return "it could not be imported"; }
+    /** Why loadItemInternal failed for the item, as a phrase for the user. */
+    virtual juce::String explainLoadFailure (const ContentItem&) const { return "it could not be read"; }
     virtual juce::StringArray getBuiltInTags() const { return {}; }
 
     virtual void scanItems (bool force) = 0;
@@ -176,7 +183,9 @@ public:
 
     bool loadItem (const juce::String& itemName);
     bool saveItem (const juce::String& itemName);
-    juce::String importFile (const juce::File& file);
+    /** The new item's name; empty on failure, and then why (a phrase for the user, such as
+        "it is not a preset file, or it is damaged") in whyNot when given. */
+    juce::String importFile (const juce::File& file, juce::String* whyNot = nullptr);
     bool renameItem (const juce::String& oldName, const juce::String& newName);
     bool removeItem (const juce::String& itemName);
     bool setItemTags (const juce::String& itemName, const juce::StringArray& tags);

@@ -1,5 +1,6 @@
 #include "content/DirectoryContent.h"
 
+#include "content/FileReplacement.h"
 #include "content/Utf8Text.h"
 
 namespace
@@ -38,6 +39,24 @@ juce::File DirectoryContent::getSafeItemFile (const juce::File& folder, const ju
 
     const auto file = folder.getChildFile (name + extension);
     return file.getParentDirectory() == folder ? file : juce::File();
+}
+
+juce::String DirectoryContent::checkNewItemName (const juce::String& itemName) const
+{
+    const auto excess = (int)(itemName + extension).getNumBytesAsUTF8() - getLongestReplaceableFileName();
+
+    if (excess <= 0)
+        return {};
+
+    // How many characters from the end must go for it to fit.
+    int characters = 0;
+
+    for (int bytes = 0; bytes < excess && characters < itemName.length(); ++characters)
+        bytes += (int)juce::String::charToString (itemName[itemName.length() - 1 - characters])
+                     .getNumBytesAsUTF8();
+
+    return "The name is " + juce::String (characters) + (characters == 1 ? " character" : " characters") +
+           " too long.";
 }
 
 juce::File DirectoryContent::getItemFile (const juce::String& itemName) const
@@ -261,10 +280,19 @@ bool DirectoryContent::overwriteItem (const juce::String& itemName)
 bool DirectoryContent::importFileInternal (const juce::File& file, const juce::String& itemName)
 {
     const auto target = getItemFile (itemName);
+    importFailure = {};
 
-    if (!file.existsAsFile() || target == juce::File() || target.exists() || findItem (itemName) != nullptr)
+    if (!file.existsAsFile())
+        importFailure = "it cannot be read";
+    else if (target == juce::File())
+        importFailure = "its name cannot be a preset's name";
+    else if (target.exists() || findItem (itemName) != nullptr)
+        importFailure = "a preset of that name is there already";
+
+    if (importFailure.isNotEmpty())
         return false;
 
+    importFailure = "it could not be imported";
     auto item = importFileTo (file, target);
 
     if (item == nullptr)
@@ -274,6 +302,16 @@ bool DirectoryContent::importFileInternal (const juce::File& file, const juce::S
     listedFiles[itemName] = target;
     itemsChanged();
     return true;
+}
+
+juce::String DirectoryContent::explainLoadFailure (const ContentItem& item) const
+{
+    const auto file = getItemFile (item.name);
+
+    if (!file.existsAsFile())
+        return "its file is missing: " + file.getFullPathName();
+
+    return "its file is not a preset, or it is damaged: " + file.getFullPathName();
 }
 
 juce::File DirectoryContent::exportItem (const juce::String& itemName, const juce::File& targetRoot)
