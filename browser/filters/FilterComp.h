@@ -150,6 +150,8 @@ public:
     /** The dialogs of the menus, for the menu group (new tag, rename group) and the menu tag
         (rename tag). */
     void showNewTagDialog();
+    /** The "New Tag" dialog for the named group, as its menu's "Add tag" opens it. */
+    void showNewTagDialog (const juce::String& groupName);
     void showRenameGroupDialog();
     void showRenameTagDialog();
 
@@ -188,6 +190,11 @@ public:
 
     /** The pane's text filter for tag names: the group-name filter's characters and ":". */
     static std::unique_ptr<CharactersInputFilter> createTagNameFilter();
+    /** The filter of "New Tag", which takes several tags separated by "|". */
+    static std::unique_ptr<CharactersInputFilter> createNewTagsFilter();
+    /** The tags of a "New Tag" text (several separated by "|") that none of the existing tags
+        is, ignoring case, and that a stored list keeps; each once. */
+    static juce::StringArray newTagsIn (const juce::String& text, const juce::StringArray& existing);
 
     void paint (juce::Graphics&) override;
     void childBoundsChanged (juce::Component* child) override;
