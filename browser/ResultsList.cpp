@@ -15,8 +15,19 @@ bool ResultsList::isSameItem (const ContentItem& a, const ContentItem& b)
 
 void ResultsList::sortItems (std::vector<ContentItem>& items)
 {
-    std::stable_sort (items.begin(), items.end(),
-                      [] (const ContentItem& a, const ContentItem& b) { return a.compare (b) < 0; });
+    const auto less = [] (const ContentItem& a, const ContentItem& b) { return a.compare (b) < 0; };
+
+    // The sources list their items in order already, so the found items are mostly one sorted
+    // run per source: those are merged in linear time, as a stable sort would order them.
+    const auto firstRunEnd = std::is_sorted_until (items.begin(), items.end(), less);
+
+    if (firstRunEnd == items.end())
+        return;
+
+    if (std::is_sorted (firstRunEnd, items.end(), less))
+        std::inplace_merge (items.begin(), firstRunEnd, items.end(), less);
+    else
+        std::stable_sort (items.begin(), items.end(), less);
 }
 
 juce::Font ResultsList::regularFontOf (juce::Component& component)

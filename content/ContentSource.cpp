@@ -365,10 +365,15 @@ juce::File ContentSource::getSideFile (const juce::String& extension) const
 //==============================================================================
 void ContentSource::refresh (bool force)
 {
+    const bool first = !refreshedOnce;
     refreshedOnce = true;
     scanItems (force);
     itemsChanged();
     const auto names = getItemNames();
+
+    // Pins a state gave before the items were read keep only the items there are.
+    if (first)
+        pinned.fromValueTree (pinned.toValueTree(), names);
 
     itemTags.clear();
     StringSet seen;

@@ -10,6 +10,13 @@ namespace
 {
 // The group keeps, in order and once each, the tags the list does not hold; an empty group or
 // an empty list changes nothing.
+// JUCE's own comparison and copy of memory blocks pass null pointers for empty ones.
+bool sameBytes (const juce::MemoryBlock& a, const juce::MemoryBlock& b)
+{
+    return a.getSize() == b.getSize() &&
+           (a.isEmpty() || std::memcmp (a.getData(), b.getData(), a.getSize()) == 0);
+}
+
 void removeListedTags (juce::StringArray& groupTags, const StringSet& list)
 {
     if (groupTags.isEmpty() || list.empty())
@@ -406,7 +413,10 @@ void FiltersEditor::setFilterDesign (const FilterDesign& design, bool save)
 
 void FiltersEditor::noteFileSynced (const juce::MemoryBlock& bytes, const FilterDesign& userPart)
 {
-    syncedBytes = bytes;
+    if (bytes.isEmpty())
+        syncedBytes.reset();
+    else
+        syncedBytes = bytes;
     syncedDesign = userPart;
     syncedSize = filterFile.existsAsFile() ? filterFile.getSize() : -1;
     syncedTime = filterFile.getLastModificationTime();
@@ -445,7 +455,7 @@ void FiltersEditor::saveFilterFile()
     const auto now = loadFilterBytes (filterFile);
     auto merged = ours;
 
-    if (now != syncedBytes)
+    if (!sameBytes (now, syncedBytes))
     {
         auto unread = false;
         const auto theirs = userPartOfSaved (readFilterBytes (now, &unread), defaultDesign);
@@ -483,7 +493,7 @@ bool FiltersEditor::takeChangesFromFile()
 {
     const auto now = loadFilterBytes (filterFile);
 
-    if (now == syncedBytes)
+    if (sameBytes (now, syncedBytes))
     {
         noteFileSynced (now, syncedDesign);
         return false;

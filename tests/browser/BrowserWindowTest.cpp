@@ -168,6 +168,10 @@ TEST (BrowserWindowLayout, TagGroupsFitTheLeftColumnBesideItsScrollBar)
         EXPECT_LE (panel.container.getLocalArea (&pane, pane.getGroupBox (0)->getBounds()).getRight(),
                    panel.viewport.getViewWidth());
 
+        saveSnapshot (panel.createComponentSnapshot (panel.getLocalBounds()),
+                      juce::String ("left-column-scrolled-") +
+                          (when[0] == 'a' && when[1] == 's' ? "made" : "restyled"));
+
         f.browser->getItemInfo().setSize (200, 300);
         EXPECT_LE (f.browser->getItemInfo().getContent().getWidth(),
                    f.browser->getItemInfo().getViewport().getViewWidth());

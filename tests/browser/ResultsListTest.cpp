@@ -65,6 +65,39 @@ TEST (ResultsListLayout, RowsFillColumnsTopToBottom)
     }
 }
 
+TEST (ResultsListOrder, SortedRunsMergeAsAStableSortOrdersThem)
+{
+    ContentFolders folders;
+    FakeContentPlugin plugin (folders.settings);
+    FixedContent factory (plugin, "Factory", {}), other (plugin, "Other", {});
+    UserContent user (plugin, "User", 0, folders.presets, ".skprs2");
+    auto item = [] (ContentSource& source, const char* name) { return ContentItem (source, name, {}); };
+
+    const std::vector<std::vector<ContentItem>> cases{
+        {},
+        {item (user, "a"), item (user, "b 2"), item (user, "b 10")}, // one run
+        {item (factory, "Lead"), item (factory, "pad"), item (user, "lead"),
+         item (user, "Zed")},                                                           // two, a tie
+        {item (user, "c"), item (user, "a"), item (factory, "b")},                      // unsorted first
+        {item (factory, "b"), item (other, "a"), item (user, "c"), item (user, "a 1")}, // three runs
+    };
+
+    for (const auto& items : cases)
+    {
+        auto expected = items, sorted = items;
+        std::stable_sort (expected.begin(), expected.end(),
+                          [] (const ContentItem& a, const ContentItem& b) { return a.compare (b) < 0; });
+        ResultsList::sortItems (sorted);
+        ASSERT_EQ (sorted.size(), expected.size());
+
+        for (size_t i = 0; i < sorted.size(); ++i)
+        {
+            EXPECT_EQ (sorted[i].name, expected[i].name) << i;
+            EXPECT_EQ (sorted[i].source, expected[i].source) << i;
+        }
+    }
+}
+
 TEST (ResultsListLayout, NoRowsFitStopsTheLayout)
 {
     BrowserFixture f (3, 0);

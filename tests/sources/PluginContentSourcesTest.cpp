@@ -247,6 +247,33 @@ TEST_F (PluginSources, ANewInstanceReadsTheUserFolderOnlyWhenItsPresetsAreNeeded
     EXPECT_EQ (listed, juce::StringArray ({"Late", "Tube", "Warm"}));
 }
 
+TEST_F (PluginSources, PinsOfAProjectKeepOnlyThePresetsThereAreOnceTheFolderIsRead)
+{
+    writeUserPreset ("Warm", 1);
+    writeUserPreset ("Gone", 2);
+    juce::MemoryBlock chunk;
+    {
+        auto instance = Instance::start (tree.folder);
+        for (const auto* name : {"Warm", "Gone"})
+            instance.user()->setPinned (*instance.user()->findItem (name), true);
+        runMessageLoop();
+        instance.processor->getStateInformation (chunk);
+    }
+    ASSERT_TRUE (userFolder().getChildFile ("Gone.skprs2").deleteFile());
+
+    // The project's pins reach the source before it has read the folder, and are kept whole
+    // until it does.
+    auto instance = Instance::start (tree.folder);
+    instance.processor->setStateInformation (chunk.getData(), (int)chunk.getSize());
+    EXPECT_FALSE (instance.user()->hasBeenRefreshed());
+    EXPECT_EQ (pinnedIn (*instance.plugin->createStateXml (false), "User"),
+               juce::StringArray ({"Gone", "Warm"}));
+
+    EXPECT_TRUE (instance.user()->findItem ("Warm")->pinned);
+    runMessageLoop();
+    EXPECT_EQ (pinnedIn (*instance.plugin->createStateXml (false), "User"), juce::StringArray ("Warm"));
+}
+
 TEST_F (PluginSources, AnItemInBothSourcesIsTheUsersOne)
 {
     writeUserPreset ("Shared", 1);
