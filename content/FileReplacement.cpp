@@ -51,3 +51,11 @@ bool replaceFileWithText (const juce::File& target, const juce::String& text)
 
     return replaceFileWithData (target, bytes.getData(), bytes.getDataSize());
 }
+
+int getLongestReplaceableFileName()
+{
+    // juce::TemporaryFile names it "." + the name without extension + "_temp" + up to eight
+    // hexadecimal digits + the extension.
+    constexpr int nameMax = 255;
+    return nameMax - (int)std::strlen ("._temp") - 8;
+}

@@ -10,3 +10,8 @@ bool replaceFileWithData (const juce::File& target, const void* data, size_t num
 
 /** The text as UTF-8 without byte-order mark, every line end written as "\r\n". */
 bool replaceFileWithText (const juce::File& target, const juce::String& text);
+
+/** The longest file name, in bytes of UTF-8, that the functions above can write: the temporary
+    file beside the target carries its name with a few more characters, and a file system takes
+    names of at most 255 bytes. */
+int getLongestReplaceableFileName();

@@ -57,8 +57,11 @@ public:
         if (!error.isEmpty() || finishedEarly)
             return false;
 
+        const auto fedBefore = bytesFed;
+
         if (!validator.append (data, numBytes))
         {
+            parseValidPrefix (data, validator.getValidLength() - (size_t)fedBefore);
             fail ("the text is not UTF-8 (byte " + juce::String ((juce::int64)validator.getValidLength()) +
                   ")");
             return false;
@@ -66,6 +69,7 @@ public:
 
         if (isFinal && !validator.isComplete())
         {
+            parseValidPrefix (data, numBytes);
             fail ("the text ends inside a UTF-8 character");
             return false;
         }
@@ -74,7 +78,7 @@ public:
 
         if (bytesFed > options.maxBytes)
         {
-            fail ("the document is larger than " + juce::String (options.maxBytes) + " bytes");
+            refuse ("the document is larger than " + juce::String (options.maxBytes) + " bytes");
             return false;
         }
 
@@ -110,9 +114,16 @@ public:
             error = "no document element";
 
         if (error.isEmpty())
+        {
             result.element = std::move (root);
+        }
         else
+        {
             result.error = error;
+
+            if (options.keepCompleteElementsOnError && !refused)
+                result.element = takeCompletePart();
+        }
 
         return result;
     }
@@ -154,7 +165,7 @@ private:
     static void XMLCALL startDoctype (void* user, const XML_Char*, const XML_Char*, const XML_Char*, int)
     {
         // Entities are declared only here, and external ones would name other files.
-        static_cast<TreeBuilder*> (user)->fail ("document type declarations are not accepted");
+        static_cast<TreeBuilder*> (user)->refuse ("document type declarations are not accepted");
     }
 
     void fail (const juce::String& reason)
@@ -165,13 +176,64 @@ private:
         XML_StopParser (parser, XML_FALSE);
     }
 
+    // A limit or a document type: nothing of the document is kept.
+    void refuse (const juce::String& reason)
+    {
+        refused = true;
+        fail (reason);
+    }
+
+    // The text up to the last whole UTF-8 character before a fault, parsed as the document's
+    // end, so the elements complete before it are known.
+    void parseValidPrefix (const char* data, size_t numBytes)
+    {
+        if (!options.keepCompleteElementsOnError || !error.isEmpty() || finishedEarly)
+            return;
+
+        // The last character is left out whole: it may be the one begun but not finished.
+        auto end = numBytes;
+        int continuation = 0;
+
+        while (end > 0 && continuation < 3 && ((unsigned char)data[end - 1] & 0xc0) == 0x80)
+        {
+            --end;
+            ++continuation;
+        }
+
+        if (end > 0 && (unsigned char)data[end - 1] >= 0xc0)
+            --end;
+
+        if (bytesFed + (juce::int64)end > options.maxBytes)
+            return;
+
+        XML_Parse (parser, data, (int)juce::jmin (end, (size_t)1 << 30), XML_TRUE);
+    }
+
+    // The outermost element with its children that were complete; the open ones are left out.
+    std::unique_ptr<juce::XmlElement> takeCompletePart()
+    {
+        if (root != nullptr)
+            return std::move (root);
+
+        if (open.empty())
+            return nullptr;
+
+        auto& outer = open.front();
+
+        for (auto child = outer.children.rbegin(); child != outer.children.rend(); ++child)
+            outer.element->prependChildElement (child->release());
+
+        outer.children.clear();
+        return std::move (outer.element);
+    }
+
     void openElement (const XML_Char* name, const XML_Char** attributes)
     {
         if ((int)open.size() >= options.maxDepth)
-            return fail ("elements are nested deeper than " + juce::String (options.maxDepth) + " levels");
+            return refuse ("elements are nested deeper than " + juce::String (options.maxDepth) + " levels");
 
         if (++numElements > options.maxElements)
-            return fail ("the document has more than " + juce::String (options.maxElements) + " elements");
+            return refuse ("the document has more than " + juce::String (options.maxElements) + " elements");
 
         flushText();
 
@@ -182,8 +244,8 @@ private:
         for (auto** attribute = attributes; *attribute != nullptr; attribute += 2)
         {
             if (++numAttributes > options.maxAttributesPerElement)
-                return fail ("an element has more than " + juce::String (options.maxAttributesPerElement) +
-                             " attributes");
+                return refuse ("an element has more than " + juce::String (options.maxAttributesPerElement) +
+                               " attributes");
 
             element->setAttribute (juce::Identifier (fromParser (attribute[0])), fromParser (attribute[1]));
         }
@@ -242,6 +304,7 @@ private:
     std::string text;
     bool textIsKept = false;
     bool finishedEarly = false;
+    bool refused = false;
     juce::String error;
 
     JUCE_DECLARE_NON_COPYABLE (TreeBuilder)

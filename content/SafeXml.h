@@ -37,10 +37,16 @@ struct Options
 
     /** A document (or the part of a file or stream read) larger than this is refused. */
     juce::int64 maxBytes = 64 * 1024 * 1024;
+
+    /** A document that is cut short or breaks off in malformed text or bytes still gives its
+        outer element, holding the child elements that were complete before the fault (each
+        with everything it holds); the error says what broke it. Refusals for the limits
+        above and for document types give nothing, as always. */
+    bool keepCompleteElementsOnError = false;
 };
 
 /** The outer element of a document, or null and a short text that says why it was
-    refused. */
+    refused; with keepCompleteElementsOnError, the part read whole and why the rest was not. */
 struct Result
 {
     std::unique_ptr<juce::XmlElement> element;

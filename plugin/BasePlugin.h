@@ -438,7 +438,10 @@ public:
     const juce::XmlElement* findEditorStateElement (const juce::XmlElement& state) const;
 
     /** Writes the current state as the settings file that the next instance starts from;
-        false when it could not be written (the old file is then kept). */
+        false when it could not be written (the old file is then kept). The sound is this
+        instance's; of the rest (controller map, skin, scale, browser states) only what this
+        instance changed since it last read or wrote the file replaces what another instance
+        may have written there since. */
     bool saveCurrentStateAsDefault();
     /** Deletes the settings file and applies the embedded default state again. */
     void restoreFactoryDefaultState();
@@ -580,6 +583,9 @@ private:
     // editor to apply on the message thread.
     std::unique_ptr<juce::XmlElement> pendingEditorState;
     AsyncNotification editorStateApplier;
+    // The settings file as this instance last read or wrote it (message thread): what it
+    // changed since is what its next write changes in the file.
+    std::unique_ptr<juce::XmlElement> settingsAsLastSeen;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BasePlugin)
 };

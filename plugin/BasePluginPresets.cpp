@@ -73,7 +73,10 @@ void BasePlugin::createContentSources()
 
     for (auto* source : getContentSources())
     {
-        source->refresh (false);
+        // The user's folder is read when something first needs its items (the browser, a
+        // preset asked for by name), so a new instance costs the same however large it is.
+        if (source->readOnly)
+            source->refresh (false);
 
         // Every change of the pins reaches the copy that the state is written from.
         auto ownCallback = source->pinned.onChange;

@@ -241,6 +241,45 @@ TEST (SafeXmlRead, TheOuterElementAloneStopsAtItsStartTag)
     EXPECT_EQ (whole.bytesRead, (juce::int64)large.size());
 }
 
+TEST (SafeXmlRead, ADocumentCutShortKeepsTheElementsReadWhole)
+{
+    SafeXml::Options keep;
+    keep.keepCompleteElementsOnError = true;
+
+    struct Case
+    {
+        const char* name;
+        std::string bytes;
+        const char* kept; // nullptr: nothing
+    };
+    const Case cases[] = {
+        {"inside a start tag", "<F><g a=\"1\"/><g a=\"2\"/><g a=", "F[g(a=1),g(a=2)]"},
+        {"inside an element with children", "<F><g a=\"1\"/><h><i/><i/>", "F[g(a=1)]"},
+        {"an open child's own children go with it", "<F><h><i/></h><h><i/>", "F[h[i]]"},
+        {"a broken name", "<F><g a=\"1\"/><1bad/><g a=\"3\"/></F>", "F[g(a=1)]"},
+        {"junk after the document", "<F><g/></F>junk", "F[g]"},
+        {"a character cut in two", "<F><g a=\"\xc3\xa4\"/><g a=\"\xc3", "F[g(a=\xc3\xa4)]"},
+        {"a byte that is no UTF-8", "<F><g a=\"x\"/><g a=\"\xff\"/></F>", "F[g(a=x)]"},
+        {"nothing but the start", "<F", nullptr},
+        {"a document type is still refused", "<!DOCTYPE F><F><g/>", nullptr},
+        {"too deep is still refused", "<F>" + nested (300), nullptr},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto read = parseBytes (c.bytes, keep);
+        EXPECT_FALSE (read.error.isEmpty()) << "what broke it is said";
+        EXPECT_EQ (read.element != nullptr ? describe (*read.element) : std::string ("(nothing)"),
+                   c.kept != nullptr ? std::string (c.kept) : std::string ("(nothing)"));
+        EXPECT_FALSE (parseBytes (c.bytes)) << "without the option such a document gives nothing";
+    }
+
+    const auto whole = parseBytes ("<F><g/></F>", keep);
+    ASSERT_TRUE (whole);
+    EXPECT_TRUE (whole.error.isEmpty());
+}
+
 TEST (SafeXmlRead, FilesAreReadAloneAndWithinTheLimit)
 {
     TempFolder temp;
