@@ -4,6 +4,8 @@
 #include "content/SafeXml.h"
 #include "content/UniqueName.h"
 
+#include <unordered_set>
+
 namespace
 {
 // natural order ignoring case; exact order only to settle names that differ in case alone
@@ -18,7 +20,7 @@ juce::ValueTree readTreeFile (const juce::File& file)
     if (file == juce::File() || !file.existsAsFile())
         return {};
 
-    if (auto xml = SafeXml::parseFile (file).element)
+    if (auto xml = SafeXml::parseFile (file, OutsideFile::sideFile).element)
         return juce::ValueTree::fromXml (*xml);
 
     return {};
@@ -122,8 +124,12 @@ void ContentSource::UserAttributes::fromValueTree (const juce::ValueTree& tree,
                 members.insert (child["name"].toString());
 
     if (!existingNames.isEmpty())
+    {
+        const std::unordered_set<juce::String> existing (existingNames.begin(), existingNames.end());
+
         for (auto it = members.begin(); it != members.end();)
-            it = existingNames.contains (*it) ? std::next (it) : members.erase (it);
+            it = existing.count (*it) > 0 ? std::next (it) : members.erase (it);
+    }
 }
 
 juce::ValueTree ContentSource::UserAttributes::toValueTree() const
@@ -249,8 +255,12 @@ void ContentSource::UserTagging::load (const juce::StringArray& existingNames)
     changed.clear();
 
     if (!existingNames.isEmpty())
+    {
+        const std::unordered_set<juce::String> existing (existingNames.begin(), existingNames.end());
+
         for (auto it = entries.begin(); it != entries.end();)
-            it = existingNames.contains (it->first) ? std::next (it) : entries.erase (it);
+            it = existing.count (it->first) > 0 ? std::next (it) : entries.erase (it);
+    }
 }
 
 bool ContentSource::UserTagging::save()
@@ -348,23 +358,30 @@ void ContentSource::refresh (bool force)
     scanItems (force);
     const auto names = getItemNames();
 
+    // The lists of all tags keep their first-seen order; sets tell what they hold, so
+    // many items cost time in proportion to their number.
     itemTags.clear();
+    std::unordered_set<juce::String> seen;
 
     for (auto* item : items)
         for (const auto& tag : item->tags)
-            itemTags.addIfNotAlreadyThere (tag);
+            if (seen.insert (tag).second)
+                itemTags.add (tag);
 
     if (readOnly && userTagging)
     {
         tagging.load (names);
         userTags.clear();
+        seen.clear();
 
         for (auto* item : items)
         {
             for (const auto& tag : tagging.getTags (item->name))
             {
                 item->tags.addIfNotAlreadyThere (tag);
-                userTags.addIfNotAlreadyThere (tag);
+
+                if (seen.insert (tag).second)
+                    userTags.add (tag);
             }
         }
     }

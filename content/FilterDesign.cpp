@@ -327,5 +327,5 @@ FilterDesign FilterDesign::fromStream (juce::InputStream& stream)
 
 FilterDesign FilterDesign::fromFile (const juce::File& file)
 {
-    return designFromXml (SafeXml::parseFile (file).element.get());
+    return designFromXml (SafeXml::parseFile (file, OutsideFile::filter).element.get());
 }

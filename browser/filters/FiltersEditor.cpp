@@ -1,6 +1,7 @@
 #include "browser/filters/FiltersEditor.h"
 
 #include "content/FileReplacement.h"
+#include "content/OutsideFile.h"
 #include "content/TagList.h"
 
 #include <algorithm>
@@ -105,9 +106,8 @@ FilterDesign FiltersEditor::readFilterFile (const juce::File& file, bool* hasUnr
 {
     // The file's bytes go to the safe reader as they are; only whether anything but blanks
     // was there is asked of them here.
-    juce::MemoryBlock bytes;
-    if (file.existsAsFile())
-        file.loadFileAsData (bytes);
+    const auto contents = OutsideFile::read (file, OutsideFile::filter);
+    const auto& bytes = contents.data;
 
     juce::MemoryInputStream stream (bytes, false);
     auto design = FilterDesign::fromStream (stream);
@@ -118,7 +118,9 @@ FilterDesign FiltersEditor::readFilterFile (const juce::File& file, bool* hasUnr
         const bool onlyBlanks =
             std::all_of (data, data + bytes.getSize(),
                          [] (unsigned char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; });
-        *hasUnreadContent = !onlyBlanks && design.groups.isEmpty();
+        // Something there that could not be read at all (too large, a pipe) is never
+        // replaced unseen either.
+        *hasUnreadContent = (!onlyBlanks && design.groups.isEmpty()) || (!contents && file.exists());
     }
 
     return design;
@@ -187,10 +189,9 @@ void FiltersEditor::saveFilterFile()
     // not replaced at all.
     if (keepCopyBeforeSaving && filterFile.existsAsFile())
     {
-        juce::MemoryBlock old;
+        const auto old = OutsideFile::read (filterFile, OutsideFile::filter);
 
-        if (!filterFile.loadFileAsData (old) ||
-            !replaceFileWithData (getBackupFile (filterFile), old.getData(), old.getSize()))
+        if (!old || !replaceFileWithData (getBackupFile (filterFile), old.data.getData(), old.data.getSize()))
             return;
     }
 
