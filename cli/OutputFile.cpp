@@ -89,11 +89,12 @@ HostError OutputFile::resolve (const juce::File& requested, bool overwrite,
 OutputFile::OutputFile (const juce::File& targetFile, bool shouldOverwrite)
     : target (targetFile)
     , overwrite (shouldOverwrite)
-    , temporary ((removeStaleTemporaryFiles (targetFile),
-                  std::make_unique<juce::TemporaryFile> (targetFile, juce::TemporaryFile::useHiddenFile)))
 {
-    // What an earlier write of this target that was killed left beside it is gone now; the
+    // What an earlier write of this target that was killed left beside it goes first; the
     // lock keeps a later run from taking this one's file while it is written.
+    removeStaleTemporaryFiles (target);
+    temporary = std::make_unique<juce::TemporaryFile> (target, juce::TemporaryFile::useHiddenFile);
+
     auto file = std::make_unique<juce::FileOutputStream> (temporary->getFile());
     if (file->failedToOpen())
         openError =

@@ -244,11 +244,13 @@ TEST (SafeXmlRead, DistinctNamesAreBoundedAndRepeatedOnesAreNot)
     ASSERT_TRUE (repeated) << repeated.error;
     EXPECT_EQ (repeated.element->getNumChildElements(), 20000);
 
-    // A state chunk that a host could hand over: one element, 400,000 attribute names.
-    std::string many = "<PluginState application=\"Skorvath 2\"><Editor";
+    // A state chunk that a host could hand over: 400,000 different attribute names, a few
+    // on each element (JUCE's pool took half a minute for them).
+    std::string many = "<PluginState application=\"Skorvath 2\"><Editor>";
     for (int i = 0; i < 400000; ++i)
-        many += " a" + std::to_string (i) + "=\"\"";
-    many += "/></PluginState>";
+        many += (i % 8 == 0 ? std::string (i > 0 ? "/><e" : "<e") : std::string()) + " a" + std::to_string (i) +
+                "=\"\"";
+    many += "/></Editor></PluginState>";
     juce::MemoryBlock chunk;
     chunk.append ("VC2!", 4);
     const auto length = juce::ByteOrder::swapIfBigEndian ((juce::uint32)many.size());
@@ -256,7 +258,7 @@ TEST (SafeXmlRead, DistinctNamesAreBoundedAndRepeatedOnesAreNot)
     chunk.append (many.data(), many.size());
     const auto state = SafeXml::parseBinary (chunk.getData(), chunk.getSize());
     EXPECT_FALSE (state);
-    EXPECT_TRUE (state.error.contains ("more than 64 attributes")) << state.error;
+    EXPECT_TRUE (state.error.contains ("more than 1024 different names")) << state.error;
 
     // Element and attribute names count together, each once.
     SafeXml::Options few;
