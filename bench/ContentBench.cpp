@@ -74,7 +74,8 @@ static void expatInPieces (benchmark::State& state)
         for (size_t at = 0; at < text.size(); at += 65536)
         {
             const auto piece = std::min ((size_t)65536, text.size() - at);
-            XML_Parse (parser, text.data() + at, (int)piece, at + piece == text.size() ? XML_TRUE : XML_FALSE);
+            XML_Parse (parser, text.data() + at, (int)piece,
+                       at + piece == text.size() ? XML_TRUE : XML_FALSE);
         }
         XML_ParserFree (parser);
     }
@@ -144,7 +145,8 @@ static void listPackage (benchmark::State& state)
     for (int i = 0; i < count; ++i)
     {
         const auto text = "<Preset tags=\"T" + juce::String (i) + "\"/>";
-        entries.push_back ({"P" + juce::String (i) + ".skprs2", juce::MemoryBlock (text.toRawUTF8(), text.length())});
+        entries.push_back (
+            {"P" + juce::String (i) + ".skprs2", juce::MemoryBlock (text.toRawUTF8(), text.length())});
     }
 
     const auto file = juce::File::createTempFile (".kelvrapkg");
@@ -153,8 +155,9 @@ static void listPackage (benchmark::State& state)
 
     for (auto _ : state)
     {
-        PresetsPackageContent<Preset> source (plugin, "Factory", std::make_unique<Package> (file, publicKey.toString()),
-                                              0, ".skprs2", false, false);
+        PresetsPackageContent<Preset> source (plugin, "Factory",
+                                              std::make_unique<Package> (file, publicKey.toString()), 0,
+                                              ".skprs2", false, false);
         source.refresh (false);
         benchmark::DoNotOptimize (source.getItems().size());
     }
@@ -163,4 +166,8 @@ static void listPackage (benchmark::State& state)
     state.SetComplexityN (count);
 }
 
-BENCHMARK (listPackage)->RangeMultiplier (4)->Range (256, 16384)->Unit (benchmark::kMillisecond)->Complexity();
+BENCHMARK (listPackage)
+    ->RangeMultiplier (4)
+    ->Range (256, 16384)
+    ->Unit (benchmark::kMillisecond)
+    ->Complexity();

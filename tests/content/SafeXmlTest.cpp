@@ -248,8 +248,8 @@ TEST (SafeXmlRead, DistinctNamesAreBoundedAndRepeatedOnesAreNot)
     // on each element (JUCE's pool took half a minute for them).
     std::string many = "<PluginState application=\"Skorvath 2\"><Editor>";
     for (int i = 0; i < 400000; ++i)
-        many += (i % 8 == 0 ? std::string (i > 0 ? "/><e" : "<e") : std::string()) + " a" + std::to_string (i) +
-                "=\"\"";
+        many += (i % 8 == 0 ? std::string (i > 0 ? "/><e" : "<e") : std::string()) + " a" +
+                std::to_string (i) + "=\"\"";
     many += "/></Editor></PluginState>";
     juce::MemoryBlock chunk;
     chunk.append ("VC2!", 4);
