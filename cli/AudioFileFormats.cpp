@@ -121,3 +121,39 @@ void registerReadableFormats (juce::AudioFormatManager& formats)
     formats.registerFormat (new juce::FlacAudioFormat(), false);
     formats.registerFormat (new juce::OggVorbisAudioFormat(), false);
 }
+
+int getDeclaredWavChannels (juce::InputStream& stream)
+{
+    const auto start = stream.getPosition();
+    int channels = 0;
+    char id[4] = {};
+
+    const auto isId = [&id] (const char* name) { return std::memcmp (id, name, 4) == 0; };
+    const auto readId = [&stream, &id] { return stream.read (id, 4) == 4; };
+
+    // "RIFF" (or the 64-bit forms "RF64" and "BW64"), a size, "WAVE", then chunks of an id,
+    // a size and as many bytes (and one more when the size is odd).
+    if (readId() && (isId ("RIFF") || isId ("RF64") || isId ("BW64")) && stream.setPosition (start + 8) &&
+        readId() && isId ("WAVE"))
+    {
+        for (int chunk = 0; chunk < 4096 && readId(); ++chunk)
+        {
+            const auto size = (juce::int64) (juce::uint32)stream.readInt();
+
+            if (isId ("fmt "))
+            {
+                stream.readShort(); // the format tag
+                channels = (int)(juce::uint16)stream.readShort();
+                break;
+            }
+
+            const auto next = stream.getPosition() + size + (size & 1);
+
+            if (next > stream.getTotalLength() || !stream.setPosition (next))
+                break;
+        }
+    }
+
+    stream.setPosition (start);
+    return channels;
+}

@@ -778,6 +778,10 @@ HostError openInput (const HostOptions& options, juce::AudioFormatManager& forma
         return HostError::failure (quotedPath (file) +
                                    " is empty (0 bytes): there is no audio in it to render.");
 
+    if (const int declared = getDeclaredWavChannels (*fileStream); declared > maxReadableChannels)
+        return HostError::failure (quotedPath (file) + " has " + juce::String (declared) +
+                                   " channels; Skorvath 2 takes mono or stereo.");
+
     auto watched = std::make_unique<WatchedStream> (std::move (fileStream));
     input.stream = watched.get();
     input.reader.reset (formats.createReaderFor (std::move (watched)));
@@ -793,7 +797,7 @@ HostError openInput (const HostOptions& options, juce::AudioFormatManager& forma
     result.inputChannels = (int)input.reader->numChannels;
     input.length = input.reader->lengthInSamples;
 
-    if (result.inputChannels < 1 || result.inputChannels > 2)
+    if (result.inputChannels < 1 || result.inputChannels > maxReadableChannels)
         return HostError::failure (quotedPath (file) + " has " + juce::String (result.inputChannels) +
                                    " channels; Skorvath 2 takes mono or stereo.");
     if (!(result.sampleRate >= 1000.0 && result.sampleRate <= 768000.0))

@@ -56,12 +56,17 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size)
     auto& h = host();
 
     {
-        juce::AudioFormatManager probe;
-        registerReadableFormats (probe);
-        std::unique_ptr<juce::AudioFormatReader> reader (
-            probe.createReaderFor (std::make_unique<juce::MemoryInputStream> (data, size, false)));
-        if (reader != nullptr && reader->lengthInSamples > longestRendered)
-            return 0;
+        // Asked as the program asks it, before any reader sees the file.
+        juce::MemoryInputStream head (data, size, false);
+        if (getDeclaredWavChannels (head) <= maxReadableChannels)
+        {
+            juce::AudioFormatManager probe;
+            registerReadableFormats (probe);
+            std::unique_ptr<juce::AudioFormatReader> reader (
+                probe.createReaderFor (std::make_unique<juce::MemoryInputStream> (data, size, false)));
+            if (reader != nullptr && reader->lengthInSamples > longestRendered)
+                return 0;
+        }
     }
 
     fuzz::writeScratchFile (h.input.getFileName(), data, size);

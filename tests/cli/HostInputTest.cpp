@@ -6,7 +6,10 @@
 #include <thread>
 
 #include "HostFixture.h"
+#include "cli/AudioFileFormats.h"
+#include "cli/HostSession.h"
 #include "content/SafeXml.h"
+#include "support/TestData.h"
 #include "support/SpecialFiles.h"
 #include "support/TimeLimit.h"
 
@@ -403,4 +406,30 @@ TEST_F (HostInput, WhatAKilledRenderLeftIsRemovedByTheNextOne)
     EXPECT_TRUE (hiddenFiles().isEmpty());
     EXPECT_TRUE (file ("out.wav").existsAsFile());
     EXPECT_TRUE (file (".notes_temp1234.wav").existsAsFile());
+}
+
+// JUCE's WAV reader turns each channel a layout does not name into a channel type, and past
+// 64 of them into values that are no channel type at all: the header is looked at first.
+TEST_F (HostInput, AWavFileDeclaringThousandsOfChannelsIsRefusedBeforeItIsRead)
+{
+    const auto input = hostileInput ("audio-wav-6657-channels.wav");
+    juce::FileInputStream stream (input);
+    ASSERT_TRUE (stream.openedOk());
+    EXPECT_EQ (getDeclaredWavChannels (stream), 6657);
+    EXPECT_EQ (stream.getPosition(), 0);
+
+    HostOptions options;
+    ASSERT_FALSE (options.parse ({"render", input.getFullPathName(), path ("out.wav")}).failed());
+    HostSession session;
+    const auto result = session.render (options);
+    EXPECT_EQ (result.error.kind, HostError::Kind::failure);
+    EXPECT_EQ (result.error.message,
+               quotedPath (input) + " has 6657 channels; Skorvath 2 takes mono or stereo.");
+    EXPECT_FALSE (file ("out.wav").exists());
+
+    // Files that are no WAV file, or name their channels in the usual way, are asked nothing.
+    juce::MemoryInputStream notWav ("fLaC and more", 13, false);
+    EXPECT_EQ (getDeclaredWavChannels (notWav), 0);
+    juce::FileInputStream own (file ("in.wav"));
+    EXPECT_EQ (getDeclaredWavChannels (own), 2);
 }
