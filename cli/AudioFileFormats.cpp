@@ -157,3 +157,49 @@ int getDeclaredWavChannels (juce::InputStream& stream)
     stream.setPosition (start);
     return channels;
 }
+
+juce::String getAiffChunkFault (juce::InputStream& stream)
+{
+    const auto start = stream.getPosition();
+    juce::String fault;
+    char id[4] = {};
+
+    const auto isId = [&id] (const char* name) { return std::memcmp (id, name, 4) == 0; };
+    const auto readId = [&stream, &id] { return stream.read (id, 4) == 4; };
+
+    // "FORM", a size, "AIFF" or "AIFC", then chunks of an id, a big-endian size and as many
+    // bytes (and one more when the size is odd).
+    if (readId() && isId ("FORM") && stream.setPosition (start + 8) && readId() &&
+        (isId ("AIFF") || isId ("AIFC")))
+    {
+        while (fault.isEmpty() && readId())
+        {
+            const auto size = (juce::int64) (juce::uint32)stream.readIntBigEndian();
+            const auto body = stream.getPosition();
+
+            // Each marker takes at least an id, a position and a one-byte name with its pad;
+            // each comment a time, a marker id and a length. What counts is what the chunk
+            // really holds, within the file.
+            const auto held = juce::jmin (size, stream.getTotalLength() - body);
+
+            if ((isId ("MARK") || isId ("COMT")) && held >= 2)
+            {
+                const auto count = (juce::int64) (juce::uint16)stream.readShortBigEndian();
+
+                if (count * 8 > held - 2)
+                    fault =
+                        juce::String (isId ("MARK") ? "a MARK chunk announces " : "a COMT chunk announces ") +
+                        juce::String (count) + (isId ("MARK") ? " markers" : " comments") + " in " +
+                        juce::String (held) + " bytes";
+            }
+
+            const auto next = body + size + (size & 1);
+
+            if (next > stream.getTotalLength() || !stream.setPosition (next))
+                break;
+        }
+    }
+
+    stream.setPosition (start);
+    return fault;
+}

@@ -45,5 +45,12 @@ void registerReadableFormats (juce::AudioFormatManager& formats);
     before that reader sees it. */
 int getDeclaredWavChannels (juce::InputStream& stream);
 
+/** Why an AIFF file is refused before JUCE's reader sees it, or empty (also for a stream
+    that is no AIFF file); the stream is left where it was. JUCE's reader takes the counts of
+    markers and comments in the "MARK" and "COMT" chunks as they are and makes four texts of
+    each, so a small file of many such chunks that each announce 65535 of them keeps it busy
+    for a minute: a chunk that announces more than it can hold is damage. */
+juce::String getAiffChunkFault (juce::InputStream& stream);
+
 /** The most channels a render reads. */
 constexpr int maxReadableChannels = 2;

@@ -782,6 +782,9 @@ HostError openInput (const HostOptions& options, juce::AudioFormatManager& forma
         return HostError::failure (quotedPath (file) + " has " + juce::String (declared) +
                                    " channels; Skorvath 2 takes mono or stereo.");
 
+    if (const auto fault = getAiffChunkFault (*fileStream); fault.isNotEmpty())
+        return HostError::failure (quotedPath (file) + " is damaged (" + fault + "): nothing was written.");
+
     auto watched = std::make_unique<WatchedStream> (std::move (fileStream));
     input.stream = watched.get();
     input.reader.reset (formats.createReaderFor (std::move (watched)));

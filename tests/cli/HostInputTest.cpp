@@ -433,3 +433,28 @@ TEST_F (HostInput, AWavFileDeclaringThousandsOfChannelsIsRefusedBeforeItIsRead)
     juce::FileInputStream own (file ("in.wav"));
     EXPECT_EQ (getDeclaredWavChannels (own), 2);
 }
+
+// JUCE's AIFF reader makes four texts of every marker and comment a chunk announces, held
+// or not: two hundred chunks of 65535 markers each in a file of 2 KB took it half a minute.
+TEST_F (HostInput, AnAiffFileAnnouncingMoreMarkersThanItHoldsIsRefusedBeforeItIsRead)
+{
+    const auto input = hostileInput ("audio-aiff-200-mark-chunks.aiff");
+    juce::FileInputStream stream (input);
+    ASSERT_TRUE (stream.openedOk());
+    EXPECT_EQ (getAiffChunkFault (stream), "a MARK chunk announces 65535 markers in 2 bytes");
+    EXPECT_EQ (stream.getPosition(), 0);
+
+    const auto run = runLimited ({"render", input.getFullPathName(), path ("out.wav")});
+    EXPECT_EQ (run.exitCode, 1);
+    EXPECT_EQ (run.err,
+               "skorvath-host: " + quotedPath (input) +
+                   " is damaged (a MARK chunk announces 65535 markers in 2 bytes): nothing was written.\n");
+    EXPECT_FALSE (file ("out.wav").exists());
+
+    // An AIFF file that holds what its chunks announce is read as before.
+    ASSERT_EQ (runHost ({"render", path ("in.wav"), path ("whole.aiff"), "--bits", "16", "--quiet"}).exitCode,
+               0);
+    juce::FileInputStream whole (file ("whole.aiff"));
+    EXPECT_EQ (getAiffChunkFault (whole), "");
+    EXPECT_EQ (runHost ({"render", path ("whole.aiff"), path ("again.wav"), "--quiet"}).exitCode, 0);
+}
