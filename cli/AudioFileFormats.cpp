@@ -124,32 +124,66 @@ void registerReadableFormats (juce::AudioFormatManager& formats)
 
 int getDeclaredWavChannels (juce::InputStream& stream)
 {
+    // The chunks are walked as JUCE's reader walks them, so that every format chunk it would
+    // read is seen (it reads each one, and the last one wins): "RIFF" and its size, or "RF64"
+    // whose sizes come from the "ds64" chunk; then "WAVE" and chunks of an id, a size and as
+    // many bytes (and one more when the size is odd).
     const auto start = stream.getPosition();
+    const auto fourCC = [] (const char* name) { return (int)juce::ByteOrder::littleEndianInt (name); };
     int channels = 0;
-    char id[4] = {};
+    juce::int64 end = 0, dataLength = 0;
+    bool rf64 = false;
 
-    const auto isId = [&id] (const char* name) { return std::memcmp (id, name, 4) == 0; };
-    const auto readId = [&stream, &id] { return stream.read (id, 4) == 4; };
-
-    // "RIFF" (or the 64-bit forms "RF64" and "BW64"), a size, "WAVE", then chunks of an id,
-    // a size and as many bytes (and one more when the size is odd).
-    if (readId() && (isId ("RIFF") || isId ("RF64") || isId ("BW64")) && stream.setPosition (start + 8) &&
-        readId() && isId ("WAVE"))
+    if (const auto first = stream.readInt(); first == fourCC ("RIFF"))
     {
-        for (int chunk = 0; chunk < 4096 && readId(); ++chunk)
-        {
-            const auto size = (juce::int64) (juce::uint32)stream.readInt();
+        end = (juce::int64) (juce::uint32)stream.readInt();
+        end += stream.getPosition();
+    }
+    else if (first == fourCC ("RF64"))
+    {
+        stream.skipNextBytes (4);
+        rf64 = true;
+    }
+    else
+    {
+        stream.setPosition (start);
+        return 0;
+    }
 
-            if (isId ("fmt "))
+    const auto startOfRiff = stream.getPosition();
+
+    if (stream.readInt() == fourCC ("WAVE"))
+    {
+        if (rf64 && stream.readInt() == fourCC ("ds64"))
+        {
+            const auto length = (juce::int64) (juce::uint32)stream.readInt();
+            const auto chunkEnd = stream.getPosition() + length + (length & 1);
+            end = length < 28 ? 0 : stream.readInt64() + startOfRiff;
+            dataLength = length < 28 ? 0 : stream.readInt64();
+            stream.setPosition (chunkEnd);
+        }
+
+        while (stream.getPosition() < end && !stream.isExhausted())
+        {
+            const auto type = stream.readInt();
+            const auto length = (juce::int64) (juce::uint32)stream.readInt();
+            auto chunkEnd = stream.getPosition() + length + (length & 1);
+
+            if (type == fourCC ("fmt "))
             {
                 stream.readShort(); // the format tag
-                channels = (int)(juce::uint16)stream.readShort();
+                channels = juce::jmax (channels, (int)(juce::uint16)stream.readShort());
+            }
+            else if (type == fourCC ("data") && rf64 && dataLength > 0)
+            {
+                chunkEnd = stream.getPosition() + dataLength + (dataLength & 1);
+            }
+            else if (chunkEnd <= stream.getPosition())
+            {
                 break;
             }
 
-            const auto next = stream.getPosition() + size + (size & 1);
-
-            if (next > stream.getTotalLength() || !stream.setPosition (next))
+            if (!stream.setPosition (chunkEnd))
                 break;
         }
     }
@@ -182,11 +216,12 @@ juce::String getAiffChunkFault (juce::InputStream& stream)
             // really holds, within the file.
             const auto held = juce::jmin (size, stream.getTotalLength() - body);
 
-            if ((isId ("MARK") || isId ("COMT")) && held >= 2)
+            // (JUCE reads the count even from a chunk too short to hold one.)
+            if ((isId ("MARK") || isId ("COMT")) && body + 2 <= stream.getTotalLength())
             {
                 const auto count = (juce::int64) (juce::uint16)stream.readShortBigEndian();
 
-                if (count * 8 > held - 2)
+                if (count > 0 && count * 8 > held - 2)
                     fault =
                         juce::String (isId ("MARK") ? "a MARK chunk announces " : "a COMT chunk announces ") +
                         juce::String (count) + (isId ("MARK") ? " markers" : " comments") + " in " +

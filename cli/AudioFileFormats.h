@@ -38,9 +38,9 @@ struct OutputFormat
 juce::String getReadableFormatsText();
 void registerReadableFormats (juce::AudioFormatManager& formats);
 
-/** The number of channels a WAV file's format chunk declares, read from the stream's start
-    (which is where it is left); 0 for a stream that is no WAV file or holds no format
-    chunk. JUCE's WAV reader makes a channel type of each channel beyond what a layout
+/** The most channels any of a WAV file's format chunks declares, read from the stream's
+    position (which is where it is left); 0 for a stream that is no WAV file or holds no
+    format chunk. JUCE's WAV reader makes a channel type of each channel beyond what a layout
     names, and past 64 of them those are no channel types at all: such a file is refused
     before that reader sees it. */
 int getDeclaredWavChannels (juce::InputStream& stream);

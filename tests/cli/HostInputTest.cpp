@@ -427,6 +427,10 @@ TEST_F (HostInput, AWavFileDeclaringThousandsOfChannelsIsRefusedBeforeItIsRead)
                quotedPath (input) + " has 6657 channels; Skorvath 2 takes mono or stereo.");
     EXPECT_FALSE (file ("out.wav").exists());
 
+    // JUCE reads every format chunk: a second one that declares thousands is refused too.
+    juce::FileInputStream twice (hostileInput ("audio-wav-second-format-chunk.wav"));
+    EXPECT_EQ (getDeclaredWavChannels (twice), 17921);
+
     // Files that are no WAV file, or name their channels in the usual way, are asked nothing.
     juce::MemoryInputStream notWav ("fLaC and more", 13, false);
     EXPECT_EQ (getDeclaredWavChannels (notWav), 0);
