@@ -45,12 +45,14 @@ void registerReadableFormats (juce::AudioFormatManager& formats);
     before that reader sees it. */
 int getDeclaredWavChannels (juce::InputStream& stream);
 
-/** Why an AIFF file is refused before JUCE's reader sees it, or empty (also for a stream
-    that is no AIFF file); the stream is left where it was. JUCE's reader takes the counts of
-    markers and comments in the "MARK" and "COMT" chunks as they are and makes four texts of
-    each, so a small file of many such chunks that each announce 65535 of them keeps it busy
-    for a minute: a chunk that announces more than it can hold is damage. */
-juce::String getAiffChunkFault (juce::InputStream& stream);
+/** Why a WAV or AIFF file is refused as damaged before JUCE's readers see it, or empty (also
+    for a stream that is neither); the stream is left where it was. Their headers are walked
+    as JUCE's readers walk them, and refused are: a sample of more bits than a reader reads
+    a frame of at a time (it would then read no frame, for ever), and an AIFF "MARK" or
+    "COMT" chunk that announces more markers or comments than it holds (the reader makes
+    four texts of each one announced: a small file of many such chunks kept it busy for
+    half a minute). */
+juce::String getHeaderFault (juce::InputStream& stream);
 
 /** The most channels a render reads. */
 constexpr int maxReadableChannels = 2;

@@ -782,7 +782,7 @@ HostError openInput (const HostOptions& options, juce::AudioFormatManager& forma
         return HostError::failure (quotedPath (file) + " has " + juce::String (declared) +
                                    " channels; Skorvath 2 takes mono or stereo.");
 
-    if (const auto fault = getAiffChunkFault (*fileStream); fault.isNotEmpty())
+    if (const auto fault = getHeaderFault (*fileStream); fault.isNotEmpty())
         return HostError::failure (quotedPath (file) + " is damaged (" + fault + "): nothing was written.");
 
     auto watched = std::make_unique<WatchedStream> (std::move (fileStream));

@@ -58,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size)
     {
         // Asked as the program asks it, before any reader sees the file.
         juce::MemoryInputStream head (data, size, false);
-        if (getDeclaredWavChannels (head) <= maxReadableChannels && getAiffChunkFault (head).isEmpty())
+        if (getDeclaredWavChannels (head) <= maxReadableChannels && getHeaderFault (head).isEmpty())
         {
             juce::AudioFormatManager probe;
             registerReadableFormats (probe);

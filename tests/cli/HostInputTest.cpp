@@ -440,12 +440,12 @@ TEST_F (HostInput, AWavFileDeclaringThousandsOfChannelsIsRefusedBeforeItIsRead)
 
 // JUCE's AIFF reader makes four texts of every marker and comment a chunk announces, held
 // or not: two hundred chunks of 65535 markers each in a file of 2 KB took it half a minute.
-TEST_F (HostInput, AnAiffFileAnnouncingMoreMarkersThanItHoldsIsRefusedBeforeItIsRead)
+TEST_F (HostInput, DamagedWavAndAiffHeadersAreRefusedBeforeTheyAreRead)
 {
     const auto input = hostileInput ("audio-aiff-200-mark-chunks.aiff");
     juce::FileInputStream stream (input);
     ASSERT_TRUE (stream.openedOk());
-    EXPECT_EQ (getAiffChunkFault (stream), "a MARK chunk announces 65535 markers in 2 bytes");
+    EXPECT_EQ (getHeaderFault (stream), "a MARK chunk announces 65535 markers in 2 bytes");
     EXPECT_EQ (stream.getPosition(), 0);
 
     const auto run = runLimited ({"render", input.getFullPathName(), path ("out.wav")});
@@ -455,10 +455,20 @@ TEST_F (HostInput, AnAiffFileAnnouncingMoreMarkersThanItHoldsIsRefusedBeforeItIs
                    " is damaged (a MARK chunk announces 65535 markers in 2 bytes): nothing was written.\n");
     EXPECT_FALSE (file ("out.wav").exists());
 
+    // A sample too large for JUCE's readers to read a frame of at a time: they would read
+    // no frame, for ever.
+    const auto huge = hostileInput ("audio-aiff-26640-bit-samples.aiff");
+    juce::FileInputStream hugeStream (huge);
+    EXPECT_EQ (getHeaderFault (hugeStream), "the COMM chunk declares 26640 bits per sample");
+    const auto hugeRun = runLimited ({"render", huge.getFullPathName(), path ("out.wav")});
+    EXPECT_EQ (hugeRun.exitCode, 1);
+    EXPECT_TRUE (hugeRun.err.contains ("is damaged (the COMM chunk declares 26640 bits per sample)"))
+        << hugeRun.err;
+
     // An AIFF file that holds what its chunks announce is read as before.
     ASSERT_EQ (runHost ({"render", path ("in.wav"), path ("whole.aiff"), "--bits", "16", "--quiet"}).exitCode,
                0);
     juce::FileInputStream whole (file ("whole.aiff"));
-    EXPECT_EQ (getAiffChunkFault (whole), "");
+    EXPECT_EQ (getHeaderFault (whole), "");
     EXPECT_EQ (runHost ({"render", path ("whole.aiff"), path ("again.wav"), "--quiet"}).exitCode, 0);
 }
