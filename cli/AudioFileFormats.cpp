@@ -269,10 +269,13 @@ juce::String getHeaderFault (juce::InputStream& stream)
                     {
                         const auto body = stream.getPosition();
 
+                        // Its reader reads 8, 16, 24 and 32 bits; of no bits at all it would
+                        // divide by zero.
                         if (type == fourCC ("COMM") && body + 8 <= total)
                         {
                             stream.skipNextBytes (6);
-                            if (const int bits = (juce::uint16)stream.readShortBigEndian(); bits > 32)
+                            if (const int bits = (juce::uint16)stream.readShortBigEndian();
+                                bits != 8 && bits != 16 && bits != 24 && bits != 32)
                                 fault = "the COMM chunk declares " + juce::String (bits) + " bits per sample";
                         }
 

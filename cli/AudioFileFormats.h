@@ -48,7 +48,8 @@ int getDeclaredWavChannels (juce::InputStream& stream);
 /** Why a WAV or AIFF file is refused as damaged before JUCE's readers see it, or empty (also
     for a stream that is neither); the stream is left where it was. Their headers are walked
     as JUCE's readers walk them, and refused are: a sample of more bits than a reader reads
-    a frame of at a time (it would then read no frame, for ever), and an AIFF "MARK" or
+    a frame of at a time (it would then read no frame, for ever), an AIFF sample size its
+    reader does not read (of 0 bits it divides by zero), and an AIFF "MARK" or
     "COMT" chunk that announces more markers or comments than it holds (the reader makes
     four texts of each one announced: a small file of many such chunks kept it busy for
     half a minute). */

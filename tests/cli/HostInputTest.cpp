@@ -465,6 +465,18 @@ TEST_F (HostInput, DamagedWavAndAiffHeadersAreRefusedBeforeTheyAreRead)
     EXPECT_TRUE (hugeRun.err.contains ("is damaged (the COMM chunk declares 26640 bits per sample)"))
         << hugeRun.err;
 
+    // Of no bits at all, the reader divides by zero (the program ended by SIGFPE).
+    const auto none = hostileInput ("audio-aiff-0-bit-samples.aiff");
+    juce::FileInputStream noneStream (none);
+    EXPECT_EQ (getHeaderFault (noneStream), "the COMM chunk declares 0 bits per sample");
+    const auto noneRun = runLimited ({"render", none.getFullPathName(), path ("out.wav")});
+    EXPECT_EQ (noneRun.exitCode, 1) << noneRun.err;
+    EXPECT_EQ (noneRun.signal, 0);
+
+    // A WAV file's reader takes the byte rate for a frame's size past 64 bits.
+    juce::FileInputStream wideWav (hostileInput ("audio-wav-800-bit-samples.wav"));
+    EXPECT_EQ (getHeaderFault (wideWav), "a format chunk declares 800 bits per sample");
+
     // An AIFF file that holds what its chunks announce is read as before.
     ASSERT_EQ (runHost ({"render", path ("in.wav"), path ("whole.aiff"), "--bits", "16", "--quiet"}).exitCode,
                0);
