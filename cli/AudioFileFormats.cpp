@@ -252,9 +252,25 @@ juce::String getHeaderFault (juce::InputStream& stream)
     // A sample larger than JUCE's readers read a frame of at a time (beyond 64 bits in a
     // WAV file, whose reader then takes the byte rate for a frame's size; beyond 32 in an
     // AIFF file) makes them read no frame at all, for ever.
+    // JUCE's readers make room for a chunk of metadata as long as its header claims, and
+    // take the counts in it for what it holds: a chunk (other than the audio itself, which
+    // is told as cut short) longer than the rest of the file is damage.
+    const auto claimsTooMuch = [&] (int type, juce::int64 length)
+    {
+        if (length <= total - stream.getPosition())
+            return false;
+
+        fault = "a \"" + describeChunk (type) + "\" chunk claims " + juce::String (length) +
+                " bytes, more than the file holds";
+        return true;
+    };
+
     walkWavChunks (stream,
-                   [&] (int type, juce::int64)
+                   [&] (int type, juce::int64 length)
                    {
+                       if (type != fourCC ("data") && claimsTooMuch (type, length))
+                           return false;
+
                        if (type == fourCC ("fmt ") && stream.getPosition() + 16 <= total)
                        {
                            stream.skipNextBytes (14);
@@ -268,6 +284,9 @@ juce::String getHeaderFault (juce::InputStream& stream)
                     [&] (int type, juce::int64 length)
                     {
                         const auto body = stream.getPosition();
+
+                        if (type != fourCC ("SSND") && claimsTooMuch (type, length))
+                            return false;
 
                         // Its reader reads 8, 16, 24 and 32 bits; of no bits at all it would
                         // divide by zero.

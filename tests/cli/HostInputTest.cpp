@@ -477,6 +477,11 @@ TEST_F (HostInput, DamagedWavAndAiffHeadersAreRefusedBeforeTheyAreRead)
     juce::FileInputStream wideWav (hostileInput ("audio-wav-800-bit-samples.wav"));
     EXPECT_EQ (getHeaderFault (wideWav), "a format chunk declares 800 bits per sample");
 
+    // A chunk of metadata claiming more than the file holds: the reader would make room for
+    // all of it, and take the counts in it as they are.
+    juce::FileInputStream cue (hostileInput ("audio-wav-cue-chunk-claims-1.7GB.wav"));
+    EXPECT_EQ (getHeaderFault (cue), "a \"cue \" chunk claims 1761607939 bytes, more than the file holds");
+
     // An AIFF file that holds what its chunks announce is read as before.
     ASSERT_EQ (runHost ({"render", path ("in.wav"), path ("whole.aiff"), "--bits", "16", "--quiet"}).exitCode,
                0);
