@@ -4,6 +4,8 @@
 #include "content/SafeXml.h"
 #include "content/UniqueName.h"
 
+#include <unordered_set>
+
 namespace
 {
 // natural order ignoring case; exact order only to settle names that differ in case alone
@@ -18,7 +20,7 @@ juce::ValueTree readTreeFile (const juce::File& file)
     if (file == juce::File() || !file.existsAsFile())
         return {};
 
-    if (auto xml = SafeXml::parseFile (file).element)
+    if (auto xml = SafeXml::parseFile (file, OutsideFile::sideFile).element)
         return juce::ValueTree::fromXml (*xml);
 
     return {};

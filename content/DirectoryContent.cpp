@@ -1,6 +1,7 @@
 #include "content/DirectoryContent.h"
 
 #include "content/FileReplacement.h"
+#include "content/OutsideFile.h"
 #include "content/Utf8Text.h"
 
 namespace
@@ -99,6 +100,9 @@ void DirectoryContent::scanItems (bool force)
     items.clear();
     listedFiles.clear();
     itemsChanged();
+
+    // what a save cut off (the program killed) left is of no use to anyone
+    removeStaleTemporaryFiles (folder, juce::StringArray (extension));
 
     // the extension matches in any letter case, whatever the file system's case rules;
     // hidden files are left out: among them the temporary file of a write that was cut off
@@ -328,7 +332,11 @@ juce::File DirectoryContent::exportItem (const juce::String& itemName, const juc
 
     const auto target = getSafeItemFile (dir, source.getFileNameWithoutExtension(), extension);
 
-    if (target == juce::File() || !source.copyFileTo (target))
+    // Read as any preset is, so that a pipe or a device in the folder is never copied.
+    const auto contents = OutsideFile::read (source, OutsideFile::preset);
+
+    if (target == juce::File() || !contents ||
+        !replaceFileWithData (target, contents.data.getData(), contents.data.getSize()))
         return {};
 
     return target;
@@ -337,12 +345,10 @@ juce::File DirectoryContent::exportItem (const juce::String& itemName, const juc
 juce::String DirectoryContent::readItemText (const juce::String& itemName)
 {
     // A file dropped into the folder is any bytes: only UTF-8 text becomes a string.
-    constexpr juce::int64 maxItemFileSize = 64 * 1024 * 1024;
-    const auto file = getExistingItemFile (itemName);
-    juce::MemoryBlock data;
+    const auto contents = OutsideFile::read (getExistingItemFile (itemName), OutsideFile::preset);
 
-    if (!file.existsAsFile() || file.getSize() > maxItemFileSize || !file.loadFileAsData (data))
+    if (!contents)
         return {};
 
-    return stringFromUtf8 (data.getData(), data.getSize()).value_or (juce::String());
+    return stringFromUtf8 (contents.data.getData(), contents.data.getSize()).value_or (juce::String());
 }

@@ -383,5 +383,5 @@ FilterDesign FilterDesign::fromStream (juce::InputStream& stream, bool* whole)
 
 FilterDesign FilterDesign::fromFile (const juce::File& file, bool* whole)
 {
-    return designFromXml (SafeXml::parseFile (file, readingOptions()), whole);
+    return designFromXml (SafeXml::parseFile (file, OutsideFile::filter, readingOptions()), whole);
 }

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "content/OutsideFile.h"
 #include "dsp/BasePluginCore.h"
 #include "editor/BasePluginEditor.h"
 #include "parameters/DisplayTextReader.h"
@@ -518,12 +519,9 @@ bool BasePlugin::isDeveloperMode() const
     const auto keyFile = getFolderByAlias ("UserData").getChildFile ("superpowers");
 
     // Compared as bytes: the file may hold anything, and only a few bytes are read.
-    juce::MemoryBlock held;
+    const auto held = OutsideFile::read (keyFile, OutsideFile::keyFile);
 
-    if (!keyFile.existsAsFile() || keyFile.getSize() > 1024 || !keyFile.loadFileAsData (held))
-        return false;
-
-    return held == juce::MemoryBlock (expected.toRawUTF8(), expected.getNumBytesAsUTF8());
+    return held && held.data == juce::MemoryBlock (expected.toRawUTF8(), expected.getNumBytesAsUTF8());
 }
 
 void BasePlugin::openDeveloperLog()

@@ -2,6 +2,7 @@
 
 #include "plugin/BasePlugin.h"
 
+#include "content/FileReplacement.h"
 #include "dsp/BasePluginCore.h"
 #include "parameters/ParameterManager.h"
 
@@ -56,6 +57,9 @@ void BasePlugin::createContentSources()
 
     if (settingsFolder != juce::File() && !settingsFolder.isDirectory())
         settingsFolder.createDirectory();
+
+    // The side files' and the filter file's writes that were cut off left these behind.
+    removeStaleTemporaryFiles (settingsFolder, {".tagging", ".favorites", ".filter", ".bak"});
 
     userSource.reset();
 

@@ -25,7 +25,7 @@ bool writeStateFile (juce::XmlElement& state, const juce::File& file)
 // The state a settings or dump file holds; nothing when the file is missing or refused.
 std::unique_ptr<juce::XmlElement> readStateFile (const juce::File& file)
 {
-    return file.existsAsFile() ? SafeXml::parseFile (file).element : nullptr;
+    return file.existsAsFile() ? SafeXml::parseFile (file, OutsideFile::settings).element : nullptr;
 }
 
 // The browser keeps each source's pins at Editor / Browsers / ContentBrowser {name} /
@@ -524,6 +524,10 @@ void BasePlugin::applyDefaultState()
 
 void BasePlugin::applySettingsFile()
 {
+    // What a save cut off (the program killed) left beside the two files is of no use.
+    removeStaleTemporaryFiles (getSettingsFile());
+    removeStaleTemporaryFiles (getDumpFile());
+
     if (auto element = readStateFile (getSettingsFile()))
     {
         settingsAsLastSeen = std::make_unique<juce::XmlElement> (*element);

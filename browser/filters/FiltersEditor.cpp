@@ -1,6 +1,7 @@
 #include "browser/filters/FiltersEditor.h"
 
 #include "content/FileReplacement.h"
+#include "content/OutsideFile.h"
 #include "content/StringSet.h"
 #include "content/TagList.h"
 
@@ -110,19 +111,29 @@ FilterDesign FiltersEditor::designForPane (const FilterDesign& user, const Filte
     return shown;
 }
 
-juce::MemoryBlock FiltersEditor::loadFilterBytes (const juce::File& file)
+juce::MemoryBlock FiltersEditor::loadFilterBytes (const juce::File& file, bool* unreadable)
 {
-    juce::MemoryBlock bytes;
+    // Only a regular file within the kind's size is read; one that is there but cannot be read
+    // (too large, a pipe) is never replaced unseen.
+    const auto contents = OutsideFile::read (file, OutsideFile::filter);
 
-    if (file.existsAsFile())
-        file.loadFileAsData (bytes);
+    if (unreadable != nullptr)
+        *unreadable = !contents && file.exists();
+
+    const auto& bytes = contents.data;
 
     return bytes;
 }
 
 FilterDesign FiltersEditor::readFilterFile (const juce::File& file, bool* hasUnreadContent)
 {
-    return readFilterBytes (loadFilterBytes (file), hasUnreadContent);
+    auto unreadable = false;
+    auto design = readFilterBytes (loadFilterBytes (file, &unreadable), hasUnreadContent);
+
+    if (hasUnreadContent != nullptr)
+        *hasUnreadContent = *hasUnreadContent || unreadable;
+
+    return design;
 }
 
 FilterDesign FiltersEditor::readFilterBytes (const juce::MemoryBlock& bytes, bool* hasUnreadContent)
@@ -383,10 +394,10 @@ void FiltersEditor::setDefaultFilterDesign (const FilterDesign& design)
 
 void FiltersEditor::reloadFilterFile()
 {
-    auto unread = false;
-    const auto bytes = loadFilterBytes (filterFile);
+    auto unread = false, unreadable = false;
+    const auto bytes = loadFilterBytes (filterFile, &unreadable);
     savedDesign = userPartOfSaved (readFilterBytes (bytes, &unread), defaultDesign);
-    keepCopyBeforeSaving = keepCopyBeforeSaving || unread;
+    keepCopyBeforeSaving = keepCopyBeforeSaving || unread || unreadable;
     noteFileSynced (bytes, savedDesign);
 
     setFilterDesign (mergeWithDefaults (defaultDesign, savedDesign), false);
@@ -452,13 +463,15 @@ void FiltersEditor::saveFilterFile()
     // The file may have been written by another instance since: their groups stay, and only
     // what was changed here since the last reading or writing is done to them.
     const auto ours = userPartForFile (userDesign, defaultDesign);
-    const auto now = loadFilterBytes (filterFile);
+    auto nowUnreadable = false;
+    const auto now = loadFilterBytes (filterFile, &nowUnreadable);
     auto merged = ours;
 
-    if (!sameBytes (now, syncedBytes))
+    if (!sameBytes (now, syncedBytes) || nowUnreadable)
     {
         auto unread = false;
         const auto theirs = userPartOfSaved (readFilterBytes (now, &unread), defaultDesign);
+        unread = unread || nowUnreadable;
 
         // A damaged file gives no sure account of what was removed: nothing of either is dropped.
         merged = unread ? mergeChanges (theirs, ours, theirs) : mergeChanges (syncedDesign, ours, theirs);
@@ -470,8 +483,12 @@ void FiltersEditor::saveFilterFile()
     if (merged != ours)
         userDesign = userDesignWith (merged);
 
-    // A file that could not be read is kept before it is replaced; while that fails, it is
-    // not replaced at all.
+    // Something there that cannot be read at all (not a regular file, too large) is never
+    // replaced. A file that could not be read whole is kept before it is replaced; while that
+    // fails, it is not replaced at all.
+    if (nowUnreadable)
+        return;
+
     if (keepCopyBeforeSaving && !now.isEmpty())
         if (!replaceFileWithData (getBackupFile (filterFile), now.getData(), now.getSize()))
             return;
@@ -491,9 +508,10 @@ void FiltersEditor::saveFilterFile()
 
 bool FiltersEditor::takeChangesFromFile()
 {
-    const auto now = loadFilterBytes (filterFile);
+    auto unreadable = false;
+    const auto now = loadFilterBytes (filterFile, &unreadable);
 
-    if (sameBytes (now, syncedBytes))
+    if (sameBytes (now, syncedBytes) && !unreadable)
     {
         noteFileSynced (now, syncedDesign);
         return false;
@@ -501,6 +519,7 @@ bool FiltersEditor::takeChangesFromFile()
 
     auto unread = false;
     const auto theirs = userPartOfSaved (readFilterBytes (now, &unread), defaultDesign);
+    unread = unread || unreadable;
     const auto ours = userPartForFile (userDesign, defaultDesign);
 
     // Nothing is taken from a file that cannot be read whole: the next write keeps it aside.

@@ -126,8 +126,9 @@ public:
     static FilterDesign readFilterFile (const juce::File& file, bool* hasUnreadContent = nullptr);
     /** The same for the bytes of a filter file. */
     static FilterDesign readFilterBytes (const juce::MemoryBlock& bytes, bool* hasUnreadContent = nullptr);
-    /** The file's bytes as they are now; none for a missing file. */
-    static juce::MemoryBlock loadFilterBytes (const juce::File& file);
+    /** The file's bytes as they are now; none for a missing file, or for one that is there but
+        cannot be read (not a regular file, or too large), which unreadable (optional) tells. */
+    static juce::MemoryBlock loadFilterBytes (const juce::File& file, bool* unreadable = nullptr);
 
     /** What a write of the user's part leaves in the file that another instance may have
         written since this one last read or wrote it: their groups and tags, with what this

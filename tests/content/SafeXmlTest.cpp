@@ -166,7 +166,7 @@ TEST (SafeXmlRead, HostileDocumentsAreRefusedWithAReason)
         {"crossed tags", "<a><b></a></b>", "mismatched tag"},
         {"an unclosed element", "<Preset><Parameters>", "no element found"},
         {"thirty thousand levels", nested (30000), "nested deeper than 256 levels"},
-        {"too many attributes", withAttributes (1025), "more than 1024 attributes"},
+        {"too many attributes", withAttributes (65), "more than 64 attributes"},
     };
 
     for (const auto& c : cases)
@@ -216,6 +216,57 @@ TEST (SafeXmlRead, LimitsHoldExactlyAtTheirValues)
     }
 }
 
+// Names beyond the limit are refused before any of them becomes one of JUCE's identifiers,
+// whose shared pool is one sorted array: hundreds of thousands of names cost minutes there.
+TEST (SafeXmlRead, DistinctNamesAreBoundedAndRepeatedOnesAreNot)
+{
+    // The outer and the inner element's names count as well: 2 + attributes.
+    const auto document = [] (int distinctAttributes, int elements)
+    {
+        std::string text = "<r>";
+        for (int i = 0; i < elements; ++i)
+        {
+            text += "<e";
+            for (int a = 0; a < 32; ++a)
+                text += " n" + std::to_string ((i * 32 + a) % distinctAttributes) + "=\"\"";
+            text += "/>";
+        }
+        return text + "</r>";
+    };
+
+    EXPECT_TRUE (parseBytes (document (1022, 64))) << "1024 names in all";
+    const auto refused = parseBytes (document (1023, 64));
+    EXPECT_FALSE (refused);
+    EXPECT_TRUE (refused.error.contains ("more than 1024 different names")) << refused.error;
+
+    // The same few names any number of times are no burden.
+    const auto repeated = parseBytes (document (32, 20000));
+    ASSERT_TRUE (repeated) << repeated.error;
+    EXPECT_EQ (repeated.element->getNumChildElements(), 20000);
+
+    // A state chunk that a host could hand over: 400,000 different attribute names, a few
+    // on each element (JUCE's pool took half a minute for them).
+    std::string many = "<PluginState application=\"Skorvath 2\"><Editor>";
+    for (int i = 0; i < 400000; ++i)
+        many += (i % 8 == 0 ? std::string (i > 0 ? "/><e" : "<e") : std::string()) + " a" +
+                std::to_string (i) + "=\"\"";
+    many += "/></Editor></PluginState>";
+    juce::MemoryBlock chunk;
+    chunk.append ("VC2!", 4);
+    const auto length = juce::ByteOrder::swapIfBigEndian ((juce::uint32)many.size());
+    chunk.append (&length, 4);
+    chunk.append (many.data(), many.size());
+    const auto state = SafeXml::parseBinary (chunk.getData(), chunk.getSize());
+    EXPECT_FALSE (state);
+    EXPECT_TRUE (state.error.contains ("more than 1024 different names")) << state.error;
+
+    // Element and attribute names count together, each once.
+    SafeXml::Options few;
+    few.maxDistinctNames = 3;
+    EXPECT_TRUE (parseBytes ("<a b=\"\"><a c=\"\" b=\"\"/><c/></a>", few));
+    EXPECT_FALSE (parseBytes ("<a b=\"\"><d c=\"\"/></a>", few));
+}
+
 TEST (SafeXmlRead, TheOuterElementAloneStopsAtItsStartTag)
 {
     SafeXml::Options headerOnly;
@@ -239,6 +290,19 @@ TEST (SafeXmlRead, TheOuterElementAloneStopsAtItsStartTag)
     CountingStream whole (large.data(), large.size(), false);
     EXPECT_FALSE (SafeXml::parseStream (whole));
     EXPECT_EQ (whole.bytesRead, (juce::int64)large.size());
+
+    // What comes before the outer element may span many pieces: a long comment is read
+    // through, and the header found behind it, from memory and from a stream alike.
+    const std::string commented = "<!--" + std::string (3 * 1024 * 1024 + 17, 'c') + "-->\n" +
+                                  "<Preset author=\"H\"><Parameters/></Preset>";
+    const auto behindComment = parseBytes (commented, headerOnly);
+    ASSERT_TRUE (behindComment) << behindComment.error;
+    EXPECT_EQ (describe (*behindComment.element), "Preset(author=H)");
+    juce::MemoryInputStream commentedStream (commented.data(), commented.size(), false);
+    const auto streamedBehindComment = SafeXml::parseStream (commentedStream, headerOnly);
+    ASSERT_TRUE (streamedBehindComment) << streamedBehindComment.error;
+    EXPECT_EQ (describe (*streamedBehindComment.element), "Preset(author=H)");
+    EXPECT_TRUE (parseBytes (commented)) << "and whole";
 }
 
 TEST (SafeXmlRead, ADocumentCutShortKeepsTheElementsReadWhole)
@@ -290,21 +354,22 @@ TEST (SafeXmlRead, FilesAreReadAloneAndWithinTheLimit)
         settings.replaceWithText ("<?xml version=\"1.0\"?>\n<!DOCTYPE PluginState SYSTEM \"values.dtd\">\n"
                                   "<PluginState x=\"&fromfile;\"/>\n"));
 
-    const auto refused = SafeXml::parseFile (settings);
+    const auto refused = SafeXml::parseFile (settings, OutsideFile::settings);
     EXPECT_FALSE (refused);
     EXPECT_TRUE (refused.error.contains ("document type")) << refused.error;
 
     ASSERT_TRUE (settings.replaceWithText ("<PluginState x=\"1\"><a/></PluginState>"));
-    const auto read = SafeXml::parseFile (settings);
+    const auto read = SafeXml::parseFile (settings, OutsideFile::settings);
     ASSERT_TRUE (read) << read.error;
     EXPECT_EQ (describe (*read.element), "PluginState(x=1)[a]");
 
-    SafeXml::Options small;
-    small.maxBytes = settings.getSize() - 1;
-    EXPECT_TRUE (SafeXml::parseFile (settings, small).error.contains ("larger than"));
+    // The kind's limit holds for the file, whatever the options say.
+    const FileKind small{"small file", settings.getSize() - 1};
+    EXPECT_TRUE (SafeXml::parseFile (settings, small).error.contains ("more than a small file may hold"));
 
-    EXPECT_EQ (SafeXml::parseFile (temp.folder.getChildFile ("missing.ini")).error, "no such file");
-    EXPECT_FALSE (SafeXml::parseFile (temp.folder)) << "a folder is no document";
+    EXPECT_EQ (SafeXml::parseFile (temp.folder.getChildFile ("missing.ini"), OutsideFile::settings).error,
+               "it does not exist");
+    EXPECT_FALSE (SafeXml::parseFile (temp.folder, OutsideFile::settings)) << "a folder is no document";
 }
 
 TEST (SafeXmlRead, StringsAreReadAsTheirUtf8)
