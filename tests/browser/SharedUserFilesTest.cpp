@@ -4,6 +4,10 @@
 
 #include "browser/BrowserFixture.h"
 #include "support/MessageLoop.h"
+#include "support/SpecialFiles.h"
+#include "support/TimeLimit.h"
+
+#include <sys/stat.h>
 
 using namespace browsertest;
 
@@ -247,4 +251,35 @@ TEST (SharedUserFiles, ATruncatedFilterFileKeepsItsWholeGroupsInTheBrowser)
     later.addGroup ("Leads");
     EXPECT_EQ (groupsInFile (file), juce::StringArray ({"Drums", "Keys", "Leads"}));
     EXPECT_EQ (FiltersEditor::getBackupFile (file).loadFileAsString(), cut);
+}
+
+TEST (SharedUserFiles, AFilterFileThatIsNoRegularFileIsNeverReplaced)
+{
+    for (const auto kind : specialfiles::allKinds)
+    {
+        SCOPED_TRACE (specialfiles::describe (kind));
+        TempFolder root;
+        juce::File file;
+        {
+            SharedInstance first (root.folder);
+            file = first.filterFile();
+        }
+        ASSERT_TRUE (file.getParentDirectory().createDirectory());
+        file.deleteFile();
+        ASSERT_TRUE (specialfiles::make (kind, file));
+
+        std::unique_ptr<SharedInstance> instance;
+        {
+            ScopedTimeLimit limit ("an instance whose filter file is not a regular file");
+            instance = std::make_unique<SharedInstance> (root.folder);
+            instance->addGroup ("Drums");
+        }
+
+        // The group is there to use, and whatever stood in the file's place still does.
+        EXPECT_TRUE (instance->shownGroups().contains ("Drums"));
+        struct stat info;
+        ASSERT_EQ (::lstat (file.getFullPathName().toRawUTF8(), &info), 0);
+        EXPECT_TRUE (kind == specialfiles::Kind::pipe ? S_ISFIFO (info.st_mode) : S_ISLNK (info.st_mode));
+        EXPECT_FALSE (FiltersEditor::getBackupFile (file).exists());
+    }
 }
