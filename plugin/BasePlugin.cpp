@@ -4,6 +4,7 @@
 #include "editor/BasePluginEditor.h"
 #include "parameters/IntParameter.h"
 #include "parameters/ParameterManager.h"
+#include "plugin/HostThreads.h"
 #include "plugin/PluginAudioProcessor.h"
 
 namespace
@@ -110,8 +111,9 @@ void BasePlugin::internalCreateBasePluginEditor()
         return;
 
     // Components belong to the message thread: a host that builds the instance on a thread of
-    // its own keeps the message thread out until the editor and what it posted are in place.
-    const juce::MessageManagerLock messageThreadHeld;
+    // its own keeps the message thread out until the editor and what it posted are in place,
+    // but never for ever: a message thread that waits for this thread would never let go.
+    const HostThreads::MessageThreadHold messageThreadHeld (HostThreads::holdLimitMilliseconds);
     editor.reset (createEditor());
 
     if (editor == nullptr)
@@ -119,7 +121,9 @@ void BasePlugin::internalCreateBasePluginEditor()
 
     editor->hostNotifier = [this] { updateHostDisplay(); };
     editor->initSkin();
-    editor->startTimer (25);
+    // The editor's refresh timer runs while it is shown; started here only for an editor that
+    // already is.
+    editor->startTimerWhileShown();
 }
 
 void BasePlugin::deleteEditor()
@@ -236,11 +240,22 @@ juce::String BasePlugin::getArchiveFileExtension() const
 //==============================================================================
 void BasePlugin::updateHostDisplay()
 {
-    if (owningProcessor != nullptr)
-        owningProcessor->updateHostDisplay (juce::AudioProcessorListener::ChangeDetails()
-                                                .withLatencyChanged (true)
-                                                .withParameterInfoChanged (true)
-                                                .withProgramChanged (true));
+    if (owningProcessor == nullptr)
+        return;
+
+    // JUCE's VST3 controller takes this on the host's own thread only: from the bundle's own
+    // message thread (no host event loop yet, so no editor attached) it would walk the
+    // controller's parameters while the host sets them up or takes them down on its thread.
+    // Nothing of it is lost to a VST3 host: the parameter names never change, there is one
+    // program, and the latency is told through setLatencySamples whenever it moves.
+    if (owningProcessor->wrapperType == juce::AudioProcessor::wrapperType_VST3 &&
+        HostThreads::isOwnMessageThread())
+        return;
+
+    owningProcessor->updateHostDisplay (juce::AudioProcessorListener::ChangeDetails()
+                                            .withLatencyChanged (true)
+                                            .withParameterInfoChanged (true)
+                                            .withProgramChanged (true));
 }
 
 juce::String BasePlugin::getPluginFormatName() const
