@@ -103,6 +103,8 @@ void BasePlugin::setUp()
 
     if (alwaysKeepDumpFile() || isHostDumpMode())
         loadDumpFile();
+
+    announceAllHostValues();
 }
 
 void BasePlugin::internalCreateBasePluginEditor()
@@ -350,6 +352,9 @@ void BasePlugin::process (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& mi
         ~ProcessingThread() { id.store (nullptr); }
         std::atomic<juce::Thread::ThreadID>& id;
     } processingThreadSet (processingThread);
+
+    if (hostValuesToAnnounce.exchange (0) != 0)
+        tellHostAllValues();
 
     juce::ScopedNoDenormals noDenormals;
     processCore (blockInfo);

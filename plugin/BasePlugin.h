@@ -479,6 +479,14 @@ private:
 
     void announceLatency();
 
+    // Every host parameter's value is told to the host at the start of the next block: after
+    // the start (a format's own parameter listeners attach after the plug-in is made) and after
+    // a state is set, so that hosts show the values the plug-in really has, also those that did
+    // not change. From the audio thread, where the formats take them without a message.
+    void announceAllHostValues() noexcept { hostValuesToAnnounce.exchange (1); }
+    void tellHostAllValues();
+    std::atomic<int> hostValuesToAnnounce{0};
+
     LatencyAnnouncer latencyAnnouncer{*this};
     HostValueAnnouncer hostValueAnnouncer{*this};
     // The thread inside process, else null.

@@ -246,6 +246,14 @@ void BasePlugin::tellHostParameterChanged (Parameter* parameter)
         hostValueAnnouncer.announce (slot, value);
 }
 
+void BasePlugin::tellHostAllValues()
+{
+    for (int slot = 0; slot < hostSlots.getNumUsed(); ++slot)
+        if (auto* parameter = getHostSlotParameter (slot))
+            if (auto* hostParameter = getHostParameterAt (slot))
+                hostParameter->sendValueChangedMessageToListeners (parameter->getNormalisedValue());
+}
+
 void BasePlugin::parameterGestureBegan (Parameter* parameter)
 {
     if (parameter == nullptr)

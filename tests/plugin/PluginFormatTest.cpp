@@ -238,6 +238,40 @@ TEST (PluginFormats, Lv2DescriptionHoldsTheEmbeddedDefaults)
     }
 }
 
+// The bundle passes the LV2 specification's own check, which reads every description of it
+// (from a copy in a folder without a blank: the check splits its arguments at blanks), lists
+// the plug-in in the distortion class, and offers no preset without a name.
+TEST (PluginFormats, Lv2BundleValidatesAsADistortionPluginWithoutNamelessPresets)
+{
+    const juce::File bundle (SKORVATH_LV2_BUNDLE);
+    const auto manifest = bundle.getChildFile ("manifest.ttl").loadFileAsString();
+    const auto description = bundle.getChildFile ("dsp.ttl").loadFileAsString();
+
+    EXPECT_TRUE (description.contains ("a lv2:DistortionPlugin")) << description.substring (0, 200);
+    EXPECT_FALSE (manifest.contains ("rdfs:label \"\""));
+    EXPECT_FALSE (description.contains ("rdfs:label \"\""));
+
+    const auto validator = juce::File ("/usr/bin/lv2_validate");
+    ASSERT_TRUE (validator.existsAsFile()) << "lv2_validate is missing: scripts/setup.sh installs it";
+
+    const TempFolder copy;
+    const auto target = copy.folder.getChildFile ("Skorvath2.lv2");
+    ASSERT_TRUE (bundle.copyDirectoryTo (target));
+
+    juce::StringArray command{validator.getFullPathName()};
+
+    for (const auto& file : target.findChildFiles (juce::File::findFiles, false, "*.ttl"))
+        command.add (file.getFullPathName());
+
+    ASSERT_EQ (command.size(), 4) << "manifest, plug-in and interface descriptions";
+
+    juce::ChildProcess check;
+    ASSERT_TRUE (check.start (command));
+    const auto output = check.readAllProcessOutput();
+    EXPECT_EQ (check.getExitCode(), 0u) << output;
+    EXPECT_TRUE (output.contains ("Found 0 errors")) << output;
+}
+
 // Whoever builds: the build's description step, run by a user whose own default state
 // differs, still describes the embedded defaults.
 TEST (PluginFormats, Lv2DescriptionStepIgnoresTheBuildersSettings)

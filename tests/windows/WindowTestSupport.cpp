@@ -186,6 +186,15 @@ juce::Image grabScreen (juce::Rectangle<int> area)
     return out;
 }
 
+juce::Image grabDisplay()
+{
+    DisplayConnection d;
+    if (d.display == nullptr)
+        return {};
+    const auto screen = DefaultScreen (d.display);
+    return grabScreen ({0, 0, DisplayWidth (d.display, screen), DisplayHeight (d.display, screen)});
+}
+
 std::vector<ScreenWindow> findWindows()
 {
     std::vector<ScreenWindow> found;
@@ -253,6 +262,41 @@ bool clickAt (juce::Point<int> screenPosition, int clicks)
                 XTestFakeButtonEvent (display, Button1, False, CurrentTime);
             }
         });
+}
+
+bool dragFrom (juce::Point<int> from, juce::Point<int> to, int moves)
+{
+    return withTestExtension (
+        [&] (::Display* display)
+        {
+            XTestFakeMotionEvent (display, -1, from.x, from.y, CurrentTime);
+            XTestFakeButtonEvent (display, Button1, True, CurrentTime);
+            // Each move is its own event, a few milliseconds apart, as a hand's are.
+            for (int i = 1; i <= moves; ++i)
+            {
+                const auto at = from + (to - from) * i / juce::jmax (1, moves);
+                XTestFakeMotionEvent (display, -1, at.x, at.y, 8);
+            }
+            XTestFakeMotionEvent (display, -1, to.x, to.y, 8);
+            XTestFakeButtonEvent (display, Button1, False, 8);
+        });
+}
+
+bool pressAndHoldAt (juce::Point<int> screenPosition, int milliseconds)
+{
+    const bool pressed = withTestExtension (
+        [&] (::Display* display)
+        {
+            XTestFakeMotionEvent (display, -1, screenPosition.x, screenPosition.y, CurrentTime);
+            XTestFakeButtonEvent (display, Button1, True, CurrentTime);
+        });
+    if (!pressed)
+        return false;
+    // The hold is part of the input, not a wait for a result.
+    const auto until = juce::Time::getMillisecondCounter() + (juce::uint32)milliseconds;
+    pumpUntil ([until] { return juce::Time::getMillisecondCounter() >= until; }, milliseconds + 1000);
+    return withTestExtension ([] (::Display* display)
+                              { XTestFakeButtonEvent (display, Button1, False, CurrentTime); });
 }
 
 bool typeText (const juce::String& asciiText)
