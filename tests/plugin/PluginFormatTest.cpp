@@ -25,7 +25,8 @@ std::unique_ptr<juce::AudioPluginInstance> loadLv2 (juce::LV2PluginFormat& forma
     return hosted::loadLv2 (format, SKORVATH_LV2_BUNDLE, SKORVATH_LV2_URI, error);
 }
 
-void expectProductParameters (juce::AudioPluginInstance& instance)
+// LV2 describes groups of ports only, so the LV2 bundle lists its parameters ungrouped.
+void expectProductParameters (juce::AudioPluginInstance& instance, bool grouped = true)
 {
     const auto parameters = productParameters (instance);
     ASSERT_EQ (parameters.size(), 21);
@@ -42,6 +43,13 @@ void expectProductParameters (juce::AudioPluginInstance& instance)
     const char* groupNames[] = {"Shaper", "Filter 1", "Filter 2", "Filter 3", "Modifiers", "Master Section"};
     const int groupSizes[] = {4, 4, 4, 4, 2, 3};
     const auto groups = instance.getParameterTree().getSubgroups (true);
+
+    if (!grouped)
+    {
+        EXPECT_EQ (groups.size(), 0);
+        return;
+    }
+
     ASSERT_EQ (groups.size(), 6);
 
     int first = 0;
@@ -163,7 +171,7 @@ TEST (PluginFormats, Lv2BundleLoadsWithTheProductParameters)
     ASSERT_NE (instance, nullptr) << error;
 
     EXPECT_EQ (instance->getName(), "Skorvath 2");
-    expectProductParameters (*instance);
+    expectProductParameters (*instance, false);
     expectItProcesses (*instance);
 }
 

@@ -108,7 +108,10 @@ TEST_F (Jalv, AKnobDraggedInTheEditorIsFollowedByTheHost)
     JalvHost jalv;
     ASSERT_TRUE (jalv.start ({}, true)) << jalv.describe();
     ASSERT_TRUE (jalv.waitUntil ([&] { return jalv.reportedParameterCount() == 21; })) << jalv.describe();
-    ASSERT_TRUE (jalv.waitForDrawnEditor()) << jalv.describe();
+    const bool drawn = jalv.waitForDrawnEditor();
+    jalv.saveScreenshot ("jalv-managed-start");
+    ASSERT_TRUE (drawn) << jalv.describe() << "\nplug-in window " << jalv.pluginWindow().toString()
+                        << ", host window " << jalv.hostWindow().toString();
 
     const auto before = jalv.reportedValue ("p000000").value_or (-1.0f);
     const auto preamp = jalv.reportedValue ("p000001").value_or (-1.0f);
