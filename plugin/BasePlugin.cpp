@@ -27,6 +27,7 @@ BasePlugin::BasePlugin (ParameterManager* manager)
         return;
 
     parameterManager->getUpdatePoller().attach (latencyAnnouncer);
+    parameterManager->getUpdatePoller().attach (allValuesAnnouncer);
     parameterManager->getUpdatePoller().attach (hostValueAnnouncer);
     parameterManager->loadDefinitions();
 
@@ -354,7 +355,7 @@ void BasePlugin::process (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& mi
     } processingThreadSet (processingThread);
 
     if (hostValuesToAnnounce.exchange (0) != 0)
-        tellHostAllValues();
+        allValuesAnnouncer.triggerFromAnyThread();
 
     juce::ScopedNoDenormals noDenormals;
     processCore (blockInfo);

@@ -479,13 +479,18 @@ private:
 
     void announceLatency();
 
-    // Every host parameter's value is told to the host at the start of the next block: after
-    // the start (a format's own parameter listeners attach after the plug-in is made) and after
-    // a state is set, so that hosts show the values the plug-in really has, also those that did
-    // not change. From the audio thread, where the formats take them without a message.
-    void announceAllHostValues() noexcept { hostValuesToAnnounce.exchange (1); }
+    // LV2 hosts learn the plug-in's values only from what it sends in its blocks (JUCE answers
+    // no host's question for them): after the start and after a state is set, the next block
+    // has every host parameter's value told, from the message thread, so that hosts show the
+    // values the plug-in really has, also those that did not change. By then the format's own
+    // listeners are in place, which attach after the plug-in is made. The other formats' hosts
+    // read the values themselves (VST3 from its controller, which JUCE fills from the
+    // processor when it sets up and after each state).
+    void announceAllHostValues() noexcept;
     void tellHostAllValues();
+    friend class AllValuesAnnouncer;
     std::atomic<int> hostValuesToAnnounce{0};
+    AllValuesAnnouncer allValuesAnnouncer{*this};
 
     LatencyAnnouncer latencyAnnouncer{*this};
     HostValueAnnouncer hostValueAnnouncer{*this};

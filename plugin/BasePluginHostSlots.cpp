@@ -246,6 +246,12 @@ void BasePlugin::tellHostParameterChanged (Parameter* parameter)
         hostValueAnnouncer.announce (slot, value);
 }
 
+void BasePlugin::announceAllHostValues() noexcept
+{
+    if (owningProcessor != nullptr && owningProcessor->wrapperType == juce::AudioProcessor::wrapperType_LV2)
+        hostValuesToAnnounce.exchange (1);
+}
+
 void BasePlugin::tellHostAllValues()
 {
     for (int slot = 0; slot < hostSlots.getNumUsed(); ++slot)

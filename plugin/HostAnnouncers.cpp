@@ -10,6 +10,11 @@ void LatencyAnnouncer::handleAsyncUpdate()
         plugin.owningProcessor->setLatencySamples (plugin.getLatencySamples());
 }
 
+void AllValuesAnnouncer::handleAsyncUpdate()
+{
+    plugin.tellHostAllValues();
+}
+
 void HostValueAnnouncer::announce (int slot, float value)
 {
     values[slot].store (value);

@@ -24,6 +24,23 @@ private:
     BasePlugin& plugin;
 };
 
+/** Tells the host every host parameter's value, from the message thread, when a block asked
+    for it (see BasePlugin::announceAllHostValues). */
+class AllValuesAnnouncer : public RealtimeAsyncUpdater
+{
+public:
+    explicit AllValuesAnnouncer (BasePlugin& owner)
+        : plugin (owner)
+    {
+    }
+    ~AllValuesAnnouncer() override { cancelPendingUpdate(); }
+
+    void handleAsyncUpdate() override;
+
+private:
+    BasePlugin& plugin;
+};
+
 /** Tells the host again, from the message thread, of values that the processing changed
     (a MIDI controller's, on the audio thread). The formats pass such a change on from the
     processing, VST3 as an output parameter change, which not every host takes into its

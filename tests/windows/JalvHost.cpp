@@ -250,7 +250,30 @@ void deepestShown (::Display* d, ::Window w, int depth, int& bestDepth, juce::Re
 }
 
 const char* const pluginUri = SKORVATH_LV2_URI;
+
+// The sanitizers' run-time libraries this program runs with.
+juce::String sanitizerRuntimes()
+{
+    juce::StringArray found;
+    for (const auto& line : juce::StringArray::fromLines (juce::File ("/proc/self/maps").loadFileAsString()))
+    {
+        const auto path = line.fromFirstOccurrenceOf ("/", true, false).trim();
+        for (const char* name : {"libasan.so", "libubsan.so", "libtsan.so"})
+            if (path.contains (name) && !found.contains (path))
+                found.add (path);
+    }
+    return found.joinIntoString (":");
+}
 } // namespace
+
+juce::String JalvHost::whyItCannotRun()
+{
+    // A sanitized bundle needs its sanitizer's run-time loaded first, which jalv, built without
+    // one, does not do; with it preloaded jalv.gtk3 does not come up.
+    if (sanitizerRuntimes().isNotEmpty())
+        return "a sanitized build's bundle does not run in jalv";
+    return {};
+}
 
 JalvHost::JalvHost()
     : connection (std::make_unique<XConnection>())

@@ -20,7 +20,8 @@
 // program's environment: the test's HOME and its shared data folder with the skins.
 //
 // withWindowManager starts openbox on the display first, for tests that need a host window
-// managed as on a desktop (keyboard focus, moves).
+// managed as on a desktop (keyboard focus, moves). JACK runs only a few servers on one machine
+// at a time; when its limit is reached, start() fails and describe() shows JACK's words.
 
 #include <atomic>
 #include <functional>
@@ -72,6 +73,9 @@ class JalvHost
 public:
     JalvHost();
     ~JalvHost();
+
+    /** Why this program cannot host its bundle in jalv (a sanitized build), or empty. */
+    static juce::String whyItCannotRun();
 
     /** Starts the server and the host with the plug-in and its editor; the start values are
         set by the host before the first block (jalv's -c), by parameter symbol. False, with

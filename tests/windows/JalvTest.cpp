@@ -64,6 +64,8 @@ protected:
             GTEST_SKIP() << "no shared data folder of the test's own: " << isolationError();
         if (!hasDisplay())
             GTEST_SKIP() << "no display: run under xvfb-run -a";
+        if (const auto reason = JalvHost::whyItCannotRun(); reason.isNotEmpty())
+            GTEST_SKIP() << reason;
         ignoreXErrors();
     }
 

@@ -23,7 +23,7 @@ namespace
 // entered then.
 struct SharedRootIsolation
 {
-    std::string folder, error;
+    std::string folder, error, sharedMemory;
 
     // A user without the right to mount gets it inside a user namespace of its own, in
     // which it is root (where the system allows such namespaces).
@@ -79,10 +79,27 @@ struct SharedRootIsolation
 
         if (!folder.empty())
             std::remove (marker.c_str());
+
+        // JACK keeps its servers' registry and sockets in /dev/shm, and takes only a few servers
+        // per registry: a folder of this program's own there keeps the test hosts' servers apart
+        // from every other run, and from what a run that was killed left behind.
+        char shmPattern[] = "/tmp/skorvath-shm-XXXXXX";
+        if (!folder.empty() && mkdtemp (shmPattern) != nullptr)
+        {
+            if (mount (shmPattern, "/dev/shm", nullptr, MS_BIND, nullptr) == 0)
+                sharedMemory = shmPattern;
+            else
+                rmdir (shmPattern);
+        }
     }
 
     ~SharedRootIsolation()
     {
+        if (!sharedMemory.empty())
+        {
+            umount ("/dev/shm");
+            juce::File (sharedMemory).deleteRecursively();
+        }
         if (!folder.empty())
         {
             umount ("/opt");
