@@ -285,10 +285,10 @@ TEST_F (PluginWindows, AKnobDraggedInTheHostWindowMovesTheHostsParameter)
 
         // Prepared before the window opens, as hosts do: JUCE's LV2 hosting makes the plug-in
         // anew when it is prepared for another block size, and a window open then shows the
-        // instance that went.
+        // instance that went. It plays once the window shows the editor: JUCE's LV2 hosting
+        // does not always draw an editor whose window opens while blocks run (jalv does).
         instance->prepareToPlay (44100.0, 256);
         {
-            const Player player (*instance);
             HostWindow window (*instance);
             ASSERT_NE (window.editor, nullptr);
             ASSERT_TRUE (pumpUntil ([&] { return window.getLocalBounds() == expected; }))
@@ -296,6 +296,7 @@ TEST_F (PluginWindows, AKnobDraggedInTheHostWindowMovesTheHostsParameter)
             ASSERT_TRUE (
                 pumpUntil ([&] { return distinctColours (grabScreen (window.getScreenBounds())) > 64; }))
                 << "the skin is drawn";
+            const Player player (*instance);
 
             const auto before = dynamics->getValue();
             const auto centre = window.getScreenPosition() + knob.getCentre();
