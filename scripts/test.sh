@@ -34,8 +34,9 @@ sanitized_run () {
             *) leaks=1 ;;
         esac
         # Programs that show real windows get a virtual display of their own.
-        # The others are headless by design and never see the desktop's display.
-        display=(env -u DISPLAY)
+        # The others are headless by design and never see a display: DISPLAY names none that
+        # could exist, since without one JUCE takes ":0", which another virtual display may be.
+        display=(env DISPLAY=:)
         case "$folder" in
             windows) display=(xvfb-run -a -s "-screen 0 2560x1600x24") ;;
         esac
