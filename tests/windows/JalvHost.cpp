@@ -153,19 +153,25 @@ void ChildProgram::stop()
 }
 
 //==============================================================================
-namespace
-{
-} // namespace
-
-// One connection for all the host's questions: a test asks many times a second.
+// One connection for all the host's questions: a test asks many times a second. Opened when
+// first needed and again after a failed try: on a loaded machine the display now and then
+// refuses one.
 struct JalvHost::XConnection
 {
-    ::Display* display = XOpenDisplay (nullptr);
+    ::Display* get()
+    {
+        if (display == nullptr)
+            display = XOpenDisplay (nullptr);
+        return display;
+    }
+
     ~XConnection()
     {
         if (display != nullptr)
             XCloseDisplay (display);
     }
+
+    ::Display* display = nullptr;
 };
 
 namespace
@@ -337,19 +343,27 @@ bool JalvHost::start (const std::map<juce::String, float>& startValues, bool wit
     environment.set ("JACK_DEFAULT_SERVER", serverName);
     environment.set ("LV2_PATH", bundle.getParentDirectory().getFullPathName() + ":/usr/lib/lv2");
 
-    if (!jalv.start (arguments, environment, [this] (const juce::String& line) { readLine (line); }))
+    // A loaded display now and then refuses GTK's connection; jalv then ends at once, and a
+    // second start is what a user would do.
+    for (int attempt = 0; attempt < 2; ++attempt)
     {
-        failure = "cannot start jalv.gtk3";
-        return false;
+        if (!jalv.start (arguments, environment, [this] (const juce::String& line) { readLine (line); }))
+        {
+            failure = "cannot start jalv.gtk3";
+            return false;
+        }
+
+        if (waitUntil ([this] { return !pluginWindow().isEmpty() || !jalv.isRunning(); }, 60000) &&
+            jalv.isRunning())
+            return true;
+
+        if (jalv.isRunning() || !jalv.output().contains ("Cannot open display"))
+            break;
+        jalv.stop();
     }
 
-    if (!waitUntil ([this] { return !pluginWindow().isEmpty() || !jalv.isRunning(); }, 60000) ||
-        !jalv.isRunning())
-    {
-        failure = "jalv.gtk3 showed no plug-in window";
-        return false;
-    }
-    return true;
+    failure = "jalv.gtk3 showed no plug-in window";
+    return false;
 }
 
 void JalvHost::stop()
@@ -389,13 +403,13 @@ void JalvHost::readLine (const juce::String& line)
 
 juce::Rectangle<int> JalvHost::hostWindow() const
 {
-    auto& x = *connection;
-    if (x.display == nullptr || jalv.getPid() <= 0)
+    auto* display = connection->get();
+    if (display == nullptr || jalv.getPid() <= 0)
         return {};
     juce::Rectangle<int> biggest;
-    for (auto w : windowsOfProcess (x.display, jalv.getPid()))
+    for (auto w : windowsOfProcess (display, jalv.getPid()))
     {
-        const auto area = onScreen (x.display, w);
+        const auto area = onScreen (display, w);
         if (area.getWidth() * area.getHeight() > biggest.getWidth() * biggest.getHeight())
             biggest = area;
     }
@@ -404,14 +418,14 @@ juce::Rectangle<int> JalvHost::hostWindow() const
 
 juce::Rectangle<int> JalvHost::pluginWindow() const
 {
-    auto& x = *connection;
-    if (x.display == nullptr || jalv.getPid() <= 0)
+    auto* display = connection->get();
+    if (display == nullptr || jalv.getPid() <= 0)
         return {};
     ignoreXErrors();
     int bestDepth = -1;
     juce::Rectangle<int> best;
-    for (auto w : windowsOfProcess (x.display, jalv.getPid()))
-        deepestShown (x.display, w, 0, bestDepth, best);
+    for (auto w : windowsOfProcess (display, jalv.getPid()))
+        deepestShown (display, w, 0, bestDepth, best);
     // The editor is wide; GTK's own small windows (menus) are not it.
     return best.getWidth() >= 400 ? best : juce::Rectangle<int>();
 }
@@ -469,10 +483,43 @@ juce::File JalvHost::saveScreenshot (const juce::String& name) const
     return saveSnapshot (grabDisplay(), name);
 }
 
+namespace
+{
+// Every window of the display with its place and whether it is shown, for failure messages.
+void describeTree (::Display* d, ::Window w, int depth, juce::String& out)
+{
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes (d, w, &attributes) == 0)
+        return;
+    char* name = nullptr;
+    juce::String windowName;
+    if (XFetchName (d, w, &name) != 0 && name != nullptr)
+    {
+        windowName = name;
+        XFree (name);
+    }
+    out << juce::String::repeatedString ("  ", depth) << juce::String::toHexString ((juce::int64)w) << " \""
+        << windowName << "\" pid " << juce::String (windowPid (d, w)) << " " << attributes.width << "x"
+        << attributes.height << "+" << attributes.x << "+" << attributes.y
+        << (attributes.map_state == IsViewable ? " shown" : " hidden") << "\n";
+    if (depth < 6)
+        for (auto child : childrenOf (d, w))
+            describeTree (d, child, depth + 1, out);
+}
+} // namespace
+
 juce::String JalvHost::describe() const
 {
+    juce::String windows ("(no connection to the display)");
+    if (auto* display = connection->get())
+    {
+        windows.clear();
+        describeTree (display, DefaultRootWindow (display), 0, windows);
+    }
+
     return "failure: " + failure + "\n-- jalv.gtk3 (server " + serverName + "):\n" +
            jalv.output().substring (0, 4000) + "\n-- jackd:\n" + server.output().substring (0, 2000) +
-           "\n-- openbox:\n" + windowManager.output().substring (0, 1000);
+           "\n-- openbox:\n" + windowManager.output().substring (0, 1000) + "\n-- windows (jalv's pid " +
+           juce::String (jalv.getPid()) + "):\n" + windows.substring (0, 4000);
 }
 } // namespace windowtest

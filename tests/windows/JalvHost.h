@@ -19,8 +19,9 @@
 // generous limit. Everything it started ends with it. The child programs inherit this
 // program's environment: the test's HOME and its shared data folder with the skins.
 //
-// withWindowManager starts openbox on the display first, for tests that need a host window
-// managed as on a desktop (keyboard focus, moves). JACK runs only a few servers on one machine
+// start() runs openbox on the display first, so that jalv's window is managed as on a desktop
+// (placed, focused, decorated); without a window manager the embedded editor is now and then
+// never shown. withWindowManager false leaves it out. JACK runs only a few servers on one machine
 // at a time; when its limit is reached, start() fails and describe() shows JACK's words.
 
 #include <atomic>
@@ -80,7 +81,7 @@ public:
     /** Starts the server and the host with the plug-in and its editor; the start values are
         set by the host before the first block (jalv's -c), by parameter symbol. False, with
         describe() telling why, when something did not start. */
-    bool start (const std::map<juce::String, float>& startValues = {}, bool withWindowManager = false);
+    bool start (const std::map<juce::String, float>& startValues = {}, bool withWindowManager = true);
     void stop();
 
     /** The plug-in's own window (the editor inside jalv's window), in screen coordinates;

@@ -100,15 +100,15 @@ TEST_F (Jalv, TheHostSeesEveryValueAtTheStartAndItsOwnSettingTakesEffect)
     EXPECT_NEAR (jalv.reportedValue ("p000001").value_or (-1.0f), 0.8f, 1.0e-4f);
 }
 
-// A knob dragged with the mouse in the editor, inside jalv's window managed as on a desktop:
-// the host follows it, and the other values do not move.
+// A knob dragged with the mouse in the editor inside jalv's window: the host follows it, and
+// the other values do not move.
 TEST_F (Jalv, AKnobDraggedInTheEditorIsFollowedByTheHost)
 {
     const auto knob = widgetInDefaultSkin ("DynamicsKnob");
     ASSERT_FALSE (knob.isEmpty());
 
     JalvHost jalv;
-    ASSERT_TRUE (jalv.start ({}, true)) << jalv.describe();
+    ASSERT_TRUE (jalv.start()) << jalv.describe();
     ASSERT_TRUE (jalv.waitUntil ([&] { return jalv.reportedParameterCount() == 21; })) << jalv.describe();
     const bool drawn = jalv.waitForDrawnEditor();
     jalv.saveScreenshot ("jalv-managed-start");
