@@ -14,7 +14,7 @@ packages=(
     # managed as on a desktop.
     libxtst-dev xdotool openbox
     # A real LV2 host for the window tests (jalv.gtk3 on a JACK server with the dummy
-    # driver), the LV2 specification's check of the bundle and lilv's plug-in listing.
+    # driver), LV2's own check of the bundle and lilv's plug-in listing.
     jalv jackd2 sordi lilv-utils
     sox
     # The hosted benchmark's peer plug-in.

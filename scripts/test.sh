@@ -66,7 +66,7 @@ SKORVATH_FUZZ_BUILD_DIR="${build_dir}-fuzz" ./scripts/fuzz.sh 60
 
 ./scripts/build.sh
 
-# The built LV2 bundle against the LV2 specification: from a copy in a folder without the
+# The built LV2 bundle through LV2's own checker (lv2_validate): from a copy in a folder without the
 # blank of its name, which the check would split into two arguments.
 lv2_copy="$(mktemp -d)"
 trap 'rm -rf "$lv2_copy"' EXIT

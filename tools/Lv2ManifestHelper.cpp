@@ -1,5 +1,5 @@
 // Runs JUCE's LV2 manifest program in a home folder of the build's own, then corrects what
-// it writes so that the bundle validates against the LV2 specification and hosts list it
+// it writes so that the bundle passes LV2's own checker (lv2_validate) and hosts list it
 // rightly.
 //
 // The program loads the plug-in at build time to write the bundle's descriptions, and the

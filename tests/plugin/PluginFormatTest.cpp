@@ -246,7 +246,7 @@ TEST (PluginFormats, Lv2DescriptionHoldsTheEmbeddedDefaults)
     }
 }
 
-// The bundle passes the LV2 specification's own check, which reads every description of it
+// The bundle passes LV2's own checker (lv2_validate), which reads every description of it
 // (from a copy in a folder without a blank: the check splits its arguments at blanks), lists
 // the plug-in in the distortion class, and offers no preset without a name.
 TEST (PluginFormats, Lv2BundleValidatesAsADistortionPluginWithoutNamelessPresets)
