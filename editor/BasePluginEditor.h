@@ -96,6 +96,12 @@ public:
     /** Calls hostNotifier unless the host is Ableton Live. */
     void notifyHost();
 
+    /** The period of the refresh timer (meters and displays), which runs only while the
+        editor is visible. */
+    static constexpr int refreshIntervalMs = 25;
+    /** Starts the refresh timer when the editor is visible, stops it when it is not. */
+    void startTimerWhileShown();
+
     /** The host-side window divides the editor's size by the system scale. */
     static bool isSystemScaleApplied() noexcept { return true; }
     float getSystemScale() const noexcept { return systemScale; }

@@ -494,6 +494,8 @@ void BasePlugin::setStateChunk (const void* data, int size)
             loadStateXml (element.get());
 
     ++chunksRead;
+    // The host takes the whole state as it now is, unchanged values included.
+    announceAllHostValues();
 }
 
 //==============================================================================
