@@ -67,12 +67,11 @@ bool EmbeddedSize::tick()
     event.xconfigure.above = None;
     event.xconfigure.override_redirect = own.override_redirect;
     x->xSendEvent (display, window, False, StructureNotifyMask, &event);
-
-    // A host that still has not followed is not watching the window: its window is made large
-    // enough, once, so that the editor is seen.
-    if (++told == toldBeforeGrowingParent)
-        x->xResizeWindow (display, parent, (unsigned)juce::jmax (outer.width, own.width),
-                          (unsigned)juce::jmax (outer.height, own.height));
+    // The same as the parent's watchers get it. It also wakes a host whose library read the
+    // window's creation off the connection during a round trip and waits for more input before
+    // it handles it (JUCE's), so that it starts watching the window.
+    event.xconfigure.event = parent;
+    x->xSendEvent (display, parent, False, SubstructureNotifyMask, &event);
 
     x->xSync (display, False);
     return true;

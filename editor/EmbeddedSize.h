@@ -12,14 +12,15 @@
 
     So each time the editor is shown or changes size, the refresh timer compares the editor's
     window with its parent for a while, at growing intervals; while the parent is smaller, each
-    comparison tells the host the size again with a ConfigureNotify of the editor's own window.
-    The intervals grow because the host may get no turn of its loop for many ticks (one that
-    drives the library's messages from its own idle call gets it back only when they are all
-    done). A host that still has not followed after a few (JUCE's, now and then, under load) is
-    not watching the window at all: then the editor makes the parent as large as itself, once.
-    The first comparison that finds the sizes agreeing ends it, and it does nothing where the
-    editor's window is nobody's child (the Standalone). X11 only; elsewhere it does nothing.
-    Message thread only. */
+    comparison tells the host the size again with the ConfigureNotify events the server sends
+    for a resize: one of the editor's own window and one to the watchers of its parent. The
+    latter also wakes a host whose library read the window's creation off its connection during
+    a round trip and handles it only when more input arrives (JUCE's, often under load), so that
+    it starts watching the window. The intervals grow because the host may get no turn of its
+    loop for many ticks (one that drives the library's messages from its own idle call gets it
+    back only when they are all done). The first comparison that finds the sizes agreeing ends
+    it, and it does nothing where the editor's window is nobody's child (the Standalone). X11
+    only; elsewhere it does nothing. Message thread only. */
 class EmbeddedSize
 {
 public:
@@ -32,7 +33,6 @@ public:
         ticksLeft = embedded ? ticksPerChange : 0;
         ticksToNextCheck = 1;
         interval = 1;
-        told = 0;
     }
     bool isArmed() const noexcept { return ticksLeft > 0; }
 
@@ -43,8 +43,6 @@ public:
     static constexpr int ticksPerChange = 400;
     /** The longest interval between two comparisons, in ticks. */
     static constexpr int longestInterval = 16;
-    /** How often the host is told before the editor makes the host's window large enough. */
-    static constexpr int toldBeforeGrowingParent = 5;
 
 private:
     juce::Component& editor;
@@ -52,7 +50,6 @@ private:
     int ticksLeft = 0;
     int ticksToNextCheck = 0;
     int interval = 1;
-    int told = 0;
 
     JUCE_DECLARE_NON_COPYABLE (EmbeddedSize)
 };

@@ -17,6 +17,8 @@ struct ForeignHost
             return;
         window = XCreateSimpleWindow (display, DefaultRootWindow (display), 0, 0, (unsigned)width,
                                       (unsigned)height, 0, 0, 0);
+        // As an embedding host watches its own window for the plug-in's window being made.
+        XSelectInput (display, window, SubstructureNotifyMask);
         XMapWindow (display, window);
         XSync (display, False);
     }
@@ -43,20 +45,29 @@ struct ForeignHost
         XSync (display, False);
     }
 
-    // Every ConfigureNotify of the child that reached this host so far, in order.
-    std::vector<juce::Rectangle<int>> toldSizes (::Window child)
+    // Every ConfigureNotify of the child that reached this host so far, in order: through the
+    // child's own events, and through its own window's (a resize of the child reaches both).
+    std::vector<juce::Rectangle<int>> toldSizes (::Window child) { return collect (child).told; }
+    std::vector<juce::Rectangle<int>> toldAsParent (::Window child) { return collect (child).toldParent; }
+
+    ForeignHost& collect (::Window child)
     {
         // What the checks sent is at the server when they return; the round trip brings it here.
         XSync (display, False);
         XEvent e;
-        while (XCheckTypedWindowEvent (display, child, ConfigureNotify, &e))
-            told.push_back ({e.xconfigure.width, e.xconfigure.height});
-        return told;
+        while (XCheckTypedEvent (display, ConfigureNotify, &e))
+        {
+            if (e.xconfigure.window != child)
+                continue;
+            auto& list = e.xconfigure.event == child ? told : toldParent;
+            list.push_back ({e.xconfigure.width, e.xconfigure.height});
+        }
+        return *this;
     }
 
     ::Display* display = nullptr;
     ::Window window = 0;
-    std::vector<juce::Rectangle<int>> told;
+    std::vector<juce::Rectangle<int>> told, toldParent;
 };
 
 // The editor's window, a child of the host's window (or a top-level one without it).
@@ -104,6 +115,7 @@ TEST_F (EmbeddedSizeTest, AHostThatWatchesTooLateHearsTheEditorsSize)
 
     host.watch (child);
     EXPECT_TRUE (host.toldSizes (child).empty()) << "the resize came before the host watched";
+    host.toldParent.clear();
 
     EmbeddedSize size (editor, true);
     size.arm();
@@ -111,6 +123,9 @@ TEST_F (EmbeddedSizeTest, AHostThatWatchesTooLateHearsTheEditorsSize)
     const auto told = host.toldSizes (child);
     ASSERT_EQ (told.size(), 1u);
     EXPECT_EQ (told.front(), juce::Rectangle<int> (300, 200));
+    // Also as a resize reaches the watchers of the parent: one that has not handled the window's
+    // creation yet is woken by it.
+    EXPECT_EQ (host.toldAsParent (child), told);
 
     // The host follows: its window takes the editor's size, and nothing more is sent.
     XResizeWindow (host.display, host.window, 300, 200);
@@ -121,38 +136,9 @@ TEST_F (EmbeddedSizeTest, AHostThatWatchesTooLateHearsTheEditorsSize)
     EXPECT_EQ (host.toldSizes (child).size(), 1u);
 }
 
-// A host that never follows is told a few times; then its window is made as large as the editor,
-// once, and the comparisons end.
-TEST_F (EmbeddedSizeTest, AHostThatNeverFollowsGetsItsWindowGrownOnce)
-{
-    ForeignHost host (1, 1);
-    ASSERT_NE (host.display, nullptr);
-    EditorWindow editor (&host, 300, 200);
-    const auto child = editor.handle();
-    ASSERT_TRUE (
-        windowtest::pumpUntil ([&] { return host.sizeOf (child) == juce::Rectangle<int> (300, 200); }));
-    host.watch (child);
-
-    EmbeddedSize size (editor, true);
-    size.arm();
-    int sent = 0;
-    for (int i = 0; i < EmbeddedSize::ticksPerChange && size.isArmed(); ++i)
-    {
-        sent += size.tick() ? 1 : 0;
-        if (sent < EmbeddedSize::toldBeforeGrowingParent)
-        {
-            EXPECT_EQ (host.sizeOf (host.window), juce::Rectangle<int> (1, 1)) << "told " << sent;
-        }
-    }
-    EXPECT_EQ (sent, EmbeddedSize::toldBeforeGrowingParent);
-    EXPECT_EQ (host.sizeOf (host.window), juce::Rectangle<int> (300, 200));
-    EXPECT_FALSE (size.isArmed()) << "the next comparison found the sizes agreeing";
-    EXPECT_EQ ((int)host.toldSizes (child).size(), sent);
-}
-
-// A host that shrinks its window back each time is told a bounded number of times per change of
-// the editor, at growing intervals.
-TEST_F (EmbeddedSizeTest, AHostThatShrinksItsWindowBackIsToldABoundedNumberOfTimes)
+// A host that never follows is told a bounded number of times per change of the editor, at
+// growing intervals.
+TEST_F (EmbeddedSizeTest, AHostThatNeverFollowsIsToldABoundedNumberOfTimes)
 {
     ForeignHost host (1, 1);
     ASSERT_NE (host.display, nullptr);
@@ -169,11 +155,9 @@ TEST_F (EmbeddedSizeTest, AHostThatShrinksItsWindowBackIsToldABoundedNumberOfTim
     {
         if (size.tick())
             sentAt.push_back (i);
-        XResizeWindow (host.display, host.window, 1, 1);
-        XSync (host.display, False);
     }
     EXPECT_FALSE (size.isArmed());
-    ASSERT_GT (sentAt.size(), (size_t)EmbeddedSize::toldBeforeGrowingParent);
+    ASSERT_GT (sentAt.size(), 2u) << "told again while the host does not follow";
     EXPECT_LT (sentAt.back(), EmbeddedSize::ticksPerChange);
     EXPECT_LE ((int)sentAt.size(), EmbeddedSize::ticksPerChange / EmbeddedSize::longestInterval + 8)
         << "at growing intervals, not on every tick";
