@@ -15,6 +15,14 @@ bool liesInContentType (const BasePlugin& plugin, int id, int contentType)
     return plugin.getContentTypeRanges (contentType).contains (id);
 }
 
+// A plug-in format whose host embeds the editor's window; not the Standalone nor a program of ours.
+bool isLoadedIntoHost()
+{
+    const auto format = juce::PluginHostType::getPluginLoadedAs();
+    return format != juce::AudioProcessor::wrapperType_Standalone &&
+           format != juce::AudioProcessor::wrapperType_Undefined;
+}
+
 bool isCommandParameter (int id)
 {
     return id == CommonParameterId::about || PresetAction::forCommandParameter (id) != 0;
@@ -27,6 +35,7 @@ BasePluginEditor::BasePluginEditor (BasePlugin& pluginObject)
     , plugin (pluginObject)
     , parameterManager (pluginObject.parameterManager.get())
     , hostType ((int)juce::PluginHostType().type)
+    , embeddedSize (*this, isLoadedIntoHost())
 {
     tooltipWindow.setOpaque (false);
     setLookAndFeel (&lookAndFeel);
@@ -140,6 +149,8 @@ void BasePluginEditor::performDeferredCommands()
 
 void BasePluginEditor::timerCallback()
 {
+    embeddedSize.tick();
+
     if (skinLoader.isStarted())
         return;
 
@@ -148,6 +159,8 @@ void BasePluginEditor::timerCallback()
 
 void BasePluginEditor::visibilityChanged()
 {
+    if (isVisible())
+        embeddedSize.arm();
     startTimerWhileShown();
     refreshGui (isVisible());
 }
@@ -163,6 +176,7 @@ void BasePluginEditor::startTimerWhileShown()
 
 void BasePluginEditor::resized()
 {
+    embeddedSize.arm();
     repaint();
 }
 

@@ -9,6 +9,7 @@
 
 #include "content/Preset.h"
 #include "lookandfeel/FrontWindow.h"
+#include "editor/EmbeddedSize.h"
 #include "editor/ParameterPopup.h"
 #include "editor/PresetBar.h"
 #include "lookandfeel/ScaledGUI.h"
@@ -394,6 +395,8 @@ private:
     std::vector<int> deferredCommands;
     std::unique_ptr<juce::FileChooser> fileChooser;
     std::unique_ptr<ScaledGUI::PopupMenuTargetComponent> menuTarget;
+    /** Tells a host that embeds the editor's window its size until the host's window has it. */
+    EmbeddedSize embeddedSize;
     DefaultLookAndFeel lookAndFeel;
     // Last: its thread is stopped before anything it may touch goes.
     SkinLoader skinLoader{*this, *this};

@@ -43,6 +43,16 @@ double meanBrightness (const juce::Image& image)
     return sum / juce::jmax (1, n);
 }
 
+// The share of the picture, on a grid, that is pure black: not drawn by the editor.
+double undrawnShare (const juce::Image& image)
+{
+    int black = 0, n = 0;
+    for (int y = 0; y < image.getHeight(); y += 4)
+        for (int x = 0; x < image.getWidth(); x += 4, ++n)
+            black += image.getPixelAt (x, y).getARGB() == 0xff000000 ? 1 : 0;
+    return (double)black / juce::jmax (1, n);
+}
+
 class PluginWindows : public ::testing::Test
 {
 protected:
@@ -87,12 +97,15 @@ Shown show (juce::AudioPluginInstance& instance, juce::Rectangle<int> wanted, co
 
     Shown shown;
     shown.size = window.getLocalBounds();
-    // Drawn once the bundle's own message loop painted it: a picture of many colours.
+    // Drawn once the bundle's own message loop painted all of it: a picture of many colours with
+    // no part left black (no skin has pure black; a window just uncovered, or one whose new skin
+    // is still loading into a larger size, has).
     pumpUntil (
         [&]
         {
             shown.screen = grabScreen (window.getScreenBounds());
-            return shown.screen.isValid() && distinctColours (shown.screen) > 64;
+            return shown.screen.isValid() && distinctColours (shown.screen) > 64 &&
+                   undrawnShare (shown.screen) < 0.01;
         });
     if (shown.screen.isValid())
         saveSnapshot (shown.screen, snapshot);
@@ -173,6 +186,7 @@ TEST_F (PluginWindows, BothFormatsOpenWithTheInstalledDefaultSkinAtItsSize)
         EXPECT_EQ (shown.size.getHeight(), expected.getHeight());
         ASSERT_TRUE (shown.screen.isValid());
         EXPECT_GT (distinctColours (shown.screen), 64) << "the skin is drawn, not an empty window";
+        EXPECT_LT (undrawnShare (shown.screen), 0.01) << "all of it";
     }
 }
 
@@ -218,6 +232,7 @@ TEST_F (PluginWindows, AProjectsSkinReopensInThatSkinOrTheDefault)
             EXPECT_EQ (shown.size, expected) << "the size of " << c.shown.toString();
             ASSERT_TRUE (shown.screen.isValid());
             EXPECT_GT (distinctColours (shown.screen), 64) << "never an empty editor";
+            EXPECT_LT (undrawnShare (shown.screen), 0.01) << "never a part of one";
             brightness[c.shown.theme] = meanBrightness (shown.screen);
         }
     }
