@@ -242,7 +242,38 @@ void OutputStage::mixAndFollowLevels (const Chunk& chunk, float* outL, float* ou
             const float* sideR = lines.readPiece (sideRight, at, Q0);
             const float* dryL = lines.readPiece (CoreBuffers::dryLeft, at, dryDelay);
             const float* dryR = lines.readPiece (dryRight, at, dryDelay);
-            for (int k = 0; k < count; ++k)
+            // The chains' steps for one sample, its two channels' outputs in the low lanes.
+            const auto follow = [&] (__m128 y)
+            {
+                clip = _mm_sub_ps (clip, _mm_mul_ps (_mm_sub_ps (clip, clipGoal), clipStep));
+                peaks = _mm_mul_ps (_mm_max_ps (peaks, meters.getMeterPositions (_mm_cvtps_pd (y))), fall);
+            };
+            int k = 0;
+            for (; k + 4 <= count; k += 4)
+            {
+                // mixRun's four-sample step for each channel
+                const int i = first + k;
+                const __m128 dl = _mm_loadu_ps (dryL + k), dr = _mm_loadu_ps (dryR + k);
+                const __m128 w = _mm_loadu_ps (wet + i), g = _mm_loadu_ps (gain + i);
+                const __m128 ml = _mm_add_ps (
+                    dl,
+                    _mm_mul_ps (
+                        _mm_sub_ps (_mm_add_ps (_mm_loadu_ps (postL + i), _mm_loadu_ps (sideL + k)), dl), w));
+                const __m128 mr = _mm_add_ps (
+                    dr,
+                    _mm_mul_ps (
+                        _mm_sub_ps (_mm_add_ps (_mm_loadu_ps (postR + i), _mm_loadu_ps (sideR + k)), dr), w));
+                const __m128 yl = _mm_mul_ps (ml, g), yr = _mm_mul_ps (mr, g);
+                _mm_storeu_ps (outL + i, yl);
+                if constexpr (Stereo)
+                    _mm_storeu_ps (outR + i, yr);
+                const __m128 early = _mm_unpacklo_ps (yl, yr), late = _mm_unpackhi_ps (yl, yr);
+                follow (early);
+                follow (_mm_movehl_ps (early, early));
+                follow (late);
+                follow (_mm_movehl_ps (late, late));
+            }
+            for (; k < count; ++k)
             {
                 const int i = first + k;
                 const __m128 d = _mm_unpacklo_ps (_mm_load_ss (dryL + k), _mm_load_ss (dryR + k));
@@ -254,8 +285,7 @@ void OutputStage::mixAndFollowLevels (const Chunk& chunk, float* outL, float* ou
                 _mm_store_ss (outL + i, y);
                 if constexpr (Stereo)
                     _mm_store_ss (outR + i, _mm_shuffle_ps (y, y, _MM_SHUFFLE (1, 1, 1, 1)));
-                clip = _mm_sub_ps (clip, _mm_mul_ps (_mm_sub_ps (clip, clipGoal), clipStep));
-                peaks = _mm_mul_ps (_mm_max_ps (peaks, meters.getMeterPositions (_mm_cvtps_pd (y))), fall);
+                follow (y);
             }
         });
     alignas (16) float values[4];
