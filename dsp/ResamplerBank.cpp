@@ -597,12 +597,13 @@ pairWindowIn (Vec8 first, const float* pairs, const Vec8* coeffs) noexcept
     return even + odd;
 }
 
-// At 4x four samples' windows fill one 512-bit register, four phases each. Over a run the
-// values (the interpolator's, each four times over) or rows (the decimator's) sit in one
-// line, older ones first, so that one load gives a tap of four consecutive windows: tap
-// j >= 1 of window s reads entry j - 1 + s. Each window is summed as in the single-sample
-// form: its newest value starts the even sum, then odd and even taps alternate.
-constexpr int quadTaps = 16, quadRun = 64;
+// At 4x four samples' windows fill one 512-bit register, four phases each. The values (the
+// interpolator's, each four times over) or rows (the decimator's) sit in one line, older
+// ones first, so that one load gives a tap of four consecutive windows: tap j >= 1 of
+// window s reads entry j - 1 + s. Each window is summed as in the single-sample form: its
+// newest value starts the even sum, then odd and even taps alternate. The interpolator
+// takes sixteen samples at a time where it can, one phase per register.
+constexpr int quadTaps = 16;
 
 __attribute__ ((target ("avx512f,avx512vl"), always_inline)) inline Vec16 load16 (const float* p) noexcept
 {
@@ -634,6 +635,88 @@ quadWindows (const float* const* line, const Vec16* coeffs, Vec16* out) noexcept
     }
 }
 
+// Tap j (>= 1) of sixteenWindows into its even or odd sums.
+__attribute__ ((target ("avx512f,avx512vl"), always_inline)) inline void
+sixteenWindowsTap (const float* const* raw, const float* taps, int j, Vec16 (&sums)[2][4]) noexcept
+{
+    const Vec16 v[2] = {load16 (raw[0] + j - 1), load16 (raw[1] + j - 1)};
+    for (int p = 0; p < 4; ++p)
+    {
+        const Vec16 coefficient = (Vec16)_mm512_set1_ps (taps[4 * j + p]);
+        for (int c = 0; c < 2; ++c)
+            sums[c][p] += v[c] * coefficient;
+    }
+}
+
+// The windows of sixteen consecutive samples of both channels, one phase per register:
+// raw[c] holds the quadTaps - 1 values before the first new one, then the sixteen new ones,
+// so that one load gives a tap of sixteen windows and each coefficient, loaded once, serves
+// both channels. Each lane adds its taps in the single-sample form's order. The phases are
+// stored interleaved, as the sub-samples are laid out.
+// Not inlined: in the caller's loop the compiler would keep the coefficients' broadcasts in
+// registers across it and load the lines again for each use instead.
+__attribute__ ((target ("avx512f,avx512vl"), noinline)) void
+sixteenWindows (const float* const* raw, const float* taps, float* const* out) noexcept
+{
+    Vec16 even[2][4], odd[2][4];
+    for (int c = 0; c < 2; ++c)
+    {
+        const Vec16 newest = load16 (raw[c] + quadTaps - 1);
+        for (int p = 0; p < 4; ++p)
+        {
+            even[c][p] = newest * (Vec16)_mm512_set1_ps (taps[p]);
+            odd[c][p] = Vec16{};
+        }
+    }
+    // A loop (unrolled, the compiler loads everything up front and spills it): an odd tap
+    // and the even one after it per step, then the last, odd, tap.
+    int j = 1;
+#pragma GCC unroll 1
+    for (; j + 1 < quadTaps; j += 2)
+    {
+        sixteenWindowsTap (raw, taps, j, odd);
+        sixteenWindowsTap (raw, taps, j + 1, even);
+    }
+    sixteenWindowsTap (raw, taps, j, odd);
+    for (int c = 0; c < 2; ++c)
+    {
+        Vec16 a[4];
+        for (int p = 0; p < 4; ++p)
+            a[p] = even[c][p] + odd[c][p];
+        // Phase-major to sample-major: within each 128-bit lane, then across them.
+        const Vec16 t0 =
+            __builtin_shufflevector (a[0], a[1], 0, 16, 1, 17, 4, 20, 5, 21, 8, 24, 9, 25, 12, 28, 13, 29);
+        const Vec16 t1 =
+            __builtin_shufflevector (a[0], a[1], 2, 18, 3, 19, 6, 22, 7, 23, 10, 26, 11, 27, 14, 30, 15, 31);
+        const Vec16 t2 =
+            __builtin_shufflevector (a[2], a[3], 0, 16, 1, 17, 4, 20, 5, 21, 8, 24, 9, 25, 12, 28, 13, 29);
+        const Vec16 t3 =
+            __builtin_shufflevector (a[2], a[3], 2, 18, 3, 19, 6, 22, 7, 23, 10, 26, 11, 27, 14, 30, 15, 31);
+        // u_m holds in 128-bit lane l sample 4 l + m's four phases.
+        const Vec16 u0 =
+            __builtin_shufflevector (t0, t2, 0, 1, 16, 17, 4, 5, 20, 21, 8, 9, 24, 25, 12, 13, 28, 29);
+        const Vec16 u1 =
+            __builtin_shufflevector (t0, t2, 2, 3, 18, 19, 6, 7, 22, 23, 10, 11, 26, 27, 14, 15, 30, 31);
+        const Vec16 u2 =
+            __builtin_shufflevector (t1, t3, 0, 1, 16, 17, 4, 5, 20, 21, 8, 9, 24, 25, 12, 13, 28, 29);
+        const Vec16 u3 =
+            __builtin_shufflevector (t1, t3, 2, 3, 18, 19, 6, 7, 22, 23, 10, 11, 26, 27, 14, 15, 30, 31);
+        const Vec16 v0 =
+            __builtin_shufflevector (u0, u1, 0, 1, 2, 3, 4, 5, 6, 7, 16, 17, 18, 19, 20, 21, 22, 23);
+        const Vec16 v1 =
+            __builtin_shufflevector (u0, u1, 8, 9, 10, 11, 12, 13, 14, 15, 24, 25, 26, 27, 28, 29, 30, 31);
+        const Vec16 v2 =
+            __builtin_shufflevector (u2, u3, 0, 1, 2, 3, 4, 5, 6, 7, 16, 17, 18, 19, 20, 21, 22, 23);
+        const Vec16 v3 =
+            __builtin_shufflevector (u2, u3, 8, 9, 10, 11, 12, 13, 14, 15, 24, 25, 26, 27, 28, 29, 30, 31);
+        Vec16Unaligned* to = reinterpret_cast<Vec16Unaligned*> (out[c]);
+        to[0] = __builtin_shufflevector (v0, v2, 0, 1, 2, 3, 8, 9, 10, 11, 16, 17, 18, 19, 24, 25, 26, 27);
+        to[1] = __builtin_shufflevector (v0, v2, 4, 5, 6, 7, 12, 13, 14, 15, 20, 21, 22, 23, 28, 29, 30, 31);
+        to[2] = __builtin_shufflevector (v1, v3, 0, 1, 2, 3, 8, 9, 10, 11, 16, 17, 18, 19, 24, 25, 26, 27);
+        to[3] = __builtin_shufflevector (v1, v3, 4, 5, 6, 7, 12, 13, 14, 15, 20, 21, 22, 23, 28, 29, 30, 31);
+    }
+}
+
 // Each tap's four phases, four times over.
 __attribute__ ((target ("avx512f,avx512vl"), always_inline)) inline void
 loadQuadCoefficients (const float* taps, Vec16* coeffs) noexcept
@@ -653,44 +736,63 @@ ResamplerBank::interpolateQuads (ResamplerBank& left, ResamplerBank& right, cons
     ResamplerBank* banks[2] = {&left, &right};
     const float* x[2] = {xL, xR};
     float* sub[2] = {subL, subR};
-    Vec16 coeffs[quadTaps];
-    loadQuadCoefficients (left.interpolationTaps.data(), coeffs);
-    alignas (64) float lines[2][4 * (quadTaps - 1 + quadRun)];
-    for (int start = 0; start < count; start += quadRun)
+    // The first sixteen windows read the older values, then the first new ones, which go
+    // into a line of their own; every later window reads the new values where they are
+    // (a line written just before it is read back would wait for its stores).
+    const float* older[2];
+    float first[2][quadTaps - 1 + 16];
+    for (int c = 0; c < 2; ++c)
     {
-        const int n = std::min (quadRun, count - start);
+        ResamplerBank& b = *banks[c];
+        older[c] = b.inputRing.view().from (0, b.writeIndex) + 1;
+        std::copy (older[c], older[c] + quadTaps - 1, first[c]);
+        std::copy (x[c], x[c] + std::min (count, 16), first[c] + quadTaps - 1);
+    }
+    int s = 0;
+    for (; s + 16 <= count; s += 16)
+    {
+        const float* from[2] = {s == 0 ? first[0] : x[0] + s - (quadTaps - 1),
+                                s == 0 ? first[1] : x[1] + s - (quadTaps - 1)};
+        float* to[2] = {sub[0] + 4 * s, sub[1] + 4 * s};
+        sixteenWindows (from, left.interpolationTaps.data(), to);
+    }
+    if (s < count)
+    {
+        // The last groups of four (three at most), from their entries: each value four
+        // times over, value k of the older ones then the new ones at entry k - s.
+        Vec16 coeffs[quadTaps];
+        loadQuadCoefficients (left.interpolationTaps.data(), coeffs);
+        alignas (64) float lines[2][4 * (quadTaps - 1 + 12)];
+        const int rest = count - s;
         for (int c = 0; c < 2; ++c)
+            for (int e = 0; e < quadTaps - 1 + rest; ++e)
+            {
+                const int k = s + e;
+                storeVec4 (lines[c] + 4 * e,
+                           splatVec4 (k < quadTaps - 1 ? older[c][k] : x[c][k - (quadTaps - 1)]));
+            }
+        for (int g = 0; g < rest; g += 4)
         {
-            // The older values, then the run's, each four times over.
-            ResamplerBank& b = *banks[c];
-            const float* older = b.inputRing.view().from (0, b.writeIndex) + 1;
-            for (int k = 0; k < quadTaps - 1; ++k)
-                storeVec4 (lines[c] + 4 * k, splatVec4 (older[k]));
-            for (int k = 0; k < n; ++k)
-                storeVec4 (lines[c] + 4 * (quadTaps - 1 + k), splatVec4 (x[c][start + k]));
-        }
-        for (int s = 0; s < n; s += 4)
-        {
-            const float* line[2] = {lines[0] + 4 * s, lines[1] + 4 * s};
+            const float* line[2] = {lines[0] + 4 * g, lines[1] + 4 * g};
             Vec16 out[2];
             quadWindows (line, coeffs, out);
             for (int c = 0; c < 2; ++c)
-                *reinterpret_cast<Vec16Unaligned*> (sub[c] + 4 * (start + s)) = out[c];
+                *reinterpret_cast<Vec16Unaligned*> (sub[c] + 4 * (s + g)) = out[c];
         }
-        for (int c = 0; c < 2; ++c)
+    }
+    for (int c = 0; c < 2; ++c)
+    {
+        // The ring keeps the last quadTaps values.
+        ResamplerBank& b = *banks[c];
+        const MirroredLine<1>::View ring = b.inputRing.view();
+        const int from = std::max (0, count - quadTaps);
+        int w = ring.advance (b.writeIndex, from);
+        for (int k = from; k < count; ++k)
         {
-            // The ring keeps the last quadTaps values.
-            ResamplerBank& b = *banks[c];
-            const MirroredLine<1>::View ring = b.inputRing.view();
-            const int first = std::max (0, n - quadTaps);
-            int w = ring.advance (b.writeIndex, first);
-            for (int k = first; k < n; ++k)
-            {
-                ring.write (0, w, x[c][start + k]);
-                w = ring.next (w);
-            }
-            b.writeIndex = w;
+            ring.write (0, w, x[c][k]);
+            w = ring.next (w);
         }
+        b.writeIndex = w;
     }
     for (auto* b : banks)
         b->inputPairsStale = true;
@@ -706,58 +808,55 @@ ResamplerBank::decimateQuads (ResamplerBank& left, ResamplerBank& right, const f
     Vec16 coeffs[quadTaps];
     loadQuadCoefficients (left.decimationTaps.data(), coeffs);
     const float inverse = left.inverseFactor;
-    alignas (64) float lines[2][4 * (quadTaps - 1 + quadRun)];
-    for (int start = 0; start < count; start += quadRun)
+    // The older rows, then as many new ones as the windows reach that still read older
+    // ones, in a line of their own; the later windows read the new rows where they are (a
+    // line written just before it is read back waits for its stores, so it is written once).
+    alignas (64) float lines[2][4 * (2 * quadTaps + 2)];
+    const int copied = std::min (count, quadTaps - 1 + 3);
+    for (int c = 0; c < 2; ++c)
     {
-        const int n = std::min (quadRun, count - start);
-        // The older rows, then as many of the run's as the windows reach that still read
-        // older ones; the later windows read the run's rows where they are.
-        const int copied = std::min (n, quadTaps - 1 + 3);
+        const ResamplerBank& b = *banks[c];
+        const float* older = b.shapedRings.data() + 4 * (b.decimationIndex + 1);
+        for (int k = 0; k < quadTaps - 1; ++k)
+            storeVec4 (lines[c] + 4 * k, loadVec4 (older + 4 * k));
+        for (int k = 0; k < copied; ++k)
+            storeVec4 (lines[c] + 4 * (quadTaps - 1 + k), loadVec4 (in[c] + 4 * k));
+    }
+    for (int s = 0; s < count; s += 4)
+    {
+        const bool inRun = s >= quadTaps - 1;
+        const float* line[2] = {inRun ? in[0] + 4 * (s - (quadTaps - 1)) : lines[0] + 4 * s,
+                                inRun ? in[1] + 4 * (s - (quadTaps - 1)) : lines[1] + 4 * s};
+        Vec16 sums[2];
+        quadWindows (line, coeffs, sums);
         for (int c = 0; c < 2; ++c)
         {
-            const ResamplerBank& b = *banks[c];
-            const float* older = b.shapedRings.data() + 4 * (b.decimationIndex + 1);
-            for (int k = 0; k < quadTaps - 1; ++k)
-                storeVec4 (lines[c] + 4 * k, loadVec4 (older + 4 * k));
-            for (int k = 0; k < copied; ++k)
-                storeVec4 (lines[c] + 4 * (quadTaps - 1 + k), loadVec4 (in[c] + 4 * (start + k)));
+            // Each window's four phases, (p0 + p1) + (p2 + p3), as the single-sample form
+            // adds them.
+            const Vec16 t = sums[c];
+            const Vec16 pairs =
+                t + __builtin_shufflevector (t, t, 1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14);
+            const Vec16 totals = pairs + __builtin_shufflevector (pairs, pairs, 2, 3, 0, 1, 6, 7, 4, 5, 10,
+                                                                  11, 8, 9, 14, 15, 12, 13);
+            const Vec4 four{totals[0], totals[4], totals[8], totals[12]};
+            storeVec4 (y[c] + s, four * inverse);
         }
-        for (int s = 0; s < n; s += 4)
+    }
+    for (int c = 0; c < 2; ++c)
+    {
+        // The ring keeps the last quadTaps rows.
+        ResamplerBank& b = *banks[c];
+        float* rows = b.shapedRings.data();
+        const int from = std::max (0, count - quadTaps);
+        int d = (b.decimationIndex + from) % quadTaps;
+        for (int k = from; k < count; ++k)
         {
-            const bool inRun = s >= quadTaps - 1;
-            const float* line[2] = {inRun ? in[0] + 4 * (start + s - (quadTaps - 1)) : lines[0] + 4 * s,
-                                    inRun ? in[1] + 4 * (start + s - (quadTaps - 1)) : lines[1] + 4 * s};
-            Vec16 sums[2];
-            quadWindows (line, coeffs, sums);
-            for (int c = 0; c < 2; ++c)
-            {
-                // Each window's four phases, (p0 + p1) + (p2 + p3), as the single-sample form
-                // adds them.
-                const Vec16 t = sums[c];
-                const Vec16 pairs =
-                    t + __builtin_shufflevector (t, t, 1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14);
-                const Vec16 totals = pairs + __builtin_shufflevector (pairs, pairs, 2, 3, 0, 1, 6, 7, 4, 5,
-                                                                      10, 11, 8, 9, 14, 15, 12, 13);
-                const Vec4 four{totals[0], totals[4], totals[8], totals[12]};
-                storeVec4 (y[c] + start + s, four * inverse);
-            }
+            const Vec4 row = loadVec4 (in[c] + 4 * k);
+            storeVec4 (rows + 4 * d, row);
+            storeVec4 (rows + 4 * (d + quadTaps), row);
+            d = nextRingPosition (d, quadTaps);
         }
-        for (int c = 0; c < 2; ++c)
-        {
-            // The ring keeps the last quadTaps rows.
-            ResamplerBank& b = *banks[c];
-            float* rows = b.shapedRings.data();
-            const int first = std::max (0, n - quadTaps);
-            int d = (b.decimationIndex + first) % quadTaps;
-            for (int k = first; k < n; ++k)
-            {
-                const Vec4 row = loadVec4 (in[c] + 4 * (start + k));
-                storeVec4 (rows + 4 * d, row);
-                storeVec4 (rows + 4 * (d + quadTaps), row);
-                d = nextRingPosition (d, quadTaps);
-            }
-            b.decimationIndex = d;
-        }
+        b.decimationIndex = d;
     }
     for (auto* b : banks)
         b->rowPairsStale = true;

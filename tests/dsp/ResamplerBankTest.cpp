@@ -38,6 +38,8 @@ TEST (ResamplerBank, StereoRunsMatchTheSingleSampleForm)
         {"every ring position", 16, repeated (5, 33)},
         {"every ring position", 8, repeated (5, 17)},
         {"every ring position", 4, repeated (5, 17)},
+        // Runs that take sixteen samples at a time, then four, from every ring position.
+        {"sixteen at a time from every ring position", 4, repeated (37, 17)},
         {"long runs", 16, {256, 255, 7, 130, 33}},
         {"long runs", 8, {256, 255, 7, 130, 33}},
         {"long runs", 4, {256, 255, 7, 130, 33, 68, 64}},
