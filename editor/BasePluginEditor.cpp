@@ -148,7 +148,17 @@ void BasePluginEditor::timerCallback()
 
 void BasePluginEditor::visibilityChanged()
 {
+    startTimerWhileShown();
     refreshGui (isVisible());
+}
+
+void BasePluginEditor::startTimerWhileShown()
+{
+    // Many instances play a whole song with their editors closed: they cost nothing then.
+    if (!isVisible())
+        stopTimer();
+    else if (!isTimerRunning())
+        startTimer (refreshIntervalMs);
 }
 
 void BasePluginEditor::resized()

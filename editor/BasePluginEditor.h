@@ -96,6 +96,12 @@ public:
     /** Calls hostNotifier unless the host is Ableton Live. */
     void notifyHost();
 
+    /** The period of the refresh timer (meters and displays), which runs only while the
+        editor is visible. */
+    static constexpr int refreshIntervalMs = 25;
+    /** Starts the refresh timer when the editor is visible, stops it when it is not. */
+    void startTimerWhileShown();
+
     /** The host-side window divides the editor's size by the system scale. */
     static bool isSystemScaleApplied() noexcept { return true; }
     float getSystemScale() const noexcept { return systemScale; }
@@ -225,9 +231,16 @@ public:
     ParameterTooltip* getValueTooltip() const noexcept { return valueTooltip.get(); }
     AboutWindow* getAboutWindow() const noexcept { return aboutWindow.get(); }
 
-    /** The preset browser (one for every content type); null for a plug-in without presets. */
+    /** The preset browser (one for every content type), made when it is first asked for, so
+        that a new instance never pays for the user's library; null for a plug-in without
+        presets. */
     virtual ContentBrowser* getContentBrowser (int contentIndex);
+    /** The browser once it has been made; null before. */
+    ContentBrowser* findContentBrowser (int contentIndex) const;
     void createGenericPresetBrowser();
+    /** The browser was just made (and given the state read before): a product places it and
+        sets its hooks here. */
+    virtual void browserCreated (ContentBrowser&) {}
     /** The sound captured when the browser opened; empty while it is closed. */
     const Preset& getPresetSnapshot() const noexcept { return presetSnapshot; }
 
@@ -314,6 +327,9 @@ protected:
     std::unique_ptr<Panel> rootPanel;
     Preset presetSnapshot;
     std::unique_ptr<ContentBrowser> presetBrowser;
+    /** The browser's state read while it was not made yet: handed to it when it is made, and
+        written back unchanged until then. */
+    juce::ValueTree unbuiltBrowserState;
 
 private:
     class SizeAlertTrigger : public juce::AsyncUpdater

@@ -41,9 +41,6 @@ void BasePluginEditor::initSkin()
 {
     scanSkins();
 
-    if (plugin.hasPresets())
-        createGenericPresetBrowser();
-
     if (!skinCatalogue.contains (defaultSkin))
         showErrorAlert ("Skin error", "Plugin skins not found in directory:\n" +
                                           getSkinsFolder().getFullPathName() +
@@ -161,9 +158,8 @@ void BasePluginEditor::reloadSkin (bool async)
         return;
     }
 
-    if (plugin.hasPresets())
-        if (auto* browser = getContentBrowser (0))
-            browser->close (true);
+    if (auto* browser = findContentBrowser (0))
+        browser->close (true);
 
     // Confirmations still open are closed unanswered, and their countdowns with them.
     sizeChangedAlert.reset();

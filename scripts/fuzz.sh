@@ -38,7 +38,8 @@ run_one () {
     mkdir -p "$out/found"
     # The first folder takes what the run finds; the committed seeds are only read. Each
     # input gets ten seconds and 2 GB; the user's folders point into the run's own folder.
-    HOME="$out/home" XDG_CONFIG_HOME="$out/home/.config" \
+    # The targets that paint never reach a display (unset, JUCE would open ":0").
+    DISPLAY=:-1 HOME="$out/home" XDG_CONFIG_HOME="$out/home/.config" \
         ASAN_OPTIONS="detect_leaks=1:allocator_may_return_null=0" \
         UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
         "$dir/fuzz/skorvath_fuzz_$name" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \

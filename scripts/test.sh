@@ -67,4 +67,13 @@ TSAN_OPTIONS=halt_on_error=1 \
 SKORVATH_FUZZ_BUILD_DIR="${build_dir}-fuzz" ./scripts/fuzz.sh 60
 
 ./scripts/build.sh -DSKORVATH_WARNINGS_AS_ERRORS=ON
+
+# The built LV2 bundle through LV2's own checker (lv2_validate): from a copy in a folder without the
+# blank of its name, which the check would split into two arguments.
+lv2_copy="$(mktemp -d)"
+trap 'rm -rf "$lv2_copy"' EXIT
+cp -r "$build_dir/SkorvathPlugin_artefacts/Release/LV2/Skorvath 2.lv2" "$lv2_copy/Skorvath2.lv2"
+lv2_validate "$lv2_copy"/Skorvath2.lv2/*.ttl | tee "$lv2_copy/validate.log"
+grep -q "Found 0 errors" "$lv2_copy/validate.log"
+
 ctest --test-dir "$build_dir" --output-on-failure --parallel "$jobs" --timeout 900
