@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -635,6 +636,72 @@ quadWindows (const float* const* line, const Vec16* coeffs, Vec16* out) noexcept
     }
 }
 
+// The decimator's first four groups of windows reach back into the older rows. Their taps
+// are read from the ring and the new rows where they are, and a tap that spans both is put
+// together in a register: a line of the two written just before it is read back would wait
+// for its stores on every call. Rows r .. r + 3 of the line the older rows and then the new
+// ones make; tail holds older rows 11 .. 14, head new rows 0 .. 3.
+template <int R>
+__attribute__ ((target ("avx512f,avx512vl"), always_inline)) inline Vec16
+joinedRows (const float* older, const float* in, Vec16 tail, Vec16 head) noexcept
+{
+    constexpr int olderRows = quadTaps - 1;
+    if constexpr (R + 4 <= olderRows)
+        return load16 (older + 4 * R);
+    else if constexpr (R >= olderRows)
+        return load16 (in + 4 * (R - olderRows));
+    else
+    {
+        constexpr int d = 4 * (R - (olderRows - 4));
+        return __builtin_shufflevector (tail, head, d, d + 1, d + 2, d + 3, d + 4, d + 5, d + 6, d + 7, d + 8,
+                                        d + 9, d + 10, d + 11, d + 12, d + 13, d + 14, d + 15);
+    }
+}
+
+// quadWindows for the group of windows from sample S (below quadTaps - 1), tap by tap in
+// the same order.
+template <int S, int... K>
+__attribute__ ((target ("avx512f,avx512vl"), always_inline)) inline void
+joinedWindows (const float* const* older, const float* const* in, const Vec16* tail, const Vec16* head,
+               const Vec16* coeffs, Vec16* out, std::integer_sequence<int, K...>) noexcept
+{
+    for (int c = 0; c < 2; ++c)
+    {
+        Vec16 even = joinedRows<S + quadTaps - 1> (older[c], in[c], tail[c], head[c]) * coeffs[0];
+        Vec16 odd{};
+        ((odd += joinedRows<S + 2 * K> (older[c], in[c], tail[c], head[c]) * coeffs[2 * K + 1],
+          even += joinedRows<S + 2 * K + 1> (older[c], in[c], tail[c], head[c]) * coeffs[2 * K + 2]),
+         ...);
+        odd += joinedRows<S + quadTaps - 2> (older[c], in[c], tail[c], head[c]) * coeffs[quadTaps - 1];
+        out[c] = even + odd;
+    }
+}
+
+template <int S>
+__attribute__ ((target ("avx512f,avx512vl"), always_inline)) inline void
+joinedWindows (const float* const* older, const float* const* in, const Vec16* tail, const Vec16* head,
+               const Vec16* coeffs, Vec16* out) noexcept
+{
+    joinedWindows<S> (older, in, tail, head, coeffs, out,
+                      std::make_integer_sequence<int, quadTaps / 2 - 1>{});
+}
+
+// Each window's four phases, (p0 + p1) + (p2 + p3), as the single-sample form adds them.
+__attribute__ ((target ("avx512f,avx512vl"), always_inline)) inline void
+storeQuadTotals (const Vec16* sums, float inverse, float* const* y, int s) noexcept
+{
+    for (int c = 0; c < 2; ++c)
+    {
+        const Vec16 t = sums[c];
+        const Vec16 pairs =
+            t + __builtin_shufflevector (t, t, 1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14);
+        const Vec16 totals = pairs + __builtin_shufflevector (pairs, pairs, 2, 3, 0, 1, 6, 7, 4, 5, 10, 11, 8,
+                                                              9, 14, 15, 12, 13);
+        const Vec4 four{totals[0], totals[4], totals[8], totals[12]};
+        storeVec4 (y[c] + s, four * inverse);
+    }
+}
+
 // Tap j (>= 1) of sixteenWindows into its even or odd sums.
 __attribute__ ((target ("avx512f,avx512vl"), always_inline)) inline void
 sixteenWindowsTap (const float* const* raw, const float* taps, int j, Vec16 (&sums)[2][4]) noexcept
@@ -808,39 +875,38 @@ ResamplerBank::decimateQuads (ResamplerBank& left, ResamplerBank& right, const f
     Vec16 coeffs[quadTaps];
     loadQuadCoefficients (left.decimationTaps.data(), coeffs);
     const float inverse = left.inverseFactor;
-    // The older rows, then as many new ones as the windows reach that still read older
-    // ones, in a line of their own; the later windows read the new rows where they are (a
-    // line written just before it is read back waits for its stores, so it is written once).
-    alignas (64) float lines[2][4 * (2 * quadTaps + 2)];
-    const int copied = std::min (count, quadTaps - 1 + 3);
+    const float* older[2];
+    Vec16 tail[2], head[2];
     for (int c = 0; c < 2; ++c)
     {
-        const ResamplerBank& b = *banks[c];
-        const float* older = b.shapedRings.data() + 4 * (b.decimationIndex + 1);
-        for (int k = 0; k < quadTaps - 1; ++k)
-            storeVec4 (lines[c] + 4 * k, loadVec4 (older + 4 * k));
-        for (int k = 0; k < copied; ++k)
-            storeVec4 (lines[c] + 4 * (quadTaps - 1 + k), loadVec4 (in[c] + 4 * k));
+        older[c] = banks[c]->shapedRings.data() + 4 * (banks[c]->decimationIndex + 1);
+        tail[c] = load16 (older[c] + 4 * (quadTaps - 5));
+        head[c] = load16 (in[c]);
     }
-    for (int s = 0; s < count; s += 4)
+    static_assert (quadTaps == 16, "the first groups below are those of sixteen taps");
+    Vec16 sums[2];
+    joinedWindows<0> (older, in, tail, head, coeffs, sums);
+    storeQuadTotals (sums, inverse, y, 0);
+    if (count >= 8)
     {
-        const bool inRun = s >= quadTaps - 1;
-        const float* line[2] = {inRun ? in[0] + 4 * (s - (quadTaps - 1)) : lines[0] + 4 * s,
-                                inRun ? in[1] + 4 * (s - (quadTaps - 1)) : lines[1] + 4 * s};
-        Vec16 sums[2];
+        joinedWindows<4> (older, in, tail, head, coeffs, sums);
+        storeQuadTotals (sums, inverse, y, 4);
+    }
+    if (count >= 12)
+    {
+        joinedWindows<8> (older, in, tail, head, coeffs, sums);
+        storeQuadTotals (sums, inverse, y, 8);
+    }
+    if (count >= 16)
+    {
+        joinedWindows<12> (older, in, tail, head, coeffs, sums);
+        storeQuadTotals (sums, inverse, y, 12);
+    }
+    for (int s = 16; s < count; s += 4)
+    {
+        const float* line[2] = {in[0] + 4 * (s - (quadTaps - 1)), in[1] + 4 * (s - (quadTaps - 1))};
         quadWindows (line, coeffs, sums);
-        for (int c = 0; c < 2; ++c)
-        {
-            // Each window's four phases, (p0 + p1) + (p2 + p3), as the single-sample form
-            // adds them.
-            const Vec16 t = sums[c];
-            const Vec16 pairs =
-                t + __builtin_shufflevector (t, t, 1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14);
-            const Vec16 totals = pairs + __builtin_shufflevector (pairs, pairs, 2, 3, 0, 1, 6, 7, 4, 5, 10,
-                                                                  11, 8, 9, 14, 15, 12, 13);
-            const Vec4 four{totals[0], totals[4], totals[8], totals[12]};
-            storeVec4 (y[c] + s, four * inverse);
-        }
+        storeQuadTotals (sums, inverse, y, s);
     }
     for (int c = 0; c < 2; ++c)
     {
