@@ -702,11 +702,32 @@ storeQuadTotals (const Vec16* sums, float inverse, float* const* y, int s) noexc
     }
 }
 
-// Tap j (>= 1) of sixteenWindows into its even or odd sums.
-__attribute__ ((target ("avx512f,avx512vl"), always_inline)) inline void
-sixteenWindowsTap (const float* const* raw, const float* taps, int j, Vec16 (&sums)[2][4]) noexcept
+// The line sixteenWindows reads, sixteen values from entry k at a time: in memory (raw[c]),
+// or, for a run's first sixteen samples, put together from two registers, the ring's older
+// values (from the one before them) and the first new ones: a line of both written just
+// before it is read back would wait for its stores on every call.
+template <bool Joined> struct SixteenLine
 {
-    const Vec16 v[2] = {load16 (raw[0] + j - 1), load16 (raw[1] + j - 1)};
+    const float* raw[2];
+    Vec16 older[2], newest[2];
+
+    __attribute__ ((target ("avx512f,avx512vl"), always_inline)) Vec16 values (int c, int k) const noexcept
+    {
+        if constexpr (!Joined)
+            return load16 (raw[c] + k);
+        // Entry k + i is value k + i + 1 of the two registers side by side.
+        const __m512i index = _mm512_add_epi32 (
+            _mm512_setr_epi32 (1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16), _mm512_set1_epi32 (k));
+        return (Vec16)_mm512_permutex2var_ps ((__m512)older[c], index, (__m512)newest[c]);
+    }
+};
+
+// Tap j (>= 1) of sixteenWindows into its even or odd sums.
+template <bool Joined>
+__attribute__ ((target ("avx512f,avx512vl"), always_inline)) inline void
+sixteenWindowsTap (const SixteenLine<Joined>& line, const float* taps, int j, Vec16 (&sums)[2][4]) noexcept
+{
+    const Vec16 v[2] = {line.values (0, j - 1), line.values (1, j - 1)};
     for (int p = 0; p < 4; ++p)
     {
         const Vec16 coefficient = (Vec16)_mm512_set1_ps (taps[4 * j + p]);
@@ -716,19 +737,20 @@ sixteenWindowsTap (const float* const* raw, const float* taps, int j, Vec16 (&su
 }
 
 // The windows of sixteen consecutive samples of both channels, one phase per register:
-// raw[c] holds the quadTaps - 1 values before the first new one, then the sixteen new ones,
+// the line holds the quadTaps - 1 values before the first new one, then the sixteen new ones,
 // so that one load gives a tap of sixteen windows and each coefficient, loaded once, serves
 // both channels. Each lane adds its taps in the single-sample form's order. The phases are
 // stored interleaved, as the sub-samples are laid out.
 // Not inlined: in the caller's loop the compiler would keep the coefficients' broadcasts in
 // registers across it and load the lines again for each use instead.
+template <bool Joined>
 __attribute__ ((target ("avx512f,avx512vl"), noinline)) void
-sixteenWindows (const float* const* raw, const float* taps, float* const* out) noexcept
+sixteenWindows (const SixteenLine<Joined>& line, const float* taps, float* const* out) noexcept
 {
     Vec16 even[2][4], odd[2][4];
     for (int c = 0; c < 2; ++c)
     {
-        const Vec16 newest = load16 (raw[c] + quadTaps - 1);
+        const Vec16 newest = line.values (c, quadTaps - 1);
         for (int p = 0; p < 4; ++p)
         {
             even[c][p] = newest * (Vec16)_mm512_set1_ps (taps[p]);
@@ -741,10 +763,10 @@ sixteenWindows (const float* const* raw, const float* taps, float* const* out) n
 #pragma GCC unroll 1
     for (; j + 1 < quadTaps; j += 2)
     {
-        sixteenWindowsTap (raw, taps, j, odd);
-        sixteenWindowsTap (raw, taps, j + 1, even);
+        sixteenWindowsTap (line, taps, j, odd);
+        sixteenWindowsTap (line, taps, j + 1, even);
     }
-    sixteenWindowsTap (raw, taps, j, odd);
+    sixteenWindowsTap (line, taps, j, odd);
     for (int c = 0; c < 2; ++c)
     {
         Vec16 a[4];
@@ -803,25 +825,30 @@ ResamplerBank::interpolateQuads (ResamplerBank& left, ResamplerBank& right, cons
     ResamplerBank* banks[2] = {&left, &right};
     const float* x[2] = {xL, xR};
     float* sub[2] = {subL, subR};
-    // The first sixteen windows read the older values, then the first new ones, which go
-    // into a line of their own; every later window reads the new values where they are
-    // (a line written just before it is read back would wait for its stores).
     const float* older[2];
-    float first[2][quadTaps - 1 + 16];
     for (int c = 0; c < 2; ++c)
-    {
-        ResamplerBank& b = *banks[c];
-        older[c] = b.inputRing.view().from (0, b.writeIndex) + 1;
-        std::copy (older[c], older[c] + quadTaps - 1, first[c]);
-        std::copy (x[c], x[c] + std::min (count, 16), first[c] + quadTaps - 1);
-    }
+        older[c] = banks[c]->inputRing.view().from (0, banks[c]->writeIndex) + 1;
     int s = 0;
     for (; s + 16 <= count; s += 16)
     {
-        const float* from[2] = {s == 0 ? first[0] : x[0] + s - (quadTaps - 1),
-                                s == 0 ? first[1] : x[1] + s - (quadTaps - 1)};
         float* to[2] = {sub[0] + 4 * s, sub[1] + 4 * s};
-        sixteenWindows (from, left.interpolationTaps.data(), to);
+        if (s == 0)
+        {
+            SixteenLine<true> line{};
+            for (int c = 0; c < 2; ++c)
+            {
+                line.older[c] = load16 (older[c] - 1);
+                line.newest[c] = load16 (x[c]);
+            }
+            sixteenWindows (line, left.interpolationTaps.data(), to);
+        }
+        else
+        {
+            SixteenLine<false> line{};
+            for (int c = 0; c < 2; ++c)
+                line.raw[c] = x[c] + s - (quadTaps - 1);
+            sixteenWindows (line, left.interpolationTaps.data(), to);
+        }
     }
     if (s < count)
     {
