@@ -64,6 +64,13 @@ __attribute__ ((target ("avx512f"))) int gainsWide (const float* averages, int c
     }
     return k;
 }
+// Sixteen pushes of the averages at once, where canPush (16) allows them.
+typedef float Floats16 __attribute__ ((vector_size (64)));
+__attribute__ ((target ("avx512f"))) void pushSixteen (CascadedAverage& average, const float* envelopes,
+                                                       float* out) noexcept
+{
+    average.pushLanes<Floats16> (envelopes, out);
+}
 } // namespace
 #pragma GCC diagnostic pop
 #endif
@@ -147,8 +154,8 @@ float LookAheadDynamics::averagedEnvelope (float over) noexcept
 {
     // Not a OnePoleSmoother step: this form keeps the coefficient of the old value, which
     // rounds differently, and the gains are pinned to it.
-    envelope =
-        over + (envelope - over) * selectIfNotAbove (over, envelope, releaseCoefficient, attackCoefficient);
+    envelope = envelopeStep (envelope, over, releaseCoefficient, attackCoefficient,
+                             releaseCoefficient >= attackCoefficient);
     return average.push (envelope);
 }
 
@@ -185,6 +192,7 @@ void LookAheadDynamics::processStereoBlock (const float* inL, const float* inR, 
     const float slopeLess1 = slope - 1.0f, averageScale = average.scale;
     const float makeUpGoal = makeUp.target, makeUpStep = makeUpCoefficient;
     const bool withMakeUp = makeUpEnabled;
+    const bool releaseLarger = releaseCoefficient >= attackCoefficient;
     const int delay = lookAhead;
     const MirroredLine<2>::View delayed = line.view();
     float thresholdNow = threshold.current, makeUpNow = makeUp.current;
@@ -217,14 +225,29 @@ void LookAheadDynamics::processStereoBlock (const float* inL, const float* inR, 
         }
         for (int k = 0; k < count;)
         {
+#if SKORVATH_DYNAMICS_WIDE
+            if (wideAvailable && k + 16 <= count && average.canPush (16))
+            {
+                float envelopes[16];
+                float e = envelope;
+                for (int j = 0; j < 16; ++j)
+                {
+                    e = envelopeStep (e, values[k + j], releaseCoefficient, attackCoefficient, releaseLarger);
+                    envelopes[j] = e;
+                }
+                envelope = e;
+                pushSixteen (average, envelopes, values + k);
+                k += 16;
+                continue;
+            }
+#endif
             if (k + 4 <= count && average.canPushFour())
             {
                 float envelopes[4];
                 float e = envelope;
                 for (int j = 0; j < 4; ++j)
                 {
-                    const float over = values[k + j];
-                    e = over + (e - over) * selectIfNotAbove (over, e, releaseCoefficient, attackCoefficient);
+                    e = envelopeStep (e, values[k + j], releaseCoefficient, attackCoefficient, releaseLarger);
                     envelopes[j] = e;
                 }
                 envelope = e;

@@ -5,6 +5,7 @@
 #include "dsp/OnePoleSmoother.h"
 #include "dsp/SampleRateContext.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -82,6 +83,20 @@ public:
         const float y = line.read (0, position, lookAhead) * gain;
         position = line.next (position);
         return y;
+    }
+
+    /** One step of the envelope toward a level over the threshold: over + (e - over) c,
+        where c is the release coefficient where over <= e and the attack one elsewhere.
+        The two products share the sign of e - over, and the one the step takes is the
+        larger of them where the release coefficient is the larger (the smaller
+        otherwise), so the step chooses by size instead of waiting on a comparison of e:
+        the same value, sooner.
+    */
+    static float envelopeStep (float e, float over, float release, float attack, bool releaseLarger) noexcept
+    {
+        const float d = e - over;
+        const float r = d * release, a = d * attack;
+        return over + (releaseLarger ? std::max (r, a) : std::min (r, a));
     }
 
     /** The level (dB) and gain tables, and the length of the look-ahead line (always

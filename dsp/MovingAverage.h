@@ -77,23 +77,36 @@ public:
         return s2;
     }
 
-    /** Four pushes in one go give the same values as four push calls, as long as the ring
-        does not wrap between them and no window reaches the slots the later ones write.
+    /** n pushes in one go give the same values as n push calls, as long as the ring does
+        not wrap between them and no window reaches the slots the later ones write.
     */
-    bool canPushFour() const noexcept
+    bool canPush (int n) const noexcept
     {
-        return index + 3 <= mirror && offset - halfWidth >= 4 && offset + halfWidth <= mirror + 1;
+        return index + n - 1 <= mirror && offset - halfWidth >= n && offset + halfWidth <= mirror + 1;
     }
+    bool canPushFour() const noexcept { return canPush (4); }
 
-    void pushFour (const float* values, float* out) noexcept
+    void pushFour (const float* values, float* out) noexcept { pushLanes<Vec4> (values, out); }
+
+    /** As many pushes as V (a vector of floats) has lanes, where canPush allows them: for
+        V wider than Vec4, from code built for registers that wide.
+    */
+    template <typename V>
+    __attribute__ ((always_inline)) void pushLanes (const float* values, float* out) noexcept
     {
-        for (int k = 0; k < 4; ++k)
-            ring1[index + k] = ring1[index + k + mirror] = values[k];
-        const Vec4 m1 = sumFour (ring1 + index + offset - halfWidth) * scale;
-        for (int k = 0; k < 4; ++k)
-            ring2[index + k] = ring2[index + k + mirror] = m1[k];
-        storeVec4 (out, sumFour (ring2 + index + offset - halfWidth));
-        index = index + 4 > mirror ? 0 : index + 4;
+        typedef V Unaligned __attribute__ ((aligned (4)));
+        constexpr int n = (int)(sizeof (V) / sizeof (float));
+        const V v = *reinterpret_cast<const Unaligned*> (values);
+        *reinterpret_cast<Unaligned*> (ring1 + index) = v;
+        *reinterpret_cast<Unaligned*> (ring1 + index + mirror) = v;
+        V m1, m2;
+        sumLanes (ring1 + index + offset - halfWidth, m1);
+        m1 *= scale;
+        *reinterpret_cast<Unaligned*> (ring2 + index) = m1;
+        *reinterpret_cast<Unaligned*> (ring2 + index + mirror) = m1;
+        sumLanes (ring2 + index + offset - halfWidth, m2);
+        *reinterpret_cast<Unaligned*> (out) = m2;
+        index = index + n > mirror ? 0 : index + n;
     }
 
     int halfWidth = 1;
@@ -138,35 +151,39 @@ private:
         return ((acc[0] + acc[1]) + (acc[2] + acc[3])) + tail;
     }
 
-    // sum for the windows starting at v, v + 1, v + 2 and v + 3, one per lane, each added
-    // up in the order sum uses.
-    Vec4 sumFour (const float* v) const noexcept
+    // sum for the windows starting at v, v + 1, .. (one per lane of V), each added up in
+    // the order sum uses. The sums come back through a reference: a function that returns
+    // a vector wider than the build's registers would take another convention.
+    template <typename V>
+    __attribute__ ((always_inline)) void sumLanes (const float* v, V& sums) const noexcept
     {
-        Vec4 a0{}, a1{}, a2{}, a3{};
-        const float* const vectorEnd = v + vectorPart;
-        for (const float* p = v; p != vectorEnd; p += 4)
+        typedef const V Lanes __attribute__ ((aligned (4)));
+        V a0{}, a1{}, a2{}, a3{};
+        for (int k = 0; k != vectorPart; k += 4)
         {
-            a0 += loadVec4 (p);
-            a1 += loadVec4 (p + 1);
-            a2 += loadVec4 (p + 2);
-            a3 += loadVec4 (p + 3);
+            a0 += *reinterpret_cast<Lanes*> (v + k);
+            a1 += *reinterpret_cast<Lanes*> (v + k + 1);
+            a2 += *reinterpret_cast<Lanes*> (v + k + 2);
+            a3 += *reinterpret_cast<Lanes*> (v + k + 3);
         }
-        Vec4 tail{};
+        const float* const end = v + vectorPart;
+        V tail{};
         switch (tailPart)
         {
         case 3:
-            tail = ((tail + loadVec4 (vectorEnd)) + loadVec4 (vectorEnd + 1)) + loadVec4 (vectorEnd + 2);
+            tail = ((tail + *reinterpret_cast<Lanes*> (end)) + *reinterpret_cast<Lanes*> (end + 1)) +
+                   *reinterpret_cast<Lanes*> (end + 2);
             break;
         case 2:
-            tail = (tail + loadVec4 (vectorEnd)) + loadVec4 (vectorEnd + 1);
+            tail = (tail + *reinterpret_cast<Lanes*> (end)) + *reinterpret_cast<Lanes*> (end + 1);
             break;
         case 1:
-            tail = tail + loadVec4 (vectorEnd);
+            tail = tail + *reinterpret_cast<Lanes*> (end);
             break;
         default:
             break;
         }
-        return ((a0 + a1) + (a2 + a3)) + tail;
+        sums = ((a0 + a1) + (a2 + a3)) + tail;
     }
 
     // Not MirroredLines: the copies sit `mirror` slots apart while the index runs over

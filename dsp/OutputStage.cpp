@@ -183,6 +183,13 @@ void OutputStage::mixActiveBlock (const Chunk& chunk, float* outL, float* outR, 
     float* gain = gainPerSample.data();
     CoreGlides::glideInto (dryWet, chunk.dryWetTarget, coefficient, wet, n);
     CoreGlides::glideInto (outputGain, chunk.outputGainTarget, coefficient, gain, n);
+#if defined(__SSE2__)
+    if (meter && !deferLimiter)
+    {
+        mixAndFollowLevels<Stereo> (chunk, outL, outR, wet, gain);
+        return;
+    }
+#endif
     const MirroredLine<4>::View lines = chunk.lines;
     float* outputs[2] = {outL, outR};
     for (int c = 0; c < (Stereo ? 2 : 1); ++c)
@@ -206,6 +213,91 @@ void OutputStage::mixActiveBlock (const Chunk& chunk, float* outL, float* outR, 
         followLevels<true, false> (nullptr, nullptr, n, Stereo, chunk.positiveExcursion,
                                    chunk.negativeExcursion);
 }
+
+#if defined(__SSE2__)
+template <bool Stereo>
+void OutputStage::mixAndFollowLevels (const Chunk& chunk, float* outL, float* outR, const float* wet,
+                                      const float* gain) noexcept
+{
+    // The clip levels' glides and the meters are chains of one-sample steps; run after the
+    // mix, the block would wait on them alone. Beside the mix's arithmetic they take no
+    // longer than they do alone. The same operations as mixRun and followLevels, with the
+    // two channels in two lanes (in mono the left in both, its meter alone kept).
+    const int n = chunk.n, Q0 = chunk.qualityDelay;
+    const int dryDelay = chunk.dynamicsDelay + Q0;
+    const MirroredLine<4>::View lines = chunk.lines;
+    const float* postL = chunk.post[0];
+    const float* postR = chunk.post[Stereo ? 1 : 0];
+    const int sideRight = Stereo ? CoreBuffers::sideRight : CoreBuffers::sideLeft,
+              dryRight = Stereo ? CoreBuffers::dryRight : CoreBuffers::dryLeft;
+    const __m128 clipGoal = _mm_setr_ps (chunk.positiveExcursion, chunk.negativeExcursion, 0.0f, 0.0f);
+    const __m128 clipStep = _mm_set1_ps (context.verySlowCoefficientF), fall = _mm_set1_ps (meterDecay);
+    __m128 clip = _mm_setr_ps (smoothedPositive, smoothedNegative, 0.0f, 0.0f);
+    __m128 peaks = _mm_setr_ps (peak[0], peak[1], 0.0f, 0.0f);
+    lines.forEachPiece (
+        chunk.p0, n,
+        [&] (int first, int count, int at)
+        {
+            const float* sideL = lines.readPiece (CoreBuffers::sideLeft, at, Q0);
+            const float* sideR = lines.readPiece (sideRight, at, Q0);
+            const float* dryL = lines.readPiece (CoreBuffers::dryLeft, at, dryDelay);
+            const float* dryR = lines.readPiece (dryRight, at, dryDelay);
+            // The chains' steps for one sample, its two channels' outputs in the low lanes.
+            const auto follow = [&] (__m128 y)
+            {
+                clip = _mm_sub_ps (clip, _mm_mul_ps (_mm_sub_ps (clip, clipGoal), clipStep));
+                peaks = _mm_mul_ps (_mm_max_ps (peaks, meters.getMeterPositions (_mm_cvtps_pd (y))), fall);
+            };
+            int k = 0;
+            for (; k + 4 <= count; k += 4)
+            {
+                // mixRun's four-sample step for each channel
+                const int i = first + k;
+                const __m128 dl = _mm_loadu_ps (dryL + k), dr = _mm_loadu_ps (dryR + k);
+                const __m128 w = _mm_loadu_ps (wet + i), g = _mm_loadu_ps (gain + i);
+                const __m128 ml = _mm_add_ps (
+                    dl,
+                    _mm_mul_ps (
+                        _mm_sub_ps (_mm_add_ps (_mm_loadu_ps (postL + i), _mm_loadu_ps (sideL + k)), dl), w));
+                const __m128 mr = _mm_add_ps (
+                    dr,
+                    _mm_mul_ps (
+                        _mm_sub_ps (_mm_add_ps (_mm_loadu_ps (postR + i), _mm_loadu_ps (sideR + k)), dr), w));
+                const __m128 yl = _mm_mul_ps (ml, g), yr = _mm_mul_ps (mr, g);
+                _mm_storeu_ps (outL + i, yl);
+                if constexpr (Stereo)
+                    _mm_storeu_ps (outR + i, yr);
+                const __m128 early = _mm_unpacklo_ps (yl, yr), late = _mm_unpackhi_ps (yl, yr);
+                follow (early);
+                follow (_mm_movehl_ps (early, early));
+                follow (late);
+                follow (_mm_movehl_ps (late, late));
+            }
+            for (; k < count; ++k)
+            {
+                const int i = first + k;
+                const __m128 d = _mm_unpacklo_ps (_mm_load_ss (dryL + k), _mm_load_ss (dryR + k));
+                const __m128 wetPath =
+                    _mm_add_ps (_mm_unpacklo_ps (_mm_load_ss (postL + i), _mm_load_ss (postR + i)),
+                                _mm_unpacklo_ps (_mm_load_ss (sideL + k), _mm_load_ss (sideR + k)));
+                const __m128 m = _mm_add_ps (d, _mm_mul_ps (_mm_sub_ps (wetPath, d), _mm_set1_ps (wet[i])));
+                const __m128 y = _mm_mul_ps (m, _mm_set1_ps (gain[i]));
+                _mm_store_ss (outL + i, y);
+                if constexpr (Stereo)
+                    _mm_store_ss (outR + i, _mm_shuffle_ps (y, y, _MM_SHUFFLE (1, 1, 1, 1)));
+                follow (y);
+            }
+        });
+    alignas (16) float values[4];
+    _mm_store_ps (values, clip);
+    smoothedPositive = values[0];
+    smoothedNegative = values[1];
+    _mm_store_ps (values, peaks);
+    peak[0] = values[0];
+    if constexpr (Stereo)
+        peak[1] = values[1];
+}
+#endif
 
 template <bool Clip, bool Meter>
 void OutputStage::followLevels (const float* outL, const float* outR, int n, bool stereo, float positive,

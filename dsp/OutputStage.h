@@ -101,6 +101,13 @@ private:
     template <bool Stereo>
     void mixActiveBlock (const Chunk& chunk, float* outL, float* outR, bool deferLimiter,
                          bool meter) noexcept;
+#if defined(__SSE2__)
+    // mixActiveBlock's mix with the output gain, its clip levels' glides and meters in one
+    // pass over the block.
+    template <bool Stereo>
+    void mixAndFollowLevels (const Chunk& chunk, float* outL, float* outR, const float* wet,
+                             const float* gain) noexcept;
+#endif
     // Over a block of output, the clip levels' glides (Clip) toward the excursions and the
     // meters (Meter); with stereo false only the left meter moves.
     template <bool Clip, bool Meter>

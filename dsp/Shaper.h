@@ -35,6 +35,13 @@ public:
 
     Shaper();
 
+    /** tanh (k / 6400) for 0 <= k <= tanhTableSize / 2, as the table holds it: within one
+        unit in the last place of the exact value. A polynomial of degree five on each of
+        27 pieces of the range, so that a vector form can work entries out instead of
+        reading them, and give the same bits.
+    */
+    static float tanhOfStep (int k) noexcept;
+
     /** tanh from the table, for -10 <= e < 10 in steps of 1/6400; clamped outside. The
         table holds both signs but only the distinct values: past them tanh is the end value,
         so clamping the position to them first gives what the whole table would.

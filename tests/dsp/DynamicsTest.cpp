@@ -5,7 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
+#include <utility>
 #include <vector>
+
+#include <xmmintrin.h>
 
 namespace
 {
@@ -113,6 +117,83 @@ TEST (Dynamics, BlockFormMatchesSampleBySample)
             }
             EXPECT_EQ (differences, 0) << rate << (makeUp ? " Hz with make-up" : " Hz without make-up");
         }
+}
+
+TEST (Dynamics, EnvelopeStepTakesTheCoefficientTheComparisonGives)
+{
+    // The step chooses between its two products by size; it must give what choosing the
+    // coefficient by comparing the level with the envelope gives, to the bit: on both sides,
+    // on the envelope itself, a float away from it, where the difference underflows (with
+    // denormals flushed to zero as the plug-in runs, and without), and with either
+    // coefficient the larger.
+    std::vector<float> values = {0.0f, -0.0f, 1e-38f, 1.2e-38f, 1e-30f, 0.5f,
+                                 1.0f, 3.0f,  40.0f,  320.0f,   1e30f,  -2.0f};
+    for (size_t i = 0, n = values.size(); i < n; ++i)
+    {
+        values.push_back (std::nextafter (values[i], 0.0f));
+        values.push_back (std::nextafter (values[i], INFINITY));
+    }
+    const std::pair<float, float> coefficients[] = {
+        {0.9997917f, 0.8124f}, {0.2f, 0.95f}, {0.5f, 0.5f}, {1.0f, 0.0f}, {0.0f, 1.0f}};
+    const unsigned saved = _mm_getcsr();
+    int differences = 0, cases = 0;
+    for (const unsigned flush : {0u, 0x8040u})
+    {
+        _mm_setcsr ((saved & ~0x8040u) | flush);
+        for (const auto& [release, attack] : coefficients)
+            for (const float e : values)
+                for (const float over : values)
+                {
+                    const float expected = over + (e - over) * (over <= e ? release : attack);
+                    const float step =
+                        LookAheadDynamics::envelopeStep (e, over, release, attack, release >= attack);
+                    differences += !sameBits (step, expected);
+                    ++cases;
+                }
+    }
+    _mm_setcsr (saved);
+    EXPECT_EQ (differences, 0) << "of " << cases;
+}
+
+TEST (Averages, SixteenPushesAtOnceMatchOneAtATime)
+{
+    // The wide dynamics push sixteen values at once where the windows allow it: at every
+    // half-width, with the windows centred and moved to the newest values, the averages
+    // must be those of sixteen single pushes, and so must every push after them.
+    typedef float Floats16 __attribute__ ((vector_size (64)));
+    std::mt19937 rng (9);
+    std::uniform_real_distribution<float> d (0.0f, 40.0f);
+    int differences = 0, wide = 0;
+    for (int a = 1; a <= 64; ++a)
+        for (const int age : {1000, 140, 60})
+        {
+            CascadedAverage one, sixteen;
+            for (auto* average : {&one, &sixteen})
+            {
+                average->setRate (441000.0 / ((double)a + 0.5));
+                average->reachBackAtMost (age);
+            }
+            ASSERT_EQ (one.halfWidth, a);
+            for (int i = 0; i < 700;)
+            {
+                float values[16], single[16], many[16];
+                for (auto& v : values)
+                    v = d (rng);
+                const bool together = sixteen.canPush (16);
+                if (together)
+                    sixteen.pushLanes<Floats16> (values, many), ++wide;
+                for (int k = 0; k < (together ? 16 : 1); ++k)
+                {
+                    single[k] = one.push (values[k]);
+                    if (!together)
+                        many[k] = sixteen.push (values[k]);
+                    differences += !sameBits (single[k], many[k]);
+                }
+                i += together ? 16 : 1;
+            }
+        }
+    EXPECT_EQ (differences, 0);
+    EXPECT_GT (wide, 1000); // the sixteen-value form ran
 }
 
 TEST (Dynamics, RingIsLongerThanTheLookAheadAtEveryRate)

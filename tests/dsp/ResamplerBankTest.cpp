@@ -38,6 +38,13 @@ TEST (ResamplerBank, StereoRunsMatchTheSingleSampleForm)
         {"every ring position", 16, repeated (5, 33)},
         {"every ring position", 8, repeated (5, 17)},
         {"every ring position", 4, repeated (5, 17)},
+        // Runs that take sixteen samples at a time, then four, from every ring position.
+        {"sixteen at a time from every ring position", 4, repeated (37, 17)},
+        // Runs whose first windows read only older rows and the new rows beside them: two,
+        // three and four groups of four, from every ring position.
+        {"eight from every ring position", 4, repeated (9, 17)},
+        {"twelve from every ring position", 4, repeated (13, 17)},
+        {"sixteen from every ring position", 4, repeated (17, 17)},
         {"long runs", 16, {256, 255, 7, 130, 33}},
         {"long runs", 8, {256, 255, 7, 130, 33}},
         {"long runs", 4, {256, 255, 7, 130, 33, 68, 64}},

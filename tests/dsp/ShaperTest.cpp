@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <numeric>
 #include <random>
 
@@ -65,10 +68,28 @@ TEST (ShapingFunctions, ValuesAroundTheThreshold)
             << "function " << c.function << " x " << c.x;
 }
 
+// How many floats lie between a and b (0 for the same value, either zero).
+int floatsApart (float a, float b)
+{
+    const auto key = [] (float x)
+    {
+        std::int32_t bits;
+        std::memcpy (&bits, &x, sizeof (bits));
+        return bits < 0 ? -(std::int64_t) (bits & 0x7fffffff) : (std::int64_t)bits;
+    };
+    return (int)std::llabs (key (a) - key (b));
+}
+
+// tanh at step k of the table (k / 6400 from 0), rounded once to float.
+float tanhAtStep (int k)
+{
+    return (float)std::tanh ((long double)k / 6400.0L);
+}
+
 TEST (ShapingFunctions, TableEntryAndEdges)
 {
     Shaper shaper;
-    EXPECT_EQ (shaper.tableTanh (2.0f), std::tanh ((float)((76800 - 64000) / 6400.0)));
+    EXPECT_LE (floatsApart (shaper.tableTanh (2.0f), tanhAtStep (76800 - 64000)), 1);
     EXPECT_EQ (shaper.tableTanh (std::nanf ("")), shaper.tableTanh (-10.0f));
     EXPECT_EQ (shaper.tableTanh (1e30f), shaper.tableTanh (9.9999f));
     // a value on the edge lies inside
@@ -78,17 +99,56 @@ TEST (ShapingFunctions, TableEntryAndEdges)
 TEST (ShapingFunctions, EveryTableStepHoldsTanhOfItsStart)
 {
     // Negative steps and the saturated ends included: each step of 1/6400 from -10 gives
-    // tanh at the step's start.
+    // tanh at the step's start, within one float of it, and the two signs mirror each other.
     Shaper shaper;
-    int wrong = 0;
+    int wrong = 0, unmirrored = 0;
     for (int i = 0; i < Shaper::tanhTableSize; ++i)
     {
         const double start = (i - 64000) / 6400.0;
         const float e = (float)(start + 0.5 / 6400.0); // mid-step, clear of the rounding at its edges
-        if (shaper.tableTanh (e) != std::tanh ((float)start))
-            ++wrong;
+        const float y = shaper.tableTanh (e);
+        const float exact = i < 64000 ? -tanhAtStep (64000 - i) : tanhAtStep (i - 64000);
+        if (floatsApart (y, exact) > 1 && ++wrong <= 5)
+            ADD_FAILURE() << "step " << i - 64000 << ": " << y << " for " << exact;
+        const float mirrorMiddle = (float)((64000 - i + 0.5) / 6400.0); // of step -(i - 64000)
+        if (i > 0 && y != -shaper.tableTanh (mirrorMiddle))
+            ++unmirrored;
     }
     EXPECT_EQ (wrong, 0);
+    EXPECT_EQ (unmirrored, 0);
+    // Each entry as tanhOfStep gives it, and tanh rounds to 1 from 9.0109375 on, as they do.
+    EXPECT_EQ (shaper.tableTanh (2.0f), Shaper::tanhOfStep (12800));
+    EXPECT_LT (Shaper::tanhOfStep (57669), 1.0f);
+    for (int k = 57670; k <= 64000; ++k)
+        if (Shaper::tanhOfStep (k) != 1.0f)
+            ++wrong;
+    EXPECT_EQ (wrong, 0);
+}
+
+TEST (ShapingFunctions, WideRegistersWorkOutEveryTableEntry)
+{
+    // The wide form works the entries out instead of reading them. With a threshold far
+    // below the values and a unit shape gain, each Draft sample's distance past the
+    // threshold is the value itself: one value in the middle of every step of the table's
+    // range, both signs, must come out as the plain form's table read gives it.
+    Shaper wide, narrow;
+    if (!wide.usesWideRegisters())
+        GTEST_SKIP() << "no AVX-512VL on this processor";
+    narrow.setWideRegistersAllowed (false);
+    std::vector<float> x;
+    for (int k = -64000; k < 64000; ++k)
+        x.push_back ((float)((k + 0.5) / 6400.0));
+    const int n = (int)x.size();
+    const std::vector<float> threshold ((size_t)n, 1e-30f), gain ((size_t)n, 1.0f), shape ((size_t)n, 0.0f);
+    auto a = x, b = x;
+    wide.processBlock (0, 0, Shaper::tanhCurve, a.data(), n, threshold.data(), gain.data(), shape.data());
+    narrow.processBlock (0, 0, Shaper::tanhCurve, b.data(), n, threshold.data(), gain.data(), shape.data());
+    int differences = 0;
+    for (int i = 0; i < n; ++i)
+        if (!sameBits (a[(size_t)i], b[(size_t)i]) && ++differences <= 5)
+            ADD_FAILURE() << "step " << i - 64000 << ": " << a[(size_t)i] << " wide, " << b[(size_t)i]
+                          << " plain";
+    EXPECT_EQ (differences, 0);
 }
 
 TEST (ShapingFunctions, AsymmetricWithoutBiasMatchesTanhAtUnitShape)
