@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -8,6 +9,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "content/Preset.h"
+#include "editor/EmbeddedFocus.h"
 #include "editor/FrontWindow.h"
 #include "editor/ParameterPopup.h"
 #include "editor/PresetBar.h"
@@ -19,6 +21,7 @@
 #include "lookandfeel/dialogs/ModalComponent.h"
 #include "lookandfeel/dialogs/TimeLimitedAlert.h"
 #include "parameters/Parameter.h"
+#include "parameters/ParameterManager.h"
 #include "widgets/base/GUIController.h"
 #include "widgets/base/ParameterController.h"
 #include "widgets/displays/PresetNameDisplay.h"
@@ -288,6 +291,9 @@ public:
     void resized() override;
     void paint (juce::Graphics&) override;
 
+    /** The keyboard and pointer of the editor's window inside a host's window. */
+    const EmbeddedFocus& getEmbeddedFocus() const noexcept { return embeddedFocus; }
+
     /** The editor's own look-and-feel, inherited by every child that sets none. */
     DefaultLookAndFeel& getEditorLookAndFeel() noexcept { return lookAndFeel; }
 
@@ -374,11 +380,37 @@ private:
     std::unique_ptr<AboutWindow> aboutWindow;
     juce::Rectangle<int> defaultPanelBounds{0, 0, 950, 320};
     int modalAreaHeight = 0;
-    /** Command parameters switched on while a skin load ran, acted on when it finished. */
-    std::vector<int> deferredCommands;
+    /** Counts the presses of the command parameters ("About" and the preset commands) as they
+        happen, on whichever thread writes them: a momentary button is often released before the
+        asynchronous listener runs, and the press must still be acted on, once per press. */
+    class CommandPresses : public Parameter::Listener
+    {
+    public:
+        static constexpr int firstId = CommonParameterId::about;
+        static constexpr int count = CommonParameterId::presetSave - CommonParameterId::about + 1;
+
+        void parameterValueChanged (Parameter* parameter) override;
+        /** The presses of the command counted since the last call, and forgets them. */
+        int take (int parameterId) noexcept;
+        static bool isCommand (int parameterId) noexcept
+        {
+            return parameterId >= firstId && parameterId < firstId + count;
+        }
+
+    private:
+        std::array<std::atomic<int>, count> presses{};
+    };
+
+    /** Acts on the presses of a command parameter counted so far, and at least leastPresses. */
+    void performCommand (Parameter& parameter, int leastPresses);
+
+    CommandPresses commandPresses;
+    /** Commands seen on while a skin load ran, acted on when it finished. */
+    std::array<bool, CommandPresses::count> deferredCommands{};
     std::unique_ptr<juce::FileChooser> fileChooser;
     std::unique_ptr<ScaledGUI::PopupMenuTargetComponent> menuTarget;
     DefaultLookAndFeel lookAndFeel;
+    EmbeddedFocus embeddedFocus{*this};
     // Last: its thread is stopped before anything it may touch goes.
     SkinLoader skinLoader{*this, *this};
 
