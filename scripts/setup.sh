@@ -12,6 +12,9 @@ packages=(
     xvfb xauth
     # The window tests' real mouse and key input.
     libxtst-dev
+    # The interaction tests' second host, which embeds the LV2 editor as the GTK hosts do, on
+    # a JACK server without a sound card, under a window manager that takes the focus on clicks.
+    jalv jackd2 openbox
     sox
     # The hosted benchmark's peer plug-in.
     calf-plugins

@@ -1,0 +1,452 @@
+#include "RealHand.h"
+
+#include "editor/EditorTestSupport.h"
+#include "widgets/displays/EnumDisplay.h"
+#include "widgets/displays/PresetNameDisplay.h"
+#include "widgets/image/ImgButton.h"
+#include "widgets/image/ImgKnob.h"
+#include "widgets/image/ImgSwitch.h"
+
+// After the library's headers, whose names these macros would take.
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+
+namespace realhand
+{
+//==============================================================================
+struct Reference::Impl
+{
+    EditorTest::Instance instance;
+    bool showing = false;
+};
+
+Reference::Reference (const SkinKey& key)
+    : impl (std::make_unique<Impl>())
+{
+    auto& instance = impl->instance;
+    auto& editor = instance.editor();
+    instance.open();
+    if (!instance.settle())
+        return;
+    if (editor.getCurrentSkin() != key)
+    {
+        editor.changeSkin (key);
+        if (!instance.settle())
+            return;
+        if (auto* alert = editor.getSizeChangedAlert())
+            alert->exitWithResult (Kelvra::AlertWindow::okId);
+        runMessageLoop();
+    }
+    impl->showing = editor.getCurrentSkin() == key && editor.getRootPanel() != nullptr;
+}
+
+Reference::~Reference() = default;
+
+bool Reference::isShowing() const
+{
+    return impl->showing;
+}
+
+juce::Rectangle<int> Reference::size() const
+{
+    auto* root = impl->instance.editor().getRootPanel();
+    return root != nullptr ? root->getLocalBounds() : juce::Rectangle<int>();
+}
+
+std::vector<Control> Reference::controls() const
+{
+    std::vector<Control> found;
+    auto& editor = impl->instance.editor();
+    auto* root = editor.getRootPanel();
+    if (root == nullptr)
+        return found;
+
+    const auto parameterOf = [] (juce::Component& c) -> Parameter*
+    {
+        auto* bound = dynamic_cast<ParameterController*> (&c);
+        return bound != nullptr ? bound->getParameter (0) : nullptr;
+    };
+
+    std::function<void (juce::Component&)> walk = [&] (juce::Component& c)
+    {
+        Control control;
+        control.name = c.getName();
+        control.drawn = editor.getLocalArea (&c, c.getLocalBounds());
+        auto* parameter = parameterOf (c);
+        if (parameter != nullptr)
+            control.parameter = parameter->getName();
+
+        bool known = true;
+        if (dynamic_cast<ImgKnob*> (&c) != nullptr)
+            control.kind = Control::knob;
+        else if (dynamic_cast<ImgSwitch*> (&c) != nullptr)
+            control.kind = Control::selector;
+        else if (auto* button = dynamic_cast<ImgButton*> (&c))
+            control.kind = button->isMomentary() ? Control::momentary : Control::toggle;
+        else if (dynamic_cast<EnumDisplay*> (&c) != nullptr)
+            control.kind = Control::choice;
+        else if (dynamic_cast<PresetNameDisplay*> (&c) != nullptr)
+            control.kind = Control::presetName;
+        else if (&c == editor.getSettingsWidget())
+            control.kind = Control::settings;
+        else
+            known = false;
+
+        if (auto* choices = dynamic_cast<EnumParameter*> (parameter))
+            control.items = choices->getItems();
+
+        if (known && c.isShowing())
+            found.push_back (control);
+        else
+            for (auto* child : c.getChildren())
+                walk (*child);
+    };
+    walk (*root);
+    return found;
+}
+
+juce::Image Reference::look (const Control& control, const juce::String& parameterText)
+{
+    auto& instance = impl->instance;
+    if (parameterText.isNotEmpty())
+        if (auto* p = instance.manager().getParameterByName (control.parameter))
+            p->setValueFromText (parameterText, true);
+    runMessageLoop();
+    auto& editor = instance.editor();
+    return editor.createComponentSnapshot (control.drawn, true, 1.0f);
+}
+
+//==============================================================================
+bool writeSettings (const juce::File& home, const SkinKey& skin)
+{
+    juce::XmlElement state ("PluginState");
+    state.setAttribute ("application", "Skorvath 2");
+    auto* editor = state.createNewChildElement ("Editor");
+    auto* element = editor->createNewChildElement ("Skin");
+    element->setAttribute ("theme", skin.theme);
+    element->setAttribute ("name", skin.name);
+    const auto folder = home.getChildFile (".config/Kelvra Group/Skorvath 2");
+    return folder.createDirectory() && state.writeTo (folder.getChildFile ("Skorvath 2.ini"));
+}
+
+namespace
+{
+juce::File presetsBelow (const juce::File& home)
+{
+    return home.getChildFile (".config/Kelvra Group/Skorvath 2/UserStore/Presets");
+}
+
+//==============================================================================
+class EmbeddedVst3Host : public HostDriver
+{
+public:
+    explicit EmbeddedVst3Host (const juce::File& homeFolder)
+        : home (homeFolder)
+    {
+    }
+
+    ~EmbeddedVst3Host() override
+    {
+        window.reset();
+        instance.reset();
+    }
+
+    juce::String getName() const override { return "VST3 in an embedding host"; }
+
+    bool open (juce::String& error) override
+    {
+#ifdef SKORVATH_VST3_BUNDLE
+        windowtest::ignoreXErrors();
+        instance = hosted::loadVst3 (SKORVATH_VST3_BUNDLE, error);
+        if (instance == nullptr)
+            return false;
+        window = std::make_unique<windowtest::HostWindow> (*instance);
+        if (window->editor == nullptr)
+            error = "no editor";
+        return window->editor != nullptr;
+#else
+        error = "no VST3 built";
+        return false;
+#endif
+    }
+
+    juce::Rectangle<int> editorOnScreen() override
+    {
+        return window != nullptr ? window->getScreenBounds() : juce::Rectangle<int>();
+    }
+
+    std::optional<juce::String> parameterText (const juce::String& name) override
+    {
+        if (auto* p = instance != nullptr ? hosted::findParameter (*instance, name) : nullptr)
+            return p->getCurrentValueAsText();
+        return std::nullopt;
+    }
+
+    bool setParameterText (const juce::String& name, const juce::String& text) override
+    {
+        return instance != nullptr && hosted::setParameterText (*instance, name, text);
+    }
+
+    bool setParameterValue (const juce::String& name, float normalised) override
+    {
+        auto* p = instance != nullptr ? hosted::findParameter (*instance, name) : nullptr;
+        if (p == nullptr)
+            return false;
+        p->setValueNotifyingHost (normalised);
+        return true;
+    }
+
+    bool runUntil (const std::function<bool()>& done, int limit) override
+    {
+        return windowtest::pumpUntil (done, limit);
+    }
+
+    juce::File userPresets() const override { return presetsBelow (home); }
+
+private:
+    juce::File home;
+    std::unique_ptr<juce::AudioPluginInstance> instance;
+    std::unique_ptr<windowtest::HostWindow> window;
+};
+
+//==============================================================================
+struct Display
+{
+    ::Display* d = XOpenDisplay (nullptr);
+    ~Display()
+    {
+        if (d != nullptr)
+            XCloseDisplay (d);
+    }
+};
+
+// The window inside a top-level one of exactly the size given, found depth first, and where it
+// lies on the screen.
+juce::Rectangle<int> findInside (::Display* d, Window w, juce::Point<int> size, int depth = 0)
+{
+    XWindowAttributes a;
+    if (depth > 8 || XGetWindowAttributes (d, w, &a) == 0 || a.map_state != IsViewable)
+        return {};
+    if (depth > 0 && a.width == size.x && a.height == size.y)
+    {
+        int x = 0, y = 0;
+        Window child;
+        XTranslateCoordinates (d, w, DefaultRootWindow (d), 0, 0, &x, &y, &child);
+        return {x, y, a.width, a.height};
+    }
+    Window root, parent, *children = nullptr;
+    unsigned int count = 0;
+    juce::Rectangle<int> found;
+    if (XQueryTree (d, w, &root, &parent, &children, &count) != 0)
+    {
+        for (unsigned int i = 0; i < count && found.isEmpty(); ++i)
+            found = findInside (d, children[i], size, depth + 1);
+        if (children != nullptr)
+            XFree (children);
+    }
+    return found;
+}
+
+class JalvHost : public HostDriver
+{
+public:
+    JalvHost (const juce::File& homeFolder, juce::Point<int> editorSize)
+        : home (homeFolder)
+        , size (editorSize)
+    {
+    }
+
+    ~JalvHost() override
+    {
+        for (auto* p : {&jalv, &jack})
+            if (p->isRunning())
+                p->kill();
+    }
+
+    juce::String getName() const override { return "LV2 in jalv.gtk3"; }
+
+    bool open (juce::String& error) override
+    {
+#ifdef SKORVATH_LV2_BUNDLE
+        // A server name of this run's own, so parallel runs never meet.
+        const auto server = "skorvath-" + juce::String (juce::Time::currentTimeMillis()) + "-" +
+                            juce::String (juce::Random::getSystemRandom().nextInt (1000000));
+        const auto env = "HOME='" + home.getFullPathName() + "' XDG_CONFIG_HOME='" +
+                         home.getChildFile (".config").getFullPathName() + "' JACK_DEFAULT_SERVER='" + server +
+                         "' JACK_NO_AUDIO_RESERVATION=1 LV2_PATH='" +
+                         juce::File (SKORVATH_LV2_BUNDLE).getParentDirectory().getFullPathName() + "' ";
+        if (!jack.start (juce::StringArray{"/bin/sh", "-c",
+                                           env + "exec jackd --no-realtime -d dummy -r 48000 -p 512"}))
+        {
+            error = "jackd did not start";
+            return false;
+        }
+        if (!jalv.start (juce::StringArray{"/bin/sh", "-c", env + "exec jalv.gtk3 '" SKORVATH_LV2_URI "'"}))
+        {
+            error = "jalv.gtk3 did not start";
+            return false;
+        }
+        const bool shown = runUntil ([this] { return !editorOnScreen().isEmpty(); }, 30000);
+        if (!shown)
+            error = "jalv showed no editor of " + size.toString() + ":\n" + jalv.readAllProcessOutput();
+        return shown;
+#else
+        error = "no LV2 built";
+        return false;
+#endif
+    }
+
+    juce::Rectangle<int> editorOnScreen() override
+    {
+        Display display;
+        if (display.d == nullptr || !jalv.isRunning())
+            return {};
+        windowtest::ignoreXErrors();
+        return findInside (display.d, DefaultRootWindow (display.d), size);
+    }
+
+    std::optional<juce::String> parameterText (const juce::String&) override { return std::nullopt; }
+    bool setParameterText (const juce::String&, const juce::String&) override { return false; }
+    bool setParameterValue (const juce::String&, float) override { return false; }
+
+    bool runUntil (const std::function<bool()>& done, int limit) override
+    {
+        // jalv runs on its own: this program only waits and looks.
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32)limit;
+        while (!done())
+        {
+            if (juce::Time::getMillisecondCounter() > end)
+                return false;
+            juce::Thread::sleep (10);
+        }
+        return true;
+    }
+
+    juce::File userPresets() const override { return presetsBelow (home); }
+
+private:
+    juce::File home;
+    juce::Point<int> size;
+    juce::ChildProcess jack, jalv;
+};
+} // namespace
+
+std::unique_ptr<HostDriver> makeEmbeddedVst3Host (const juce::File& home)
+{
+    return std::make_unique<EmbeddedVst3Host> (home);
+}
+
+std::unique_ptr<HostDriver> makeJalvHost (const juce::File& home, juce::Point<int> editorSize,
+                                          juce::String& whyNot)
+{
+    const auto installed = [] (const juce::String& program)
+    {
+        for (const auto& folder : juce::StringArray::fromTokens (
+                 juce::SystemStats::getEnvironmentVariable ("PATH", "/usr/bin:/bin"), ":", ""))
+            if (juce::File (folder).getChildFile (program).existsAsFile())
+                return true;
+        return false;
+    };
+    for (const auto* program : {"jalv.gtk3", "jackd"})
+        if (!installed (program))
+        {
+            whyNot = juce::String (program) + " is not installed (scripts/setup.sh installs it)";
+            return nullptr;
+        }
+    return std::make_unique<JalvHost> (home, editorSize);
+}
+
+//==============================================================================
+namespace
+{
+bool send (const std::function<void (::Display*)>& events)
+{
+    Display display;
+    int event, error, major, minor;
+    if (display.d == nullptr || !XTestQueryExtension (display.d, &event, &error, &major, &minor))
+        return false;
+    events (display.d);
+    XSync (display.d, False);
+    return true;
+}
+} // namespace
+
+bool moveTo (juce::Point<int> at)
+{
+    return send ([&] (::Display* d) { XTestFakeMotionEvent (d, -1, at.x, at.y, CurrentTime); });
+}
+
+bool press (HostDriver& host, juce::Point<int> at, int holdMilliseconds)
+{
+    if (!send (
+            [&] (::Display* d)
+            {
+                XTestFakeMotionEvent (d, -1, at.x, at.y, CurrentTime);
+                XTestFakeButtonEvent (d, Button1, True, CurrentTime);
+                if (holdMilliseconds <= 0)
+                    XTestFakeButtonEvent (d, Button1, False, CurrentTime);
+            }))
+        return false;
+
+    if (holdMilliseconds <= 0)
+        return true;
+
+    // The hold is the slow press itself: the host runs meanwhile.
+    const auto until = juce::Time::getMillisecondCounter() + (juce::uint32)holdMilliseconds;
+    host.runUntil ([until] { return juce::Time::getMillisecondCounter() >= until; }, holdMilliseconds + 1000);
+    return send ([] (::Display* d) { XTestFakeButtonEvent (d, Button1, False, CurrentTime); });
+}
+
+bool drag (HostDriver& host, juce::Point<int> from, juce::Point<int> to)
+{
+    if (!send (
+            [&] (::Display* d)
+            {
+                XTestFakeMotionEvent (d, -1, from.x, from.y, CurrentTime);
+                XTestFakeButtonEvent (d, Button1, True, CurrentTime);
+            }))
+        return false;
+
+    constexpr int steps = 8;
+    for (int i = 1; i <= steps; ++i)
+    {
+        const auto at = from + (to - from) * i / steps;
+        moveTo (at);
+        int seen = 0;
+        host.runUntil ([&seen] { return ++seen > 3; }, 1000);
+    }
+    return send ([] (::Display* d) { XTestFakeButtonEvent (d, Button1, False, CurrentTime); });
+}
+
+bool wheel (juce::Point<int> at, int steps)
+{
+    return send (
+        [&] (::Display* d)
+        {
+            XTestFakeMotionEvent (d, -1, at.x, at.y, CurrentTime);
+            const unsigned int button = steps > 0 ? Button4 : Button5;
+            for (int i = 0; i < std::abs (steps); ++i)
+            {
+                XTestFakeButtonEvent (d, button, True, CurrentTime);
+                XTestFakeButtonEvent (d, button, False, CurrentTime);
+            }
+        });
+}
+
+int differingPixels (const juce::Image& a, const juce::Image& b)
+{
+    if (!a.isValid() || !b.isValid() || a.getBounds() != b.getBounds())
+        return juce::jmax (a.getWidth() * a.getHeight(), b.getWidth() * b.getHeight(), 1);
+    int differing = 0;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+        {
+            const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
+            const int d =
+                juce::jmax (std::abs (p.getRed() - q.getRed()), std::abs (p.getGreen() - q.getGreen()),
+                            std::abs (p.getBlue() - q.getBlue()));
+            differing += d > 40 ? 1 : 0;
+        }
+    return differing;
+}
+} // namespace realhand

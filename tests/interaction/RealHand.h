@@ -1,0 +1,118 @@
+#pragma once
+
+// A musician's hand on the plug-in's editor inside a host: the host drivers that show the built
+// editor in a host's window, the map of a skin's controls with what each one draws, and input
+// through the X server (quick and slow presses, drags, the wheel, typing).
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include "WindowTestSupport.h"
+#include "editor/skin/SkinCatalogue.h"
+#include "support/HostedPlugin.h"
+
+namespace realhand
+{
+//==============================================================================
+/** One control of a skin as the editor draws it: where (editor coordinates), what kind, and
+    the parameter it changes. */
+struct Control
+{
+    enum Kind
+    {
+        knob,
+        selector,
+        toggle,
+        momentary,
+        choice,
+        presetName,
+        settings
+    };
+
+    juce::String name;
+    Kind kind = knob;
+    juce::Rectangle<int> drawn;
+    juce::String parameter;
+    /** The items of a selector or a choice, in order. */
+    juce::StringArray items;
+};
+
+/** The product built into this program with the shipped skins, showing one skin: it tells
+    where the hosted editor's controls are and what they look like in a given state. */
+class Reference
+{
+public:
+    explicit Reference (const SkinKey& key);
+    ~Reference();
+
+    bool isShowing() const;
+    juce::Rectangle<int> size() const;
+    std::vector<Control> controls() const;
+
+    /** What the control draws with its parameter at the text given (none: as it is). */
+    juce::Image look (const Control& control, const juce::String& parameterText = {});
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl;
+};
+
+//==============================================================================
+/** A host showing the built editor. A driver that cannot read a parameter answers nothing for
+    it, and the checks then go by the screen alone. */
+class HostDriver
+{
+public:
+    virtual ~HostDriver() = default;
+
+    virtual juce::String getName() const = 0;
+    /** Shows the editor; false with the reason when it could not. */
+    virtual bool open (juce::String& error) = 0;
+    /** The editor's area on the screen (empty while it is not shown). */
+    virtual juce::Rectangle<int> editorOnScreen() = 0;
+    /** The host's text of a parameter, when the host tells it. */
+    virtual std::optional<juce::String> parameterText (const juce::String& name) = 0;
+    virtual bool setParameterText (const juce::String& name, const juce::String& text) = 0;
+    /** Sets a parameter as host automation does, 0 to 1. */
+    virtual bool setParameterValue (const juce::String& name, float normalised) = 0;
+    /** Runs the host until done() holds or the limit passes; false when it passed. */
+    virtual bool runUntil (const std::function<bool()>& done, int limitMilliseconds = 8000) = 0;
+    /** The plug-in's own folders below the host's home. */
+    virtual juce::File userPresets() const = 0;
+};
+
+/** The user's settings file that every instance made afterwards starts from: the skin given. */
+bool writeSettings (const juce::File& home, const SkinKey& skin);
+
+/** JUCE's hosting of the built VST3 in a window of this program, as an embedding host does. */
+std::unique_ptr<HostDriver> makeEmbeddedVst3Host (const juce::File& home);
+
+/** jalv.gtk3 showing the built LV2 (GTK's embedding of a foreign window) on a JACK server of
+    its own without a sound card, under a window manager that takes the focus on clicks. The
+    host tells no parameter: its checks go by the screen. Null with the reason when jalv,
+    jackd or the window manager is missing. */
+std::unique_ptr<HostDriver> makeJalvHost (const juce::File& home, juce::Point<int> editorSize,
+                                          juce::String& whyNot);
+
+//==============================================================================
+// Input through the X server.
+
+/** Moves the pointer there without a button. */
+bool moveTo (juce::Point<int> screen);
+/** A press and release at once (a tap), or held for the time given while the host runs. */
+bool press (HostDriver& host, juce::Point<int> screen, int holdMilliseconds = 0);
+/** Presses at from, moves to to in steps while the host runs, releases. */
+bool drag (HostDriver& host, juce::Point<int> from, juce::Point<int> to);
+/** Wheel steps up (positive) or down at the point. */
+bool wheel (juce::Point<int> screen, int steps);
+
+/** The number of pixels that differ visibly between two equally large pictures (all of them
+    when the sizes differ). */
+int differingPixels (const juce::Image& a, const juce::Image& b);
+/** Pictures of the same drawing on the screen and in memory differ in a few pixels at most. */
+constexpr int sameLook = 24;
+} // namespace realhand
