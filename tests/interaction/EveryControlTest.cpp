@@ -13,8 +13,15 @@
 namespace
 {
 using namespace realhand;
+
+// Every state shown, to look at; a picture that could not be taken fails where it was asked for.
+void snap (const juce::Image& image, const juce::String& name)
+{
+    EXPECT_TRUE (image.isValid()) << name;
+    if (image.isValid())
+        windowtest::saveSnapshot (image, name);
+}
 using windowtest::grabScreen;
-using windowtest::saveSnapshot;
 
 constexpr int screenWidth = 1920, screenHeight = 1200;
 
@@ -41,7 +48,8 @@ std::vector<SkinKey> skinsThatFit()
 
 juce::String snapshotName (const SkinKey& key, const juce::String& what)
 {
-    return (key.theme == "." ? juce::String ("light") : key.theme.toLowerCase()) + "-" + key.name + "-" + what;
+    return (key.theme == "." ? juce::String ("light") : key.theme.toLowerCase()) + "-" + key.name + "-" +
+           what;
 }
 
 class EveryControl : public ::testing::Test
@@ -85,9 +93,15 @@ protected:
         return grabScreen (editorArea + host->editorOnScreen().getPosition());
     }
 
-    juce::Point<int> at (juce::Point<int> editorPoint) { return editorPoint + host->editorOnScreen().getPosition(); }
+    juce::Point<int> at (juce::Point<int> editorPoint)
+    {
+        return editorPoint + host->editorOnScreen().getPosition();
+    }
 
-    juce::String text (const juce::String& parameter) { return host->parameterText (parameter).value_or ("?"); }
+    juce::String text (const juce::String& parameter)
+    {
+        return host->parameterText (parameter).value_or ("?");
+    }
 
     /** Waits until the host's parameter shows the text; what it shows then. */
     juce::String waitForText (const juce::String& parameter, const juce::String& wanted)
@@ -147,8 +161,9 @@ void EveryControl::selector (const SkinKey& key, Reference& reference, const Con
             int x, hold;
         };
         const int other = (i + 1) % n;
-        for (const auto& p : {Press{"near the left edge", left + 3, 0}, Press{"near the right edge", right - 3, 0},
-                              Press{"slowly at the centre", (left + right) / 2, 300}})
+        for (const auto& p :
+             {Press{"near the left edge", left + 3, 0}, Press{"near the right edge", right - 3, 0},
+              Press{"slowly at the centre", (left + right) / 2, 300}})
         {
             SCOPED_TRACE (p.where);
             // From another item first, so the press must change the value.
@@ -159,7 +174,7 @@ void EveryControl::selector (const SkinKey& key, Reference& reference, const Con
         }
         const auto look = reference.look (control, item);
         EXPECT_LE (waitForLook (control, look), sameLook) << "the screen shows " << item << " selected";
-        saveSnapshot (screen (control.drawn), snapshotName (key, control.name + "-" + juce::String (i)));
+        snap (screen (control.drawn), snapshotName (key, control.name + "-" + juce::String (i)));
     }
 }
 
@@ -169,16 +184,19 @@ void EveryControl::knob (const SkinKey& key, const Control& control)
     // From the bottom of the range, so that up always moves.
     ASSERT_TRUE (host->setParameterValue (control.parameter, 0.0f));
     waitUntilStill (control.drawn);
-    const auto readout = control.drawn.withTop (control.drawn.getBottom()).withHeight (control.drawn.getHeight() / 2);
+    const auto readout =
+        control.drawn.withTop (control.drawn.getBottom()).withHeight (control.drawn.getHeight() / 2);
     const auto drawnBefore = screen (control.drawn.getUnion (readout));
     const auto start = text (control.parameter);
-    ASSERT_TRUE (drag (*host, at (control.drawn.getCentre()), at (control.drawn.getCentre() - juce::Point<int> (0, 60))));
+    ASSERT_TRUE (drag (*host, at (control.drawn.getCentre()),
+                       at (control.drawn.getCentre() - juce::Point<int> (0, 60))));
     host->runUntil ([&] { return text (control.parameter) != start; }, 4000);
     const auto afterDrag = text (control.parameter);
     EXPECT_NE (afterDrag, start) << control.name << ": a drag up changes the value";
-    EXPECT_TRUE (host->runUntil ([&] { return differingPixels (screen (control.drawn.getUnion (readout)), drawnBefore) > sameLook; }))
+    EXPECT_TRUE (host->runUntil (
+        [&] { return differingPixels (screen (control.drawn.getUnion (readout)), drawnBefore) > sameLook; }))
         << control.name << ": the knob and its readout move";
-    saveSnapshot (screen (control.drawn.getUnion (readout)), snapshotName (key, control.name + "-dragged"));
+    snap (screen (control.drawn.getUnion (readout)), snapshotName (key, control.name + "-dragged"));
 
     ASSERT_TRUE (wheel (at (control.drawn.getCentre()), -3));
     host->runUntil ([&] { return text (control.parameter) != afterDrag; }, 4000);
@@ -199,7 +217,7 @@ void EveryControl::toggle (const SkinKey& key, Reference& reference, const Contr
         // The pointer stays over it: the reference is drawn as the host shows it once it leaves.
         moveTo (at (control.drawn.getBottomRight() + juce::Point<int> (6, 6)));
         EXPECT_LE (waitForLook (control, reference.look (control, after)), sameLook);
-        saveSnapshot (screen (control.drawn), snapshotName (key, control.name + "-" + after));
+        snap (screen (control.drawn), snapshotName (key, control.name + "-" + after));
     }
 }
 
@@ -218,9 +236,10 @@ void EveryControl::choice (const SkinKey& key, Reference& reference, const Contr
     const auto editorArea = host->editorOnScreen().withZeroOrigin();
     const auto closed = screen (editorArea);
     ASSERT_TRUE (press (*host, at (control.drawn.getCentre())));
-    EXPECT_TRUE (host->runUntil ([&] { return differingPixels (screen (editorArea), closed) > 50 * sameLook; }))
+    EXPECT_TRUE (
+        host->runUntil ([&] { return differingPixels (screen (editorArea), closed) > 50 * sameLook; }))
         << "the picker opens";
-    saveSnapshot (screen (editorArea), snapshotName (key, control.name + "-picker"));
+    snap (screen (editorArea), snapshotName (key, control.name + "-picker"));
     // The picker lies centred on the display: its middle tile is under the pointer.
     ASSERT_TRUE (press (*host, at (control.drawn.getCentre())));
     const auto middle = control.items[(n - 1) / 2];
@@ -240,7 +259,7 @@ TEST_F (EveryControl, EveryControlOfEverySkinThatFitsDoesWhatItShows)
         Reference reference (key);
         ASSERT_TRUE (reference.isShowing());
         ASSERT_NO_FATAL_FAILURE (openHost (key, reference));
-        saveSnapshot (screen (reference.size()), snapshotName (key, "opened"));
+        snap (screen (reference.size()), snapshotName (key, "opened"));
 
         int checked = 0;
         for (const auto& control : reference.controls())
@@ -271,7 +290,7 @@ TEST_F (EveryControl, EveryControlOfEverySkinThatFitsDoesWhatItShows)
                 return;
         }
         EXPECT_GE (checked, 15) << "every knob, selector, switch and choice of the skin";
-        saveSnapshot (screen (reference.size()), snapshotName (key, "played"));
+        snap (screen (reference.size()), snapshotName (key, "played"));
         host.reset();
     }
 }
@@ -304,10 +323,11 @@ TEST_F (EveryControl, ThePresetBarActsOnQuickClicks)
     for (int i = 0; i < 3; ++i)
     {
         ASSERT_TRUE (press (*host, at (next.drawn.getCentre())));
-        EXPECT_TRUE (host->runUntil ([&] { return differingPixels (screen (name.drawn), shown.back()) > sameLook; }))
+        EXPECT_TRUE (
+            host->runUntil ([&] { return differingPixels (screen (name.drawn), shown.back()) > sameLook; }))
             << "quick click " << i + 1 << " on > shows another preset";
         shown.push_back (screen (name.drawn));
-        saveSnapshot (shown.back(), snapshotName (key, "preset-next-" + juce::String (i + 1)));
+        snap (shown.back(), snapshotName (key, "preset-next-" + juce::String (i + 1)));
     }
     ASSERT_TRUE (press (*host, at (previous.drawn.getCentre())));
     EXPECT_TRUE (host->runUntil ([&] { return differingPixels (screen (name.drawn), shown[2]) <= sameLook; }))
@@ -317,9 +337,10 @@ TEST_F (EveryControl, ThePresetBarActsOnQuickClicks)
     const auto editorArea = host->editorOnScreen().withZeroOrigin();
     const auto before = screen (editorArea);
     ASSERT_TRUE (press (*host, at (save.drawn.getCentre())));
-    ASSERT_TRUE (host->runUntil ([&] { return differingPixels (screen (editorArea), before) > 50 * sameLook; }))
+    ASSERT_TRUE (
+        host->runUntil ([&] { return differingPixels (screen (editorArea), before) > 50 * sameLook; }))
         << "a quick click on Save opens the save dialog";
-    saveSnapshot (screen (editorArea), snapshotName (key, "save-dialog"));
+    snap (screen (editorArea), snapshotName (key, "save-dialog"));
     // The field holds the preset's name, selected: the typed name replaces it.
     ASSERT_TRUE (windowtest::typeText ("my riff"));
     ASSERT_TRUE (windowtest::pressKey ("Return"));

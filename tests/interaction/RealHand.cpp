@@ -1,6 +1,7 @@
 #include "RealHand.h"
 
 #include "editor/EditorTestSupport.h"
+#include "editor/PresetBar.h"
 #include "widgets/displays/EnumDisplay.h"
 #include "widgets/displays/PresetNameDisplay.h"
 #include "widgets/image/ImgButton.h"
@@ -105,6 +106,44 @@ std::vector<Control> Reference::controls() const
     return found;
 }
 
+std::map<juce::String, juce::Rectangle<int>> Reference::settingsMenuItems()
+{
+    std::map<juce::String, juce::Rectangle<int>> items;
+    auto& editor = impl->instance.editor();
+    editor.showSettingsMenu();
+    runMessageLoop();
+    // The library's item components carry no names: they are the menu's entries top down.
+    const juce::StringArray texts{"MIDI", "GUI", "Quality", "Default State", "", "About"};
+    for (auto* window : editor.getChildren())
+        if (window->isAlwaysOnTop() && window->isVisible())
+        {
+            auto children = window->getChildren();
+            std::sort (children.begin(), children.end(),
+                       [] (auto* a, auto* b) { return a->getY() < b->getY(); });
+            for (int i = 0; i < juce::jmin (texts.size(), children.size()); ++i)
+                if (texts[i].isNotEmpty())
+                    items[texts[i]] = editor.getLocalArea (children[i], children[i]->getLocalBounds());
+        }
+    juce::PopupMenu::dismissAllActiveMenus();
+    runMessageLoop();
+    return items;
+}
+
+juce::Rectangle<int> Reference::searchField()
+{
+    auto& editor = impl->instance.editor();
+    auto* browser = editor.getContentBrowser (0);
+    if (browser == nullptr)
+        return {};
+    editor.presetActionRequested (editor.getPresetNameDisplay(), PresetAction::browse);
+    runMessageLoop();
+    const auto area =
+        editor.getLocalArea (&browser->getSearchInput(), browser->getSearchInput().getLocalBounds());
+    browser->close (true);
+    runMessageLoop();
+    return area;
+}
+
 juce::Image Reference::look (const Control& control, const juce::String& parameterText)
 {
     auto& instance = impl->instance;
@@ -201,7 +240,10 @@ public:
         return windowtest::pumpUntil (done, limit);
     }
 
-    juce::File userPresets() const override { return presetsBelow (home); }
+    juce::File userPresets() const override
+    {
+        return presetsBelow (home);
+    }
 
 private:
     juce::File home;
@@ -220,30 +262,24 @@ struct Display
     }
 };
 
-// The window inside a top-level one of exactly the size given, found depth first, and where it
-// lies on the screen.
-juce::Rectangle<int> findInside (::Display* d, Window w, juce::Point<int> size, int depth = 0)
+// The deepest window of exactly the size given.
+Window findInside (::Display* d, Window w, juce::Point<int> size, int depth = 0)
 {
     XWindowAttributes a;
-    if (depth > 8 || XGetWindowAttributes (d, w, &a) == 0 || a.map_state != IsViewable)
-        return {};
-    if (depth > 0 && a.width == size.x && a.height == size.y)
-    {
-        int x = 0, y = 0;
-        Window child;
-        XTranslateCoordinates (d, w, DefaultRootWindow (d), 0, 0, &x, &y, &child);
-        return {x, y, a.width, a.height};
-    }
-    Window root, parent, *children = nullptr;
+    if (depth > 10 || XGetWindowAttributes (d, w, &a) == 0 || a.map_state != IsViewable)
+        return 0;
+    Window root, parent, *children = nullptr, found = 0;
     unsigned int count = 0;
-    juce::Rectangle<int> found;
     if (XQueryTree (d, w, &root, &parent, &children, &count) != 0)
     {
-        for (unsigned int i = 0; i < count && found.isEmpty(); ++i)
+        for (unsigned int i = 0; i < count && found == 0; ++i)
             found = findInside (d, children[i], size, depth + 1);
         if (children != nullptr)
             XFree (children);
     }
+    // The deepest such window is the editor's, inside the host's frames.
+    if (found == 0 && depth > 0 && a.width == size.x && a.height == size.y)
+        found = w;
     return found;
 }
 
@@ -272,8 +308,8 @@ public:
         const auto server = "skorvath-" + juce::String (juce::Time::currentTimeMillis()) + "-" +
                             juce::String (juce::Random::getSystemRandom().nextInt (1000000));
         const auto env = "HOME='" + home.getFullPathName() + "' XDG_CONFIG_HOME='" +
-                         home.getChildFile (".config").getFullPathName() + "' JACK_DEFAULT_SERVER='" + server +
-                         "' JACK_NO_AUDIO_RESERVATION=1 LV2_PATH='" +
+                         home.getChildFile (".config").getFullPathName() + "' JACK_DEFAULT_SERVER='" +
+                         server + "' JACK_NO_AUDIO_RESERVATION=1 LV2_PATH='" +
                          juce::File (SKORVATH_LV2_BUNDLE).getParentDirectory().getFullPathName() + "' ";
         if (!jack.start (juce::StringArray{"/bin/sh", "-c",
                                            env + "exec jackd --no-realtime -d dummy -r 48000 -p 512"}))
@@ -286,7 +322,7 @@ public:
             error = "jalv.gtk3 did not start";
             return false;
         }
-        const bool shown = runUntil ([this] { return !editorOnScreen().isEmpty(); }, 30000);
+        const bool shown = runUntil ([this] { return findEditorWindow(); }, 30000);
         if (!shown)
             error = "jalv showed no editor of " + size.toString() + ":\n" + jalv.readAllProcessOutput();
         return shown;
@@ -299,15 +335,39 @@ public:
     juce::Rectangle<int> editorOnScreen() override
     {
         Display display;
-        if (display.d == nullptr || !jalv.isRunning())
+        XWindowAttributes a;
+        if (display.d == nullptr || !jalv.isRunning() || editorWindow == 0 ||
+            XGetWindowAttributes (display.d, editorWindow, &a) == 0)
             return {};
-        windowtest::ignoreXErrors();
-        return findInside (display.d, DefaultRootWindow (display.d), size);
+        int x = 0, y = 0;
+        Window child;
+        XTranslateCoordinates (display.d, editorWindow, DefaultRootWindow (display.d), 0, 0, &x, &y, &child);
+        return {x, y, a.width, a.height};
     }
 
-    std::optional<juce::String> parameterText (const juce::String&) override { return std::nullopt; }
-    bool setParameterText (const juce::String&, const juce::String&) override { return false; }
-    bool setParameterValue (const juce::String&, float) override { return false; }
+    /** The editor's window: the deepest one of exactly the editor's size. */
+    bool findEditorWindow()
+    {
+        Display display;
+        if (display.d == nullptr || !jalv.isRunning())
+            return false;
+        windowtest::ignoreXErrors();
+        editorWindow = findInside (display.d, DefaultRootWindow (display.d), size);
+        return editorWindow != 0;
+    }
+
+    std::optional<juce::String> parameterText (const juce::String&) override
+    {
+        return std::nullopt;
+    }
+    bool setParameterText (const juce::String&, const juce::String&) override
+    {
+        return false;
+    }
+    bool setParameterValue (const juce::String&, float) override
+    {
+        return false;
+    }
 
     bool runUntil (const std::function<bool()>& done, int limit) override
     {
@@ -322,11 +382,15 @@ public:
         return true;
     }
 
-    juce::File userPresets() const override { return presetsBelow (home); }
+    juce::File userPresets() const override
+    {
+        return presetsBelow (home);
+    }
 
 private:
     juce::File home;
     juce::Point<int> size;
+    Window editorWindow = 0;
     juce::ChildProcess jack, jalv;
 };
 } // namespace

@@ -5,6 +5,7 @@
 // through the X server (quick and slow presses, drags, the wheel, typing).
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -52,6 +53,12 @@ public:
     bool isShowing() const;
     juce::Rectangle<int> size() const;
     std::vector<Control> controls() const;
+
+    /** The items of the settings menu as it opens at the settings widget, by their texts, with
+        their places in the editor. */
+    std::map<juce::String, juce::Rectangle<int>> settingsMenuItems();
+    /** The preset browser's search field once the browser is open (editor coordinates). */
+    juce::Rectangle<int> searchField();
 
     /** What the control draws with its parameter at the text given (none: as it is). */
     juce::Image look (const Control& control, const juce::String& parameterText = {});
