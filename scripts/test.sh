@@ -37,8 +37,8 @@ sanitized_run () {
         # The others are headless by design and never see the desktop's display.
         display=(env -u DISPLAY)
         case "$folder" in
-            windows) display=(xvfb-run -a -s "-screen 0 2560x1600x24") ;;
-            interaction) display=(xvfb-run -a -s "-screen 0 1920x1200x24") ;;
+            windows) display=(./scripts/virtual-display.sh 2560x1600x24) ;;
+            interaction) display=(./scripts/virtual-display.sh 1920x1200x24) ;;
         esac
         # As under CTest, the user's folders and the tests' snapshots go into the build tree.
         mkdir -p "$dir/test-home"
