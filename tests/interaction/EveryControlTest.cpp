@@ -71,7 +71,11 @@ protected:
         if (windowtest::isolatedSharedRoot() == juce::File())
             GTEST_SKIP() << "no shared data folder of the test's own: " << windowtest::isolationError();
         if (!windowtest::hasDisplay())
-            GTEST_SKIP() << "no display: run under xvfb-run -a";
+        {
+            // A run given a display that does not answer fails; only one without any is skipped.
+            ASSERT_FALSE (windowtest::displayWasGiven()) << "DISPLAY names a display that does not answer";
+            GTEST_SKIP() << "no display: run under scripts/virtual-display.sh";
+        }
         windowtest::ignoreXErrors();
     }
 

@@ -30,16 +30,20 @@ protected:
         if (windowtest::isolatedSharedRoot() == juce::File())
             GTEST_SKIP() << "no shared data folder of the test's own: " << windowtest::isolationError();
         if (!windowtest::hasDisplay())
-            GTEST_SKIP() << "no display: run under xvfb-run -a";
+        {
+            // A run given a display that does not answer fails; only one without any is skipped.
+            ASSERT_FALSE (windowtest::displayWasGiven()) << "DISPLAY names a display that does not answer";
+            GTEST_SKIP() << "no display: run under scripts/virtual-display.sh";
+        }
         windowtest::ignoreXErrors();
         windowtest::replaceInstalledSkins (EditorTest::builtSkins());
 
         // The window manager takes the focus for the host's window on every click into it.
-        ASSERT_TRUE (windowManager.start ("openbox")) << "openbox is not installed (scripts/setup.sh)";
+        juce::String whyNot;
+        ASSERT_TRUE (startWindowManager (windowManager, whyNot)) << whyNot;
 
         ASSERT_TRUE (writeSettings (home.folder, key));
         ASSERT_TRUE (reference.isShowing());
-        juce::String whyNot;
         host =
             makeJalvHost (home.folder, {reference.size().getWidth(), reference.size().getHeight()}, whyNot);
         ASSERT_NE (host, nullptr) << whyNot;

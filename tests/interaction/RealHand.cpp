@@ -8,7 +8,13 @@
 #include "widgets/image/ImgKnob.h"
 #include "widgets/image/ImgSwitch.h"
 
+#include <cerrno>
+#include <cstring>
+
+#include <sys/mount.h>
+
 // After the library's headers, whose names these macros would take.
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 
@@ -283,6 +289,27 @@ Window findInside (::Display* d, Window w, juce::Point<int> size, int depth = 0)
     return found;
 }
 
+// The programs a host driver starts end with this program, also when it is killed.
+const juce::String endsWithThisProgram ("exec setpriv --pdeathsig KILL ");
+
+// JACK keeps a machine-wide table of at most eight servers in /dev/shm, and an entry of a server
+// that was killed stays there for good: runs with servers of their own names would soon find
+// it full. This program runs in a mount namespace of its own (windowtest::isolatedSharedRoot),
+// so /dev/shm is given a private, empty file system there, once, for the servers it starts.
+bool givePrivateShm (juce::String& error)
+{
+    static const juce::String problem = []() -> juce::String
+    {
+        if (windowtest::isolatedSharedRoot() == juce::File())
+            return "no mount namespace of this program's own: " + windowtest::isolationError();
+        if (mount ("skorvath-shm", "/dev/shm", "tmpfs", MS_NOSUID | MS_NODEV, "mode=1777") != 0)
+            return "no private /dev/shm: " + juce::String (std::strerror (errno));
+        return {};
+    }();
+    error = problem;
+    return problem.isEmpty();
+}
+
 class JalvHost : public HostDriver
 {
 public:
@@ -304,6 +331,9 @@ public:
     bool open (juce::String& error) override
     {
 #ifdef SKORVATH_LV2_BUNDLE
+        if (!givePrivateShm (error))
+            return false;
+
         // A server name of this run's own, so parallel runs never meet.
         const auto server = "skorvath-" + juce::String (juce::Time::currentTimeMillis()) + "-" +
                             juce::String (juce::Random::getSystemRandom().nextInt (1000000));
@@ -311,18 +341,30 @@ public:
                          home.getChildFile (".config").getFullPathName() + "' JACK_DEFAULT_SERVER='" +
                          server + "' JACK_NO_AUDIO_RESERVATION=1 LV2_PATH='" +
                          juce::File (SKORVATH_LV2_BUNDLE).getParentDirectory().getFullPathName() + "' ";
-        if (!jack.start (juce::StringArray{"/bin/sh", "-c",
-                                           env + "exec jackd --no-realtime -d dummy -r 48000 -p 512"}))
+        if (!jack.start (juce::StringArray{
+                "/bin/sh", "-c", env + endsWithThisProgram + "jackd --no-realtime -d dummy -r 48000 -p 512"}))
         {
             error = "jackd did not start";
             return false;
         }
-        if (!jalv.start (juce::StringArray{"/bin/sh", "-c", env + "exec jalv.gtk3 '" SKORVATH_LV2_URI "'"}))
+
+        // jalv gives up at once when the server is not there yet.
+        juce::ChildProcess wait;
+        if (!wait.start (juce::StringArray{"/bin/sh", "-c", env + "exec jack_wait -w -t 60"}) ||
+            !wait.waitForProcessToFinish (90000) || wait.getExitCode() != 0 || !jack.isRunning())
+        {
+            error = "the JACK server did not come up:\n" + wait.readAllProcessOutput() +
+                    (jack.isRunning() ? juce::String() : jack.readAllProcessOutput());
+            return false;
+        }
+
+        if (!jalv.start (juce::StringArray{"/bin/sh", "-c",
+                                           env + endsWithThisProgram + "jalv.gtk3 '" SKORVATH_LV2_URI "'"}))
         {
             error = "jalv.gtk3 did not start";
             return false;
         }
-        const bool shown = runUntil ([this] { return findEditorWindow(); }, 30000);
+        const bool shown = runUntil ([this] { return findEditorWindow(); }, 60000);
         if (!shown)
             error = "jalv showed no editor of " + size.toString() + ":\n" + jalv.readAllProcessOutput();
         return shown;
@@ -394,6 +436,42 @@ private:
     juce::ChildProcess jack, jalv;
 };
 } // namespace
+
+bool startWindowManager (juce::ChildProcess& process, juce::String& error)
+{
+    if (!process.start (juce::StringArray{"/bin/sh", "-c", endsWithThisProgram + "openbox"}))
+    {
+        error = "openbox did not start (scripts/setup.sh installs it)";
+        return false;
+    }
+
+    // Managing once it names itself on the root window.
+    const auto managing = []
+    {
+        Display display;
+        if (display.d == nullptr)
+            return false;
+        const auto check = XInternAtom (display.d, "_NET_SUPPORTING_WM_CHECK", True);
+        if (check == None)
+            return false;
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        const bool named = XGetWindowProperty (display.d, DefaultRootWindow (display.d), check, 0, 1, False,
+                                               XA_WINDOW, &type, &format, &count, &after, &data) == Success &&
+                           count == 1;
+        if (data != nullptr)
+            XFree (data);
+        return named;
+    };
+    if (!windowtest::pumpUntil ([&] { return managing() || !process.isRunning(); }, 60000) || !managing())
+    {
+        error = "openbox does not manage the display:\n" + process.readAllProcessOutput();
+        return false;
+    }
+    return true;
+}
 
 std::unique_ptr<HostDriver> makeEmbeddedVst3Host (const juce::File& home)
 {

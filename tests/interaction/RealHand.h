@@ -105,6 +105,11 @@ std::unique_ptr<HostDriver> makeEmbeddedVst3Host (const juce::File& home);
 std::unique_ptr<HostDriver> makeJalvHost (const juce::File& home, juce::Point<int> editorSize,
                                           juce::String& whyNot);
 
+/** Starts openbox, a window manager that gives the focus to the window clicked, as on a
+    musician's desktop, and waits until it manages the display; false with the reason. It ends
+    with this program. */
+bool startWindowManager (juce::ChildProcess& process, juce::String& error);
+
 //==============================================================================
 // Input through the X server.
 
