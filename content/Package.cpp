@@ -175,9 +175,18 @@ void Package::open (const juce::File& file, const juce::String& publicKey)
 
     juce::RSAKey key;
 
-    // The archive reader would load a bogus central directory of any size.
-    if (!file.existsAsFile() || file.getSize() > maxFileSize || !parseKey (publicKey, key))
+    if (!file.existsAsFile())
+    {
+        problem = Problem::notFound;
         return;
+    }
+
+    // The archive reader would load a bogus central directory of any size.
+    if (file.getSize() > maxFileSize || !parseKey (publicKey, key))
+    {
+        problem = file.getSize() > maxFileSize ? Problem::damaged : Problem::notSigned;
+        return;
+    }
 
     // The whole file is read once: the archive whose names are checked is the one read.
     juce::MemoryBlock packageData;
@@ -185,9 +194,17 @@ void Package::open (const juce::File& file, const juce::String& publicKey)
     {
         juce::FileInputStream in (file);
 
-        if (!in.openedOk() || !readCapped (in, maxFileSize, packageData) ||
-            !hasOnlyUtf8EntryNames (packageData))
+        if (!in.openedOk() || !readCapped (in, maxFileSize, packageData))
+        {
+            problem = Problem::unreadable;
             return;
+        }
+
+        if (!hasOnlyUtf8EntryNames (packageData))
+        {
+            problem = Problem::damaged;
+            return;
+        }
     }
 
     juce::ZipFile outer (new juce::MemoryInputStream (packageData, false), true);
@@ -206,13 +223,20 @@ void Package::open (const juce::File& file, const juce::String& publicKey)
         }
     }
 
-    if (expected.isEmpty())
+    // A signature made with another key decodes to a number of the key's length, not to a digest.
+    if (expected.length() != 32)
+    {
+        problem = outer.getNumEntries() > 0 ? Problem::notSigned : Problem::damaged;
         return;
+    }
 
     auto index = outer.getIndexOfFileName ("content");
 
     if (index < 0)
+    {
+        problem = Problem::damaged;
         return;
+    }
 
     {
         std::unique_ptr<juce::InputStream> in{outer.createStreamForEntry (index)};
@@ -220,6 +244,7 @@ void Package::open (const juce::File& file, const juce::String& publicKey)
         if (in == nullptr || !readCapped (*in, maxContentSize, content) || content.isEmpty())
         {
             content.reset();
+            problem = Problem::damaged;
             return;
         }
     }
@@ -228,6 +253,7 @@ void Package::open (const juce::File& file, const juce::String& publicKey)
     if (digestOf (content) != expected || !hasOnlyUtf8EntryNames (content))
     {
         content.reset();
+        problem = Problem::damaged;
         return;
     }
 

@@ -75,6 +75,18 @@ public:
 
     bool isValid() const noexcept { return inner != nullptr; }
 
+    /** Why a package is not valid: the file is missing, cannot be read, is not an intact
+        package, or is not signed with the key it was checked against. */
+    enum class Problem
+    {
+        none,
+        notFound,
+        unreadable,
+        damaged,
+        notSigned
+    };
+    Problem getProblem() const noexcept { return problem; }
+
     const Descriptor& getDescriptor() const noexcept { return descriptor; }
 
     /** A new stream of the bytes of the listed entry of exactly this name, read whole
@@ -123,6 +135,7 @@ private:
     juce::MemoryBlock content;
     std::unique_ptr<juce::ZipFile> inner;
     Descriptor descriptor;
+    Problem problem = Problem::none;
 
     JUCE_DECLARE_NON_COPYABLE (Package)
 };

@@ -187,6 +187,9 @@ void BasePluginEditor::paint (juce::Graphics& g)
 {
     // Behind the skin, and the whole editor while no skin could be loaded.
     g.fillAll (lookAndFeel.findColour (DefaultLookAndFeel::windowBackgroundColourId));
+
+    if (rootPanel == nullptr && shown && !skinLoader.isBusy())
+        paintWithoutSkin (g);
 }
 
 //==============================================================================

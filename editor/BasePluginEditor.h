@@ -4,6 +4,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -14,6 +15,7 @@
 #include "editor/ParameterPopup.h"
 #include "editor/PresetBar.h"
 #include "editor/ScaledGUI.h"
+#include "editor/WindowRoom.h"
 #include "editor/skin/SkinCatalogue.h"
 #include "editor/skin/SkinLoader.h"
 #include "lookandfeel/DefaultLookAndFeel.h"
@@ -143,6 +145,32 @@ public:
 
     /** The root of the applied skin's widget tree, or null. */
     Panel* getRootPanel() const noexcept { return rootPanel.get(); }
+
+    /** Why a loaded package gave no skin, as the user is told: the file was not found, is
+        damaged or not signed by the maker, or its documents cannot be used. */
+    static juce::String describeSkinProblem (Skin* skin);
+    /** What the window shows once it has been shown without any skin it could apply: that no
+        skin can be shown, and the folder where skins are expected. */
+    juce::AttributedString createNoSkinMessage();
+
+    //==============================================================================
+    // The display the editor is on: no size is chosen that its window would not fit.
+
+    /** Where the editor's window is and how far it may grow (WindowRoom::of, unless
+        windowRoomOverride answers, as tests do to play a display). */
+    WindowRoom getWindowRoom();
+    std::function<WindowRoom()> windowRoomOverride;
+
+    /** The size an installed skin's editor would take on the screen: the width its name gives,
+        the height in the proportions of the applied skin (the sizes of one design scale with
+        their names), both divided by the system scale; 0 where that cannot be told. */
+    juce::Point<int> estimateScreenSize (const SkinKey& key) const;
+    /** Whether the window around the skin's editor fits the display the editor is on. */
+    bool fitsScreen (const SkinKey& key);
+    /** Of the theme's installed skins that fit the screen, the one nearest in size to the name
+        given (the same name when it fits; of two equally near the smaller); nothing when none
+        fits. */
+    std::optional<SkinKey> nearestFittingSkin (const juce::String& theme, const juce::String& name);
 
     /** Limits the scale to 1 .. 4 (a number that is not finite counts as 1); unless quiet or
         fromState, asks within 15 seconds whether to keep it. */
@@ -340,6 +368,10 @@ private:
                      std::unique_ptr<juce::Component>& root) override;
     void skinLoadFinished() override;
     void showErrorAlert (const juce::String& title, const juce::String& text);
+    /** The skins tried at the first showing after the one asked for failed: the default, then
+        the same theme's nearest sizes, then the other themes, those that fit the screen first. */
+    std::vector<SkinKey> fallbackSkins (const SkinKey& failed);
+    void paintWithoutSkin (juce::Graphics& g);
     void findNamedWidgets (Skin& skin);
     void clearNamedWidgets();
     void performDeferredCommands();
@@ -371,6 +403,8 @@ private:
     bool pendingRestoring = false;
     bool loadingConfirmSize = false;
     bool shown = false;
+    /** While the first showing tries one skin after another: why each failed, with its file. */
+    std::optional<juce::StringArray> firstShowFailures;
     juce::CriticalSection skinKeyLock;
     std::unique_ptr<Kelvra::AlertWindow> errorAlert;
     std::unique_ptr<ParameterInfo> parameterInfo;

@@ -38,6 +38,11 @@ bool PackageSkin::isPackageValid()
     return openPackage().isValid();
 }
 
+Package::Problem PackageSkin::getPackageProblem()
+{
+    return openPackage().getProblem();
+}
+
 bool PackageSkin::hasFile (const juce::String& entryName)
 {
     return openPackage().hasEntry (entryName);
