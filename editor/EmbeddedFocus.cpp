@@ -87,16 +87,24 @@ bool EmbeddedFocus::pointerIsOverEditor() const
 }
 
 //==============================================================================
+juce::TextEditor* EmbeddedFocus::typingFieldOf (juce::Component* c) const
+{
+    if (c == nullptr || !belongsToEditor (c))
+        return nullptr;
+
+    auto* field = dynamic_cast<juce::TextEditor*> (c);
+    if (field == nullptr)
+        field = c->findParentComponentOfClass<juce::TextEditor>();
+
+    return field != nullptr && field->isEnabled() && !field->isReadOnly() ? field : nullptr;
+}
+
 void EmbeddedFocus::mouseDown (const juce::MouseEvent& e)
 {
     if (!belongsToEditor (e.originalComponent))
         return;
 
-    auto* field = dynamic_cast<juce::TextEditor*> (e.originalComponent);
-    if (field == nullptr)
-        field = e.originalComponent->findParentComponentOfClass<juce::TextEditor>();
-
-    if (field != nullptr && field->isEnabled() && !field->isReadOnly())
+    if (auto* field = typingFieldOf (e.originalComponent))
     {
         typingField = field;
         takeBacksLeft = 4;
@@ -116,6 +124,17 @@ void EmbeddedFocus::mouseDown (const juce::MouseEvent& e)
 
 void EmbeddedFocus::globalFocusChanged (juce::Component* focused)
 {
+    // A field that takes the focus itself while the user works in the editor (a dialog opened by
+    // a click, ready for its name) takes the keyboard as a clicked one does.
+    if (auto* opened = typingFieldOf (focused);
+        opened != nullptr && opened != typingField.getComponent() && pointerIsOverEditor())
+    {
+        typingField = opened;
+        takeBacksLeft = 4;
+        takeKeyboard();
+        return;
+    }
+
     auto* field = typingField.getComponent();
 
     if (field == nullptr || !field->isShowing())

@@ -8,7 +8,8 @@
     top-level window when the user clicks into the plug-in; the library then counts the plug-in
     as inactive: a clicked text field gets no keys and a menu closes without its choice.
 
-    So a text field that the user clicks takes the display's keyboard focus for the editor's
+    So a text field that the user clicks, or that takes the focus itself while the pointer is on
+    the editor (a dialog opened by a click), takes the display's keyboard focus for the editor's
     window, keeps it while the host moves it away without another click, and gives it back to
     the window that had it once the user clicks anything else of the editor or the field goes.
     While a menu of the editor is open and the pointer is over the editor's window, the pointer
@@ -34,6 +35,8 @@ private:
     void globalFocusChanged (juce::Component* focused) override;
 
     bool belongsToEditor (const juce::Component* c) const;
+    /** The editor's text field that takes typing at the component, or null. */
+    juce::TextEditor* typingFieldOf (juce::Component* c) const;
     bool pointerIsOverEditor() const;
     bool isMenuOpen() const;
     void updatePointerHold();

@@ -4,6 +4,7 @@
 #include "editor/PresetBar.h"
 #include "widgets/displays/EnumDisplay.h"
 #include "widgets/displays/PresetNameDisplay.h"
+#include "widgets/displays/TextDisplay.h"
 #include "widgets/image/ImgButton.h"
 #include "widgets/image/ImgKnob.h"
 #include "widgets/image/ImgSwitch.h"
@@ -16,6 +17,8 @@
 // After the library's headers, whose names these macros would take.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
 #include <X11/extensions/XTest.h>
 
 namespace realhand
@@ -94,6 +97,8 @@ std::vector<Control> Reference::controls() const
             control.kind = Control::choice;
         else if (dynamic_cast<PresetNameDisplay*> (&c) != nullptr)
             control.kind = Control::presetName;
+        else if (dynamic_cast<TextDisplay*> (&c) != nullptr && parameter != nullptr)
+            control.kind = Control::readout;
         else if (&c == editor.getSettingsWidget())
             control.kind = Control::settings;
         else
@@ -112,42 +117,49 @@ std::vector<Control> Reference::controls() const
     return found;
 }
 
-std::map<juce::String, juce::Rectangle<int>> Reference::settingsMenuItems()
+Reference::Menu Reference::settingsMenu()
 {
-    std::map<juce::String, juce::Rectangle<int>> items;
+    Menu menu;
     auto& editor = impl->instance.editor();
     editor.showSettingsMenu();
     runMessageLoop();
     // The library's item components carry no names: they are the menu's entries top down.
     const juce::StringArray texts{"MIDI", "GUI", "Quality", "Default State", "", "About"};
     for (auto* window : editor.getChildren())
-        if (window->isAlwaysOnTop() && window->isVisible())
+        if (window->isAlwaysOnTop() && window->isVisible() && window->getNumChildComponents() >= texts.size())
         {
+            menu.window = window->getBounds();
             auto children = window->getChildren();
             std::sort (children.begin(), children.end(),
                        [] (auto* a, auto* b) { return a->getY() < b->getY(); });
-            for (int i = 0; i < juce::jmin (texts.size(), children.size()); ++i)
+            for (int i = 0; i < texts.size(); ++i)
                 if (texts[i].isNotEmpty())
-                    items[texts[i]] = editor.getLocalArea (children[i], children[i]->getLocalBounds());
+                    menu.items[texts[i]] = editor.getLocalArea (children[i], children[i]->getLocalBounds());
+            menu.firstItemOffset = children[0]->getPosition();
+            menu.itemHeight = children[0]->getHeight();
+            menu.look = editor.createComponentSnapshot (menu.window, true, 1.0f);
         }
     juce::PopupMenu::dismissAllActiveMenus();
-    runMessageLoop();
-    return items;
+    runMessageLoopUntil ([&editor] { return juce::Component::getCurrentlyModalComponent() == nullptr; });
+    return menu;
 }
 
-juce::Rectangle<int> Reference::searchField()
+Reference::BrowserParts Reference::browserParts()
 {
+    BrowserParts parts;
     auto& editor = impl->instance.editor();
     auto* browser = editor.getContentBrowser (0);
     if (browser == nullptr)
-        return {};
+        return parts;
     editor.presetActionRequested (editor.getPresetNameDisplay(), PresetAction::browse);
     runMessageLoop();
-    const auto area =
-        editor.getLocalArea (&browser->getSearchInput(), browser->getSearchInput().getLocalBounds());
+    const auto bottomLeft = editor.getLocalArea (browser, browser->getLocalBounds()).getBottomLeft();
+    const auto place = [&] (juce::Component& c)
+    { return editor.getLocalArea (&c, c.getLocalBounds()) - bottomLeft; };
+    parts = {place (browser->getSearchInput()), place (browser->okButton), place (browser->cancelButton)};
     browser->close (true);
     runMessageLoop();
-    return area;
+    return parts;
 }
 
 juce::Image Reference::look (const Control& control, const juce::String& parameterText)
@@ -159,6 +171,27 @@ juce::Image Reference::look (const Control& control, const juce::String& paramet
     runMessageLoop();
     auto& editor = instance.editor();
     return editor.createComponentSnapshot (control.drawn, true, 1.0f);
+}
+
+juce::Image Reference::lookUnderTheSizeQuestion (const Control& control)
+{
+    auto& editor = impl->instance.editor();
+    editor.showSizeChangedAlert();
+    runMessageLoop();
+    auto look = editor.createComponentSnapshot (control.drawn, true, 1.0f);
+    if (auto* alert = editor.getSizeChangedAlert())
+        alert->exitWithResult (Kelvra::AlertWindow::okId);
+    runMessageLoop();
+    return look;
+}
+
+juce::Image Reference::lookAt (const Control& control, float normalised)
+{
+    auto& instance = impl->instance;
+    if (auto* p = instance.manager().getParameterByName (control.parameter))
+        p->setNormalisedValue (normalised, true);
+    runMessageLoop();
+    return instance.editor().createComponentSnapshot (control.drawn, true, 1.0f);
 }
 
 //==============================================================================
@@ -232,6 +265,13 @@ public:
         return instance != nullptr && hosted::setParameterText (*instance, name, text);
     }
 
+    std::optional<float> parameterValue (const juce::String& name) override
+    {
+        if (auto* p = instance != nullptr ? hosted::findParameter (*instance, name) : nullptr)
+            return p->getValue();
+        return std::nullopt;
+    }
+
     bool setParameterValue (const juce::String& name, float normalised) override
     {
         auto* p = instance != nullptr ? hosted::findParameter (*instance, name) : nullptr;
@@ -250,6 +290,9 @@ public:
     {
         return presetsBelow (home);
     }
+
+    bool keyboardInEditor() override;
+    bool hostTakesKeyboard() override;
 
 private:
     juce::File home;
@@ -308,6 +351,101 @@ bool givePrivateShm (juce::String& error)
     }();
     error = problem;
     return problem.isEmpty();
+}
+
+// Whether the X server's keyboard focus is the window or lies inside it.
+bool focusIsInside (Window window)
+{
+    Display display;
+    if (display.d == nullptr || window == 0)
+        return false;
+    Window focused = 0;
+    int revert = 0;
+    XGetInputFocus (display.d, &focused, &revert);
+    for (int depth = 0; focused != 0 && focused != PointerRoot && depth < 64; ++depth)
+    {
+        if (focused == window)
+            return true;
+        Window root, parent, *children = nullptr;
+        unsigned int count = 0;
+        if (XQueryTree (display.d, focused, &root, &parent, &children, &count) == 0)
+            return false;
+        if (children != nullptr)
+            XFree (children);
+        if (parent == root)
+            return false;
+        focused = parent;
+    }
+    return false;
+}
+
+// The application's top-level window around a window: the one the window manager marks as its
+// client (WM_STATE), else the child of the root.
+Window topLevelOf (::Display* d, Window window)
+{
+    const auto state = XInternAtom (d, "WM_STATE", True);
+    for (int depth = 0; window != 0 && depth < 64; ++depth)
+    {
+        if (state != None)
+        {
+            Atom type = None;
+            int format = 0;
+            unsigned long count = 0, after = 0;
+            unsigned char* data = nullptr;
+            const bool client = XGetWindowProperty (d, window, state, 0, 2, False, AnyPropertyType, &type,
+                                                    &format, &count, &after, &data) == Success &&
+                                type != None;
+            if (data != nullptr)
+                XFree (data);
+            if (client)
+                return window;
+        }
+        Window root, parent, *children = nullptr;
+        unsigned int count = 0;
+        if (XQueryTree (d, window, &root, &parent, &children, &count) == 0)
+            return 0;
+        if (children != nullptr)
+            XFree (children);
+        if (parent == root)
+            return window;
+        window = parent;
+    }
+    return 0;
+}
+
+bool focusTopLevelOf (Window window)
+{
+    Display display;
+    if (display.d == nullptr || window == 0)
+        return false;
+    const auto topLevel = topLevelOf (display.d, window);
+    if (topLevel == 0)
+        return false;
+    XSetInputFocus (display.d, topLevel, RevertToParent, CurrentTime);
+    XSync (display.d, False);
+    return true;
+}
+
+bool EmbeddedVst3Host::hostTakesKeyboard()
+{
+    auto* peer = window != nullptr ? window->getPeer() : nullptr;
+    return peer != nullptr && focusTopLevelOf ((Window)(juce::pointer_sized_uint)peer->getNativeHandle());
+}
+
+bool EmbeddedVst3Host::keyboardInEditor()
+{
+    // The editor's window is the bundle's, inside the host's own.
+    auto* peer = window != nullptr ? window->getPeer() : nullptr;
+    if (peer == nullptr)
+        return false;
+    const auto hostWindow = (Window)(juce::pointer_sized_uint)peer->getNativeHandle();
+    Display display;
+    Window focused = 0;
+    int revert = 0;
+    if (display.d == nullptr)
+        return false;
+    XGetInputFocus (display.d, &focused, &revert);
+    return focused != hostWindow && focusIsInside (hostWindow);
 }
 
 class JalvHost : public HostDriver
@@ -406,6 +544,10 @@ public:
     {
         return false;
     }
+    std::optional<float> parameterValue (const juce::String&) override
+    {
+        return std::nullopt;
+    }
     bool setParameterValue (const juce::String&, float) override
     {
         return false;
@@ -429,6 +571,16 @@ public:
         return presetsBelow (home);
     }
 
+    bool keyboardInEditor() override
+    {
+        return focusIsInside (editorWindow);
+    }
+
+    bool hostTakesKeyboard() override
+    {
+        return focusTopLevelOf (editorWindow);
+    }
+
 private:
     juce::File home;
     juce::Point<int> size;
@@ -436,6 +588,64 @@ private:
     juce::ChildProcess jack, jalv;
 };
 } // namespace
+
+//==============================================================================
+struct OtherApplication::Impl
+{
+    Display display;
+    Window window = 0;
+};
+
+OtherApplication::OtherApplication()
+    : impl (std::make_unique<Impl>())
+{
+    auto* d = impl->display.d;
+    if (d == nullptr)
+        return;
+    const auto screen = DefaultScreen (d);
+    impl->window =
+        XCreateSimpleWindow (d, RootWindow (d, screen), 0, 0, 320, 200, 0, BlackPixel (d, screen), 0x3060a0);
+    XStoreName (d, impl->window, "Another application");
+    // Placed where asked, as a user moved it there.
+    XSizeHints hints{};
+    hints.flags = USPosition | PPosition;
+    XSetWMNormalHints (d, impl->window, &hints);
+    XMapRaised (d, impl->window);
+    XSync (d, False);
+}
+
+OtherApplication::~OtherApplication()
+{
+    if (impl->window != 0)
+    {
+        XDestroyWindow (impl->display.d, impl->window);
+        XSync (impl->display.d, False);
+    }
+}
+
+bool OtherApplication::isShown() const
+{
+    XWindowAttributes a;
+    return impl->window != 0 && XGetWindowAttributes (impl->display.d, impl->window, &a) != 0 &&
+           a.map_state == IsViewable;
+}
+
+juce::Rectangle<int> OtherApplication::bounds() const
+{
+    XWindowAttributes a;
+    if (impl->window == 0 || XGetWindowAttributes (impl->display.d, impl->window, &a) == 0)
+        return {};
+    int x = 0, y = 0;
+    Window child;
+    XTranslateCoordinates (impl->display.d, impl->window, DefaultRootWindow (impl->display.d), 0, 0, &x, &y,
+                           &child);
+    return {x, y, a.width, a.height};
+}
+
+bool OtherApplication::hasKeyboard() const
+{
+    return focusIsInside (impl->window);
+}
 
 bool startWindowManager (juce::ChildProcess& process, juce::String& error)
 {
@@ -537,6 +747,45 @@ bool press (HostDriver& host, juce::Point<int> at, int holdMilliseconds)
     const auto until = juce::Time::getMillisecondCounter() + (juce::uint32)holdMilliseconds;
     host.runUntil ([until] { return juce::Time::getMillisecondCounter() >= until; }, holdMilliseconds + 1000);
     return send ([] (::Display* d) { XTestFakeButtonEvent (d, Button1, False, CurrentTime); });
+}
+
+bool buttonDown (juce::Point<int> at, unsigned int button)
+{
+    return send (
+        [&] (::Display* d)
+        {
+            XTestFakeMotionEvent (d, -1, at.x, at.y, CurrentTime);
+            XTestFakeButtonEvent (d, button, True, CurrentTime);
+        });
+}
+
+bool buttonUp (unsigned int button)
+{
+    return send ([&] (::Display* d) { XTestFakeButtonEvent (d, button, False, CurrentTime); });
+}
+
+bool rightClick (juce::Point<int> at)
+{
+    return buttonDown (at, Button3) && buttonUp (Button3);
+}
+
+bool shiftClick (juce::Point<int> at)
+{
+    bool shift = false;
+    return send (
+               [&] (::Display* d)
+               {
+                   const auto code = XKeysymToKeycode (d, XK_Shift_L);
+                   shift = code != 0;
+                   if (!shift)
+                       return;
+                   XTestFakeMotionEvent (d, -1, at.x, at.y, CurrentTime);
+                   XTestFakeKeyEvent (d, code, True, CurrentTime);
+                   XTestFakeButtonEvent (d, Button1, True, CurrentTime);
+                   XTestFakeButtonEvent (d, Button1, False, CurrentTime);
+                   XTestFakeKeyEvent (d, code, False, CurrentTime);
+               }) &&
+           shift;
 }
 
 bool drag (HostDriver& host, juce::Point<int> from, juce::Point<int> to)

@@ -31,7 +31,9 @@ struct Control
         momentary,
         choice,
         presetName,
-        settings
+        settings,
+        /** A value display bound to a parameter (a knob's readout). */
+        readout
     };
 
     juce::String name;
@@ -54,14 +56,45 @@ public:
     juce::Rectangle<int> size() const;
     std::vector<Control> controls() const;
 
-    /** The items of the settings menu as it opens at the settings widget, by their texts, with
-        their places in the editor. */
-    std::map<juce::String, juce::Rectangle<int>> settingsMenuItems();
-    /** The preset browser's search field once the browser is open (editor coordinates). */
-    juce::Rectangle<int> searchField();
+    /** A menu as the editor shows it: its window and its items by their texts (editor
+        coordinates). Its submenus open beside it with their items at the same offsets. */
+    struct Menu
+    {
+        juce::Rectangle<int> window;
+        std::map<juce::String, juce::Rectangle<int>> items;
+        /** Where the first item lies in the window, and each item's height. */
+        juce::Point<int> firstItemOffset;
+        int itemHeight = 0;
+        /** What the window shows. */
+        juce::Image look;
+
+        /** The place of the item of the index in a submenu shown in the window given. */
+        juce::Rectangle<int> itemOf (juce::Rectangle<int> submenuWindow, int index) const
+        {
+            return {submenuWindow.getX() + firstItemOffset.x,
+                    submenuWindow.getY() + firstItemOffset.y + index * itemHeight,
+                    submenuWindow.getWidth() - 2 * firstItemOffset.x, itemHeight};
+        }
+    };
+
+    /** The settings menu as it opens at the settings widget. */
+    Menu settingsMenu();
+
+    /** The docked preset browser's search field and buttons, each relative to the browser's
+        bottom left corner, which is the editor's while the browser is open. */
+    struct BrowserParts
+    {
+        juce::Rectangle<int> search, ok, cancel;
+    };
+    BrowserParts browserParts();
 
     /** What the control draws with its parameter at the text given (none: as it is). */
     juce::Image look (const Control& control, const juce::String& parameterText = {});
+    /** What the control shows under the question whether to keep a new size, which dims the
+        editor while it is open. */
+    juce::Image lookUnderTheSizeQuestion (const Control& control);
+    /** What the control draws with its parameter at the value given, 0 to 1, as a host sets it. */
+    juce::Image lookAt (const Control& control, float normalised);
 
 private:
     struct Impl;
@@ -84,12 +117,20 @@ public:
     /** The host's text of a parameter, when the host tells it. */
     virtual std::optional<juce::String> parameterText (const juce::String& name) = 0;
     virtual bool setParameterText (const juce::String& name, const juce::String& text) = 0;
+    /** The host's value of a parameter, 0 to 1, when the host tells it. */
+    virtual std::optional<float> parameterValue (const juce::String& name) = 0;
     /** Sets a parameter as host automation does, 0 to 1. */
     virtual bool setParameterValue (const juce::String& name, float normalised) = 0;
     /** Runs the host until done() holds or the limit passes; false when it passed. */
     virtual bool runUntil (const std::function<bool()>& done, int limitMilliseconds = 8000) = 0;
     /** The plug-in's own folders below the host's home. */
     virtual juce::File userPresets() const = 0;
+    /** Whether the X server's keyboard focus is in the editor's window (or one inside it), so
+        that keys typed reach the editor rather than the host. */
+    virtual bool keyboardInEditor() = 0;
+    /** Moves the X keyboard focus to the host's own top-level window, as hosts that keep the keys
+        for their shortcuts do after a click into the plug-in; false when it could not. */
+    virtual bool hostTakesKeyboard() = 0;
 };
 
 /** The user's settings file that every instance made afterwards starts from: the skin given. */
@@ -110,6 +151,24 @@ std::unique_ptr<HostDriver> makeJalvHost (const juce::File& home, juce::Point<in
     with this program. */
 bool startWindowManager (juce::ChildProcess& process, juce::String& error);
 
+/** Another application's window on the display, at the screen's top left corner, which a click
+    gives the keyboard focus, as when a musician comes to the plug-in from another program. */
+class OtherApplication
+{
+public:
+    OtherApplication();
+    ~OtherApplication();
+
+    bool isShown() const;
+    juce::Rectangle<int> bounds() const;
+    /** Whether the X keyboard focus is in this window. */
+    bool hasKeyboard() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl;
+};
+
 //==============================================================================
 // Input through the X server.
 
@@ -117,6 +176,13 @@ bool startWindowManager (juce::ChildProcess& process, juce::String& error);
 bool moveTo (juce::Point<int> screen);
 /** A press and release at once (a tap), or held for the time given while the host runs. */
 bool press (HostDriver& host, juce::Point<int> screen, int holdMilliseconds = 0);
+/** The left button, or another (3: the right one), held down at the point, and let go. */
+bool buttonDown (juce::Point<int> screen, unsigned int button = 1);
+bool buttonUp (unsigned int button = 1);
+/** A quick click of the right button. */
+bool rightClick (juce::Point<int> screen);
+/** A quick click with Shift held. */
+bool shiftClick (juce::Point<int> screen);
 /** Presses at from, moves to to in steps while the host runs, releases. */
 bool drag (HostDriver& host, juce::Point<int> from, juce::Point<int> to);
 /** Wheel steps up (positive) or down at the point. */

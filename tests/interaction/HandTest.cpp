@@ -1,0 +1,371 @@
+#include "HandTest.h"
+
+#include "editor/EditorTestSupport.h"
+
+namespace realhand
+{
+namespace
+{
+constexpr int screenWidth = 1920, screenHeight = 1200;
+
+// The built skins and the factory presets where the bundles look for them, once per program.
+void installContent()
+{
+    static const bool installed = []
+    {
+        windowtest::replaceInstalledSkins (EditorTest::builtSkins());
+#ifdef SKORVATH_FACTORY_PACKAGE
+        const auto presets =
+            windowtest::isolatedSharedRoot().getChildFile ("Kelvra Group/Skorvath 2/Presets");
+        presets.deleteRecursively();
+        presets.createDirectory();
+        const juce::File package (SKORVATH_FACTORY_PACKAGE);
+        package.copyFileTo (presets.getChildFile (package.getFileName()));
+#endif
+        return true;
+    }();
+    juce::ignoreUnused (installed);
+}
+
+double meanBrightness (const juce::Image& image)
+{
+    double sum = 0.0;
+    int n = 0;
+    for (int y = 0; y < image.getHeight(); y += 4)
+        for (int x = 0; x < image.getWidth(); x += 4, ++n)
+            sum += image.getPixelAt (x, y).getPerceivedBrightness();
+    return sum / juce::jmax (1, n);
+}
+
+// The bounding box of the pixels that differ between two pictures of one area, leaving out the
+// areas given.
+juce::Rectangle<int> changedOutside (const juce::Image& before, const juce::Image& after,
+                                     const juce::RectangleList<int>& leftOut)
+{
+    juce::Rectangle<int> changed;
+    for (int y = 0; y < after.getHeight(); ++y)
+        for (int x = 0; x < after.getWidth(); ++x)
+            if (!leftOut.containsPoint ({x, y}) && after.getPixelAt (x, y) != before.getPixelAt (x, y))
+                changed =
+                    changed.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : changed.getUnion ({x, y, 1, 1});
+    return changed;
+}
+} // namespace
+
+//==============================================================================
+void HandTest::SetUp()
+{
+    if (windowtest::isolatedSharedRoot() == juce::File())
+        GTEST_SKIP() << "no shared data folder of the test's own: " << windowtest::isolationError();
+    if (!windowtest::hasDisplay())
+    {
+        // A run given a display that does not answer fails; only one without any is skipped.
+        ASSERT_FALSE (windowtest::displayWasGiven()) << "DISPLAY names a display that does not answer";
+        GTEST_SKIP() << "no display: run under scripts/virtual-display.sh";
+    }
+    windowtest::ignoreXErrors();
+    installContent();
+
+    // The window manager takes the focus for the window clicked.
+    juce::String whyNot;
+    ASSERT_TRUE (startWindowManager (windowManager, whyNot)) << whyNot;
+}
+
+void HandTest::TearDown()
+{
+    closeHost();
+    if (windowManager.isRunning())
+        windowManager.kill();
+}
+
+void HandTest::openHost (HostKind hostKind, const SkinKey& skin)
+{
+    closeHost();
+    kind = hostKind;
+    key = skin;
+    reference = std::make_unique<Reference> (key);
+    ASSERT_TRUE (reference->isShowing()) << key.toString();
+    skinSize = reference->size();
+    ASSERT_TRUE (writeSettings (home.folder, key));
+
+    juce::String error;
+    if (kind == HostKind::jalv)
+    {
+        host = makeJalvHost (home.folder, {skinSize.getWidth(), skinSize.getHeight()}, error);
+        ASSERT_NE (host, nullptr) << error;
+    }
+    else
+    {
+        host = makeEmbeddedVst3Host (home.folder);
+    }
+
+    ASSERT_TRUE (host->open (error)) << error;
+    ASSERT_TRUE (
+        host->runUntil ([&] { return host->editorOnScreen().getWidth() == skinSize.getWidth(); }, 30000))
+        << host->editorOnScreen().toString();
+    ASSERT_TRUE (
+        host->runUntil ([&] { return windowtest::distinctColours (screen (skinSize)) > 64; }, 30000));
+    waitUntilStill (skinSize);
+
+    textsAtOpen.clear();
+    for (const auto& control : reference->controls())
+        if (auto t = host->parameterText (control.parameter))
+            textsAtOpen[control.parameter] = *t;
+}
+
+void HandTest::closeHost()
+{
+    host.reset();
+    reference.reset();
+}
+
+std::vector<SkinKey> HandTest::skinsThatFit()
+{
+    std::vector<SkinKey> keys;
+    for (const juce::String theme : {".", "Dark"})
+        for (const juce::String name : {"1180", "1475", "2360"})
+        {
+            const SkinKey key (theme, name);
+            Reference reference (key);
+            const auto size = reference.size();
+            if (reference.isShowing() && size.getWidth() <= screenWidth && size.getHeight() <= screenHeight)
+                keys.push_back (key);
+        }
+    return keys;
+}
+
+//==============================================================================
+juce::Image HandTest::screen (juce::Rectangle<int> area)
+{
+    return windowtest::grabScreen (area + host->editorOnScreen().getPosition());
+}
+
+juce::Point<int> HandTest::at (juce::Point<int> editorPoint)
+{
+    return editorPoint + host->editorOnScreen().getPosition();
+}
+
+juce::Rectangle<int> HandTest::editorArea()
+{
+    return host->editorOnScreen().withZeroOrigin();
+}
+
+bool HandTest::changes (juce::Rectangle<int> area, const juce::Image& from, int pixels)
+{
+    if (!host->runUntil ([&] { return differingPixels (screen (area), from) > pixels; }))
+        return false;
+    waitUntilStill (area);
+    return true;
+}
+
+void HandTest::waitUntilStill (juce::Rectangle<int> area)
+{
+    auto last = screen (area);
+    auto since = juce::Time::getMillisecondCounter();
+    host->runUntil (
+        [&]
+        {
+            auto now = screen (area);
+            if (differingPixels (now, last) > 0)
+            {
+                last = now;
+                since = juce::Time::getMillisecondCounter();
+            }
+            return juce::Time::getMillisecondCounter() - since >= 100;
+        });
+}
+
+int HandTest::waitForLook (const Control& control, const juce::Image& look)
+{
+    host->runUntil ([&] { return differingPixels (screen (control.drawn), look) <= sameLook; });
+    return differingPixels (screen (control.drawn), look);
+}
+
+int HandTest::differingAround (const Control& control, const juce::Image& before)
+{
+    const auto now = screen (skinSize);
+    if (now.getBounds() != before.getBounds())
+        return now.getWidth() * now.getHeight();
+    int differing = 0;
+    for (int y = 0; y < now.getHeight(); ++y)
+        for (int x = 0; x < now.getWidth(); ++x)
+            if (!control.drawn.contains (x, y) && now.getPixelAt (x, y) != before.getPixelAt (x, y))
+                ++differing;
+    return differing;
+}
+
+juce::String HandTest::text (const juce::String& parameter)
+{
+    return host->parameterText (parameter).value_or ("?");
+}
+
+juce::String HandTest::waitForText (const juce::String& parameter, const juce::String& wanted)
+{
+    host->runUntil ([&] { return text (parameter) == wanted; });
+    return text (parameter);
+}
+
+bool HandTest::hostTellsParameters()
+{
+    return host->parameterText ("Dynamics").has_value();
+}
+
+Control HandTest::controlNamed (const juce::String& name) const
+{
+    for (const auto& c : reference->controls())
+        if (c.name == name)
+            return c;
+    return {};
+}
+
+juce::String HandTest::snapshotName (const juce::String& what) const
+{
+    return juce::String (kind == HostKind::jalv ? "jalv-" : "vst3-") +
+           (key.theme == "." ? juce::String ("light") : key.theme.toLowerCase()) + "-" + key.name + "-" +
+           what;
+}
+
+void HandTest::snap (const juce::Image& image, const juce::String& name)
+{
+    EXPECT_TRUE (image.isValid()) << name;
+    if (image.isValid())
+        windowtest::saveSnapshot (image, name);
+}
+
+//==============================================================================
+void HandTest::typeIntoTheTextFields()
+{
+    const auto name = controlNamed ("PresetName");
+    const auto save = controlNamed ("PresetSave");
+    const auto parts = reference->browserParts();
+    ASSERT_FALSE (name.drawn.isEmpty());
+    ASSERT_FALSE (save.drawn.isEmpty());
+    ASSERT_FALSE (parts.search.isEmpty());
+
+    // The browser docks under the skin: the editor grows, and its bottom row is on the screen.
+    ASSERT_TRUE (press (*host, at (name.drawn.getCentre())));
+    ASSERT_TRUE (host->runUntil ([&] { return host->editorOnScreen().getHeight() > skinSize.getHeight(); }))
+        << host->editorOnScreen().toString();
+    const auto bottomLeft = editorArea().getBottomLeft();
+    const auto search = parts.search + bottomLeft, cancel = parts.cancel + bottomLeft;
+    const juce::Rectangle<int> display (0, 0, screenWidth, screenHeight);
+    EXPECT_TRUE (display.contains (search.getUnion (cancel) + host->editorOnScreen().getPosition()))
+        << "the browser's bottom row is on the screen: " << host->editorOnScreen().toString();
+    ASSERT_TRUE (host->runUntil ([&] { return windowtest::distinctColours (screen (search)) > 2; }));
+    waitUntilStill (editorArea());
+    const auto empty = screen (search);
+    snap (screen (editorArea()), snapshotName ("browser-docked"));
+
+    // Coming from another application, which has the keyboard until the click.
+    OtherApplication other;
+    ASSERT_TRUE (host->runUntil ([&] { return other.isShown(); }));
+    ASSERT_TRUE (press (*host, other.bounds().getCentre()));
+    ASSERT_TRUE (host->runUntil ([&] { return other.hasKeyboard(); }))
+        << "the other application has the keys";
+
+    // As a musician types once the field shows it has the keys: its placeholder gives way.
+    ASSERT_TRUE (press (*host, at (search.getCentre())));
+    ASSERT_TRUE (changes (search, empty, sameLook)) << "the field clicked shows it takes the keys";
+    // Hosts take the keyboard back to their own window after the click, for their shortcuts (as
+    // Ardour and Qtractor do); the field keeps the display's keyboard for the editor.
+    ASSERT_TRUE (host->hostTakesKeyboard());
+    EXPECT_TRUE (host->runUntil ([&] { return host->keyboardInEditor(); })) << "the X focus is the editor's";
+    const auto focused = screen (search);
+    ASSERT_TRUE (windowtest::typeText ("crunch"));
+    EXPECT_TRUE (changes (search, focused, sameLook)) << "the typed search shows in the field";
+    snap (screen (search.withLeft (0).withRight (skinSize.getWidth()).expanded (0, 8)),
+          snapshotName ("search-typed"));
+
+    // A click on the skin beside any control gives the keyboard back to the host.
+    ASSERT_TRUE (press (*host, at ({skinSize.getWidth() / 2, skinSize.getHeight() - 6})));
+    EXPECT_TRUE (host->runUntil ([&] { return !host->keyboardInEditor(); }))
+        << "the X focus is the host's again";
+
+    // Cancel, on the screen too, closes the browser again (jalv keeps its window's height, so
+    // the place of the field shows something else).
+    const auto row = search.getUnion (cancel);
+    const auto shownRow = screen (row);
+    ASSERT_TRUE (press (*host, at (cancel.getCentre())));
+    EXPECT_TRUE (changes (row, shownRow)) << "Cancel closes the browser";
+
+    // The save dialog's name field holds the preset's name, selected: the typed name replaces it.
+    const auto before = screen (skinSize);
+    ASSERT_TRUE (press (*host, at (save.drawn.getCentre())));
+    ASSERT_TRUE (changes (skinSize, before)) << "a click on Save opens the save dialog";
+    snap (screen (skinSize), snapshotName ("save-dialog"));
+    ASSERT_TRUE (host->hostTakesKeyboard());
+    EXPECT_TRUE (host->runUntil ([&] { return host->keyboardInEditor(); }))
+        << "the dialog's field has the keys";
+    ASSERT_TRUE (windowtest::typeText ("my riff"));
+    ASSERT_TRUE (windowtest::pressKey ("Return"));
+    const auto saved = host->userPresets().getChildFile ("my riff.skprs2");
+    EXPECT_TRUE (host->runUntil ([&] { return saved.existsAsFile(); })) << saved.getFullPathName();
+}
+
+void HandTest::chooseDarkThroughTheSubmenus()
+{
+    const auto settings = controlNamed ("Settings");
+    const auto menu = reference->settingsMenu();
+    ASSERT_FALSE (settings.drawn.isEmpty());
+    ASSERT_EQ (menu.items.count ("GUI"), 1u);
+    ASSERT_GT (menu.itemHeight, 0);
+    const auto gui = menu.items.at ("GUI");
+    const auto light = screen (skinSize);
+
+    ASSERT_TRUE (press (*host, at (settings.drawn.getCentre())));
+    ASSERT_TRUE (changes (menu.window, light.getClippedImage (menu.window))) << "the menu opens";
+    EXPECT_LE (differingPixels (screen (menu.window), menu.look), sameLook)
+        << "where and as the reference shows it";
+    snap (screen (skinSize), snapshotName ("settings-menu"));
+
+    // A submenu opens beside its item once the pointer rests on it: where the screen changes
+    // outside the menus open so far.
+    juce::RectangleList<int> open (menu.window);
+    const auto openSubmenu = [&] (juce::Rectangle<int> item) -> juce::Rectangle<int>
+    {
+        const auto before = screen (skinSize);
+        moveTo (at (item.getCentre()));
+        if (!host->runUntil ([&]
+                             { return changedOutside (before, screen (skinSize), open).getWidth() > 20; }))
+            return {};
+        waitUntilStill (skinSize);
+        const auto window = changedOutside (before, screen (skinSize), open);
+        open.add (window);
+        return window;
+    };
+
+    const auto guiMenu = openSubmenu (gui);
+    ASSERT_GT (guiMenu.getWidth(), 20) << "GUI opens its submenu";
+    // Its first item, Theme, lies level with GUI: the pointer goes along GUI to it.
+    const auto theme = menu.itemOf (guiMenu, 0);
+    EXPECT_NEAR (theme.getCentreY(), gui.getCentreY(), menu.itemHeight / 2);
+    moveTo (at ({gui.getRight() - 4, theme.getCentreY()}));
+    const auto themeMenu = openSubmenu (theme);
+    ASSERT_GT (themeMenu.getWidth(), 20) << "Theme opens its submenu";
+    snap (screen (skinSize), snapshotName ("theme-menu"));
+
+    // Along Theme to Light, then down to Dark.
+    const auto dark = menu.itemOf (themeMenu, 1);
+    moveTo (at ({menu.itemOf (themeMenu, 0).getX() + 8, theme.getCentreY()}));
+    moveTo (at (dark.getCentre()));
+    ASSERT_TRUE (press (*host, at (dark.getCentre())));
+    EXPECT_TRUE (host->runUntil (
+        [&] { return meanBrightness (screen (skinSize)) < meanBrightness (light) * 0.7; }, 20000))
+        << "the click chose Dark: the editor darkens";
+
+    // Once loaded, the editor shows the dark skin as its reference draws it, under the question
+    // whether to keep it (a knob away from the question's window).
+    Reference darkSkin ({"Dark", key.name});
+    ASSERT_TRUE (darkSkin.isShowing());
+    Control knob;
+    for (const auto& c : darkSkin.controls())
+        if (c.name == "Filter1CutoffKnob")
+            knob = c;
+    ASSERT_FALSE (knob.drawn.isEmpty());
+    const auto look = darkSkin.lookUnderTheSizeQuestion (knob);
+    EXPECT_TRUE (
+        host->runUntil ([&] { return differingPixels (screen (knob.drawn), look) <= sameLook; }, 30000))
+        << "the dark skin is shown";
+    snap (screen (skinSize), snapshotName ("dark-chosen"));
+}
+} // namespace realhand
