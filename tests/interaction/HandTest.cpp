@@ -302,18 +302,21 @@ void HandTest::typeIntoTheTextFields()
     EXPECT_TRUE (host->runUntil ([&] { return saved.existsAsFile(); })) << saved.getFullPathName();
 }
 
-void HandTest::chooseDarkThroughTheSubmenus()
+HandTest::OpenedSubmenu HandTest::openGuiSubmenu (const Reference::Menu& menu, int index)
 {
+    OpenedSubmenu opened;
     const auto settings = controlNamed ("Settings");
-    const auto menu = reference->settingsMenu();
-    ASSERT_FALSE (settings.drawn.isEmpty());
-    ASSERT_EQ (menu.items.count ("GUI"), 1u);
-    ASSERT_GT (menu.itemHeight, 0);
+    EXPECT_FALSE (settings.drawn.isEmpty());
+    EXPECT_EQ (menu.items.count ("GUI"), 1u);
+    EXPECT_GT (menu.itemHeight, 0);
+    if (settings.drawn.isEmpty() || menu.items.count ("GUI") == 0 || menu.itemHeight <= 0)
+        return opened;
     const auto gui = menu.items.at ("GUI");
-    const auto light = screen (skinSize);
+    const auto closed = screen (skinSize);
 
-    ASSERT_TRUE (press (*host, at (settings.drawn.getCentre())));
-    ASSERT_TRUE (changes (menu.window, light.getClippedImage (menu.window))) << "the menu opens";
+    moveTo (at (settings.drawn.getCentre()));
+    EXPECT_TRUE (press (*host, at (settings.drawn.getCentre())));
+    EXPECT_TRUE (changes (menu.window, closed.getClippedImage (menu.window))) << "the menu opens";
     EXPECT_LE (differingPixels (screen (menu.window), menu.look), sameLook)
         << "where and as the reference shows it";
     snap (screen (skinSize), snapshotName ("settings-menu"));
@@ -335,18 +338,30 @@ void HandTest::chooseDarkThroughTheSubmenus()
     };
 
     const auto guiMenu = openSubmenu (gui);
-    ASSERT_GT (guiMenu.getWidth(), 20) << "GUI opens its submenu";
-    // Its first item, Theme, lies level with GUI: the pointer goes along GUI to it.
-    const auto theme = menu.itemOf (guiMenu, 0);
-    EXPECT_NEAR (theme.getCentreY(), gui.getCentreY(), menu.itemHeight / 2);
-    moveTo (at ({gui.getRight() - 4, theme.getCentreY()}));
-    const auto themeMenu = openSubmenu (theme);
-    ASSERT_GT (themeMenu.getWidth(), 20) << "Theme opens its submenu";
+    EXPECT_GT (guiMenu.getWidth(), 20) << "GUI opens its submenu";
+    if (guiMenu.getWidth() <= 20)
+        return opened;
+    // Its first item lies level with GUI: the pointer goes along GUI into it, then to the item.
+    EXPECT_NEAR (menu.itemOf (guiMenu, 0).getCentreY(), gui.getCentreY(), menu.itemHeight / 2);
+    moveTo (at ({gui.getRight() - 4, menu.itemOf (guiMenu, 0).getCentreY()}));
+    opened.item = menu.itemOf (guiMenu, index);
+    opened.window = openSubmenu (opened.item);
+    EXPECT_GT (opened.window.getWidth(), 20) << "item " << index << " of GUI opens its submenu";
+    return opened;
+}
+
+void HandTest::chooseDarkThroughTheSubmenus()
+{
+    const auto menu = reference->settingsMenu();
+    const auto light = screen (skinSize);
+    const auto theme = openGuiSubmenu (menu, 0);
+    ASSERT_GT (theme.window.getWidth(), 20);
+    const auto themeMenu = theme.window;
     snap (screen (skinSize), snapshotName ("theme-menu"));
 
     // Along Theme to Light, then down to Dark.
     const auto dark = menu.itemOf (themeMenu, 1);
-    moveTo (at ({menu.itemOf (themeMenu, 0).getX() + 8, theme.getCentreY()}));
+    moveTo (at ({menu.itemOf (themeMenu, 0).getX() + 8, theme.item.getCentreY()}));
     moveTo (at (dark.getCentre()));
     ASSERT_TRUE (press (*host, at (dark.getCentre())));
     EXPECT_TRUE (host->runUntil (
@@ -367,5 +382,40 @@ void HandTest::chooseDarkThroughTheSubmenus()
         host->runUntil ([&] { return differingPixels (screen (knob.drawn), look) <= sameLook; }, 30000))
         << "the dark skin is shown";
     snap (screen (skinSize), snapshotName ("dark-chosen"));
+}
+void HandTest::offerOnlySizesThatFit()
+{
+    const auto menu = reference->settingsMenu();
+    const auto size = openGuiSubmenu (menu, 1);
+    ASSERT_GT (size.window.getWidth(), 20);
+    snap (screen (skinSize), snapshotName ("size-menu"));
+
+    // 200 % (2360 x 1120) does not fit a 1920 x 1200 screen: a click on it chooses nothing.
+    int widest = 0;
+    const auto watch = [&] { widest = juce::jmax (widest, host->editorOnScreen().getWidth()); };
+    const auto twoHundred = menu.itemOf (size.window, 2);
+    moveTo (at ({menu.itemOf (size.window, 0).getX() + 8, size.item.getCentreY()}));
+    moveTo (at (twoHundred.getCentre()));
+    ASSERT_TRUE (press (*host, at (twoHundred.getCentre())));
+
+    // 125 % does: the editor grows to it.
+    ASSERT_TRUE (press (*host, at ({6, skinSize.getHeight() - 6})));
+    waitUntilStill (skinSize);
+    const auto again = openGuiSubmenu (menu, 1);
+    ASSERT_GT (again.window.getWidth(), 20);
+    const auto oneTwentyFive = menu.itemOf (again.window, 1);
+    moveTo (at ({menu.itemOf (again.window, 0).getX() + 8, again.item.getCentreY()}));
+    moveTo (at (oneTwentyFive.getCentre()));
+    ASSERT_TRUE (press (*host, at (oneTwentyFive.getCentre())));
+    EXPECT_TRUE (host->runUntil (
+        [&]
+        {
+            watch();
+            return host->editorOnScreen().getWidth() == 1475;
+        },
+        30000))
+        << "125 % is chosen: " << host->editorOnScreen().toString();
+    EXPECT_EQ (widest, 1475) << "never 200 %";
+    snap (windowtest::grabScreen ({0, 0, screenWidth, screenHeight}), snapshotName ("125-chosen"));
 }
 } // namespace realhand

@@ -68,6 +68,17 @@ protected:
     /** Settings > GUI > Theme > Dark, each submenu reached along its item, chosen by a click:
         the editor turns dark. */
     void chooseDarkThroughTheSubmenus();
+    /** Settings > GUI > Size: 200 % does not fit the screen and is not chosen by a click, 125 %
+        is. The skin shown must be 100 %. */
+    void offerOnlySizesThatFit();
+
+    /** Opens the settings menu and, along GUI, the submenu of GUI's item of the index (0 Theme,
+        1 Size); the item and the submenu's window, empty when it did not open. */
+    struct OpenedSubmenu
+    {
+        juce::Rectangle<int> item, window;
+    };
+    OpenedSubmenu openGuiSubmenu (const Reference::Menu& menu, int index);
 
     HostKind kind = HostKind::embeddedVst3;
     SkinKey key;

@@ -36,6 +36,12 @@ TEST_F (InsideJalv, ASubmenuItemIsChosenByAClick)
     chooseDarkThroughTheSubmenus();
 }
 
+TEST_F (InsideJalv, TheSizeMenuOffersOnlySizesThatFitTheScreen)
+{
+    ASSERT_NO_FATAL_FAILURE (openHost (HostKind::jalv, {".", "1180"}));
+    offerOnlySizesThatFit();
+}
+
 TEST_F (InsideTheEmbeddingHost, TextFieldsClickedTakeTheKeys)
 {
     ASSERT_NO_FATAL_FAILURE (openHost (HostKind::embeddedVst3, {".", "1475"}));
