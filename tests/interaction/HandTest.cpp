@@ -88,6 +88,9 @@ void HandTest::openHost (HostKind hostKind, const SkinKey& skin)
     skinSize = reference->size();
     ASSERT_TRUE (writeSettings (home.folder, key));
 
+    // The pointer away from where the editor opens, so that nothing shows under it.
+    moveTo ({screenWidth - 1, screenHeight - 1});
+
     juce::String error;
     if (kind == HostKind::jalv)
     {
