@@ -266,6 +266,19 @@ void HandTest::typeIntoTheTextFields()
     ASSERT_TRUE (host->runUntil ([&] { return other.hasKeyboard(); }))
         << "the other application has the keys";
 
+    // The pointer comes over the editor before the click, while the other application still has
+    // the keyboard: over the settings button, which lights, then over the field, and the button
+    // is dark again.
+    const auto settings = controlNamed ("Settings");
+    const auto unlit = screen (settings.drawn);
+    moveTo (at (settings.drawn.getCentre()));
+    ASSERT_TRUE (
+        host->runUntil ([&] { return differingPixels (screen (settings.drawn), unlit) > sameLook; }));
+    moveTo (at (search.getCentre()));
+    ASSERT_TRUE (
+        host->runUntil ([&] { return differingPixels (screen (settings.drawn), unlit) <= sameLook; }));
+    ASSERT_TRUE (other.hasKeyboard());
+
     // As a musician types once the field shows it has the keys: its placeholder gives way.
     ASSERT_TRUE (press (*host, at (search.getCentre())));
     ASSERT_TRUE (changes (search, empty, sameLook)) << "the field clicked shows it takes the keys";

@@ -292,6 +292,7 @@ public:
     }
 
     bool keyboardInEditor() override;
+    bool hostHasKeyboard() override;
     bool hostTakesKeyboard() override;
 
 private:
@@ -424,6 +425,22 @@ bool focusTopLevelOf (Window window)
     XSetInputFocus (display.d, topLevel, RevertToParent, CurrentTime);
     XSync (display.d, False);
     return true;
+}
+
+// Whether the X keyboard focus lies in the top-level window around the window.
+bool focusInTopLevelOf (Window window)
+{
+    Display display;
+    if (display.d == nullptr || window == 0)
+        return false;
+    return focusIsInside (topLevelOf (display.d, window));
+}
+
+bool EmbeddedVst3Host::hostHasKeyboard()
+{
+    auto* peer = window != nullptr ? window->getPeer() : nullptr;
+    return peer != nullptr && focusInTopLevelOf ((Window)(juce::pointer_sized_uint)peer->getNativeHandle()) &&
+           !keyboardInEditor();
 }
 
 bool EmbeddedVst3Host::hostTakesKeyboard()
@@ -579,6 +596,11 @@ public:
     bool hostTakesKeyboard() override
     {
         return focusTopLevelOf (editorWindow);
+    }
+
+    bool hostHasKeyboard() override
+    {
+        return focusInTopLevelOf (editorWindow) && !keyboardInEditor();
     }
 
 private:

@@ -128,6 +128,8 @@ public:
     /** Whether the X server's keyboard focus is in the editor's window (or one inside it), so
         that keys typed reach the editor rather than the host. */
     virtual bool keyboardInEditor() = 0;
+    /** Whether the X keyboard focus is the host's: in its top-level window, not in the editor's. */
+    virtual bool hostHasKeyboard() = 0;
     /** Moves the X keyboard focus to the host's own top-level window, as hosts that keep the keys
         for their shortcuts do after a click into the plug-in; false when it could not. */
     virtual bool hostTakesKeyboard() = 0;
