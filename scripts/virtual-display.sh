@@ -2,9 +2,11 @@
 # virtual-display.sh WIDTHxHEIGHTxDEPTH COMMAND [ARGUMENT...]
 #
 # Runs the command on a virtual X display of its own and stops the display afterwards; the
-# command's exit status is the script's. Xvfb chooses a free display number itself and writes
-# it once it accepts clients (-displayfd), so runs started at the same moment, also of other
-# build trees on the same machine, never try the same number as "xvfb-run -a" does.
+# command's exit status is the script's. A display number another server took in the meantime
+# is no failure, as it is for "xvfb-run -a", which picks a number that looks free and gives up
+# when another run took it first: Xvfb refuses a number in use atomically, and the next one is
+# tried, so runs started at the same moment, also of other build trees on the same machine,
+# each get a display.
 set -uo pipefail
 
 if [ $# -lt 2 ]; then
@@ -28,27 +30,39 @@ trap 'exit 129' HUP
 trap 'exit 130' INT
 trap 'exit 143' TERM
 
-# -noreset: the display keeps its state while the clients of a test come and go.
-Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -noreset 3>"$work/number" 2>"$work/server.log" &
-server=$!
-
-# Ready when the number is written; a loaded machine may take a while to start the server.
-for _ in $(seq 1 1200); do
-    if grep -q '^[0-9][0-9]*$' "$work/number" 2>/dev/null; then
-        break
-    fi
-    if ! kill -0 "$server" 2>/dev/null; then
-        echo "$0: Xvfb did not start:" >&2
-        cat "$work/server.log" >&2
-        server=""
-        exit 1
-    fi
-    sleep 0.05
+# Display numbers from 100 up, away from the ones a desktop uses (the headless tests' library
+# falls back to :0), from a place of this run's own so that parallel runs rarely meet. A number
+# another server holds makes this Xvfb stop at once; then the next one is tried. The server
+# says its number once it accepts clients (-displayfd); -noreset keeps its state while the
+# clients of a test come and go.
+start=$(( 100 + ($$ * 7 + RANDOM) % 800 ))
+number=""
+for attempt in $(seq 0 99); do
+    candidate=$(( 100 + (start - 100 + attempt) % 800 ))
+    : >"$work/number"
+    Xvfb ":$candidate" -displayfd 3 -screen 0 "$screen" -nolisten tcp -noreset \
+        3>"$work/number" 2>"$work/server.log" &
+    server=$!
+    # Ready once it wrote its number; a loaded machine may take a while to start it.
+    for _ in $(seq 1 1200); do
+        if grep -q '^[0-9][0-9]*$' "$work/number" 2>/dev/null; then
+            number="$(head -n 1 "$work/number")"
+            break 2
+        fi
+        if ! kill -0 "$server" 2>/dev/null; then
+            break
+        fi
+        sleep 0.05
+    done
+    # Taken by another server, or never ready: the next number.
+    kill "$server" 2>/dev/null
+    wait "$server" 2>/dev/null
+    server=""
 done
 
-number="$(head -n 1 "$work/number")"
 if ! [[ "$number" =~ ^[0-9]+$ ]]; then
-    echo "$0: Xvfb gave no display number within a minute" >&2
+    echo "$0: no Xvfb could be started:" >&2
+    cat "$work/server.log" >&2
     exit 1
 fi
 
