@@ -370,6 +370,8 @@ TEST_P (EveryControlOfTheSkin, InJalvKnobsASelectorAndTheSwitchDoWhatTheyShow)
 {
     {
         ASSERT_NO_FATAL_FAILURE (openHost (HostKind::jalv, GetParam()));
+        if (IsSkipped())
+            return;
         ASSERT_FALSE (hostTellsParameters()) << "jalv's checks go by the screen";
 
         int knobs = 0;

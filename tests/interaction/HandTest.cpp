@@ -81,6 +81,10 @@ void HandTest::TearDown()
 void HandTest::openHost (HostKind hostKind, const SkinKey& skin)
 {
     closeHost();
+    if (hostKind == HostKind::jalv && runsSanitized())
+        GTEST_SKIP()
+            << "jalv.gtk3 does not start with the sanitizer's runtime preloaded; the plain build's run "
+               "shows the editor in it";
     kind = hostKind;
     key = skin;
     reference = std::make_unique<Reference> (key);

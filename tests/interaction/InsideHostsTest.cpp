@@ -27,18 +27,24 @@ class InsideTheEmbeddingHost : public HandTest
 TEST_F (InsideJalv, TextFieldsClickedTakeTheKeys)
 {
     ASSERT_NO_FATAL_FAILURE (openHost (HostKind::jalv, {".", "1180"}));
+    if (IsSkipped())
+        return;
     typeIntoTheTextFields();
 }
 
 TEST_F (InsideJalv, ASubmenuItemIsChosenByAClick)
 {
     ASSERT_NO_FATAL_FAILURE (openHost (HostKind::jalv, {".", "1180"}));
+    if (IsSkipped())
+        return;
     chooseDarkThroughTheSubmenus();
 }
 
 TEST_F (InsideJalv, TheSizeMenuOffersOnlySizesThatFitTheScreen)
 {
     ASSERT_NO_FATAL_FAILURE (openHost (HostKind::jalv, {".", "1180"}));
+    if (IsSkipped())
+        return;
     offerOnlySizesThatFit();
 }
 

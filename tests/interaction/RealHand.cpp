@@ -121,8 +121,9 @@ Reference::Menu Reference::settingsMenu()
 {
     Menu menu;
     auto& editor = impl->instance.editor();
+    // Read at once: the library builds the menu's window before it returns, and closes it at its
+    // first look at a process that is not in front, as this one without a real window is not.
     editor.showSettingsMenu();
-    runMessageLoop();
     // The library's item components carry no names: they are the menu's entries top down.
     const juce::StringArray texts{"MIDI", "GUI", "Quality", "Default State", "", "About"};
     for (auto* window : editor.getChildren())
@@ -521,7 +522,11 @@ public:
         }
         const bool shown = runUntil ([this] { return findEditorWindow(); }, 60000);
         if (!shown)
+        {
+            // Its output is all there once it has ended.
+            jalv.kill();
             error = "jalv showed no editor of " + size.toString() + ":\n" + jalv.readAllProcessOutput();
+        }
         return shown;
 #else
         error = "no LV2 built";
@@ -699,6 +704,8 @@ bool startWindowManager (juce::ChildProcess& process, juce::String& error)
     };
     if (!windowtest::pumpUntil ([&] { return managing() || !process.isRunning(); }, 60000) || !managing())
     {
+        if (process.isRunning())
+            process.kill();
         error = "openbox does not manage the display:\n" + process.readAllProcessOutput();
         return false;
     }
@@ -708,6 +715,11 @@ bool startWindowManager (juce::ChildProcess& process, juce::String& error)
 std::unique_ptr<HostDriver> makeEmbeddedVst3Host (const juce::File& home)
 {
     return std::make_unique<EmbeddedVst3Host> (home);
+}
+
+bool runsSanitized()
+{
+    return juce::File ("/proc/self/maps").loadFileAsString().contains ("/libasan.so");
 }
 
 std::unique_ptr<HostDriver> makeJalvHost (const juce::File& home, juce::Point<int> editorSize,

@@ -141,6 +141,11 @@ bool writeSettings (const juce::File& home, const SkinKey& skin);
 /** JUCE's hosting of the built VST3 in a window of this program, as an embedding host does. */
 std::unique_ptr<HostDriver> makeEmbeddedVst3Host (const juce::File& home);
 
+/** Whether this program runs with the address sanitizer: its bundles then need the sanitizer's
+    runtime preloaded into a host built without, and jalv.gtk3 does not start so (it waits for
+    ever in GTK's set-up), so the jalv cases are left to the plain build. */
+bool runsSanitized();
+
 /** jalv.gtk3 showing the built LV2 (GTK's embedding of a foreign window) on a JACK server of
     its own without a sound card, under a window manager that takes the focus on clicks. The
     host tells no parameter: its checks go by the screen. Null with the reason when jalv,
