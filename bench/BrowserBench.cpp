@@ -1,15 +1,27 @@
 #include "browser/ContentBrowser.h"
 #include "content/ContentSource.h"
+#include "editor/BasePluginEditor.h"
 #include "plugin/PluginAudioProcessor.h"
 #include "plugin/Skorvath.h"
 
 #include <benchmark/benchmark.h>
 
+#include <map>
 #include <memory>
 
-// The browser over a user folder of 10,000 generated presets, tagged, some pinned and some
-// favourite: how long a new search text or filter change takes to reach the result list, and
-// how long opening takes.
+namespace juce
+{
+// JUCE's own single-step dispatcher (the modal loop that wraps it is compiled out here).
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
+
+// The preset browser over big libraries, as a user meets it: data roots of their own with the
+// built skins and factory presets installed, a user folder of generated presets (tagged, some
+// pinned and some favourite) and a "User.filter" of many groups. Timed are what a user waits
+// for: a new instance, the click on the preset name until the first frame with the list is
+// painted, a keystroke or filter change until the list holds the new results (one frame is
+// 16 ms), a menu command on a large selection until the message loop has settled, and the
+// folder scan.
 namespace
 {
 class BenchSkorvath : public Skorvath
@@ -33,69 +45,177 @@ public:
     juce::File baseFolder;
 };
 
-struct BigFolder
+void runMessageLoop()
 {
-    static constexpr int presetCount = 10000;
+    while (juce::dispatchNextMessageOnSystemQueue (true))
+    {
+    }
+}
 
-    BigFolder()
+// One instance of the product in a data root: the host's processor, its plug-in object and
+// the editor that the plug-in object keeps.
+struct Instance
+{
+    explicit Instance (const juce::File& root)
     {
         processor = std::make_unique<PluginAudioProcessor> (
             std::unique_ptr<BasePlugin> (plugin = new BenchSkorvath (root)));
-        const auto folder = plugin->getUserContentFolder (0);
+    }
+
+    ~Instance()
+    {
+        window.reset();
+        processor.reset();
+    }
+
+    BasePluginEditor& editor() { return *plugin->editor; }
+
+    /** The host's window with the skin loaded, painted once. */
+    void openWindow()
+    {
+        window.reset (processor->createEditor());
+        paint();
+    }
+
+    juce::Image paint()
+    {
+        juce::Image picture (juce::Image::ARGB, juce::jmax (1, window->getWidth()),
+                             juce::jmax (1, window->getHeight()), true);
+        juce::Graphics g (picture);
+        window->paintEntireComponent (g, false);
+        return picture;
+    }
+
+    /** A left click on the skin's preset name, as the mouse delivers it. */
+    void clickPresetName()
+    {
+        auto* display = editor().getPresetNameDisplay();
+        auto source = juce::Desktop::getInstance().getMainMouseSource();
+        const auto centre = display->getLocalBounds().getCentre().toFloat();
+        const juce::MouseEvent press (
+            source, centre, juce::ModifierKeys::leftButtonModifier, juce::MouseInputSource::defaultPressure,
+            juce::MouseInputSource::defaultOrientation, juce::MouseInputSource::defaultRotation, 0.0f, 0.0f,
+            display, display, juce::Time::getCurrentTime(), centre, juce::Time::getCurrentTime(), 1, false);
+        display->mouseDown (press);
+    }
+
+    BenchSkorvath* plugin = nullptr;
+    std::unique_ptr<PluginAudioProcessor> processor;
+    std::unique_ptr<juce::AudioProcessorEditor> window;
+};
+
+// A data root with the built skins and factory presets and a user library of presetCount
+// presets and groupCount user tag groups of three tags each (the presets carry those tags).
+struct Library
+{
+    Library (int presetCount, int groupCount, bool upperCaseExtension = false)
+    {
+        const auto shared = root.getChildFile ("shared/Kelvra Group/Skorvath 2");
+        shared.getChildFile ("Presets").createDirectory();
+        juce::File (SKORVATH_BUILT_SKINS).copyDirectoryTo (shared.getChildFile ("Skins"));
+        juce::File (SKORVATH_FACTORY_PACKAGE)
+            .copyFileTo (shared.getChildFile ("Presets").getChildFile ("Presets.kelvrapkg"));
+
+        // An instance only to learn the folders; it reads nothing of the library.
+        Instance instance (root);
+        auto& plugin = *instance.plugin;
+        const auto folder = plugin.getUserContentFolder (0);
+        const auto settings = plugin.getContentSettingsFolder (0);
         folder.createDirectory();
+        settings.createDirectory();
+
         const char* tagSets[] = {"Bass|Dirty", "Lead|Bright", "Pad|Warm|Subtle", "Drums|Punchy",
                                  "Keys|Subtle"};
+        auto groupTags = [] (int g)
+        { return juce::String ("Tag ") + juce::String (g) + "a|Tag " + juce::String (g) + "b"; };
 
         for (int i = 0; i < presetCount; ++i)
         {
             Preset preset;
-            preset.info.tags = juce::StringArray::fromTokens (tagSets[i % 5], "|", {});
+            const auto tags = groupCount > 0 ? groupTags (i % groupCount) : juce::String (tagSets[i % 5]);
+            preset.info.tags = juce::StringArray::fromTokens (tags, "|", {});
             preset.info.author = "Author " + juce::String (i % 40);
             preset.addParameter (0, juce::String ((i % 100) / 100.0));
-            preset.saveToFile (folder.getChildFile ("Preset " + juce::String (i) + ".skprs2"),
-                               plugin->getPresetParameterNames());
+            const auto extension = upperCaseExtension ? ".SKPRS2" : ".skprs2";
+            preset.saveToFile (folder.getChildFile ("Preset " + juce::String (i) + extension),
+                               plugin.getPresetParameterNames());
         }
 
-        auto* user = plugin->getUserContentSource (0);
-        user->refresh (true);
+        if (groupCount > 0)
+        {
+            FilterDesign design;
+            for (int g = 0; g < groupCount; ++g)
+                design.groups.add (TagGroup (
+                    "Group " + juce::String (g),
+                    juce::StringArray::fromTokens (groupTags (g) + "|Tag " + juce::String (g) + "c", "|", {}),
+                    TagGroup::any));
+            settings.getChildFile ("User.filter").replaceWithText (design.toXmlText());
+        }
 
-        for (int i = 0; i < presetCount; i += 7)
-            user->setPinned (*user->findItem ("Preset " + juce::String (i)), true);
+        if (presetCount > 0)
+        {
+            auto* user = plugin.getUserContentSource (0);
+            user->refresh (true);
 
-        for (int i = 0; i < presetCount; i += 11)
-            user->setFavourite (*user->findItem ("Preset " + juce::String (i)), true);
+            for (int i = 0; i < presetCount; i += 7)
+                user->setPinned (*user->findItem ("Preset " + juce::String (i)), true);
 
-        browser = std::make_unique<ContentBrowser> (*plugin, 0,
-                                                    ContentBrowser::Resources{"main", "preset", "presets"});
-        browser->setSize (1000, 560);
+            for (int i = 0; i < presetCount; i += 11)
+                user->setFavourite (*user->findItem ("Preset " + juce::String (i)), true);
+
+            runMessageLoop();
+        }
     }
 
-    ~BigFolder()
-    {
-        browser.reset();
-        processor.reset();
-        root.deleteRecursively();
-    }
+    ~Library() { root.deleteRecursively(); }
 
-    juce::ScopedJuceInitialiser_GUI gui;
-    juce::File root = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                          .getChildFile ("skorvath-bench-" + juce::Uuid().toString());
-    BenchSkorvath* plugin = nullptr;
-    std::unique_ptr<PluginAudioProcessor> processor;
-    std::unique_ptr<ContentBrowser> browser;
+    const juce::File root = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                                .getChildFile ("skorvath-bench-" + juce::Uuid().toString());
 };
 
-BigFolder& bigFolder()
+// Kept to the end of the program and never shut down: the libraries and browsers made below
+// live in statics too, and JUCE's shutdown must not run before them.
+void gui()
 {
-    static BigFolder folder;
-    return folder;
+    static auto* initialiser = new juce::ScopedJuceInitialiser_GUI();
+    juce::ignoreUnused (initialiser);
 }
-} // namespace
 
-// A new search text: the found items go to the result list (one frame is 16 ms).
-static void browserSearchUpdate (benchmark::State& state)
+Library& library (int presets, int groups, bool upperCase = false)
 {
-    auto& browser = *bigFolder().browser;
+    gui();
+    static std::map<std::tuple<int, int, bool>, std::unique_ptr<Library>> libraries;
+    auto& made = libraries[{presets, groups, upperCase}];
+
+    if (made == nullptr)
+        made = std::make_unique<Library> (presets, groups, upperCase);
+
+    return *made;
+}
+
+// The browser of one instance over 10,000 presets, made and sized as the editor docks it.
+struct BigBrowser
+{
+    BigBrowser()
+        : instance (library (10000, 0).root)
+    {
+        browser = instance.editor().getContentBrowser (0);
+        browser->setSize (1180, 560);
+        runMessageLoop();
+    }
+
+    Instance instance;
+    ContentBrowser* browser = nullptr;
+};
+
+BigBrowser& bigBrowser()
+{
+    static BigBrowser big;
+    return big;
+}
+
+void typeSearches (benchmark::State& state, ContentBrowser& browser)
+{
     const char* texts[] = {"Preset 1", "Preset 12", "Preset 123", "Preset 9", ""};
     int next = 0;
 
@@ -108,11 +228,94 @@ static void browserSearchUpdate (benchmark::State& state)
     browser.getSearchInput().setText ({}, false);
     browser.updateResults();
 }
+} // namespace
 
-// A filter change: pinned only on, then off again (every item back in the list).
-static void browserFilterChange (benchmark::State& state)
+// A new instance as a host makes one for a track: the same with an empty user folder and with
+// 10,000 presets and 1,000 tag groups, since nothing of the library is read until it is used.
+static void instanceCreation (benchmark::State& state)
 {
-    auto& browser = *bigFolder().browser;
+    const auto& root = library ((int)state.range (0), (int)state.range (1)).root;
+
+    for (auto _ : state)
+    {
+        auto instance = std::make_unique<Instance> (root);
+        state.PauseTiming();
+        instance.reset();
+        state.ResumeTiming();
+    }
+}
+
+// The first opening of a new instance's browser: the click on the preset name makes the
+// browser (reading the library) and opens it docked under the skin; timed until the frame
+// that shows the list is painted.
+static void browserFirstOpen (benchmark::State& state)
+{
+    const auto& root = library ((int)state.range (0), (int)state.range (1)).root;
+
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        auto instance = std::make_unique<Instance> (root);
+        instance->openWindow();
+        state.ResumeTiming();
+
+        instance->clickPresetName();
+        benchmark::DoNotOptimize (instance->paint().getPixelAt (10, instance->window->getHeight() - 10));
+
+        state.PauseTiming();
+        auto* browser = instance->editor().findContentBrowser (0);
+        if (browser == nullptr || !browser->isOpen())
+        {
+            state.SkipWithError ("the browser did not open");
+            break;
+        }
+        instance.reset();
+        state.ResumeTiming();
+    }
+}
+
+// A later opening of the same browser, from the click to the painted frame.
+static void browserOpenAgain (benchmark::State& state)
+{
+    auto instance = std::make_unique<Instance> (library (10000, 0).root);
+    instance->openWindow();
+    instance->clickPresetName();
+
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        instance->editor().findContentBrowser (0)->close (true);
+        instance->paint();
+        state.ResumeTiming();
+
+        instance->clickPresetName();
+        benchmark::DoNotOptimize (instance->paint().getPixelAt (10, instance->window->getHeight() - 10));
+    }
+}
+
+// A new search text until the found items are in the result list.
+static void browserSearchUpdate (benchmark::State& state)
+{
+    auto& browser = *bigBrowser().browser;
+    browser.getResultsList().deselectAll();
+    typeSearches (state, browser);
+}
+
+// The same with all 10,000 presets selected (Ctrl+A), so every new list is checked against a
+// selection as large as itself.
+static void browserSearchUpdateAllSelected (benchmark::State& state)
+{
+    auto& browser = *bigBrowser().browser;
+    browser.getResultsList().selectAll();
+    typeSearches (state, browser);
+    browser.getResultsList().deselectAll();
+}
+
+// The pinned-only toggle, on and off, with all presets selected.
+static void browserPinnedToggleAllSelected (benchmark::State& state)
+{
+    auto& browser = *bigBrowser().browser;
+    browser.getResultsList().selectAll();
 
     for (auto _ : state)
     {
@@ -123,22 +326,85 @@ static void browserFilterChange (benchmark::State& state)
 
     browser.pinnedButton.setToggleState (false, juce::dontSendNotification);
     browser.updateResults();
+    browser.getResultsList().deselectAll();
 }
 
-// Opening the browser docked, with all 10,000 items listed.
-static void browserOpen (benchmark::State& state)
+// A tag chip of the filter switched on and off with all presets selected: the working filter
+// changes and the list follows.
+static void browserTagChipAllSelected (benchmark::State& state)
 {
-    auto& browser = *bigFolder().browser;
+    auto& browser = *bigBrowser().browser;
+    browser.getResultsList().selectAll();
+    auto& pane = browser.getFiltersEditor().getFilterComp();
+    bool on = false;
 
     for (auto _ : state)
     {
-        browser.open (false, nullptr);
-        state.PauseTiming();
-        browser.close (true);
-        state.ResumeTiming();
+        on = !on;
+        pane.tagStateChanged ("Bass", on ? FilterTagComp::on : FilterTagComp::off);
     }
+
+    pane.tagStateChanged ("Bass", FilterTagComp::off);
+    browser.getResultsList().deselectAll();
 }
 
+// "Pin" and "Unpin" from the item menu on all presets, until the message loop has delivered
+// what the marks set off (the side files, the refresh of the source and of the browser).
+static void browserPinAllSelected (benchmark::State& state)
+{
+    auto& browser = *bigBrowser().browser;
+    auto& list = browser.getResultsList();
+    list.selectAll();
+    const auto menuItem = list.getSelection().front();
+    bool pin = true;
+
+    for (auto _ : state)
+    {
+        list.handleMenuResult (pin ? 1 : 2, menuItem);
+        runMessageLoop();
+        pin = !pin;
+    }
+
+    list.deselectAll();
+}
+
+// A forced scan of a folder of 3,000 presets whose names end in ".skprs2", and of one whose
+// names end in ".SKPRS2".
+static void folderScan (benchmark::State& state)
+{
+    Instance instance (library (3000, 0, state.range (0) != 0).root);
+    auto* user = instance.plugin->getUserContentSource (0);
+
+    for (auto _ : state)
+        user->refresh (true);
+
+    if (user->getItems().size() != 3000)
+        state.SkipWithError ("not every preset was listed");
+}
+
+BENCHMARK (instanceCreation)
+    ->ArgNames ({"presets", "groups"})
+    ->Args ({0, 0})
+    ->Args ({10000, 1000})
+    ->Unit (benchmark::kMillisecond)
+    ->Iterations (10);
+BENCHMARK (browserFirstOpen)
+    ->ArgNames ({"presets", "groups"})
+    ->Args ({100, 0})
+    ->Args ({100, 1000})
+    ->Args ({10000, 0})
+    ->Args ({10000, 1000})
+    ->Unit (benchmark::kMillisecond)
+    ->Iterations (10);
+BENCHMARK (browserOpenAgain)->Unit (benchmark::kMillisecond)->Iterations (20);
 BENCHMARK (browserSearchUpdate)->Unit (benchmark::kMillisecond);
-BENCHMARK (browserFilterChange)->Unit (benchmark::kMillisecond);
-BENCHMARK (browserOpen)->Unit (benchmark::kMillisecond)->Iterations (20);
+BENCHMARK (browserSearchUpdateAllSelected)->Unit (benchmark::kMillisecond);
+BENCHMARK (browserPinnedToggleAllSelected)->Unit (benchmark::kMillisecond);
+BENCHMARK (browserTagChipAllSelected)->Unit (benchmark::kMillisecond);
+BENCHMARK (browserPinAllSelected)->Unit (benchmark::kMillisecond)->Iterations (10);
+BENCHMARK (folderScan)
+    ->ArgNames ({"upperCase"})
+    ->Arg (0)
+    ->Arg (1)
+    ->Unit (benchmark::kMillisecond)
+    ->Iterations (5);

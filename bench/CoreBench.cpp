@@ -16,8 +16,10 @@
 
 namespace
 {
-// One second of stereo audio at 48 kHz in host blocks of 512 or 64, all three filters running.
-// The plug-in processes with denormals flushed to zero (and read as zero); so does this.
+// One second of stereo audio at 48 kHz in host blocks of 512 or 64, all three filters running,
+// their cutoffs settled or automated: swept from 20 Hz to 20 kHz once per second, set by the
+// host at every block as automation reaches a plug-in. The plug-in processes with
+// denormals flushed to zero (and read as zero); so does this.
 struct FlushDenormals
 {
 #if defined(__SSE__)
@@ -40,6 +42,7 @@ void processOneSecond (benchmark::State& state)
     const bool limiter = state.range (1) != 0;
     const double rate = 48000.0;
     const int block = (int)state.range (2);
+    const bool sweep = state.range (3) != 0;
 
     SampleRateContext context;
     context.update (rate);
@@ -74,6 +77,9 @@ void processOneSecond (benchmark::State& state)
         for (int i = 0; i < total; i += block)
         {
             const int n = std::min (block, total - i);
+            if (sweep)
+                for (int f = 0; f < 3; ++f)
+                    set (5 + 4 * f, (float)i / (float)total);
             std::copy (source.left.begin() + i, source.left.begin() + i + n, l.begin());
             std::copy (source.right.begin() + i, source.right.begin() + i + n, r.begin());
             core.processStereo (l.data(), r.data(), l.data(), r.data(), n, false);
@@ -156,15 +162,15 @@ void resamplerOneSecond (benchmark::State& state)
 } // namespace
 
 BENCHMARK (resamplerOneSecond)
-    ->ArgsProduct ({{8, 16}, {512, 64}})
+    ->ArgsProduct ({{4, 8, 16}, {512, 64}})
     ->ArgNames ({"factor", "block"})
     ->Unit (benchmark::kMillisecond);
 
 BENCHMARK (dynamicsOneSecond)->Arg (512)->Arg (64)->ArgName ("block")->Unit (benchmark::kMillisecond);
 
 BENCHMARK (processOneSecond)
-    ->ArgsProduct ({{0, 1, 2, 3}, {0, 1}, {512, 64}})
-    ->ArgNames ({"quality", "limiter", "block"})
+    ->ArgsProduct ({{0, 1, 2, 3}, {0, 1}, {512, 64}, {0, 1}})
+    ->ArgNames ({"quality", "limiter", "block", "sweep"})
     ->Unit (benchmark::kMillisecond);
 
 namespace

@@ -50,12 +50,56 @@ Svg svgFor (Id id)
 
     return {nullptr, 0};
 }
+
+// A path drawn only by its stroke becomes its stroked outline, filled: it looks the same, and
+// the copies made of it no longer stroke the path again each.
+void fillStrokes (juce::Drawable& drawable)
+{
+    for (auto* child : drawable.getChildren())
+        if (auto* inner = dynamic_cast<juce::Drawable*> (child))
+            fillStrokes (*inner);
+
+    auto* shape = dynamic_cast<juce::DrawablePath*> (&drawable);
+
+    if (shape == nullptr || !shape->getFill().isInvisible() || shape->getStrokeFill().isInvisible() ||
+        shape->getStrokeType().getStrokeThickness() <= 0.0f || !shape->getDashLengths().isEmpty())
+        return;
+
+    juce::Path outline;
+    shape->getStrokeType().createStrokedPath (outline, shape->getPath(), {}, 4.0f);
+    const auto colour = shape->getStrokeFill();
+    shape->setStrokeThickness (0.0f);
+    shape->setFill (colour);
+    shape->setPath (outline);
+}
 } // namespace
+
+Cache::Cache() = default;
+Cache::~Cache() = default;
+
+const juce::Drawable* Cache::get (Id id)
+{
+    if (!juce::isPositiveAndBelow ((int)id, (int)numIcons))
+        return nullptr;
+
+    if (!tried[id])
+    {
+        const auto svg = svgFor (id);
+        parsed[id] = DefaultLookAndFeel::createDrawableFromSvg (svg.data, (size_t)svg.size);
+        tried[id] = true;
+
+        if (parsed[id] != nullptr)
+            fillStrokes (*parsed[id]);
+    }
+
+    return parsed[id].get();
+}
 
 std::unique_ptr<juce::Drawable> create (Id id)
 {
-    const auto svg = svgFor (id);
-    return DefaultLookAndFeel::createDrawableFromSvg (svg.data, (size_t)svg.size);
+    const juce::SharedResourcePointer<Cache> cache;
+    const auto* drawing = cache->get (id);
+    return drawing != nullptr ? drawing->createCopy() : nullptr;
 }
 
 std::unique_ptr<juce::Drawable> create (Id id, juce::Colour colour)

@@ -27,6 +27,31 @@ enum Id
     heart         // favourite items only
 };
 
+enum
+{
+    numIcons = heart + 1
+};
+
+/** The icons parsed once: while one is held (the browser and each filter pane hold one), create
+    copies these drawings instead of parsing the embedded text again for every tag box and chip.
+    Shared through juce::SharedResourcePointer; message thread. */
+class Cache
+{
+public:
+    Cache();
+    ~Cache();
+
+    /** The parsed drawing of the icon (parsed at the first request); null when it does not
+        parse. */
+    const juce::Drawable* get (Id id);
+
+private:
+    std::unique_ptr<juce::Drawable> parsed[numIcons];
+    bool tried[numIcons] = {};
+
+    JUCE_DECLARE_NON_COPYABLE (Cache)
+};
+
 /** A new drawing of the icon in black; null only when the embedded text does not parse. */
 std::unique_ptr<juce::Drawable> create (Id id);
 

@@ -3,9 +3,9 @@
 #include "browser/BrowserIcons.h"
 #include "content/ContentSource.h"
 #include "content/PackageContent.h"
+#include "content/StringSet.h"
 #include "content/TagList.h"
-#include "editor/FrontWindow.h"
-#include "lookandfeel/CharactersInputFilter.h"
+#include "lookandfeel/FrontWindow.h"
 #include "plugin/BasePlugin.h"
 
 namespace
@@ -14,201 +14,7 @@ std::unique_ptr<juce::Drawable> iconFor (BrowserIcons::Id id)
 {
     return BrowserIcons::create (id);
 }
-
-// Three dots one above the other, in black.
-std::unique_ptr<juce::Drawable> createDotsIcon()
-{
-    juce::Path dots;
-
-    for (int i = 0; i < 3; ++i)
-        dots.addEllipse (6.0f, 2.0f + (float)i * 9.0f, 4.0f, 4.0f);
-
-    auto drawable = std::make_unique<juce::DrawablePath>();
-    drawable->setPath (dots);
-    drawable->setFill (juce::Colours::black);
-    return drawable;
-}
-
-bool hasExtensionIn (const juce::File& file, const juce::String& list)
-{
-    const auto extension = file.getFileExtension();
-
-    for (const auto& entry : juce::StringArray::fromTokens (list, ";", {}))
-        if (entry.isNotEmpty() && extension.equalsIgnoreCase (entry))
-            return true;
-
-    return false;
-}
-
-// A name proposed for saving may come from a host project: nothing a file name cannot hold.
-juce::String safeInitialName (const juce::String& name)
-{
-    const FileNameInputFilter filter;
-    const auto forbidden = filter.getForbiddenCharacters();
-    juce::String result;
-
-    for (auto c : name)
-        if (c >= 0x20 && c != 0x7f && !forbidden.containsChar (c))
-            result += juce::String::charToString (c);
-
-    return result.trim();
-}
 } // namespace
-
-//==============================================================================
-ContentBrowser::ContentPanel::Container::Container (ContentPanel& owner)
-    : panel (owner)
-{
-}
-
-void ContentBrowser::ContentPanel::Container::childBoundsChanged (juce::Component*)
-{
-    panel.resized();
-}
-
-ContentBrowser::ContentPanel::ContentPanel (SourcesManager& sources, FiltersEditor& filters)
-    : container (*this)
-    , sourcesManager (sources)
-    , filtersEditor (filters)
-    , sourcesHeader ("Sources")
-    , filterHeader ("Filter")
-{
-    separator.setBorder (5, 0, 5, 0);
-
-    container.addAndMakeVisible (sourcesHeader);
-    container.addAndMakeVisible (sourcesManager);
-    container.addAndMakeVisible (separator);
-    container.addAndMakeVisible (filterHeader);
-    container.addAndMakeVisible (filtersEditor);
-
-    viewport.setWantsKeyboardFocus (false);
-    viewport.setViewedComponent (&container, false);
-    addAndMakeVisible (viewport);
-
-    sourcesHeader.onExpandedChange = [this] (bool expanded)
-    {
-        sourcesManager.setVisible (expanded);
-        resized();
-    };
-    filterHeader.onExpandedChange = [this] (bool expanded)
-    {
-        filtersEditor.setVisible (expanded);
-        resized();
-    };
-    filterHeader.onActivityChange = [this] (ActivityHeader& header)
-    { filtersEditor.setActive (header.activityButton.getToggleState()); };
-    filterHeader.onTitleClick = [this] { showAddGroupMenu(); };
-}
-
-ContentBrowser::ContentPanel::~ContentPanel()
-{
-    viewport.setViewedComponent (nullptr, false);
-    container.removeAllChildren();
-}
-
-juce::PopupMenu ContentBrowser::ContentPanel::createAddGroupMenu()
-{
-    juce::PopupMenu menu;
-    menu.setLookAndFeel (&getLookAndFeel());
-    menu.addItem (addGroupId, "Add group");
-    return menu;
-}
-
-void ContentBrowser::ContentPanel::addGroupMenuItemChosen (int result)
-{
-    if (result == addGroupId)
-        filtersEditor.getFilterComp().showNewGroupDialog();
-}
-
-void ContentBrowser::ContentPanel::showAddGroupMenu()
-{
-    juce::Component::SafePointer<ContentPanel> safe (this);
-
-    createAddGroupMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&filterHeader),
-                                        [safe] (int result)
-                                        {
-                                            if (safe != nullptr)
-                                                safe->addGroupMenuItemChosen (result);
-                                        });
-}
-
-void ContentBrowser::ContentPanel::resized()
-{
-    viewport.setBounds (getLocalBounds());
-    const int w = getWidth() - viewport.getScrollBarThickness();
-    sourcesManager.setWidth (w);
-    filtersEditor.setWidth (w);
-
-    juce::Grid grid;
-    grid.rowGap = juce::Grid::Px (5);
-    grid.templateColumns.add (juce::Grid::TrackInfo (juce::Grid::Fr (1)));
-
-    auto addRow = [&grid] (juce::Component& component, int height)
-    {
-        grid.templateRows.add (juce::Grid::TrackInfo (juce::Grid::Px (height)));
-        grid.items.add (juce::GridItem (component));
-    };
-
-    addRow (sourcesHeader, 22);
-    if (sourcesManager.isVisible())
-        addRow (sourcesManager, sourcesManager.getHeight());
-    addRow (separator, separator.getPreferredHeight());
-    addRow (filterHeader, 22);
-    if (filtersEditor.isVisible())
-        addRow (filtersEditor, filtersEditor.getHeight());
-
-    grid.performLayout ({0, 0, juce::jmax (w, 0), getHeight()});
-
-    const int bottom = filtersEditor.isVisible() ? filtersEditor.getBottom() : filterHeader.getBottom();
-    container.setSize (w, bottom);
-}
-
-//==============================================================================
-ContentBrowser::Resizer::Resizer (int& drivenWidth, std::function<void (int, int)> onDrag)
-    : button ({}, juce::DrawableButton::ImageFitted)
-    , width (drivenWidth)
-    , callback (std::move (onDrag))
-{
-    for (auto id :
-         {(int)juce::DrawableButton::backgroundColourId, (int)juce::DrawableButton::backgroundOnColourId,
-          (int)DefaultLookAndFeel::buttonOutlineColourId, (int)DefaultLookAndFeel::buttonOutlineOnColourId})
-        button.setColour (id, juce::Colours::transparentBlack);
-
-    button.setClickingTogglesState (false);
-    button.setWantsKeyboardFocus (false);
-    button.setEdgeIndent (0);
-    button.addMouseListener (this, false);
-    lookAndFeelChanged();
-    addAndMakeVisible (button);
-    setMouseCursor (juce::MouseCursor::LeftRightResizeCursor);
-}
-
-void ContentBrowser::Resizer::mouseDown (const juce::MouseEvent&)
-{
-    startWidth = width;
-}
-
-void ContentBrowser::Resizer::mouseDrag (const juce::MouseEvent& e)
-{
-    if (callback)
-        callback (startWidth, e.getDistanceFromDragStartX());
-}
-
-void ContentBrowser::Resizer::lookAndFeelChanged()
-{
-    const auto colour = theme->colours[GlobalGuiTheme::iconColour];
-    auto normal = createDotsIcon();
-    normal->replaceColour (juce::Colours::black, colour);
-    auto over = createDotsIcon();
-    over->replaceColour (juce::Colours::black, colour.contrasting (0.95f));
-    button.setImages (normal.get(), over.get(), over.get());
-}
-
-void ContentBrowser::Resizer::resized()
-{
-    const int side = juce::roundToInt ((float)getWidth() * 1.5f);
-    button.setBounds (getLocalBounds().withSizeKeepingCentre (side, side));
-}
 
 //==============================================================================
 ContentBrowser::FocusTraverser::FocusTraverser (ContentBrowser& owner)
@@ -266,36 +72,82 @@ ContentBrowser::ContentBrowser (BasePlugin& owner, int index, const Resources& w
     , contentIndex (index)
     , userContentFolder (owner.getUserContentFolder (index))
     , settingsFolder (owner.getContentSettingsFolder (index))
+    , defaultFilterDesign (readDefaultDesign (owner, index))
     , itemInfo (*this)
     , resultsList (*this, itemInfo)
     , sourcesManager (*this)
     , filtersEditor (settingsFolder == juce::File()
                          ? juce::File()
-                         : settingsFolder.getChildFile (FiltersEditor::filterFileName))
+                         : settingsFolder.getChildFile (FiltersEditor::filterFileName),
+                     defaultFilterDesign)
     , contentPanel (sourcesManager, filtersEditor)
     , searchInput ("Find preset...")
     , resources (words)
 {
+    createFolders();
+    setTitle (plugin.getContentTypeName (contentIndex));
+
+    auto* factory = plugin.getFactoryContentSource (contentIndex);
+    takeDefaultDesign();
+    auto* user = plugin.getUserContentSource (contentIndex);
+
+    wireSources();
+    wireFilters();
+    wireResults();
+    itemInfo.onEditModeChange = [this] { editModeChanged(); };
+    wireTagPane (filtersEditor.getFilterComp(), false);
+    wireTagPane (itemInfo.tagsEditor, true);
+    wireSearch();
+    asyncFilterDesign.callback = [this]
+    {
+        const auto design = pendingDesign;
+        filtersEditor.setFilterDesign (design, true);
+
+        // The write may have taken in another instance's groups: the panes show what it left.
+        itemInfo.setFilterDesign (filtersEditor.getUserDesign());
+
+        if (filtersEditor.getUserDesign() != design)
+            refresh();
+    };
+    sharedFilesWatch.callback = [this] { takeChangesFromOtherInstances (true); };
+
+    addChildren();
+
+    sourcesManager.addSources ({factory, user});
+    itemInfo.setFilterDesign (filtersEditor.getUserDesign());
+    lookAndFeelChanged();
+}
+
+void ContentBrowser::createFolders()
+{
+    // a folder that cannot be made is left to the writes that need it
     if (userContentFolder != juce::File())
         userContentFolder.createDirectory();
 
     if (settingsFolder != juce::File())
         settingsFolder.createDirectory();
+}
 
-    setTitle (plugin.getContentTypeName (contentIndex));
+FilterDesign ContentBrowser::readDefaultDesign (BasePlugin& owner, int index)
+{
+    if (owner.isDeveloperMode())
+        return {};
 
-    auto* factory = plugin.getFactoryContentSource (contentIndex);
+    if (auto* package = dynamic_cast<PackageContent*> (owner.getFactoryContentSource (index)))
+        return FiltersEditor::readPackageFilterDesign (package->getPackage());
 
-    if (!plugin.isDeveloperMode())
-        if (auto* package = dynamic_cast<PackageContent*> (factory))
-        {
-            defaultFilterDesign = FiltersEditor::readPackageFilterDesign (package->getPackage());
-            filtersEditor.setDefaultFilterDesign (defaultFilterDesign);
-            itemInfo.setDefaultDesign (defaultFilterDesign);
-        }
+    return {};
+}
 
-    auto* user = plugin.getUserContentSource (contentIndex);
+void ContentBrowser::takeDefaultDesign()
+{
+    // The filter editor was made with it (and read its file behind it only once).
+    filtersEditor.setDefaultFilterDesign (defaultFilterDesign);
+    itemInfo.setDefaultDesign (defaultFilterDesign);
+}
 
+void ContentBrowser::wireSources()
+{
     auto sourcesChanged = [this]
     {
         refresh();
@@ -312,7 +164,10 @@ ContentBrowser::ContentBrowser (BasePlugin& owner, int index, const Resources& w
         if (canRemoveSource (source))
             sourcesManager.removeSource (source);
     };
+}
 
+void ContentBrowser::wireFilters()
+{
     filtersEditor.onDesignLoaded = [this]
     {
         applyFilterComp (filtersEditor.getFilterComp());
@@ -325,14 +180,14 @@ ContentBrowser::ContentBrowser (BasePlugin& owner, int index, const Resources& w
         if (onStateChanged)
             onStateChanged (*this);
     };
+}
 
+void ContentBrowser::wireResults()
+{
     resultsList.onItemsDeleted = [this] { resized(); };
     resultsList.onSelectionChanged = [this]
     {
-        if (auto* current = resultsList.getCurrentItem())
-            if (auto* live = resultsList.findLiveItem (*current))
-                live->load();
-
+        loadCurrentItem();
         resized();
         resultsList.scrollToCurrentItem();
     };
@@ -346,11 +201,10 @@ ContentBrowser::ContentBrowser (BasePlugin& owner, int index, const Resources& w
         if (item != nullptr && (edited ? current.substring (1) : current) == oldName)
             plugin.setCurrentPresetName ((edited ? "*" : "") + item->name, contentIndex);
     };
+}
 
-    itemInfo.onEditModeChange = [this] { editModeChanged(); };
-    wireTagPane (filtersEditor.getFilterComp(), false);
-    wireTagPane (itemInfo.tagsEditor, true);
-
+void ContentBrowser::wireSearch()
+{
     searchInput.onSearchChange = [this] { updateResults(); };
     searchInput.onSearchReturn = [this] { moveKeyboardFocusToSibling (true); };
     searchInput.onSearchFocusLost = [this]
@@ -358,14 +212,10 @@ ContentBrowser::ContentBrowser (BasePlugin& owner, int index, const Resources& w
         if (onStateChanged)
             onStateChanged (*this);
     };
+}
 
-    asyncFilterDesign.callback = [this]
-    {
-        const auto design = pendingDesign;
-        filtersEditor.setFilterDesign (design, true);
-        itemInfo.setFilterDesign (design);
-    };
-
+void ContentBrowser::addChildren()
+{
     for (juce::Component* child :
          {(juce::Component*)&leftResizer, (juce::Component*)&rightResizer, (juce::Component*)&contentPanel,
           (juce::Component*)&resultsList, (juce::Component*)&itemInfo, (juce::Component*)&searchInput,
@@ -390,14 +240,11 @@ ContentBrowser::ContentBrowser (BasePlugin& owner, int index, const Resources& w
 
     okButton.onClick = [this] { close (true); };
     cancelButton.onClick = [this] { close (false); };
-
-    sourcesManager.addSources ({factory, user});
-    itemInfo.setFilterDesign (filtersEditor.getUserDesign());
-    lookAndFeelChanged();
 }
 
 ContentBrowser::~ContentBrowser()
 {
+    sharedFilesWatch.stopTimer();
     asyncFilterDesign.cancelPendingUpdate();
     okButton.setLookAndFeel (nullptr);
     cancelButton.setLookAndFeel (nullptr);
@@ -405,6 +252,7 @@ ContentBrowser::~ContentBrowser()
     overwriteConfirmation.reset();
     importMessage.reset();
     saveFailure.reset();
+    loadFailure.reset();
 }
 
 void ContentBrowser::wireTagPane (FilterComp& comp, bool isItemPane)
@@ -466,17 +314,16 @@ bool ContentBrowser::hasSource (const ContentSource* source) const
 void ContentBrowser::refresh()
 {
     auto defaults = defaultFilterDesign;
-
-    for (const auto& group : filtersEditor.getSavedDesign().groups)
-        defaults.addGroup (group);
+    defaults.addGroups (filtersEditor.getSavedDesign().groups);
 
     const auto shown = filtersEditor.getUserDesign();
     const auto sourceTags = sourcesManager.getAllTags();
     const auto defaultTags = defaults.getAllTags();
+    const auto sourceTagSet = makeStringSet (sourceTags);
 
     int known = 0;
     for (const auto& tag : defaultTags)
-        if (sourceTags.contains (tag))
+        if (sourceTagSet.count (tag) > 0)
             ++known;
 
     const bool rebuild = known != sourceTags.size() || shown.getAllTags().size() > sourceTags.size();
@@ -528,6 +375,23 @@ void ContentBrowser::applyFilterComp (const FilterComp& comp)
     setFilterDesign (comp.getFilterDesign());
 }
 
+void ContentBrowser::takeChangesFromOtherInstances (bool onlyWhenFilesMoved)
+{
+    if (!onlyWhenFilesMoved || filtersEditor.fileMayHaveChanged())
+    {
+        if (filtersEditor.takeChangesFromFile())
+        {
+            itemInfo.setFilterDesign (filtersEditor.getUserDesign());
+            refresh();
+        }
+    }
+
+    // A source that reads its marks again announces a change, and the browser refreshes.
+    for (auto* source : sourcesManager.getSources())
+        if (source->sideFilesChanged())
+            source->refresh (false);
+}
+
 void ContentBrowser::editModeChanged()
 {
     const bool editing = itemInfo.getEditMode() != ItemInfo::none;
@@ -553,6 +417,9 @@ void ContentBrowser::editModeChanged()
 //==============================================================================
 void ContentBrowser::open (bool modal, juce::Component* parent)
 {
+    takeChangesFromOtherInstances (false);
+    sharedFilesWatch.startTimer (sharedFilesCheckInterval);
+
     itemAtOpen = resultsList.getCurrentItem() != nullptr ? *resultsList.getCurrentItem() : ContentItem();
 
     const bool asFront = modal && parent != nullptr && FrontWindow::find (parent) != nullptr;
@@ -587,6 +454,7 @@ void ContentBrowser::close (bool accepted)
     }
 
     // a modal browser leaves the front-window stack when it hides
+    sharedFilesWatch.stopTimer();
     setVisible (false);
     openedModally = false;
     juce::Component::unfocusAllComponents();
@@ -692,234 +560,4 @@ void ContentBrowser::resized()
     const int left = resultsList.getX();
     const int right = infoShown ? itemInfo.getRight() : resultsList.getRight();
     row.performLayout ({left, resultsList.getBottom() + 10, juce::jmax (right - left, 0), buttonRowHeight});
-}
-
-//==============================================================================
-juce::ValueTree ContentBrowser::writeState() const
-{
-    juce::ValueTree tree ("ContentBrowser");
-    tree.setProperty ("name", plugin.getContentTypeName (contentIndex), nullptr);
-    tree.setProperty ("leftPane", leftPaneWidth, nullptr);
-    tree.setProperty ("rightPane", rightPaneWidth, nullptr);
-    tree.setProperty ("sourcesExpanded", contentPanel.sourcesHeader.isExpanded(), nullptr);
-    tree.setProperty ("filtersExpanded", contentPanel.filterHeader.isExpanded(), nullptr);
-    tree.setProperty ("tagsExpanded", itemInfo.tagsHeader.isExpanded(), nullptr);
-    tree.setProperty ("authorExpanded", itemInfo.authorHeader.isExpanded(), nullptr);
-    tree.setProperty ("descExpanded", itemInfo.descHeader.isExpanded(), nullptr);
-
-    if (searchInput.getText().isNotEmpty())
-        tree.setProperty ("search", searchInput.getText(), nullptr);
-
-    if (pinnedButton.getToggleState())
-        tree.setProperty ("pinned", true, nullptr);
-
-    if (favouriteButton.getToggleState())
-        tree.setProperty ("favorite", true, nullptr);
-
-    tree.appendChild (sourcesManager.writeState(), nullptr);
-    tree.appendChild (filtersEditor.writeState(), nullptr);
-    return tree;
-}
-
-void ContentBrowser::readState (const juce::ValueTree& tree)
-{
-    if (!tree.hasType ("ContentBrowser") ||
-        tree.getProperty ("name").toString() != plugin.getContentTypeName (contentIndex))
-        return;
-
-    searchInput.setText (tree.getProperty ("search").toString(), true);
-    pinnedButton.setToggleState ((bool)tree.getProperty ("pinned", false), juce::dontSendNotification);
-    favouriteButton.setToggleState ((bool)tree.getProperty ("favorite", false), juce::dontSendNotification);
-
-    const auto sources = tree.getChildWithName ("SourcesManager");
-    if (sources.isValid())
-        sourcesManager.readState (sources);
-
-    const auto filters = tree.getChildWithName (FiltersEditor::stateType);
-    if (filters.isValid())
-    {
-        filtersEditor.readState (filters);
-        contentPanel.filterHeader.activityButton.setToggleState (filtersEditor.isActive(),
-                                                                 juce::sendNotificationSync);
-    }
-
-    refresh();
-
-    auto clampedWidth = [&tree] (const char* key, int& width)
-    {
-        if (tree.hasProperty (key))
-            width = juce::jlimit (minPaneWidth, maxPaneWidth, (int)tree.getProperty (key));
-    };
-    clampedWidth ("leftPane", leftPaneWidth);
-    resized();
-    clampedWidth ("rightPane", rightPaneWidth);
-    resized();
-
-    const std::pair<const char*, PaneBlockHeader*> expandedBlocks[] = {
-        {"sourcesExpanded", &contentPanel.sourcesHeader},
-        {"filtersExpanded", &contentPanel.filterHeader},
-        {"tagsExpanded", &itemInfo.tagsHeader},
-        {"authorExpanded", &itemInfo.authorHeader},
-        {"descExpanded", &itemInfo.descHeader}};
-
-    for (const auto& [key, header] : expandedBlocks)
-        header->expandButton.setToggleState ((bool)tree.getProperty (key, true), juce::sendNotificationSync);
-
-    resized();
-}
-
-//==============================================================================
-void ContentBrowser::showSaveDialog (const juce::String& name)
-{
-    if (getTargetSource() == nullptr)
-        return;
-
-    const auto initial = safeInitialName (name.startsWith ("*") ? name.substring (1) : name);
-    saveDialog.reset();
-    saveDialog.reset (Kelvra::InputTextWindow::show (
-        this, "Save " + resources.contentWord + " " + resources.itemWord, "Enter name:", initial, {},
-        "File already exists.", false, std::make_unique<FileNameInputFilter>()));
-}
-
-bool ContentBrowser::saveItem (const juce::String& name)
-{
-    auto* target = getTargetSource();
-
-    if (target == nullptr)
-        return false;
-
-    if (!target->saveItem (name))
-    {
-        // a failure is never silent: the user's sound is not stored
-        saveFailure.reset();
-        saveFailure.reset (Kelvra::AlertWindow::showOk (this, "Save", "Could not save preset."));
-        return false;
-    }
-
-    nameToSelect = name;
-    return true;
-}
-
-void ContentBrowser::alertWindowClosed (Kelvra::AlertWindow* window, int buttonId)
-{
-    if (window == nullptr)
-        return;
-
-    if (window == saveDialog.get())
-    {
-        const auto text = saveDialog->getText();
-        std::unique_ptr<Kelvra::InputTextWindow> closed (saveDialog.release());
-        auto* target = getTargetSource();
-
-        if (buttonId != Kelvra::AlertWindow::okId || target == nullptr)
-            return;
-
-        if (target->findItem (text) != nullptr)
-        {
-            pendingOverwriteName = text;
-            const auto shown = text.length() <= 64 ? text : text.substring (0, 63) + "...";
-            overwriteConfirmation.reset();
-            overwriteConfirmation.reset (Kelvra::AlertWindow::showOkCancel (
-                this, "Overwrite confirmation",
-                "'" + shown + "'  already exists.\nDo you want to overwrite it?"));
-        }
-        else
-        {
-            saveItem (text);
-        }
-    }
-    else if (window == overwriteConfirmation.get())
-    {
-        std::unique_ptr<Kelvra::AlertWindow> closed (overwriteConfirmation.release());
-
-        if (getTargetSource() == nullptr)
-            return;
-
-        if (buttonId == Kelvra::AlertWindow::okId)
-            saveItem (pendingOverwriteName);
-        else
-            showSaveDialog (pendingOverwriteName);
-    }
-    else if (window == saveFailure.get())
-    {
-        saveFailure.reset();
-    }
-}
-
-bool ContentBrowser::isInterestedInFileDrag (const juce::StringArray& files)
-{
-    auto* target = getTargetSource();
-
-    if (target == nullptr || !target->canImportFiles())
-        return false;
-
-    const auto temp = plugin.getTempFolder();
-
-    for (const auto& path : files)
-    {
-        const juce::File file (path);
-
-        if (temp != juce::File() && file.isAChildOf (temp))
-            continue;
-
-        if (hasExtensionIn (file, target->getFileExtension()) || hasExtensionIn (file, extraExtensions))
-            return true;
-    }
-
-    return false;
-}
-
-bool ContentBrowser::filesDropped (const juce::StringArray& files, int, int)
-{
-    auto* target = getTargetSource();
-
-    if (target == nullptr || !target->canImportFiles())
-        return false;
-
-    importedNames.clear();
-    importAttempts = 0;
-    const auto temp = plugin.getTempFolder();
-
-    for (const auto& path : files)
-    {
-        const juce::File file (path);
-
-        if (temp != juce::File() && file.isAChildOf (temp))
-            continue;
-
-        if (hasExtensionIn (file, target->getFileExtension()))
-        {
-            ++importAttempts;
-            const auto newName = target->importFile (file);
-
-            if (newName.isNotEmpty())
-                importedNames.add (newName);
-        }
-        else if (hasExtensionIn (file, extraExtensions))
-        {
-            importExtraFile (file);
-        }
-    }
-
-    return true;
-}
-
-void ContentBrowser::showImportResult()
-{
-    auto* target = getTargetSource();
-    juce::Array<ContentItem*> items;
-
-    for (const auto& name : importedNames)
-        if (auto* item = target->findItem (name))
-            items.add (item);
-
-    resultsList.selectItems (items, true);
-
-    const int n = importedNames.size();
-    const auto text = n == importAttempts ? juce::String (n) + " item(s) successfully imported."
-                                          : juce::String (n) + " of " + juce::String (importAttempts) +
-                                                " item(s) successfully imported.";
-    importedNames.clear();
-    importMessage.reset();
-    importMessage.reset (Kelvra::AlertWindow::showOk (this, "Import completed", text));
 }

@@ -5,6 +5,9 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "browser/BrowserContentPanel.h"
+#include "browser/BrowserIcons.h"
+#include "browser/BrowserResizer.h"
 #include "browser/ItemInfo.h"
 #include "browser/ResultsList.h"
 #include "browser/SourcesManager.h"
@@ -38,61 +41,11 @@ public:
         juce::String contentWord, itemWord, pluralWord;
     };
 
-    /** The left column: the sources and the tag filter, scrolled when taller than the window. */
-    class ContentPanel : public juce::Component
-    {
-    public:
-        class Container : public juce::Component
-        {
-        public:
-            explicit Container (ContentPanel& panel);
-            void childBoundsChanged (juce::Component*) override;
+    /** The left column: the sources and the tag filter (browser/BrowserContentPanel.h). */
+    using ContentPanel = BrowserContentPanel;
 
-        private:
-            ContentPanel& panel;
-        };
-
-        ContentPanel (SourcesManager& sources, FiltersEditor& filters);
-        ~ContentPanel() override;
-
-        void resized() override;
-
-        /** The menu of the "Filter" title, which is clickable only while the filter is on. */
-        void showAddGroupMenu();
-        juce::PopupMenu createAddGroupMenu();
-        /** Result 1 opens the filter pane's "New Group" dialog; any other does nothing. */
-        void addGroupMenuItemChosen (int result);
-        static constexpr int addGroupId = 1;
-
-        Container container;
-        juce::Viewport viewport;
-        SourcesManager& sourcesManager;
-        FiltersEditor& filtersEditor;
-        PaneBlockHeader sourcesHeader;
-        HorizontalLine separator;
-        ActivityHeader filterHeader;
-    };
-
-    /** A drag handle between two panes: dragging changes the width it drives. */
-    class Resizer : public juce::Component
-    {
-    public:
-        Resizer (int& width, std::function<void (int startWidth, int distance)> onDrag);
-
-        void mouseDown (const juce::MouseEvent&) override;
-        void mouseDrag (const juce::MouseEvent&) override;
-        void lookAndFeelChanged() override;
-        void paint (juce::Graphics&) override {}
-        void resized() override;
-
-        juce::DrawableButton button;
-
-    private:
-        int& width;
-        int startWidth = 0;
-        juce::SharedResourcePointer<GlobalGuiTheme> theme;
-        std::function<void (int, int)> callback;
-    };
+    /** A drag handle between two panes (browser/BrowserResizer.h). */
+    using Resizer = BrowserResizer;
 
     /** Tab and Shift-Tab alternate between the result list and the search field, and stay in an
         open author or description editor. */
@@ -150,6 +103,13 @@ public:
     /** setFilterDesign with the design a tag pane shows. */
     void applyFilterComp (const FilterComp& comp);
 
+    /** Takes in what other instances wrote to the shared files since this browser last read
+        them: the filter file's groups and tags, the sources' favourites and user tags. At every
+        opening, and while open whenever a file's size or time moved (onlyWhenFilesMoved). */
+    void takeChangesFromOtherInstances (bool onlyWhenFilesMoved);
+    /** How often an open browser looks at the shared files' sizes and times. */
+    static constexpr int sharedFilesCheckInterval = 1000;
+
     /** The component of the item pane's "Extra" block for the item in focus; none here. */
     virtual std::unique_ptr<juce::Component> createItemExtraInfo (const ContentItem& item);
     /** Consulted before a source is removed from the list; no source may go here. */
@@ -181,10 +141,14 @@ public:
     Kelvra::AlertWindow* getOverwriteConfirmation() const noexcept { return overwriteConfirmation.get(); }
     Kelvra::AlertWindow* getImportMessage() const noexcept { return importMessage.get(); }
     Kelvra::AlertWindow* getSaveFailure() const noexcept { return saveFailure.get(); }
+    /** The alert that tells why a preset asked for could not be loaded; null when none shows. */
+    Kelvra::AlertWindow* getLoadFailure() const noexcept { return loadFailure.get(); }
 
 private:
     // First in, last out: no text editor of the window is the last holder of the fonts.
     juce::SharedResourcePointer<EmbeddedFonts> fonts;
+    // Held for the window's life, so its panes copy their icons rather than parse them.
+    juce::SharedResourcePointer<BrowserIcons::Cache> icons;
 
 public:
     /** The result list may drag items, and dragged items may leave the plug-in as files. */
@@ -209,8 +173,21 @@ public:
     void resized() override;
 
 private:
+    // The construction's steps, in their order.
+    void createFolders();
+    static FilterDesign readDefaultDesign (BasePlugin& plugin, int contentIndex);
+    void takeDefaultDesign();
+    void wireSources();
+    void wireFilters();
+    void wireResults();
+    void wireSearch();
+    void addChildren();
+
     void editModeChanged();
     void showImportResult();
+    void showImportMessage (const juce::String& title);
+    /** Loads the current item through its source; a failure is told in an alert. */
+    void loadCurrentItem();
     void wireTagPane (FilterComp& comp, bool isItemPane);
     ContentSource* getTargetSource() const { return sourcesManager.targetSource; }
 
@@ -230,13 +207,29 @@ private:
     ContentItem itemAtOpen;
     bool openedModally = false;
     std::unique_ptr<Kelvra::InputTextWindow> saveDialog;
-    std::unique_ptr<Kelvra::AlertWindow> overwriteConfirmation, importMessage, saveFailure;
+    std::unique_ptr<Kelvra::AlertWindow> overwriteConfirmation, importMessage, saveFailure, loadFailure;
     juce::String pendingOverwriteName, nameToSelect;
     juce::StringArray importedNames;
+    // The dropped files of the last drop that gave nothing, each with why.
+    juce::StringArray importFailures;
     int importAttempts = 0;
     const Resources resources;
     FilterDesign pendingDesign;
     AsyncNotification asyncFilterDesign;
+
+    /** Calls back while the browser is open, to look at the shared files. */
+    class FileWatch : public juce::Timer
+    {
+    public:
+        std::function<void()> callback;
+        void timerCallback() override
+        {
+            if (callback)
+                callback();
+        }
+    };
+
+    FileWatch sharedFilesWatch;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ContentBrowser)
 };

@@ -15,8 +15,8 @@ private:
 };
 
 /** The tag chips' and All/Any switches' look-and-feel: text insets of a quarter of the button
-    height, so the buttons sit tight around their texts. Each group box of the filter pane owns
-    one. */
+    height, so the buttons sit tight around their texts. Each filter pane owns one for all of its
+    group boxes. */
 class TagButtonLAF : public ContentBrowserLAF
 {
 public:

@@ -2,6 +2,7 @@
 
 #include "browser/BrowserIcons.h"
 #include "browser/ContentBrowser.h"
+#include "browser/ItemIndex.h"
 #include "content/ContentSource.h"
 #include "content/TagList.h"
 
@@ -270,29 +271,22 @@ void ItemInfo::setSelection (const ContentItem* focus, const juce::Array<Content
 
 juce::Array<ContentItem*> ItemInfo::getHeldItems (const juce::Array<ContentItem*>& candidates) const
 {
+    ItemIndex index;
+    index.reserve ((size_t)candidates.size());
+
+    for (int i = 0; i < candidates.size(); ++i)
+        if (auto* candidate = candidates.getUnchecked (i))
+            index.add (*candidate, i);
+
     juce::Array<ContentItem*> held;
+    held.ensureStorageAllocated (selectedItems.size());
 
     for (const auto& item : selectedItems)
     {
-        ContentItem* found = nullptr;
+        const auto position = index.find (item);
 
-        for (auto* candidate : candidates)
-        {
-            if (candidate == nullptr || candidate->source != item.source)
-                continue;
-
-            if (candidate->name == item.name)
-            {
-                found = candidate;
-                break;
-            }
-
-            if (found == nullptr && candidate->name.equalsIgnoreCase (item.name))
-                found = candidate;
-        }
-
-        if (found != nullptr)
-            held.add (found);
+        if (position >= 0)
+            held.add (candidates.getUnchecked (position));
     }
 
     return held;
@@ -694,6 +688,10 @@ void ItemInfo::resized()
 
 void ItemInfo::lookAndFeelChanged()
 {
+    // as the left column: the scroll bar's new width first, then the blocks beside it
+    viewport.setScrollBarThickness (getLookAndFeel().getDefaultScrollbarWidth());
+    resized();
+
     nameText.setColour (juce::Label::textColourId, theme->colours[GlobalGuiTheme::textColour]);
     authorEditor.setColour (juce::TextEditor::outlineColourId,
                             theme->colours[GlobalGuiTheme::separatorColour]);

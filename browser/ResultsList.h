@@ -6,6 +6,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "browser/ItemIndex.h"
+#include "browser/ResultsListRow.h"
 #include "content/ContentItem.h"
 #include "lookandfeel/GlobalGuiTheme.h"
 #include "lookandfeel/dialogs/AlertWindow.h"
@@ -33,52 +35,8 @@ class ResultsList : public juce::Component,
                     public juce::DragAndDropContainer
 {
 public:
-    /** One row: an item copy with its pin and favourite buttons. */
-    class Item : public juce::Component
-    {
-    public:
-        Item (ResultsList& list, const ContentItem& item);
-        ~Item() override;
-
-        const ContentItem& getItem() const noexcept { return item; }
-        /** Shows another item; a press begun on the old item is dropped. */
-        void setItem (const ContentItem& newItem);
-        /** The listed index this row shows; -1 while it is free. */
-        int getIndex() const noexcept { return index; }
-        bool isSelected() const noexcept { return selected; }
-        void setSelected (bool shouldBeSelected);
-
-        /** Toggle states from the item's flags, visibility from the pointer. */
-        void updateButtons();
-        /** Where the name ends: the pin button's x while it shows or the pointer is over the row,
-            else the favourite button's x while it shows, else the width. */
-        int getTextEdge() const;
-
-        juce::DrawableButton pinButton, favouriteButton;
-
-        void mouseEnter (const juce::MouseEvent&) override;
-        void mouseExit (const juce::MouseEvent&) override;
-        void mouseDown (const juce::MouseEvent&) override;
-        void mouseDrag (const juce::MouseEvent&) override;
-        void mouseUp (const juce::MouseEvent&) override;
-        void mouseDoubleClick (const juce::MouseEvent&) override;
-        void lookAndFeelChanged() override;
-        void paint (juce::Graphics&) override;
-        void resized() override;
-
-    private:
-        bool isPointerOver() const;
-        void buttonToggled (bool pin);
-
-        ResultsList& list;
-        ContentItem item;
-        bool selected = false, dragStarted = false, pressHandled = false, hovering = false;
-        bool pressLost = false;
-        int index = -1;
-
-        friend class ResultsList;
-        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Item)
-    };
+    /** One row: an item copy with its pin and favourite buttons (browser/ResultsListRow.h). */
+    using Item = ResultsListRow;
 
     /** The scrolled component holding the rows; draws the column lines over them. */
     class Containter : public juce::Component
@@ -156,6 +114,15 @@ public:
 
     static constexpr int rowHeight = 20;
     static constexpr int columnWidth = 200;
+    /** The colour of selected-only mode and of the drag picture. */
+    static constexpr juce::uint32 highlightOrange = 0xffffa500;
+
+    /** Identity: the same source and exactly the same name. */
+    static bool isSameItem (const ContentItem& a, const ContentItem& b);
+    /** Sorted as the list shows items (ContentItem::compare), stable. */
+    static void sortItems (std::vector<ContentItem>& items);
+    /** The component's regular font of the look-and-feel (14 high without one of ours). */
+    static juce::Font regularFontOf (juce::Component& component);
 
     void lookAndFeelChanged() override;
     void paint (juce::Graphics&) override;
@@ -170,6 +137,11 @@ public:
 private:
     int indexOfShown (const ContentItem& item) const;
     bool isSelected (const ContentItem& item) const;
+    void indexShownItems();
+    // The selection and its index change only together.
+    void clearSelection();
+    bool addToSelection (const ContentItem& item);
+    void assignSelection (std::vector<ContentItem> items);
     void tellPane();
     /** The viewport that lays out the rows whenever what it shows moves. */
     class ListViewport : public juce::Viewport
@@ -205,7 +177,9 @@ private:
     bool selectedOnly = false;
     bool beingDeleted = false;
     std::vector<ContentItem> shownItems, heldItems;
+    ItemIndex shownIndex, heldIndex;
     std::vector<ContentItem> selection;
+    ItemIdentitySet selectedKeys;
     ContentItem currentItem, rangeEnd, anchor;
     int pendingIndex = -1;
     std::unique_ptr<Kelvra::AlertWindow> deleteDialog;
@@ -215,6 +189,6 @@ private:
     bool skipNextScroll = false;
     juce::Point<int> dragImageOffset;
 
-    friend class Item;
+    friend class ResultsListRow;
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ResultsList)
 };

@@ -3,6 +3,7 @@
 #include "browser/BrowserIcons.h"
 #include "browser/ContentBrowser.h"
 #include "content/ContentSource.h"
+#include "content/StringSet.h"
 #include "lookandfeel/DefaultLookAndFeel.h"
 #include "plugin/BasePlugin.h"
 
@@ -189,12 +190,13 @@ void SourcesManager::layoutRows()
 
 juce::StringArray SourcesManager::getAllTags() const
 {
-    // tags compare exactly, which StringArray::contains does
+    // tags compare exactly, as the set does
+    StringSet seen;
     juce::StringArray all;
 
     for (auto* source : sources)
         for (const auto& tag : source->getAllTags())
-            if (!all.contains (tag))
+            if (seen.insert (tag).second)
                 all.add (tag);
 
     return all;

@@ -8,7 +8,7 @@
 #include "content/FilterDesign.h"
 #include "lookandfeel/GlobalGuiTheme.h"
 #include "parameters/AsyncNotification.h"
-#include "widgets/controls/TextButtonWithIcon.h"
+#include "lookandfeel/controls/TextButtonWithIcon.h"
 
 class ContentBrowser;
 class ContentSource;

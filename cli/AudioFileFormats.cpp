@@ -21,15 +21,15 @@ std::unique_ptr<juce::AudioFormat> makeFormat (const juce::String& name)
 
 const std::vector<OutputFormat>& OutputFormat::getAll()
 {
-    auto make = [] (const char* name, juce::StringArray extensions, juce::Array<int> bits, int defaultBits,
-                    const char* bitsHelp)
+    auto make = [] (const char* formatName, juce::StringArray formatExtensions, juce::Array<int> bits,
+                    int defaultBitDepth, const char* help)
     {
         OutputFormat format;
-        format.name = name;
-        format.extensions = std::move (extensions);
+        format.name = formatName;
+        format.extensions = std::move (formatExtensions);
         format.bitDepths = std::move (bits);
-        format.defaultBits = defaultBits;
-        format.bitsHelp = bitsHelp;
+        format.defaultBits = defaultBitDepth;
+        format.bitsHelp = help;
         return format;
     };
 
@@ -120,4 +120,202 @@ void registerReadableFormats (juce::AudioFormatManager& formats)
     formats.registerFormat (new juce::AiffAudioFormat(), false);
     formats.registerFormat (new juce::FlacAudioFormat(), false);
     formats.registerFormat (new juce::OggVorbisAudioFormat(), false);
+}
+
+namespace
+{
+int fourCC (const char* name)
+{
+    return (int)juce::ByteOrder::littleEndianInt (name);
+}
+
+// Calls visit (type, length) with the stream at the start of each chunk's data, for every
+// chunk JUCE's WAV reader reads, walked as it walks them: "RIFF" and its size, or "RF64"
+// whose sizes come from the "ds64" chunk; then "WAVE" and chunks of an id, a size and as
+// many bytes (and one more when the size is odd). The stream is left where it was.
+template <typename Visit> void walkWavChunks (juce::InputStream& stream, Visit&& visit)
+{
+    const auto start = stream.getPosition();
+    juce::int64 end = 0, dataLength = 0;
+    bool rf64 = false;
+
+    if (const auto first = stream.readInt(); first == fourCC ("RIFF"))
+    {
+        end = (juce::int64) (juce::uint32)stream.readInt();
+        end += stream.getPosition();
+    }
+    else if (first == fourCC ("RF64"))
+    {
+        stream.skipNextBytes (4);
+        rf64 = true;
+    }
+
+    const auto startOfRiff = stream.getPosition();
+
+    if (end > 0 || rf64)
+    {
+        if (stream.readInt() == fourCC ("WAVE"))
+        {
+            if (rf64 && stream.readInt() == fourCC ("ds64"))
+            {
+                const auto length = (juce::int64) (juce::uint32)stream.readInt();
+                const auto chunkEnd = stream.getPosition() + length + (length & 1);
+                end = length < 28 ? 0 : stream.readInt64() + startOfRiff;
+                dataLength = length < 28 ? 0 : stream.readInt64();
+                stream.setPosition (chunkEnd);
+            }
+
+            while (stream.getPosition() < end && !stream.isExhausted())
+            {
+                const auto type = stream.readInt();
+                const auto length = (juce::int64) (juce::uint32)stream.readInt();
+                const auto body = stream.getPosition();
+                auto chunkEnd = body + length + (length & 1);
+
+                if (!visit (type, length))
+                    break;
+
+                // (JUCE stops at an empty chunk of a kind it does not know; going on, as
+                // here, sees every chunk it could read and perhaps a few more.)
+                if (type == fourCC ("data") && rf64 && dataLength > 0)
+                    chunkEnd = body + dataLength + (dataLength & 1);
+
+                if (!stream.setPosition (chunkEnd))
+                    break;
+            }
+        }
+    }
+
+    stream.setPosition (start);
+}
+
+// The same for an AIFF file, as JUCE's AIFF reader walks it: "FORM", a size, "AIFF" or
+// "AIFC", then chunks of an id, a big-endian size and as many bytes (and one more when the
+// size is odd), to the end of the stream.
+template <typename Visit> void walkAiffChunks (juce::InputStream& stream, Visit&& visit)
+{
+    const auto start = stream.getPosition();
+
+    if (stream.readInt() == fourCC ("FORM") && stream.setPosition (start + 8))
+    {
+        if (const auto form = stream.readInt(); form == fourCC ("AIFF") || form == fourCC ("AIFC"))
+        {
+            while (!stream.isExhausted())
+            {
+                const auto type = stream.readInt();
+                const auto length = (juce::int64) (juce::uint32)stream.readIntBigEndian();
+                const auto body = stream.getPosition();
+
+                if (!visit (type, length) || !stream.setPosition (body + length + (length & 1)))
+                    break;
+            }
+        }
+    }
+
+    stream.setPosition (start);
+}
+
+// A chunk's id as it stands in the file ("MARK").
+juce::String describeChunk (int type)
+{
+    char name[5] = {};
+    const auto bytes = juce::ByteOrder::swapIfBigEndian ((juce::uint32)type);
+    std::memcpy (name, &bytes, 4);
+    return name;
+}
+} // namespace
+
+int getDeclaredWavChannels (juce::InputStream& stream)
+{
+    // JUCE reads every format chunk, and the last one wins: the most any of them declares.
+    int channels = 0;
+
+    walkWavChunks (stream,
+                   [&] (int type, juce::int64)
+                   {
+                       if (type == fourCC ("fmt "))
+                       {
+                           stream.readShort(); // the format tag
+                           channels = juce::jmax (channels, (int)(juce::uint16)stream.readShort());
+                       }
+                       return true;
+                   });
+
+    return channels;
+}
+
+juce::String getHeaderFault (juce::InputStream& stream)
+{
+    juce::String fault;
+    const auto total = stream.getTotalLength();
+
+    // A sample larger than JUCE's readers read a frame of at a time (beyond 64 bits in a
+    // WAV file, whose reader then takes the byte rate for a frame's size; beyond 32 in an
+    // AIFF file) makes them read no frame at all, for ever.
+    // JUCE's readers make room for a chunk of metadata as long as its header claims, and
+    // take the counts in it for what it holds: a chunk (other than the audio itself, which
+    // is told as cut short) longer than the rest of the file is damage.
+    const auto claimsTooMuch = [&] (int type, juce::int64 length)
+    {
+        if (length <= total - stream.getPosition())
+            return false;
+
+        fault = "a \"" + describeChunk (type) + "\" chunk claims " + juce::String (length) +
+                " bytes, more than the file holds";
+        return true;
+    };
+
+    walkWavChunks (stream,
+                   [&] (int type, juce::int64 length)
+                   {
+                       if (type != fourCC ("data") && claimsTooMuch (type, length))
+                           return false;
+
+                       if (type == fourCC ("fmt ") && stream.getPosition() + 16 <= total)
+                       {
+                           stream.skipNextBytes (14);
+                           if (const int bits = (juce::uint16)stream.readShort(); bits > 64)
+                               fault = "a format chunk declares " + juce::String (bits) + " bits per sample";
+                       }
+                       return fault.isEmpty();
+                   });
+
+    walkAiffChunks (stream,
+                    [&] (int type, juce::int64 length)
+                    {
+                        const auto body = stream.getPosition();
+
+                        if (type != fourCC ("SSND") && claimsTooMuch (type, length))
+                            return false;
+
+                        // Its reader reads 8, 16, 24 and 32 bits; of no bits at all it would
+                        // divide by zero.
+                        if (type == fourCC ("COMM") && body + 8 <= total)
+                        {
+                            stream.skipNextBytes (6);
+                            if (const int bits = (juce::uint16)stream.readShortBigEndian();
+                                bits != 8 && bits != 16 && bits != 24 && bits != 32)
+                                fault = "the COMM chunk declares " + juce::String (bits) + " bits per sample";
+                        }
+
+                        // JUCE's AIFF reader takes the counts of markers and comments as they
+                        // are, even from a chunk too short to hold one, and makes four texts
+                        // of each. Each marker takes at least an id, a position and a one-byte
+                        // name with its pad; each comment a time, a marker id and a length.
+                        if ((type == fourCC ("MARK") || type == fourCC ("COMT")) && body + 2 <= total)
+                        {
+                            const auto held = juce::jmin (length, total - body);
+                            const auto count = (juce::int64) (juce::uint16)stream.readShortBigEndian();
+
+                            if (count > 0 && count * 8 > held - 2)
+                                fault = "a " + describeChunk (type) + " chunk announces " +
+                                        juce::String (count) +
+                                        (type == fourCC ("MARK") ? " markers" : " comments") + " in " +
+                                        juce::String (held) + " bytes";
+                        }
+
+                        return fault.isEmpty();
+                    });
+
+    return fault;
 }

@@ -37,3 +37,23 @@ struct OutputFormat
 /** The file types that renders read. */
 juce::String getReadableFormatsText();
 void registerReadableFormats (juce::AudioFormatManager& formats);
+
+/** The most channels any of a WAV file's format chunks declares, read from the stream's
+    position (which is where it is left); 0 for a stream that is no WAV file or holds no
+    format chunk. JUCE's WAV reader makes a channel type of each channel beyond what a layout
+    names, and past 64 of them those are no channel types at all: such a file is refused
+    before that reader sees it. */
+int getDeclaredWavChannels (juce::InputStream& stream);
+
+/** Why a WAV or AIFF file is refused as damaged before JUCE's readers see it, or empty (also
+    for a stream that is neither); the stream is left where it was. Their headers are walked
+    as JUCE's readers walk them, and refused are: a sample of more bits than a reader reads
+    a frame of at a time (it would then read no frame, for ever), an AIFF sample size its
+    reader does not read (of 0 bits it divides by zero), and an AIFF "MARK" or
+    "COMT" chunk that announces more markers or comments than it holds (the reader makes
+    four texts of each one announced: a small file of many such chunks kept it busy for
+    half a minute). */
+juce::String getHeaderFault (juce::InputStream& stream);
+
+/** The most channels a render reads. */
+constexpr int maxReadableChannels = 2;

@@ -49,18 +49,21 @@ struct OptionSpec
     const char* help;
 };
 
-// The one list of options: parsing and every help text come from it.
+// The one list of options: parsing and every help text come from it. The help texts are
+// wrapped to the help's width.
 const OptionSpec optionSpecs[] = {
     {"--state", "FILE", forSound, "start from a saved plug-in state (see \"state save\")"},
     {"--preset", "NAME|FILE", forSound,
      "load a factory or user preset by name (\"skorvath-host presets\" lists them), or a .skprs2 file"},
+    {"--cc", "N=NAME", forSound,
+     "let MIDI controller N (0 to 127) move the parameter NAME, as MIDI learn in the plug-in does; "
+     "kept in the state (repeatable)"},
     {"--set", "NAME=TEXT", forSound,
-     "set a parameter as it shows its value, with the unit: \"Dynamics=40%\", \"Preamp=+6dB\",\n"
+     "set a parameter as it shows its value, with the unit: \"Dynamics=40%\", \"Preamp=+6dB\", "
      "\"Filter 1 Cutoff=1200Hz\", \"Signal Routing=All POST\" (repeatable, applied in order)"},
     {"--value", "NAME=X", forSound, "set a parameter to a host value from 0 to 1 (repeatable)"},
     {"--quality", "Q", forSound,
-     "processing quality Draft, Normal, High or Ultra: the real-time one, or with --offline the\n"
-     "offline one"},
+     "processing quality Draft, Normal, High or Ultra: the real-time one, or with --offline the offline one"},
     {"--offline", nullptr, forSound, "render as a host does offline, with the offline quality"},
     {"--test-signal", nullptr, forRender,
      "render a built-in test signal (4 s of drums, bass and chords, 48 kHz stereo) instead of IN"},
@@ -68,13 +71,17 @@ const OptionSpec optionSpecs[] = {
     {"--bits", "N", forRender, "sample format of OUT: see the file types below"},
     {"--trim-latency", nullptr, forRender, "leave the plug-in's latency out, so OUT lines up with IN"},
     {"--midi", "FILE.mid", forRender,
-     "play the MIDI file's controllers through the plug-in's MIDI CC map (kept in its state)"},
+     "play the MIDI file's controllers through the plug-in's MIDI CC map (kept in its state, or made "
+     "with --cc)"},
     {"--block", "N", forRender, "block size in samples, 1 to 65536 (default 512)"},
     {"--quiet", nullptr, forRender | forStateSave, "print no progress and no report (warnings still show)"},
     {"--data-root", "DIR", forEvery,
-     "read and write presets and settings in DIR/user and DIR/shared instead of the user's and\n"
-     "the system's data folders"},
+     "read and write presets and settings in DIR/user and DIR/shared instead of the user's and the "
+     "system's data folders; DIR must exist"},
 };
+
+// The help's width, as a terminal shows it without wrapping.
+constexpr int helpWidth = 80;
 
 const OptionSpec* findSpec (const juce::String& name)
 {
@@ -96,21 +103,19 @@ juce::StringArray optionNamesFor (int commands)
 
 juce::String describeOptions (int command)
 {
+    constexpr int headWidth = 20, helpColumn = 2 + headWidth;
     juce::String text;
     for (const auto& spec : optionSpecs)
     {
         if ((spec.commands & command) == 0)
             continue;
         auto head = juce::String (spec.name) + (spec.value != nullptr ? " " + juce::String (spec.value) : "");
-        auto lines = juce::StringArray::fromLines (spec.help);
-        text << "  " << head.paddedRight (' ', 20);
-        if (head.length() > 20)
-            text << "\n" << juce::String::repeatedString (" ", 22);
-        text << lines[0] << "\n";
-        for (int i = 1; i < lines.size(); ++i)
-            text << juce::String::repeatedString (" ", 22) << lines[i] << "\n";
+        text << "  " << head.paddedRight (' ', headWidth);
+        if (head.length() > headWidth)
+            text << "\n" << juce::String::repeatedString (" ", helpColumn);
+        text << HostOptions::wrap (spec.help, helpWidth, helpColumn) << "\n";
     }
-    text << "  " << juce::String ("--help").paddedRight (' ', 20) << "show this help\n";
+    text << "  " << juce::String ("--help").paddedRight (' ', headWidth) << "show this help\n";
     return text;
 }
 
@@ -118,10 +123,13 @@ const char* const commandNames[] = {"render", "params", "presets", "state", "hel
 
 juce::String exitStatusText()
 {
-    return "Exit status: 0 done; 1 the work failed (a file missing, unreadable, damaged or in the way,\n"
-           "a write that failed); 2 the command line is wrong (an unknown command, option, parameter,\n"
-           "preset or value). Interrupted (Ctrl-C), it removes what it was writing and leaves every\n"
-           "existing file as it was.\n";
+    return HostOptions::wrap (
+               "Exit status: 0 done; 1 the work failed (a file missing, unreadable, damaged or in the way, "
+               "a write that failed); 2 the command line is wrong (an unknown command, option, parameter, "
+               "preset or value). Interrupted (Ctrl-C), it removes what it was writing and leaves every "
+               "existing file as it was.",
+               helpWidth) +
+           "\n";
 }
 
 // Files named on the command line are relative to the folder the program runs in.
@@ -170,14 +178,14 @@ juce::String HostOptions::getUsage()
 {
     return "Usage: skorvath-host COMMAND [FILES] [OPTIONS]\n"
            "\n"
-           "Renders audio files through Skorvath 2, lists its parameters and presets, and writes or\n"
-           "reads its state, as a plug-in host does.\n"
+           "Renders audio files through Skorvath 2, lists its parameters and presets, and\n"
+           "writes or reads its state, as a plug-in host does.\n"
            "\n"
            "Commands:\n"
            "  render IN OUT         process the audio file IN into the new audio file OUT\n"
            "  render --test-signal OUT\n"
            "                        process a built-in test signal into OUT\n"
-           "  params                list the parameters: value, default, range or choices, unit\n"
+           "  params                list the parameters: value, default, range or choices\n"
            "  presets               list the factory and user presets\n"
            "  state save FILE       write the plug-in's state after the options to FILE\n"
            "  state load FILE       read a state file and list the parameters it sets\n"
@@ -198,14 +206,16 @@ juce::String HostOptions::getHelp (const juce::String& topic)
     if (t == "render")
         return "Usage: skorvath-host render IN OUT [OPTIONS]\n"
                "       skorvath-host render --test-signal OUT [OPTIONS]\n"
+               "\n" +
+               wrap ("Processes the audio file IN through Skorvath 2 into OUT, block by block as a host "
+                     "does, with the latency's worth of tail. IN is " +
+                         getReadableFormatsText() +
+                         ", mono or stereo. OUT must not exist unless --overwrite is given, is never IN, "
+                         "is only ever a regular file, and appears only once it is complete. The options "
+                         "set up the sound in this order: --state, --preset, --cc, then --set and --value "
+                         "as given, then --quality.",
+                     helpWidth) +
                "\n"
-               "Processes the audio file IN through Skorvath 2 into OUT, block by block as a host\n"
-               "does, with the latency's worth of tail. IN is " +
-               getReadableFormatsText() +
-               ", mono or\n"
-               "stereo. OUT must not exist unless --overwrite is given, is never IN, and appears only\n"
-               "once it is complete. The options set up the sound in this order: --state, --preset,\n"
-               "then --set and --value as given, then --quality.\n"
                "\n"
                "Options:\n" +
                describeOptions (forRender) +
@@ -220,19 +230,22 @@ juce::String HostOptions::getHelp (const juce::String& topic)
 
     if (t == "params")
         return "Usage: skorvath-host params [OPTIONS]\n"
-               "\n"
-               "Lists every parameter a host sees, with its value after the options, its default,\n"
-               "its range or choices, its unit and the MIDI controller that moves it, then the\n"
-               "processing qualities. --set takes a value as the Value column shows it.\n"
-               "\n"
+               "\n" +
+               wrap ("Lists every parameter a host sees, with its value after the options, its default, its "
+                     "unit, the MIDI controller that moves it and its range or choices, then the processing "
+                     "qualities. --set takes a value as the Value column shows it.",
+                     helpWidth) +
+               "\n\n"
                "Options:\n" +
                describeOptions (forParams);
 
     if (t == "presets")
         return "Usage: skorvath-host presets [OPTIONS]\n"
+               "\n" +
+               wrap ("Lists the factory presets and the user's own presets with their tags; a preset that "
+                     "cannot be loaded is marked with the reason. --preset takes their names.",
+                     helpWidth) +
                "\n"
-               "Lists the factory presets and the user's own presets with their tags. --preset takes\n"
-               "their names.\n"
                "\n"
                "Options:\n" +
                describeOptions (forPresets);
@@ -240,12 +253,16 @@ juce::String HostOptions::getHelp (const juce::String& topic)
     if (t == "state" || t == "state save" || t == "state load")
         return "Usage: skorvath-host state save FILE [OPTIONS]\n"
                "       skorvath-host state load FILE [OPTIONS]\n"
+               "\n" +
+               wrap (
+                   "A state file holds the plug-in's whole state as a host stores it in a project: every "
+                   "parameter, the processing qualities and the MIDI CC map. \"state save\" writes the state "
+                   "that the options set up (FILE must not exist unless --overwrite is given); \"state "
+                   "load\" "
+                   "reads FILE and lists the parameters and qualities it sets, with a warning for each value "
+                   "in it that the plug-in cannot take as it is. \"render --state FILE\" renders with it.",
+                   helpWidth) +
                "\n"
-               "A state file holds the plug-in's whole state as a host stores it in a project: every\n"
-               "parameter, the processing qualities and the MIDI CC map. \"state save\" writes the state\n"
-               "that the options set up (FILE must not exist unless --overwrite is given); \"state load\"\n"
-               "reads FILE and lists the parameters and qualities it sets. \"render --state FILE\"\n"
-               "renders with it.\n"
                "\n"
                "Options of state save:\n" +
                describeOptions (forStateSave) + "\nOptions of state load:\n" + describeOptions (forStateLoad);
@@ -253,6 +270,62 @@ juce::String HostOptions::getHelp (const juce::String& topic)
     if (t == "help")
         return "Usage: skorvath-host help [COMMAND]\n\nShows the general help, or a command's.\n";
 
+    return {};
+}
+
+juce::String HostOptions::wrap (const juce::String& text, int width, int indent)
+{
+    const auto margin = juce::String::repeatedString (" ", indent);
+    const auto paragraphs = juce::StringArray::fromTokens (text.replace ("\n\n", "\r"), "\r", "");
+    juce::String result;
+    bool firstLine = true;
+
+    for (int p = 0; p < paragraphs.size(); ++p)
+    {
+        juce::String line;
+
+        for (const auto& word : juce::StringArray::fromTokens (paragraphs[p], " \n", ""))
+        {
+            if (word.isEmpty())
+                continue;
+
+            // A word longer than a line gets a line of its own.
+            if (line.isNotEmpty() && indent + line.length() + 1 + word.length() > width)
+            {
+                result << (firstLine ? juce::String() : margin) << line << "\n";
+                firstLine = false;
+                line.clear();
+            }
+
+            line << (line.isEmpty() ? juce::String() : juce::String (" ")) << word;
+        }
+
+        result << (firstLine ? juce::String() : margin) << line;
+        firstLine = false;
+
+        if (p + 1 < paragraphs.size())
+            result << "\n\n";
+    }
+
+    return result;
+}
+
+HostError HostOptions::takeOnce (const juce::String& option, const juce::String& value)
+{
+    // A second, different value would leave the result to a guess.
+    const auto earlier = givenOnce.find (option);
+
+    if (earlier == givenOnce.end())
+    {
+        givenOnce[option] = value;
+        return {};
+    }
+
+    if (earlier->second != value)
+        return usageError (option + " was given twice, as \"" + earlier->second + "\" and as \"" + value +
+                           "\": give it once.");
+
+    warnings.add (option + " \"" + value + "\" was given twice; once is enough.");
     return {};
 }
 
@@ -393,6 +466,10 @@ HostError HostOptions::parseOption (const juce::StringArray& args, int& i)
     else
         return usageError (name + " needs a value: " + name + " " + spec->value + ".");
 
+    if (spec->value != nullptr && name != "--set" && name != "--value" && name != "--cc")
+        if (auto error = takeOnce (name, value); error.failed())
+            return error;
+
     if (name == "--offline")
         offline = true;
     else if (name == "--trim-latency")
@@ -413,6 +490,17 @@ HostError HostOptions::parseOption (const juce::StringArray& args, int& i)
                                "\".");
         settings.add (
             {parameterName, value.fromFirstOccurrenceOf ("=", false, false).trim(), name == "--value"});
+    }
+    else if (name == "--cc")
+    {
+        const auto number = value.upToFirstOccurrenceOf ("=", false, false).trim();
+        const auto parameterName = value.fromFirstOccurrenceOf ("=", false, false).trim();
+        const auto cc = wholeNumber (number, 0, 127);
+        if (!value.contains ("=") || !cc || parameterName.isEmpty())
+            return usageError ("--cc needs N=NAME, a controller number from 0 to 127 and a parameter, as in "
+                               "--cc \"1=Dynamics\"; got \"" +
+                               value + "\".");
+        controllers.add ({*cc, parameterName});
     }
     else if (name == "--quality")
         quality = value;

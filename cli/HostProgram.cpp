@@ -1,6 +1,7 @@
 #include "cli/HostProgram.h"
 
 #include <cstdio>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include "cli/AudioFileFormats.h"
@@ -18,6 +19,21 @@ void printErr (const juce::String& text)
 {
     std::fputs (text.toRawUTF8(), stderr);
     std::fflush (stderr);
+}
+
+void printWarnings (const juce::StringArray& warnings)
+{
+    for (const auto& warning : warnings)
+        printErr ("skorvath-host: warning: " + warning + "\n");
+}
+
+// The terminal's width when the output goes to one, else the width the help is written for.
+int outputWidth()
+{
+    winsize size{};
+    if (isatty (fileno (stdout)) && ioctl (fileno (stdout), TIOCGWINSZ, &size) == 0 && size.ws_col > 0)
+        return (int)size.ws_col;
+    return 80;
 }
 
 int report (const HostError& error)
@@ -161,19 +177,32 @@ int HostProgram::run (const juce::StringArray& args, const std::atomic<int>* sto
         return 0;
     }
 
+    printWarnings (options.warnings);
+
     if (options.dataRoot != juce::File())
+    {
+        // A mistyped folder would otherwise be made, and the user's presets not be there.
+        if (!options.dataRoot.isDirectory())
+            return report (HostError::failure (
+                "The data root " + quotedPath (options.dataRoot) +
+                (options.dataRoot.exists() ? " is not a folder" : " does not exist") +
+                ": --data-root names a folder that is there already (it holds user and shared)."));
+
         BasePlugin::setBaseFolderRoots (options.dataRoot.getChildFile ("user"),
                                         options.dataRoot.getChildFile ("shared"));
+    }
 
     HostSession session;
 
-    if (auto error = session.applyOptions (options); error.failed())
-        return report (error);
+    const auto applied = session.applyOptions (options);
+    printWarnings (session.takeWarnings());
+    if (applied.failed())
+        return report (applied);
 
     switch (options.command)
     {
     case HostOptions::Command::params:
-        printOut (session.listParameters());
+        printOut (session.listParameters (outputWidth()));
         return 0;
 
     case HostOptions::Command::presets:
@@ -189,10 +218,15 @@ int HostProgram::run (const juce::StringArray& args, const std::atomic<int>* sto
         return 0;
 
     case HostOptions::Command::stateLoad:
-        if (auto error = session.loadState (options.stateFile); error.failed())
-            return report (error);
-        printOut ("The state " + quotedPath (options.stateFile) + " sets:\n\n" + session.listParameters());
+    {
+        const auto loaded = session.loadState (options.stateFile);
+        printWarnings (session.takeWarnings());
+        if (loaded.failed())
+            return report (loaded);
+        printOut ("The state " + quotedPath (options.stateFile) + " sets:\n\n" +
+                  session.listParameters (outputWidth()));
         return 0;
+    }
 
     case HostOptions::Command::render:
     {
@@ -200,6 +234,7 @@ int HostProgram::run (const juce::StringArray& args, const std::atomic<int>* sto
         auto result = session.render (
             options, [&bar] (double f) { bar.update (f); }, stop);
         bar.finish();
+        printWarnings (session.takeWarnings());
 
         if (result.error.failed())
             return report (result.error);

@@ -6,13 +6,21 @@
 #include "cli/ParameterText.h"
 #include "content/ContentItem.h"
 #include "content/ContentSource.h"
+#include "content/DirectoryContent.h"
 #include "content/FileReplacement.h"
+#include "content/OutsideFile.h"
+#include "content/PackageContent.h"
 #include "content/Preset.h"
 #include "content/SafeXml.h"
+#include "parameters/BoolParameter.h"
 #include "parameters/IntParameter.h"
+#include "parameters/NumberText.h"
+#include "parameters/StringParameter.h"
 #include "parameters/ParameterManager.h"
 #include "plugin/BasePlugin.h"
 #include "plugin/PluginAudioProcessor.h"
+
+#include <set>
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
 
@@ -36,14 +44,96 @@ juce::StringArray presetNames (BasePlugin& plugin)
     return names;
 }
 
-// A file the command reads ("state file", "preset file"): there, and not a folder.
+juce::String capitalised (const juce::String& text)
+{
+    return text.substring (0, 1).toUpperCase() + text.substring (1);
+}
+
+// A file the command reads ("state file", "preset file"): there, and a regular file (a
+// pipe or a device would block or never end).
 HostError checkReadable (const juce::File& file, const juce::String& kind)
 {
     if (file.isDirectory())
         return HostError::failure (quotedPath (file) + " is a folder, not a " + kind + ".");
-    if (!file.existsAsFile())
-        return HostError::failure (kind.substring (0, 1).toUpperCase() + kind.substring (1) + " " +
-                                   quotedPath (file) + " not found.");
+    if (!file.exists())
+        return HostError::failure (capitalised (kind) + " " + quotedPath (file) + " not found.");
+    if (const auto reason = OutsideFile::checkRegularFile (file); reason.isNotEmpty())
+        return HostError::failure ("Cannot read the " + kind + " " + quotedPath (file) + ": " + reason + ".");
+    return {};
+}
+
+// The entries of a "Preset" element as the reader takes them: the "Parameters" list (its
+// name in any letter case), or else the "param" children.
+juce::Array<const juce::XmlElement*> presetEntries (const juce::XmlElement& preset)
+{
+    juce::Array<const juce::XmlElement*> entries;
+
+    for (auto* child : preset.getChildIterator())
+        if (child->getTagName().equalsIgnoreCase ("Parameters"))
+        {
+            for (auto* entry : child->getChildIterator())
+                entries.add (entry);
+            return entries;
+        }
+
+    for (auto* entry : preset.getChildWithTagNameIterator ("param"))
+        entries.add (entry);
+    return entries;
+}
+
+bool hasNumber (const juce::String& text)
+{
+    const auto t = text.trimStart().trimCharactersAtStart ("+-");
+    return juce::CharacterFunctions::isDigit (t[0]) ||
+           (t[0] == '.' && juce::CharacterFunctions::isDigit (t[1]));
+}
+
+// Whether a parameter reading text ends up where the text says: its own text back, the same
+// number, a normalised number for a choice or switch, or one of a switch's words.
+bool takesAsItIs (const Parameter& model, const juce::String& text)
+{
+    std::unique_ptr<Parameter> probe (model.clone (model.getId(), model.getName()));
+    probe->setValueFromText (text, false);
+    const auto shown = probe->getText();
+
+    if (shown == text)
+        return true;
+
+    if (hasNumber (text))
+    {
+        const auto wanted = NumberText::readDecimal (text);
+
+        if (!hasNumber (shown))
+            return wanted >= 0.0 && wanted <= 1.0;
+
+        const auto got = NumberText::readDecimal (shown);
+        return std::abs (wanted - got) <= 1.0e-5 * juce::jmax (1.0, std::abs (wanted));
+    }
+
+    if (dynamic_cast<const BoolParameter*> (&model) != nullptr)
+        for (const char* word : {"true", "false", "on", "off", "yes", "no"})
+            if (text == word)
+                return true;
+
+    return false;
+}
+
+// The presets a source lists that cannot be loaded, with the reason.
+juce::String whyNotLoadable (ContentSource& source, const ContentItem& item)
+{
+    SafeXml::Result parsed;
+
+    if (auto* folder = dynamic_cast<DirectoryContent*> (&source))
+        parsed = SafeXml::parseFile (folder->getItemFile (item.name), OutsideFile::preset);
+    else if (const auto text = source.readItemText (item.name); text.isEmpty())
+        return "its entry cannot be read";
+    else
+        parsed = SafeXml::parse (text);
+
+    if (!parsed)
+        return parsed.error;
+    if (!parsed.element->getTagName().equalsIgnoreCase ("Preset"))
+        return "it holds no preset";
     return {};
 }
 
@@ -94,6 +184,10 @@ HostError HostSession::applyOptions (const HostOptions& options)
         if (auto error = loadPreset (options.preset); error.failed())
             return error;
 
+    for (const auto& controller : options.controllers)
+        if (auto error = mapController (controller.cc, controller.name); error.failed())
+            return error;
+
     for (const auto& setting : options.settings)
         if (auto error = setParameter (setting.name, setting.value, setting.normalised); error.isNotEmpty())
             return HostError::usage (error, "params");
@@ -118,11 +212,15 @@ HostError HostSession::loadPreset (const juce::String& nameOrFile)
         if (auto error = checkReadable (file, "preset file"); error.failed())
             return error;
 
-        Preset preset (file, *plugin->parameterManager, false);
-        if (!preset.wasParsed())
-            return HostError::failure (quotedPath (file) + " is not a preset file, or it is damaged.");
+        const auto parsed = SafeXml::parseFile (file, OutsideFile::preset);
+        Preset preset;
+        if (!parsed || !preset.readXml (parsed.element.get(), *plugin->parameterManager, false))
+            return HostError::failure (quotedPath (file) + " is not a preset file, or it is damaged" +
+                                       (parsed ? juce::String (".") : " (" + parsed.error + ")."));
 
+        preset.name = file.getFileNameWithoutExtension();
         plugin->loadPreset (&preset, 0, true);
+        checkStateValues (*parsed.element, file);
         return {};
     }
 
@@ -136,9 +234,96 @@ HostError HostSession::loadPreset (const juce::String& nameOrFile)
     }
 
     if (!plugin->loadContentItem (nameOrFile, 0))
-        return HostError::failure ("The preset \"" + nameOrFile + "\" could not be loaded: it is damaged.");
+    {
+        const auto reason = whyNotLoadable (*source, *source->findItem (nameOrFile));
+        return HostError::failure ("The preset \"" + nameOrFile + "\" could not be loaded: " +
+                                   (reason.isNotEmpty() ? reason : juce::String ("it is damaged")) + ".");
+    }
 
     return {};
+}
+
+HostError HostSession::mapController (int cc, const juce::String& parameterName)
+{
+    auto* plugin = getPlugin();
+    auto* parameter = findParameter (*processor, parameterName);
+    auto* model = plugin != nullptr && parameter != nullptr
+                      ? plugin->getHostSlotParameter (parameter->getParameterIndex())
+                      : nullptr;
+
+    if (model == nullptr)
+    {
+        juce::String text = "Unknown parameter \"" + parameterName + "\" in --cc.";
+        if (auto near = findNearestName (parameterName, parameterNames (*processor)); near.isNotEmpty())
+            text << " Did you mean \"" << near << "\"?";
+        return HostError::usage (text + " \"skorvath-host params\" lists them.", "params");
+    }
+
+    if (!plugin->parameterManager->isMidiLearnable (*model))
+        return HostError::usage (
+            "\"" + parameter->getName (1024) + "\" cannot be moved by a MIDI controller.", "render");
+
+    plugin->midiCcMap.assign (model, cc);
+    return {};
+}
+
+juce::StringArray HostSession::takeWarnings()
+{
+    auto taken = warnings;
+    warnings.clear();
+    return taken;
+}
+
+juce::String HostSession::displayTextOf (const Parameter& model) const
+{
+    if (auto* plugin = getPlugin())
+        for (auto* p : processor->getParameters())
+            if (plugin->getHostSlotParameter (p->getParameterIndex()) == &model)
+                return p->getCurrentValueAsText();
+    return model.getText();
+}
+
+// Called after the document was applied: a value the plug-in changed is reported with the
+// value it took instead.
+void HostSession::checkStateValues (const juce::XmlElement& document, const juce::File& file)
+{
+    auto* plugin = getPlugin();
+    if (plugin == nullptr)
+        return;
+
+    auto& manager = *plugin->parameterManager;
+    juce::Array<const juce::XmlElement*> presets;
+
+    if (document.getTagName().equalsIgnoreCase ("Preset"))
+        presets.add (&document);
+    else
+        for (const char* section : {"ProcessingQuality", "ParametersState", "NotPresetableParams"})
+            if (auto* element = document.getChildByName (section))
+                if (auto* preset = element->getChildByName ("Preset"))
+                    presets.add (preset);
+
+    for (auto* preset : presets)
+    {
+        for (auto* entry : presetEntries (*preset))
+        {
+            const auto name = entry->getStringAttribute ("name");
+            const auto value = entry->getStringAttribute ("value");
+            auto* model = manager.getParameterByName (name);
+
+            if (model == nullptr)
+                warnings.add (quotedPath (file) + " sets \"" + name +
+                              "\", which Skorvath 2 does not have: it is left out.");
+            else if (NumberText::isBeyondDouble (value))
+                warnings.add (quotedPath (file) + " sets \"" + name + "\" to \"" + value.substring (0, 40) +
+                              (value.length() > 40 ? "..." : "") +
+                              "\", a number beyond any value: it is left out, and \"" + name +
+                              "\" keeps its value.");
+            else if (dynamic_cast<StringParameter*> (model) == nullptr && !takesAsItIs (*model, value))
+                warnings.add (quotedPath (file) + " sets \"" + name + "\" to \"" + value +
+                              "\", which it cannot take as it is: it is set to " + displayTextOf (*model) +
+                              ".");
+        }
+    }
 }
 
 juce::String HostSession::listPresets() const
@@ -160,6 +345,14 @@ juce::String HostSession::listPresets() const
             continue;
         }
 
+        // A package there that cannot be read lists nothing: why is said instead.
+        if (auto* package = dynamic_cast<PackageContent*> (source);
+            package != nullptr && !package->getPackage().isValid())
+        {
+            text << ": the package cannot be read (" << package->getPackage().getOpenError() << ")\n";
+            continue;
+        }
+
         const auto items = source->getItems();
         text << " (" << items.size() << ")";
         if (source == plugin->getUserContentSource (0))
@@ -171,6 +364,8 @@ juce::String HostSession::listPresets() const
             text << "  " << item->name;
             if (!item->tags.isEmpty())
                 text << "  [" << item->tags.joinIntoString (", ") << "]";
+            if (const auto reason = whyNotLoadable (*source, *item); reason.isNotEmpty())
+                text << "  (cannot be loaded: " << reason << ")";
             text << "\n";
         }
     }
@@ -244,6 +439,9 @@ HostError HostSession::saveState (const juce::File& file, bool overwrite)
     juce::MemoryBlock chunk;
     processor->getStateInformation (chunk);
 
+    // What an earlier save of this file that was killed left beside it goes first.
+    removeStaleTemporaryFiles (target);
+
     if (!replaceFileWithData (target, chunk.getData(), chunk.getSize()))
     {
         // The writer says only that it failed; a file of our own there says why.
@@ -260,28 +458,42 @@ HostError HostSession::loadState (const juce::File& file)
     if (auto error = checkReadable (file, "state file"); error.failed())
         return error;
 
-    juce::MemoryBlock chunk;
-    if (!file.loadFileAsData (chunk))
-        return HostError::failure ("Cannot read the state file " + quotedPath (file) + ".");
+    const auto contents = OutsideFile::read (file, OutsideFile::settings);
+    if (!contents)
+        return HostError::failure ("Cannot read the state file " + quotedPath (file) + ": " + contents.error +
+                                   ".");
+    const auto& chunk = contents.data;
     if (chunk.isEmpty())
         return HostError::failure ("The state file " + quotedPath (file) + " is empty.");
 
-    auto xml = SafeXml::parseBinary (chunk.getData(), chunk.getSize()).element;
+    const auto parsed = SafeXml::parseBinary (chunk.getData(), chunk.getSize());
+    const auto* xml = parsed.element.get();
     if (xml == nullptr || !xml->hasTagName ("PluginState"))
-        return HostError::failure (quotedPath (file) +
-                                   " is not a plug-in state, or it is damaged (\"state save\" writes one).");
+        return HostError::failure (
+            quotedPath (file) + " is not a plug-in state, or it is damaged (\"state save\" writes one)" +
+            (parsed.error.isNotEmpty() ? ": " + parsed.error + "." : juce::String (".")));
+
+    // A state of another product is ignored whole by the plug-in: nothing would be loaded.
+    if (auto* plugin = getPlugin(); plugin != nullptr && !plugin->isPluginStateXml (xml))
+        return HostError::failure (quotedPath (file) + " is a state of \"" +
+                                   xml->getStringAttribute ("application") + "\", not of " +
+                                   plugin->getProductName() + ": nothing in it can be loaded.");
 
     processor->setStateInformation (chunk.getData(), (int)chunk.getSize());
+    checkStateValues (*xml, file);
     return {};
 }
 
-juce::String HostSession::listParameters() const
+juce::String HostSession::listParameters (int width) const
 {
     auto* plugin = getPlugin();
-    const int nameWidth = 27, valueWidth = 18;
-    juce::String text;
-    text << padded ("Parameter", nameWidth) << padded ("Value", valueWidth) << padded ("Default", valueWidth)
-         << padded ("Unit", 6) << padded ("MIDI", 8) << "Range or choices\n";
+    const int nameWidth = 26, valueWidth = 18, unitWidth = 6, midiWidth = 8;
+
+    struct Row
+    {
+        juce::String name, value, defaultValue, unit, midi, range;
+    };
+    std::vector<Row> rows;
 
     for (auto* p : processor->getParameters())
     {
@@ -296,18 +508,45 @@ juce::String HostSession::listParameters() const
         for (const auto& choice : d.choices)
             quotedChoices.add ("\"" + choice + "\"");
 
-        text << padded (d.name, nameWidth) << padded (d.value, valueWidth)
-             << padded (d.defaultValue, valueWidth)
-             << padded (d.unit.isEmpty() ? juce::String ("-") : d.unit, 6) << padded (midi, 8)
-             << (d.choices.isEmpty() ? d.range : quotedChoices.joinIntoString (", ")) << "\n";
+        rows.push_back ({d.name, d.value, d.defaultValue, d.unit.isEmpty() ? juce::String ("-") : d.unit,
+                         midi, d.choices.isEmpty() ? d.range : quotedChoices.joinIntoString (", ")});
+    }
+
+    auto columns = [&] (const Row& row)
+    {
+        return padded (row.name, nameWidth) + padded (row.value, valueWidth) +
+               padded (row.defaultValue, valueWidth) + padded (row.unit, unitWidth) +
+               padded (row.midi, midiWidth);
+    };
+
+    // Beside the rest when every range fits there; otherwise each on lines of its own.
+    const bool beside =
+        std::all_of (rows.begin(), rows.end(),
+                     [&] (const Row& row) { return (columns (row) + row.range).length() <= width; });
+    const auto indent = juce::String ("    ");
+
+    juce::String text;
+    const Row header{"Parameter", "Value", "Default", "Unit", "MIDI", "Range or choices"};
+    text << (beside ? columns (header) + header.range
+                    : columns (header).trimEnd() + "\n" + indent + header.range)
+         << "\n";
+
+    for (const auto& row : rows)
+    {
+        if (beside)
+            text << columns (row) << row.range << "\n";
+        else
+            text << columns (row).trimEnd() << "\n"
+                 << indent << HostOptions::wrap (row.range, width, indent.length()) << "\n";
     }
 
     if (plugin != nullptr && plugin->getRealtimeQuality() != nullptr &&
         plugin->getOfflineQuality() != nullptr)
     {
+        const int qualityWidth = 10;
         text << "\n"
-             << padded ("Quality", nameWidth) << padded ("Value", valueWidth)
-             << padded ("Default", valueWidth) << "Choices\n";
+             << padded ("Quality", nameWidth) << padded ("Value", qualityWidth)
+             << padded ("Default", qualityWidth) << "Choices\n";
         const std::pair<const char*, EnumParameter*> qualities[] = {
             {"Real-time (--quality)", plugin->getRealtimeQuality()},
             {"Offline (with --offline)", plugin->getOfflineQuality()}};
@@ -320,8 +559,9 @@ juce::String HostSession::listParameters() const
             const auto defaultIndex =
                 juce::roundToInt (plugin->parameterManager->getDefaultValue (quality->getId()) *
                                   (float)juce::jmax (1, items.size() - 1));
-            text << padded (title, nameWidth) << padded (quality->getText(), valueWidth)
-                 << padded (items[defaultIndex], valueWidth) << items.joinIntoString (", ") << "\n";
+            const auto head = padded (title, nameWidth) + padded (quality->getText(), qualityWidth) +
+                              padded (items[defaultIndex], qualityWidth);
+            text << head << HostOptions::wrap (items.joinIntoString (", "), width, head.length()) << "\n";
         }
     }
 
@@ -526,16 +766,24 @@ HostError openInput (const HostOptions& options, juce::AudioFormatManager& forma
     const auto& file = options.input;
     if (file.isDirectory())
         return HostError::failure (quotedPath (file) + " is a folder, not an audio file.");
-    if (!file.existsAsFile())
+    if (!file.exists())
         return HostError::failure ("Input file " + quotedPath (file) + " not found.");
-    if (file.getSize() == 0)
+
+    // Opened as every outside file is: a pipe or a device is refused, never waited on.
+    juce::String reason;
+    auto fileStream = OutsideFile::openStream (file, reason);
+    if (fileStream == nullptr)
+        return HostError::failure ("Cannot read " + quotedPath (file) + ": " + reason + ".");
+    if (fileStream->getTotalLength() == 0)
         return HostError::failure (quotedPath (file) +
                                    " is empty (0 bytes): there is no audio in it to render.");
 
-    auto fileStream = std::make_unique<juce::FileInputStream> (file);
-    if (fileStream->failedToOpen())
-        return HostError::failure ("Cannot read " + quotedPath (file) + ": " +
-                                   fileStream->getStatus().getErrorMessage() + ".");
+    if (const int declared = getDeclaredWavChannels (*fileStream); declared > maxReadableChannels)
+        return HostError::failure (quotedPath (file) + " has " + juce::String (declared) +
+                                   " channels; Skorvath 2 takes mono or stereo.");
+
+    if (const auto fault = getHeaderFault (*fileStream); fault.isNotEmpty())
+        return HostError::failure (quotedPath (file) + " is damaged (" + fault + "): nothing was written.");
 
     auto watched = std::make_unique<WatchedStream> (std::move (fileStream));
     input.stream = watched.get();
@@ -552,7 +800,7 @@ HostError openInput (const HostOptions& options, juce::AudioFormatManager& forma
     result.inputChannels = (int)input.reader->numChannels;
     input.length = input.reader->lengthInSamples;
 
-    if (result.inputChannels < 1 || result.inputChannels > 2)
+    if (result.inputChannels < 1 || result.inputChannels > maxReadableChannels)
         return HostError::failure (quotedPath (file) + " has " + juce::String (result.inputChannels) +
                                    " channels; Skorvath 2 takes mono or stereo.");
     if (!(result.sampleRate >= 1000.0 && result.sampleRate <= 768000.0))
@@ -573,12 +821,17 @@ HostError readMidi (const juce::File& file, juce::MidiMessageSequence& midi)
 
     if (file.isDirectory())
         return HostError::failure (quotedPath (file) + " is a folder, not a MIDI file.");
-    if (!file.existsAsFile())
+    if (!file.exists())
         return HostError::failure ("MIDI file " + quotedPath (file) + " not found.");
 
-    juce::FileInputStream stream (file);
+    const auto contents = OutsideFile::read (file, OutsideFile::midi);
+    if (!contents)
+        return HostError::failure ("Cannot read the MIDI file " + quotedPath (file) + ": " + contents.error +
+                                   ".");
+
+    juce::MemoryInputStream stream (contents.data, false);
     juce::MidiFile midiFile;
-    if (!stream.openedOk() || !midiFile.readFrom (stream))
+    if (!midiFile.readFrom (stream))
         return HostError::failure (quotedPath (file) + " is not a MIDI file, or it is damaged.");
 
     midiFile.convertTimestampTicksToSeconds();
@@ -586,6 +839,43 @@ HostError readMidi (const juce::File& file, juce::MidiMessageSequence& midi)
         midi.addSequence (*midiFile.getTrack (t), 0.0);
     midi.sort();
     return {};
+}
+
+// What the file's controllers will do, when that is nothing: said, since a render that
+// ignores them looks like any other.
+juce::String describeUnmappedControllers (const juce::File& file, const juce::MidiMessageSequence& midi,
+                                          const MidiCcMap& map)
+{
+    std::set<int> inFile;
+    for (int i = 0; i < midi.getNumEvents(); ++i)
+        if (const auto& message = midi.getEventPointer (i)->message; message.isController())
+            inFile.insert (message.getControllerNumber());
+
+    if (inFile.empty())
+        return quotedPath (file) + " holds no controller messages: it moves no parameter.";
+
+    bool anyMapped = false, fileMapped = false;
+    for (int cc = 0; cc < 128; ++cc)
+        if (map.getParameterForController (cc) != nullptr)
+        {
+            anyMapped = true;
+            fileMapped = fileMapped || inFile.count (cc) > 0;
+        }
+
+    if (fileMapped)
+        return {};
+
+    juce::StringArray numbers;
+    for (const int cc : inFile)
+        numbers.add ("CC " + juce::String (cc));
+
+    return juce::String (anyMapped ? "None of the controllers in "
+                                   : "No MIDI controller is mapped to a parameter, "
+                                     "so the controllers in ") +
+           quotedPath (file) + " (" + numbers.joinIntoString (", ") + ") " +
+           (anyMapped ? "is mapped to a parameter" : "move nothing") +
+           ": map one with --cc N=NAME (as in --cc \"" + juce::String (*inFile.begin()) +
+           "=Dynamics\"), or start from a state whose MIDI CC map has it.";
 }
 
 // Mono files try mono out first, then mono to stereo; stereo stays stereo.
@@ -747,6 +1037,10 @@ HostSession::RenderResult HostSession::render (const HostOptions& options,
     juce::MidiMessageSequence midi;
     if (auto error = readMidi (options.midiFile, midi); error.failed())
         return fail (error);
+    if (auto* plugin = getPlugin(); plugin != nullptr && options.midiFile != juce::File())
+        if (auto unmapped = describeUnmappedControllers (options.midiFile, midi, plugin->midiCcMap);
+            unmapped.isNotEmpty())
+            warnings.add (unmapped);
 
     if (auto error = chooseLayout (*processor, result.inputChannels); error.failed())
         return fail (error);

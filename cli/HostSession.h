@@ -11,6 +11,7 @@
 #include "cli/HostOptions.h"
 
 class BasePlugin;
+class Parameter;
 struct OutputFormat;
 
 /** One plug-in instance driven the way a host drives it: created through the factory,
@@ -25,8 +26,17 @@ public:
     juce::AudioProcessor& getProcessor() { return *processor; }
     BasePlugin* getPlugin() const;
 
-    /** Applies --state, --preset, --set, --value and --quality in that order. */
+    /** Applies --state, --preset, --cc, --set, --value and --quality in that order. */
     HostError applyOptions (const HostOptions& options);
+
+    /** Lets the controller move the parameter (a host parameter's name, any letter case),
+        as MIDI learn does. */
+    HostError mapController (int cc, const juce::String& parameterName);
+
+    /** What the commands so far did that the user should know but that did not stop them:
+        values in a state the plug-in could not take as they were, controllers that move
+        nothing... Each a sentence. Taken, they are gone. */
+    juce::StringArray takeWarnings();
 
     HostError loadPreset (const juce::String& nameOrFile);
     /** Sets a host parameter from its display text, or from a host value 0..1. */
@@ -56,9 +66,12 @@ public:
     HostError saveState (const juce::File& file, bool overwrite);
     HostError loadState (const juce::File& file);
 
-    /** The parameter table: value, default, range or choices, unit, MIDI controller; then
-        the qualities. */
-    juce::String listParameters() const;
+    /** The parameter table: value, default, unit, MIDI controller, range or choices; then
+        the qualities. Its lines fit the width: where the ranges and choices do not fit
+        beside the rest, each goes on lines of its own below its parameter. */
+    juce::String listParameters (int width = 80) const;
+    /** The factory and user presets with their tags; one that cannot be loaded is marked
+        with the reason. */
     juce::String listPresets() const;
 
     /** What the sound started from, for reports: "preset \"Tube Drive\"" and the like. */
@@ -89,5 +102,9 @@ public:
     static constexpr double testSignalRate = 48000.0;
 
 private:
+    void checkStateValues (const juce::XmlElement& state, const juce::File& file);
+    juce::String displayTextOf (const Parameter& model) const;
+
     std::unique_ptr<juce::AudioProcessor> processor;
+    juce::StringArray warnings;
 };

@@ -1,5 +1,8 @@
 #include "cli/OutputFile.h"
 
+#include "content/FileReplacement.h"
+#include "content/OutsideFile.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -45,6 +48,18 @@ HostError OutputFile::resolve (const juce::File& requested, bool overwrite,
     if (target.isDirectory())
         return HostError::failure (quotedPath (requested) + " is a folder: name a file to write in it.");
 
+    // Only a regular file is ever replaced: a pipe or a device stays what it is.
+    if (target.exists())
+        if (const auto reason = OutsideFile::checkRegularFile (target); reason.isNotEmpty())
+        {
+            const auto what = reason.fromFirstOccurrenceOf ("it is ", false, false);
+            return HostError::failure (quotedPath (requested) +
+                                       (viaLink
+                                            ? " is a symbolic link to " + quotedPath (target) + ", which is "
+                                            : juce::String (" is ")) +
+                                       what + ": only regular files are written over. Name another output.");
+        }
+
     const auto folder = target.getParentDirectory();
     if (!folder.exists())
         return HostError::failure ("Cannot write " + quotedPath (requested) + ": the folder " +
@@ -74,20 +89,28 @@ HostError OutputFile::resolve (const juce::File& requested, bool overwrite,
 OutputFile::OutputFile (const juce::File& targetFile, bool shouldOverwrite)
     : target (targetFile)
     , overwrite (shouldOverwrite)
-    , temporary (std::make_unique<juce::TemporaryFile> (targetFile, juce::TemporaryFile::useHiddenFile))
 {
+    // What an earlier write of this target that was killed left beside it goes first; the
+    // lock keeps a later run from taking this one's file while it is written.
+    removeStaleTemporaryFiles (target);
+    temporary = std::make_unique<juce::TemporaryFile> (target, juce::TemporaryFile::useHiddenFile);
+
     auto file = std::make_unique<juce::FileOutputStream> (temporary->getFile());
     if (file->failedToOpen())
         openError =
             HostError::failure ("Cannot write into the folder " + quotedPath (target.getParentDirectory()) +
                                 ": " + file->getStatus().getErrorMessage() + ".");
     else
+    {
+        lock = std::make_unique<TemporaryFileLock> (temporary->getFile());
         stream = std::move (file);
+    }
 }
 
 OutputFile::~OutputFile()
 {
     stream.reset();
+    lock.reset();
     // The temporary file's destructor removes what was not moved into place.
     temporary.reset();
 }

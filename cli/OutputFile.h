@@ -6,6 +6,8 @@
 
 #include "cli/HostError.h"
 
+class TemporaryFileLock;
+
 /** A file that a command writes, checked before anything is written and written so that
     the user's files survive every failure: the content goes into a hidden file beside the
     target, which takes the target's place only when it is complete. A symbolic link named
@@ -14,16 +16,18 @@ class OutputFile
 {
 public:
     /** Where the bytes for requested go, or the error that stops the command: a missing
-        or non-folder parent, a folder or dangling link as the output, the output being one
-        of the inputs (through any path or link), or an existing output without
-        overwrite. Touches nothing. */
+        or non-folder parent, a folder or dangling link as the output, an output that is
+        not a regular file (a pipe, a device: also through a link), the output being one of
+        the inputs (through any path or link), or an existing output without overwrite.
+        Touches nothing. */
     static HostError resolve (const juce::File& requested, bool overwrite,
                               const juce::Array<juce::File>& inputs, juce::File& target);
 
     /** Whether the two names reach the same existing file. */
     static bool isSameFile (const juce::File& a, const juce::File& b);
 
-    /** Opens the hidden file beside target (resolved by resolve()). */
+    /** Removes what killed earlier writes of target left beside it, then opens the hidden
+        file beside target (resolved by resolve()). */
     OutputFile (const juce::File& target, bool overwrite);
     /** Removes the hidden file unless it was committed. */
     ~OutputFile();
@@ -42,6 +46,7 @@ private:
     juce::File target;
     bool overwrite;
     std::unique_ptr<juce::TemporaryFile> temporary;
+    std::unique_ptr<TemporaryFileLock> lock;
     std::unique_ptr<juce::OutputStream> stream;
     HostError openError;
 

@@ -262,9 +262,26 @@ ParameterText::Reading ParameterText::read (juce::AudioProcessor& processor,
     auto numbers = given.numbers;
     const auto givenUnit = given.suffix;
     if (givenUnit.isEmpty() && unit.isNotEmpty())
-        return {0.0f, "\"" + text + "\" has no unit: \"" + name + "\" is shown in " + unit + " (as in \"" +
-                          example + "\"), so write \"" + text + unit + "\" if you mean " + text + " " + unit +
-                          ", or use --value \"" + name + "=" + text + "\" for a host value from 0 to 1."};
+    {
+        // Only what would be taken is proposed: the number with the unit when it is in
+        // range, a host value when the number lies from 0 to 1.
+        const auto withUnit = text.trim() + unit;
+        const bool unitFits = findNumber (parameter, numbers, withUnit).error.isEmpty();
+        const bool hostValueFits = numbers.size() == 1 && numbers.front() >= 0.0 && numbers.front() <= 1.0;
+        auto message = "\"" + text + "\" has no unit: \"" + name + "\" is shown in " + unit + " (as in \"" +
+                       example + "\")";
+
+        if (unitFits)
+            message << ", so write \"" << withUnit << "\" if you mean " << text.trim() << " " << unit;
+        else
+            message << ", from " << describe (processor, parameter).range;
+
+        if (hostValueFits)
+            message << (unitFits ? ", or use" : "; or use") << " --value \"" << name << "=" << text.trim()
+                    << "\" for a host value from 0 to 1";
+
+        return {0.0f, message + "."};
+    }
 
     const auto fullSuffix = splitNumbers (example).suffix;
     const bool unitMatches =

@@ -12,10 +12,14 @@ pkg_check_modules(SK_EXPAT REQUIRED IMPORTED_TARGET expat)
 add_library(skorvath STATIC)
 
 set(SKORVATH_SOURCE_FOLDERS
-    plugin parameters dsp content editor widgets lookandfeel browser resources)
+    plugin parameters dsp content skin editor widgets lookandfeel browser resources)
 
-# Our own sources get the usual warnings; JUCE's are left as they are.
+# Our own sources get the usual warnings; JUCE's are left as they are. The test script's
+# builds make them errors (SKORVATH_WARNINGS_AS_ERRORS).
 set(SKORVATH_WARNINGS -Wall -Wextra -Wshadow -Wnon-virtual-dtor -Wno-unused-parameter)
+if(SKORVATH_WARNINGS_AS_ERRORS)
+    list(APPEND SKORVATH_WARNINGS -Werror)
+endif()
 # Functions built for newer processors as well must compute what the base build does:
 # no fused multiply-adds where the source has a multiply and an add.
 set(SKORVATH_NUMERICS -ffp-contract=off)

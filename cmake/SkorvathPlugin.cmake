@@ -8,7 +8,7 @@ set(SKORVATH_LV2_URI "https://kelvra.invalid/plugins/skorvath2" CACHE STRING "UR
 set(SKORVATH_DEVELOPER_KEY_DIGEST "c91403961b5027c8613e383a933a77d4" CACHE STRING
     "Digest of the developer key")
 
-set_property(SOURCE "${CMAKE_CURRENT_SOURCE_DIR}/plugin/BasePlugin.cpp" APPEND PROPERTY
+set_property(SOURCE "${CMAKE_CURRENT_SOURCE_DIR}/plugin/DataFolders.cpp" APPEND PROPERTY
     COMPILE_DEFINITIONS "SKORVATH_DEVELOPER_KEY_DIGEST=\"${SKORVATH_DEVELOPER_KEY_DIGEST}\"")
 
 # JUCE's LV2 step loads the plug-in at build time to write the bundle's descriptions, and

@@ -4,6 +4,8 @@
 #include "content/SafeXml.h"
 #include "content/UniqueName.h"
 
+#include <unordered_set>
+
 namespace
 {
 // natural order ignoring case; exact order only to settle names that differ in case alone
@@ -18,7 +20,7 @@ juce::ValueTree readTreeFile (const juce::File& file)
     if (file == juce::File() || !file.existsAsFile())
         return {};
 
-    if (auto xml = SafeXml::parseFile (file).element)
+    if (auto xml = SafeXml::parseFile (file, OutsideFile::sideFile).element)
         return juce::ValueTree::fromXml (*xml);
 
     return {};
@@ -103,6 +105,7 @@ void ContentSource::UserAttributes::load (const juce::StringArray& existingNames
         return;
 
     saveIfChanged();
+    stamp.note (file);
     fromValueTree (readTreeFile (file), existingNames);
 }
 
@@ -122,8 +125,12 @@ void ContentSource::UserAttributes::fromValueTree (const juce::ValueTree& tree,
                 members.insert (child["name"].toString());
 
     if (!existingNames.isEmpty())
+    {
+        const auto existing = makeStringSet (existingNames);
+
         for (auto it = members.begin(); it != members.end();)
-            it = existingNames.contains (*it) ? std::next (it) : members.erase (it);
+            it = existing.count (*it) > 0 ? std::next (it) : members.erase (it);
+    }
 }
 
 juce::ValueTree ContentSource::UserAttributes::toValueTree() const
@@ -177,6 +184,7 @@ bool ContentSource::UserAttributes::save()
     if (!writeTreeFile (file, toValueTree()))
         return false;
 
+    stamp.note (file);
     added.clear();
     removed.clear();
     return true;
@@ -245,12 +253,17 @@ void ContentSource::UserTagging::load (const juce::StringArray& existingNames)
         return;
 
     saveIfChanged();
+    stamp.note (file);
     entries = readFile();
     changed.clear();
 
     if (!existingNames.isEmpty())
+    {
+        const auto existing = makeStringSet (existingNames);
+
         for (auto it = entries.begin(); it != entries.end();)
-            it = existingNames.contains (it->first) ? std::next (it) : entries.erase (it);
+            it = existing.count (it->first) > 0 ? std::next (it) : entries.erase (it);
+    }
 }
 
 bool ContentSource::UserTagging::save()
@@ -292,6 +305,7 @@ bool ContentSource::UserTagging::save()
     if (!writeTreeFile (file, tree))
         return false;
 
+    stamp.note (file);
     changed.clear();
     return true;
 }
@@ -336,6 +350,14 @@ ContentSource::~ContentSource()
         favourites.saveIfChanged();
 }
 
+bool ContentSource::sideFilesChanged() const
+{
+    if (!refreshedOnce)
+        return false;
+
+    return (userAttributes && favourites.fileChanged()) || (readOnly && userTagging && tagging.fileChanged());
+}
+
 juce::File ContentSource::getSideFile (const juce::String& extension) const
 {
     const auto folder = plugin.getContentSettingsFolder (contentIndex);
@@ -345,26 +367,38 @@ juce::File ContentSource::getSideFile (const juce::String& extension) const
 //==============================================================================
 void ContentSource::refresh (bool force)
 {
+    const bool first = !refreshedOnce;
+    refreshedOnce = true;
     scanItems (force);
+    itemsChanged();
     const auto names = getItemNames();
 
+    // Pins a state gave before the items were read keep only the items there are.
+    if (first)
+        pinned.fromValueTree (pinned.toValueTree(), names);
+
     itemTags.clear();
+    StringSet seen;
 
     for (auto* item : items)
         for (const auto& tag : item->tags)
-            itemTags.addIfNotAlreadyThere (tag);
+            if (seen.insert (tag).second)
+                itemTags.add (tag);
 
     if (readOnly && userTagging)
     {
         tagging.load (names);
         userTags.clear();
+        StringSet seenUserTags;
 
         for (auto* item : items)
         {
             for (const auto& tag : tagging.getTags (item->name))
             {
                 item->tags.addIfNotAlreadyThere (tag);
-                userTags.addIfNotAlreadyThere (tag);
+
+                if (seenUserTags.insert (tag).second)
+                    userTags.add (tag);
             }
         }
     }
@@ -380,8 +414,44 @@ void ContentSource::refresh (bool force)
         onChange();
 }
 
+void ContentSource::refreshIfNeverRefreshed() const
+{
+    if (!refreshedOnce)
+        const_cast<ContentSource*> (this)->refresh (false);
+}
+
+void ContentSource::updateIndex() const
+{
+    if (indexValid && indexedSize == items.size())
+        return;
+
+    byName.clear();
+    byCaselessName.clear();
+    byName.reserve ((size_t)items.size());
+    byCaselessName.reserve ((size_t)items.size());
+
+    for (auto* item : items)
+    {
+        byName.emplace (item->name, item);
+        byCaselessName.emplace (caselessKey (item->name), item);
+    }
+
+    indexValid = true;
+    indexedSize = items.size();
+}
+
+ContentItem* ContentSource::findByScan (const juce::String& itemName, bool exact) const
+{
+    for (auto* item : items)
+        if (exact ? item->name == itemName : item->name.equalsIgnoreCase (itemName))
+            return item;
+
+    return nullptr;
+}
+
 juce::StringArray ContentSource::getItemNames() const
 {
+    refreshIfNeverRefreshed();
     juce::StringArray names;
 
     for (auto* item : items)
@@ -392,16 +462,20 @@ juce::StringArray ContentSource::getItemNames() const
 
 juce::StringArray ContentSource::getAllTags() const
 {
+    refreshIfNeverRefreshed();
     auto result = itemTags;
+    auto seen = makeStringSet (itemTags);
 
     for (const auto& tag : userTags)
-        result.addIfNotAlreadyThere (tag);
+        if (seen.insert (tag).second)
+            result.add (tag);
 
     return result;
 }
 
 juce::Array<ContentItem*> ContentSource::getItems() const
 {
+    refreshIfNeverRefreshed();
     juce::Array<ContentItem*> result;
 
     for (auto* item : items)
@@ -413,6 +487,7 @@ juce::Array<ContentItem*> ContentSource::getItems() const
 juce::Array<ContentItem*> ContentSource::filterItems (const FilterDesign& design, const juce::String& search,
                                                       bool favouritesOnly, bool pinnedOnly) const
 {
+    refreshIfNeverRefreshed();
     juce::Array<ContentItem*> result;
 
     if (!active)
@@ -449,18 +524,39 @@ ContentItem* ContentSource::findItem (const juce::String& itemName) const
     if (itemName.isEmpty())
         return nullptr;
 
-    for (auto* item : items)
-        if (item->name.equalsIgnoreCase (itemName))
-            return item;
+    refreshIfNeverRefreshed();
+    updateIndex();
+    const auto found = byCaselessName.find (caselessKey (itemName));
 
-    return nullptr;
+    if (found == byCaselessName.end())
+        return nullptr;
+
+    // A name changed without itemsChanged: the list itself answers, and the index is made again.
+    if (!found->second->name.equalsIgnoreCase (itemName))
+    {
+        itemsChanged();
+        return findByScan (itemName, false);
+    }
+
+    return found->second;
 }
 
 ContentItem* ContentSource::findItemPreferringExact (const juce::String& itemName) const
 {
-    for (auto* item : items)
-        if (item->name == itemName)
+    refreshIfNeverRefreshed();
+    updateIndex();
+    const auto found = byName.find (itemName);
+
+    if (found != byName.end())
+    {
+        if (found->second->name == itemName)
+            return found->second;
+
+        itemsChanged();
+
+        if (auto* item = findByScan (itemName, true))
             return item;
+    }
 
     return findItem (itemName);
 }
@@ -481,7 +577,7 @@ bool ContentSource::loadItem (const juce::String& itemName)
 
 bool ContentSource::saveItem (const juce::String& itemName)
 {
-    if (readOnly)
+    if (readOnly || checkNewItemName (itemName).isNotEmpty())
         return false;
 
     auto* existing = findItemPreferringExact (itemName);
@@ -489,6 +585,7 @@ bool ContentSource::saveItem (const juce::String& itemName)
     const auto caseOnly = oldName != itemName && oldName.equalsIgnoreCase (itemName);
 
     const auto ok = existing != nullptr ? overwriteItem (itemName) : saveNewItem (itemName);
+    itemsChanged();
 
     if (!ok)
         return false;
@@ -506,10 +603,18 @@ bool ContentSource::saveItem (const juce::String& itemName)
     return true;
 }
 
-juce::String ContentSource::importFile (const juce::File& file)
+juce::String ContentSource::importFile (const juce::File& file, juce::String* whyNot)
 {
+    auto fail = [whyNot] (const juce::String& reason)
+    {
+        if (whyNot != nullptr)
+            *whyNot = reason;
+
+        return juce::String();
+    };
+
     if (readOnly)
-        return {};
+        return fail ("this source takes no files");
 
     // unique also ignoring case, since items are found ignoring case
     auto names = getItemNames();
@@ -521,8 +626,15 @@ juce::String ContentSource::importFile (const juce::File& file)
         newName = makeUniqueName (names, file.getFileNameWithoutExtension());
     }
 
-    if (!importFileInternal (file, newName))
-        return {};
+    if (const auto nameProblem = checkNewItemName (newName); nameProblem.isNotEmpty())
+        return fail (nameProblem.substring (0, 1).toLowerCase() +
+                     nameProblem.substring (1).trimCharactersAtEnd ("."));
+
+    const auto imported = importFileInternal (file, newName);
+    itemsChanged();
+
+    if (!imported)
+        return fail (explainImportFailure());
 
     notify();
     return newName;
@@ -533,12 +645,13 @@ bool ContentSource::renameItem (const juce::String& oldNameToUse, const juce::St
     // Copies: a caller's own item passes its name, which the rename below overwrites.
     const auto oldName = oldNameToUse, newName = newNameToUse;
 
-    if (readOnly || !renameItemInternal (oldName, newName))
+    if (readOnly || checkNewItemName (newName).isNotEmpty() || !renameItemInternal (oldName, newName))
         return false;
 
     if (auto* item = findItemPreferringExact (oldName))
         item->name = newName;
 
+    itemsChanged();
     pinned.renameItem (oldName, newName);
     favourites.renameItem (oldName, newName);
 
@@ -560,6 +673,7 @@ bool ContentSource::removeItem (const juce::String& itemName)
 
     const auto key = item->name;
     items.removeObject (item);
+    itemsChanged();
 
     pinned.set (key, false);
     favourites.set (key, false);
@@ -689,7 +803,9 @@ void ContentSource::readState (const juce::ValueTree& tree)
     if (!tree.hasType ("ContentSource") || tree["name"].toString() != name)
         return;
 
-    pinned.fromValueTree (tree.getChildWithName ("UserAttributes"), getItemNames());
+    // a source not read yet keeps every pin; the names are not worth reading the items for
+    pinned.fromValueTree (tree.getChildWithName ("UserAttributes"),
+                          refreshedOnce ? getItemNames() : juce::StringArray());
     updatePinnedFlags();
 }
 

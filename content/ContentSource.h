@@ -3,6 +3,7 @@
 #include "content/ContentItem.h"
 #include "content/FilterDesign.h"
 #include "content/Preset.h"
+#include "content/StringSet.h"
 #include "parameters/AsyncNotification.h"
 
 #include <juce_data_structures/juce_data_structures.h>
@@ -35,6 +36,25 @@ public:
     virtual juce::File getContentSettingsFolder (int contentType) const = 0;
 };
 
+/** A file's size and time as last seen, to notice cheaply that someone else wrote it. */
+struct FileStamp
+{
+    juce::int64 size = -1;
+    juce::Time time;
+
+    void note (const juce::File& file)
+    {
+        size = file.existsAsFile() ? file.getSize() : -1;
+        time = file.getLastModificationTime();
+    }
+
+    bool differs (const juce::File& file) const
+    {
+        return file != juce::File() && ((file.existsAsFile() ? file.getSize() : -1) != size ||
+                                        file.getLastModificationTime() != time);
+    }
+};
+
 /** A browsable collection of items of one content type. Storage is left to the kinds; this
     keeps the item list, tags, the user's marks, search and filtering, and announces its own
     changes with one asynchronous refresh. Items are held one by one, so a pointer to an item
@@ -65,6 +85,9 @@ public:
         bool hasUnsavedChanges() const { return !added.empty() || !removed.empty(); }
         void saveIfChanged();
 
+        /** Whether the side file's size or time moved since this set last read or wrote it. */
+        bool fileChanged() const { return stamp.differs (file); }
+
         std::function<void()> onChange;
         const juce::String name;
         const juce::File file;
@@ -75,6 +98,7 @@ public:
 
         ContentSource& owner;
         std::set<juce::String> members, added, removed;
+        FileStamp stamp;
     };
 
     /** The user's own tags for the items of a read-only source, kept in a side file. */
@@ -92,6 +116,9 @@ public:
         bool hasUnsavedChanges() const { return !changed.empty(); }
         void saveIfChanged();
 
+        /** Whether the side file's size or time moved since this map last read or wrote it. */
+        bool fileChanged() const { return stamp.differs (file); }
+
         const juce::File file;
 
     private:
@@ -101,6 +128,7 @@ public:
         ContentSource& owner;
         std::map<juce::String, juce::StringArray> entries;
         std::set<juce::String> changed;
+        FileStamp stamp;
     };
 
     ContentSource (ContentPlugin& plugin, const juce::String& name, int contentIndex, bool readOnly,
@@ -113,6 +141,13 @@ public:
     virtual juce::String getFileExtension() const { return {}; }
     virtual juce::String getDefaultDescription() const { return {}; }
     virtual bool isWritable() const { return !readOnly; }
+    /** Why an item cannot be saved, renamed or imported under this name (a sentence for the
+        user); empty when it can. */
+    virtual juce::String checkNewItemName (const juce::String&) const { return {}; }
+    /** Why the last importFileInternal failed, as a phrase for the user. */
+    virtual juce::String explainImportFailure() const { return "it could not be imported"; }
+    /** Why loadItemInternal failed for the item, as a phrase for the user. */
+    virtual juce::String explainLoadFailure (const ContentItem&) const { return "it could not be read"; }
     virtual juce::StringArray getBuiltInTags() const { return {}; }
 
     virtual void scanItems (bool force) = 0;
@@ -148,7 +183,9 @@ public:
 
     bool loadItem (const juce::String& itemName);
     bool saveItem (const juce::String& itemName);
-    juce::String importFile (const juce::File& file);
+    /** The new item's name; empty on failure, and then why (a phrase for the user, such as
+        "it is not a preset file, or it is damaged") in whyNot when given. */
+    juce::String importFile (const juce::File& file, juce::String* whyNot = nullptr);
     bool renameItem (const juce::String& oldName, const juce::String& newName);
     bool removeItem (const juce::String& itemName);
     bool setItemTags (const juce::String& itemName, const juce::StringArray& tags);
@@ -169,6 +206,15 @@ public:
 
     /** Whether the name is the item this source loaded last and is still the current one. */
     bool isLoadedItem (const juce::String& itemName) const;
+
+    /** Whether another instance may have written the source's side files (favourites, and the
+        user tags of a read-only source) since they were last read or written here. */
+    bool sideFilesChanged() const;
+
+    /** Whether the source was refreshed once. Until then its items have not been read: the
+        first call that needs them refreshes it, so making a source costs nothing that grows
+        with what it holds. */
+    bool hasBeenRefreshed() const noexcept { return refreshedOnce; }
 
     //==============================================================================
     std::function<void()> onChange;
@@ -192,10 +238,24 @@ protected:
     void notify() { changeNotification.notify(); }
     juce::File getSideFile (const juce::String& extension) const;
 
+    /** To be called after the item list changed or an item got another name, other than
+        through refresh: the look-up of items by name is made again when next needed. */
+    void itemsChanged() const noexcept { indexValid = false; }
+
 private:
     void setMark (UserAttributes& set, ContentItem& item, bool state, bool ContentItem::*flag);
+    void refreshIfNeverRefreshed() const;
+    void updateIndex() const;
+    ContentItem* findByScan (const juce::String& itemName, bool exact) const;
 
     juce::String lastLoadedName;
+
+    // Items by exact name and by name ignoring case, each the first of the list; rebuilt
+    // after a change, and never trusted when the list's size moved under it.
+    mutable bool refreshedOnce = false;
+    mutable bool indexValid = false;
+    mutable int indexedSize = -1;
+    mutable StringMap<ContentItem*> byName, byCaselessName;
 
     JUCE_DECLARE_NON_COPYABLE (ContentSource)
 };

@@ -1,5 +1,7 @@
 #include "content/DirectoryContent.h"
 
+#include "content/FileReplacement.h"
+#include "content/OutsideFile.h"
 #include "content/Utf8Text.h"
 
 namespace
@@ -40,6 +42,24 @@ juce::File DirectoryContent::getSafeItemFile (const juce::File& folder, const ju
     return file.getParentDirectory() == folder ? file : juce::File();
 }
 
+juce::String DirectoryContent::checkNewItemName (const juce::String& itemName) const
+{
+    const auto excess = (int)(itemName + extension).getNumBytesAsUTF8() - getLongestReplaceableFileName();
+
+    if (excess <= 0)
+        return {};
+
+    // How many characters from the end must go for it to fit.
+    int characters = 0;
+
+    for (int bytes = 0; bytes < excess && characters < itemName.length(); ++characters)
+        bytes += (int)juce::String::charToString (itemName[itemName.length() - 1 - characters])
+                     .getNumBytesAsUTF8();
+
+    return "The name is " + juce::String (characters) + (characters == 1 ? " character" : " characters") +
+           " too long.";
+}
+
 juce::File DirectoryContent::getItemFile (const juce::String& itemName) const
 {
     const auto file = getSafeItemFile (folder, itemName, extension);
@@ -47,7 +67,12 @@ juce::File DirectoryContent::getItemFile (const juce::String& itemName) const
     if (file == juce::File() || file.exists())
         return file;
 
-    // a listed file may carry the extension in another letter case
+    // a listed file may carry the extension in another letter case: the scan noted it
+    const auto listed = listedFiles.find (itemName);
+
+    if (listed != listedFiles.end() && listed->second.existsAsFile())
+        return listed->second;
+
     for (const auto& candidate : folder.findChildFiles (juce::File::findFiles, false, "*"))
         if (candidate.getFileNameWithoutExtension() == itemName &&
             candidate.getFileExtension().equalsIgnoreCase (extension))
@@ -73,26 +98,73 @@ void DirectoryContent::scanItems (bool force)
         return;
 
     items.clear();
+    listedFiles.clear();
+    itemsChanged();
+
+    // what a save cut off (the program killed) left is of no use to anyone
+    removeStaleTemporaryFiles (folder, juce::StringArray (extension));
 
     // the extension matches in any letter case, whatever the file system's case rules;
     // hidden files are left out: among them the temporary file of a write that was cut off
-    auto files = folder.findChildFiles (juce::File::findFiles | juce::File::ignoreHiddenFiles, false, "*");
-    files.removeIf ([this] (const juce::File& file)
-                    { return file.isHidden() || !file.getFileName().endsWithIgnoreCase (extension); });
+    struct Listed
+    {
+        juce::File file;
+        juce::String fileName, itemName;
+        bool exactExtension;
+    };
+
+    std::vector<Listed> listed;
+
+    for (const auto& file :
+         folder.findChildFiles (juce::File::findFiles | juce::File::ignoreHiddenFiles, false, "*"))
+    {
+        auto fileName = file.getFileName();
+
+        if (fileName.startsWithChar ('.') || !fileName.endsWithIgnoreCase (extension))
+            continue;
+
+        auto itemName = fileName.dropLastCharacters (extension.length());
+        const bool exact = fileName.endsWith (extension);
+        listed.push_back ({file, std::move (fileName), std::move (itemName), exact});
+    }
+
+    // Where no file of the exact extension exists, a name's file is the first one of another
+    // letter case in the folder's order (as getItemFile finds it), noted in one pass.
+    StringMap<juce::File> firstOfName;
+
+    for (const auto& entry : listed)
+        firstOfName.emplace (entry.itemName, entry.file);
 
     // directory order differs between systems; the list does not
-    std::sort (files.begin(), files.end(),
-               [] (const juce::File& a, const juce::File& b)
+    std::sort (listed.begin(), listed.end(),
+               [] (const Listed& a, const Listed& b)
                {
-                   const auto byNature = a.getFileName().compareNatural (b.getFileName(), false);
-                   return byNature != 0 ? byNature < 0 : a.getFileName().compare (b.getFileName()) < 0;
+                   const auto byNature = a.fileName.compareNatural (b.fileName, false);
+                   return byNature != 0 ? byNature < 0 : a.fileName.compare (b.fileName) < 0;
                });
 
-    for (const auto& file : files)
+    for (const auto& entry : listed)
     {
         // only files whose names the source can address again are listed
-        if (getItemFile (file.getFileNameWithoutExtension()) == file)
-            items.add (new ContentItem (createItem (file)));
+        const auto safe = getSafeItemFile (folder, entry.itemName, extension);
+
+        if (safe == juce::File())
+            continue;
+
+        // a listed file of the exact extension is the safe file itself
+        bool addressed = entry.exactExtension;
+
+        if (!addressed)
+        {
+            const auto found = firstOfName.find (entry.itemName);
+            addressed = !safe.exists() && found != firstOfName.end() && found->second == entry.file;
+        }
+
+        if (addressed)
+        {
+            items.add (new ContentItem (createItem (entry.file)));
+            listedFiles[entry.itemName] = entry.file;
+        }
     }
 
     scanned = true;
@@ -142,7 +214,12 @@ bool DirectoryContent::renameItemInternal (const juce::String& oldName, const ju
     if (newFile.exists() && newFile != oldFile)
         return false;
 
-    return oldFile.moveFileTo (newFile);
+    if (!oldFile.moveFileTo (newFile))
+        return false;
+
+    listedFiles.erase (oldName);
+    listedFiles[newName] = newFile;
+    return true;
 }
 
 bool DirectoryContent::removeItemInternal (const ContentItem& item)
@@ -153,7 +230,12 @@ bool DirectoryContent::removeItemInternal (const ContentItem& item)
         return false;
 
     file.deleteFile();
-    return !file.exists();
+
+    if (file.exists())
+        return false;
+
+    listedFiles.erase (item.name);
+    return true;
 }
 
 bool DirectoryContent::saveNewItem (const juce::String& itemName)
@@ -164,6 +246,8 @@ bool DirectoryContent::saveNewItem (const juce::String& itemName)
         return false;
 
     items.add (new ContentItem (createItem (file)));
+    listedFiles[itemName] = file;
+    itemsChanged();
     return true;
 }
 
@@ -187,25 +271,51 @@ bool DirectoryContent::overwriteItem (const juce::String& itemName)
         oldFile.deleteFile();
 
     if (existing != nullptr)
+    {
+        listedFiles.erase (existing->name);
         *existing = createItem (newFile);
+    }
 
+    listedFiles[itemName] = newFile;
+    itemsChanged();
     return true;
 }
 
 bool DirectoryContent::importFileInternal (const juce::File& file, const juce::String& itemName)
 {
     const auto target = getItemFile (itemName);
+    importFailure = {};
 
-    if (!file.existsAsFile() || target == juce::File() || target.exists() || findItem (itemName) != nullptr)
+    if (!file.existsAsFile())
+        importFailure = "it cannot be read";
+    else if (target == juce::File())
+        importFailure = "its name cannot be a preset's name";
+    else if (target.exists() || findItem (itemName) != nullptr)
+        importFailure = "a preset of that name is there already";
+
+    if (importFailure.isNotEmpty())
         return false;
 
+    importFailure = "it could not be imported";
     auto item = importFileTo (file, target);
 
     if (item == nullptr)
         return false;
 
     items.add (new ContentItem (*item));
+    listedFiles[itemName] = target;
+    itemsChanged();
     return true;
+}
+
+juce::String DirectoryContent::explainLoadFailure (const ContentItem& item) const
+{
+    const auto file = getItemFile (item.name);
+
+    if (!file.existsAsFile())
+        return "its file is missing: " + file.getFullPathName();
+
+    return "its file is not a preset, or it is damaged: " + file.getFullPathName();
 }
 
 juce::File DirectoryContent::exportItem (const juce::String& itemName, const juce::File& targetRoot)
@@ -222,7 +332,11 @@ juce::File DirectoryContent::exportItem (const juce::String& itemName, const juc
 
     const auto target = getSafeItemFile (dir, source.getFileNameWithoutExtension(), extension);
 
-    if (target == juce::File() || !source.copyFileTo (target))
+    // Read as any preset is, so that a pipe or a device in the folder is never copied.
+    const auto contents = OutsideFile::read (source, OutsideFile::preset);
+
+    if (target == juce::File() || !contents ||
+        !replaceFileWithData (target, contents.data.getData(), contents.data.getSize()))
         return {};
 
     return target;
@@ -231,12 +345,10 @@ juce::File DirectoryContent::exportItem (const juce::String& itemName, const juc
 juce::String DirectoryContent::readItemText (const juce::String& itemName)
 {
     // A file dropped into the folder is any bytes: only UTF-8 text becomes a string.
-    constexpr juce::int64 maxItemFileSize = 64 * 1024 * 1024;
-    const auto file = getExistingItemFile (itemName);
-    juce::MemoryBlock data;
+    const auto contents = OutsideFile::read (getExistingItemFile (itemName), OutsideFile::preset);
 
-    if (!file.existsAsFile() || file.getSize() > maxItemFileSize || !file.loadFileAsData (data))
+    if (!contents)
         return {};
 
-    return stringFromUtf8 (data.getData(), data.getSize()).value_or (juce::String());
+    return stringFromUtf8 (contents.data.getData(), contents.data.getSize()).value_or (juce::String());
 }

@@ -24,6 +24,12 @@ public:
 
     //==============================================================================
     bool canImportFiles() const override { return true; }
+    /** Too long for a file of the folder: the name and the extension, with what the atomic
+        writer adds for its temporary file, must fit a file name. */
+    juce::String checkNewItemName (const juce::String& itemName) const override;
+    juce::String explainImportFailure() const override { return importFailure; }
+    /** The item's file: missing, or not a preset that could be read. */
+    juce::String explainLoadFailure (const ContentItem& item) const override;
     juce::String getFileExtension() const override { return extension; }
 
     void scanItems (bool force) override;
@@ -58,8 +64,14 @@ public:
 
 protected:
     bool scanned = false;
+    /** Why the last import failed; importFileTo sets it for what it reads and writes. */
+    juce::String importFailure;
 
 private:
+    // The file of each listed name, for the names whose file carries the extension in another
+    // letter case: found again without listing the folder.
+    StringMap<juce::File> listedFiles;
+
     /** The file of the item the name finds (its stored case), else of the name itself. */
     juce::File getExistingItemFile (const juce::String& itemName) const;
 };
@@ -97,7 +109,10 @@ public:
         PresetType preset;
 
         if (!preset.loadFromFile (source, names(), false))
+        {
+            importFailure = "it is not a preset file, or it is damaged";
             return {};
+        }
 
         const auto version = plugin.getContentTypeVersion (contentIndex);
 
@@ -105,7 +120,11 @@ public:
             preset.version = version;
 
         if (!preset.saveToFile (destination, names()))
+        {
+            importFailure =
+                "it could not be written into " + destination.getParentDirectory().getFullPathName();
             return {};
+        }
 
         return std::make_unique<ContentItem> (*this, destination.getFileNameWithoutExtension(), preset.info);
     }

@@ -1,45 +1,66 @@
 #include "content/FilterDesign.h"
 
 #include "content/SafeXml.h"
+#include "content/StringSet.h"
 
-#include <unordered_set>
+#include <optional>
 
 namespace
 {
-struct StringHash
-{
-    size_t operator() (const juce::String& text) const noexcept { return (size_t)text.hashCode64(); }
-};
-
-using StringSet = std::unordered_set<juce::String, StringHash>;
-
-void keepListedTags (juce::StringArray& groupTags, const juce::StringArray& list)
+void keepListedTags (juce::StringArray& groupTags, const StringSet& list)
 {
     if (groupTags.isEmpty())
         return;
 
+    StringSet taken;
     juce::StringArray kept;
 
     for (const auto& tag : groupTags)
-        if (list.contains (tag))
-            kept.addIfNotAlreadyThere (tag);
+        if (list.count (tag) > 0 && taken.insert (tag).second)
+            kept.add (tag);
 
     groupTags = kept;
 }
 
-FilterDesign designFromXml (const juce::XmlElement* xml)
+// The names (by their caseless key) and the tags of a design's groups.
+void collectTaken (const FilterDesign& design, StringSet& names, StringSet& tags)
 {
-    return xml != nullptr ? FilterDesign::fromValueTree (juce::ValueTree::fromXml (*xml)) : FilterDesign();
+    for (const auto& group : design.groups)
+    {
+        names.insert (caselessKey (group.name));
+
+        for (const auto& tag : group.tags)
+            tags.insert (tag);
+    }
+}
+
+// A file cut short, or one that breaks off in damaged text, keeps the groups read whole.
+SafeXml::Options readingOptions()
+{
+    SafeXml::Options options;
+    options.keepCompleteElementsOnError = true;
+    return options;
+}
+
+FilterDesign designFromXml (const SafeXml::Result& read, bool* whole)
+{
+    if (whole != nullptr)
+        *whole = read.error.isEmpty();
+
+    return read.element != nullptr ? FilterDesign::fromValueTree (juce::ValueTree::fromXml (*read.element))
+                                   : FilterDesign();
 }
 } // namespace
 
 juce::StringArray FilterDesign::getAllTags() const
 {
+    StringSet seen;
     juce::StringArray result;
 
     for (const auto& group : groups)
         for (const auto& tag : group.tags)
-            result.addIfNotAlreadyThere (tag);
+            if (seen.insert (tag).second)
+                result.add (tag);
 
     return result;
 }
@@ -59,13 +80,58 @@ void FilterDesign::addGroup (const TagGroup& group)
     if (indexOfGroup (group.name) >= 0)
         return;
 
-    if (containsAnyTag (getAllTags(), group.tags))
-        return;
+    // one pass over the design's tags, against the few of the new group
+    const auto newTags = makeStringSet (group.tags);
+
+    for (const auto& existing : groups)
+        for (const auto& tag : existing.tags)
+            if (newTags.count (tag) > 0)
+                return;
 
     if (groups.isEmpty() || groups.getLast().name.isNotEmpty())
         groups.add (group);
     else
         groups.insert (groups.size() - 1, group);
+}
+
+void FilterDesign::addGroups (const juce::Array<TagGroup>& newGroups)
+{
+    // What addGroup does one group at a time, with sets of the names and tags taken so far, so
+    // that merging a long design costs time linear in its size.
+    StringSet names, tags;
+    collectTaken (*this, names, tags);
+
+    // The one unnamed group stays last: it is put back after the named groups.
+    std::optional<TagGroup> unnamed;
+
+    if (!groups.isEmpty() && groups.getLast().name.isEmpty())
+    {
+        unnamed = groups.getLast();
+        groups.removeLast();
+    }
+
+    for (const auto& group : newGroups)
+    {
+        if (names.count (caselessKey (group.name)) > 0)
+            continue;
+
+        if (std::any_of (group.tags.begin(), group.tags.end(),
+                         [&tags] (const juce::String& tag) { return tags.count (tag) > 0; }))
+            continue;
+
+        names.insert (caselessKey (group.name));
+
+        for (const auto& tag : group.tags)
+            tags.insert (tag);
+
+        if (group.name.isEmpty())
+            unnamed = group;
+        else
+            groups.add (group);
+    }
+
+    if (unnamed.has_value())
+        groups.add (*unnamed);
 }
 
 void FilterDesign::addGroup (const juce::String& groupName, const juce::StringArray& tags, int mode)
@@ -82,8 +148,11 @@ bool FilterDesign::addTagsToGroup (const juce::StringArray& tags, const juce::St
     {
         if (group.name == groupName)
         {
+            auto held = makeStringSet (group.tags);
+
             for (const auto& tag : tags)
-                group.tags.addIfNotAlreadyThere (tag);
+                if (held.insert (tag).second)
+                    group.tags.add (tag);
 
             return true;
         }
@@ -111,16 +180,25 @@ bool FilterDesign::removeGroup (const juce::String& groupName)
 
 void FilterDesign::removeGroupsNamed (const juce::StringArray& groupNames)
 {
-    for (int i = groups.size(); --i >= 0;)
-        if (groupNames.contains (groups.getReference (i).name))
-            groups.remove (i);
+    const auto named = makeStringSet (groupNames);
+    juce::Array<TagGroup> kept;
+
+    for (const auto& group : groups)
+        if (named.count (group.name) == 0)
+            kept.add (group);
+
+    groups.swapWith (kept);
 }
 
 void FilterDesign::removeEmptyGroups()
 {
-    for (int i = groups.size(); --i >= 0;)
-        if (groups.getReference (i).tags.isEmpty())
-            groups.remove (i);
+    juce::Array<TagGroup> kept;
+
+    for (const auto& group : groups)
+        if (!group.tags.isEmpty())
+            kept.add (group);
+
+    groups.swapWith (kept);
 }
 
 bool FilterDesign::renameGroup (const juce::String& oldName, const juce::String& newName)
@@ -188,8 +266,10 @@ bool FilterDesign::moveGroup (const juce::String& groupName, int step)
 
 void FilterDesign::restrictToTags (const juce::StringArray& tags, bool dropEmptyGroups)
 {
+    const auto listed = makeStringSet (tags);
+
     for (auto& group : groups)
-        keepListedTags (group.tags, tags);
+        keepListedTags (group.tags, listed);
 
     if (dropEmptyGroups)
         removeEmptyGroups();
@@ -197,12 +277,18 @@ void FilterDesign::restrictToTags (const juce::StringArray& tags, bool dropEmpty
 
 void FilterDesign::takeModesFrom (const FilterDesign& other)
 {
+    // the first group of each name, as indexOfGroup finds it
+    StringMap<int> modes;
+
+    for (const auto& group : other.groups)
+        modes.emplace (caselessKey (group.name), group.mode);
+
     for (auto& group : groups)
     {
-        const auto index = other.indexOfGroup (group.name);
+        const auto found = modes.find (caselessKey (group.name));
 
-        if (index >= 0)
-            group.mode = other.groups.getReference (index).mode;
+        if (found != modes.end())
+            group.mode = found->second;
     }
 }
 
@@ -243,46 +329,16 @@ FilterDesign FilterDesign::fromValueTree (const juce::ValueTree& tree)
 
     design.name = tree.getProperty ("name").toString();
 
-    // What addGroup does one group at a time, with sets of the names and tags taken so
-    // far, so that a long filter reads in time linear in its size. Names compare ignoring
-    // case as equalsIgnoreCase does, character by character in upper case.
-    StringSet namesSeen, tagsSeen;
-    TagGroup unnamed;
-    bool hasUnnamed = false;
+    juce::Array<TagGroup> read;
 
     for (const auto& child : tree)
     {
         const auto mode = static_cast<bool> (child.getProperty ("all")) ? TagGroup::all : TagGroup::any;
-        TagGroup group (child.getProperty ("name").toString(),
-                        parseTags (child.getProperty ("tags").toString()), mode);
-
-        if (namesSeen.count (group.name.toUpperCase()) > 0)
-            continue;
-
-        if (std::any_of (group.tags.begin(), group.tags.end(),
-                         [&tagsSeen] (const juce::String& tag) { return tagsSeen.count (tag) > 0; }))
-            continue;
-
-        namesSeen.insert (group.name.toUpperCase());
-
-        for (const auto& tag : group.tags)
-            tagsSeen.insert (tag);
-
-        // The one unnamed group stays last.
-        if (group.name.isEmpty())
-        {
-            unnamed = group;
-            hasUnnamed = true;
-        }
-        else
-        {
-            design.groups.add (group);
-        }
+        read.add (TagGroup (child.getProperty ("name").toString(),
+                            parseTags (child.getProperty ("tags").toString()), mode));
     }
 
-    if (hasUnnamed)
-        design.groups.add (unnamed);
-
+    design.addGroups (read);
     return design;
 }
 
@@ -308,9 +364,9 @@ juce::ValueTree FilterDesign::toValueTree() const
     return tree;
 }
 
-FilterDesign FilterDesign::fromXmlText (const juce::String& xmlText)
+FilterDesign FilterDesign::fromXmlText (const juce::String& xmlText, bool* whole)
 {
-    return designFromXml (SafeXml::parse (xmlText).element.get());
+    return designFromXml (SafeXml::parse (xmlText, readingOptions()), whole);
 }
 
 juce::String FilterDesign::toXmlText() const
@@ -320,12 +376,12 @@ juce::String FilterDesign::toXmlText() const
     return xml->toString();
 }
 
-FilterDesign FilterDesign::fromStream (juce::InputStream& stream)
+FilterDesign FilterDesign::fromStream (juce::InputStream& stream, bool* whole)
 {
-    return designFromXml (SafeXml::parseStream (stream).element.get());
+    return designFromXml (SafeXml::parseStream (stream, readingOptions()), whole);
 }
 
-FilterDesign FilterDesign::fromFile (const juce::File& file)
+FilterDesign FilterDesign::fromFile (const juce::File& file, bool* whole)
 {
-    return designFromXml (SafeXml::parseFile (file).element.get());
+    return designFromXml (SafeXml::parseFile (file, OutsideFile::filter, readingOptions()), whole);
 }

@@ -40,6 +40,8 @@ struct FilterDesign
         tag with the design; an unnamed last group stays last. */
     void addGroup (const TagGroup& group);
     void addGroup (const juce::String& groupName, const juce::StringArray& tags, int mode);
+    /** addGroup of each group in order, in time linear in the sizes of both. */
+    void addGroups (const juce::Array<TagGroup>& newGroups);
 
     bool addTagsToGroup (const juce::StringArray& tags, const juce::String& groupName);
     bool addNewTags (const juce::StringArray& tags, const juce::String& groupName);
@@ -64,8 +66,12 @@ struct FilterDesign
 
     static FilterDesign fromValueTree (const juce::ValueTree& tree);
     juce::ValueTree toValueTree() const;
-    static FilterDesign fromXmlText (const juce::String& xmlText);
     juce::String toXmlText() const;
-    static FilterDesign fromStream (juce::InputStream& stream);
-    static FilterDesign fromFile (const juce::File& file);
+
+    /** Reads a "Filter" document through the safe reader. A document cut short, or one that
+        breaks off in damaged text, gives the groups that were read whole before the fault;
+        whole (when given) says whether the whole document was read. */
+    static FilterDesign fromXmlText (const juce::String& xmlText, bool* whole = nullptr);
+    static FilterDesign fromStream (juce::InputStream& stream, bool* whole = nullptr);
+    static FilterDesign fromFile (const juce::File& file, bool* whole = nullptr);
 };

@@ -1,7 +1,11 @@
 #include "content/Package.h"
 
+#include "content/FileReplacement.h"
 #include "content/SafeXml.h"
 #include "content/Utf8Text.h"
+#include "parameters/NumberText.h"
+
+#include <limits>
 
 const char* const Package::descriptorEntryName = "__desc__";
 
@@ -65,14 +69,20 @@ juce::int64 findCentralDirectory (juce::InputStream& input, int& numEntries)
     return 0;
 }
 
-bool hasOnlyUtf8EntryNames (const juce::MemoryBlock& archive)
+// Why the archive's directory is not read, or empty: a name that is not UTF-8, more entries
+// than a package may hold, or more entries than the directory's end announces. JUCE's
+// reader takes the announced count, a 16-bit number, and would drop the rest unseen.
+juce::String checkDirectory (const juce::MemoryBlock& archive)
 {
     juce::MemoryInputStream in (archive, false);
     int numEntries = 0;
     const auto directory = findCentralDirectory (in, numEntries);
 
     if (directory < 0 || directory >= in.getTotalLength())
-        return true;
+        return {};
+
+    if (numEntries > Package::maxEntries)
+        return "it holds more than " + juce::String (Package::maxEntries) + " entries";
 
     const auto size = (size_t)(in.getTotalLength() - directory);
     const auto* start = static_cast<const char*> (archive.getData()) + directory;
@@ -81,21 +91,24 @@ bool hasOnlyUtf8EntryNames (const juce::MemoryBlock& archive)
     for (int i = 0; i < numEntries; ++i)
     {
         if (pos + 46 > size)
-            break;
+            return {};
 
         const auto* header = start + pos;
         const auto nameLength = (size_t)readShort (header + 28);
 
         if (pos + 46 + nameLength > size)
-            break;
+            return {};
 
         if (!isValidUtf8 (header + 46, nameLength) || std::memchr (header + 46, 0, nameLength) != nullptr)
-            return false;
+            return "an entry name is not UTF-8 text";
 
         pos += 46 + nameLength + readShort (header + 30) + readShort (header + 32);
     }
 
-    return true;
+    if (pos + 4 <= size && juce::ByteOrder::littleEndianInt (start + pos) == 0x02014b50)
+        return "it holds more entries than its directory announces";
+
+    return {};
 }
 
 // A listed entry can be read and written under its name anywhere: a relative path of
@@ -169,42 +182,36 @@ Package::~Package()
     content.reset();
 }
 
-void Package::open (const juce::File& file, const juce::String& publicKey)
+void Package::open (const juce::File& packageFile, const juce::String& publicKey)
 {
     descriptor.creationTime = juce::Time::getCurrentTime();
 
     juce::RSAKey key;
 
-    if (!file.existsAsFile())
+    if (!parseKey (publicKey, key))
     {
-        problem = Problem::notFound;
+        openError = "the key to check it is not usable";
+        problem = Problem::notSigned;
         return;
     }
 
-    // The archive reader would load a bogus central directory of any size.
-    if (file.getSize() > maxFileSize || !parseKey (publicKey, key))
+    // The whole file is read once, within the limit (the archive reader would load a bogus
+    // central directory of any size): the archive whose names are checked is the one read.
+    auto file = OutsideFile::read (packageFile, OutsideFile::package);
+
+    if (!file)
     {
-        problem = file.getSize() > maxFileSize ? Problem::damaged : Problem::notSigned;
+        openError = file.error;
+        problem = packageFile.exists() ? Problem::unreadable : Problem::notFound;
         return;
     }
 
-    // The whole file is read once: the archive whose names are checked is the one read.
-    juce::MemoryBlock packageData;
+    const auto packageData = std::move (file.data);
 
+    if (openError = checkDirectory (packageData); openError.isNotEmpty())
     {
-        juce::FileInputStream in (file);
-
-        if (!in.openedOk() || !readCapped (in, maxFileSize, packageData))
-        {
-            problem = Problem::unreadable;
-            return;
-        }
-
-        if (!hasOnlyUtf8EntryNames (packageData))
-        {
-            problem = Problem::damaged;
-            return;
-        }
+        problem = Problem::damaged;
+        return;
     }
 
     juce::ZipFile outer (new juce::MemoryInputStream (packageData, false), true);
@@ -226,6 +233,7 @@ void Package::open (const juce::File& file, const juce::String& publicKey)
     // A signature made with another key decodes to a number of the key's length, not to a digest.
     if (expected.length() != 32)
     {
+        openError = "it is not a package, or it carries no usable signature";
         problem = outer.getNumEntries() > 0 ? Problem::notSigned : Problem::damaged;
         return;
     }
@@ -234,6 +242,7 @@ void Package::open (const juce::File& file, const juce::String& publicKey)
 
     if (index < 0)
     {
+        openError = "it has no content";
         problem = Problem::damaged;
         return;
     }
@@ -244,13 +253,22 @@ void Package::open (const juce::File& file, const juce::String& publicKey)
         if (in == nullptr || !readCapped (*in, maxContentSize, content) || content.isEmpty())
         {
             content.reset();
+            openError = "its content cannot be read whole";
             problem = Problem::damaged;
             return;
         }
     }
 
+    if (digestOf (content) != expected)
+    {
+        content.reset();
+        openError = "its signature does not match its content";
+        problem = Problem::damaged;
+        return;
+    }
+
     // Signed bytes may still be damaged: the names are checked before the archive is opened.
-    if (digestOf (content) != expected || !hasOnlyUtf8EntryNames (content))
+    if (openError = checkDirectory (content); openError.isNotEmpty())
     {
         content.reset();
         problem = Problem::damaged;
@@ -290,7 +308,12 @@ void Package::readDescriptor()
     descriptor.name = tree["name"].toString();
     descriptor.author = tree["author"].toString();
     descriptor.organization = tree["organization"].toString();
-    descriptor.revision = tree["revision"].toString().getIntValue();
+    // An integer beyond the int range is no revision (JUCE's conversion would wrap it).
+    const auto revision = NumberText::readInteger (tree["revision"].toString());
+    descriptor.revision =
+        revision >= std::numeric_limits<int>::min() && revision <= std::numeric_limits<int>::max()
+            ? (int)revision
+            : 0;
 
     auto extra = tree.getChildWithName ("ExtraData");
 
@@ -388,30 +411,14 @@ bool Package::readEntry (const juce::String& entryName, juce::MemoryBlock& out) 
 
 bool Package::exportEntry (const juce::String& entryName, const juce::File& target) const
 {
-    // The whole entry is read first, so a damaged entry never leaves a file,
-    // and it is written beside the target and moved over it only when every
-    // byte arrived.
+    // The whole entry is read first, so a damaged entry never leaves a file, and it is
+    // written beside the target and moved over it only when every byte arrived.
     juce::MemoryBlock data;
 
     if (!readEntry (entryName, data) || !target.getParentDirectory().isDirectory() || target.isDirectory())
         return false;
 
-    juce::TemporaryFile temp (target, juce::TemporaryFile::useHiddenFile);
-
-    {
-        juce::FileOutputStream out (temp.getFile(), 16384);
-
-        // An empty entry has no data to copy.
-        if (!out.openedOk() || (!data.isEmpty() && !out.write (data.getData(), data.getSize())))
-            return false;
-
-        out.flush();
-
-        if (!out.getStatus().wasOk())
-            return false;
-    }
-
-    return temp.getFile().getSize() == (juce::int64)data.getSize() && temp.overwriteTargetFileWithTemporary();
+    return replaceFileWithData (target, data.getData(), data.getSize());
 }
 
 //==============================================================================

@@ -4,6 +4,8 @@
 #include <juce_cryptography/juce_cryptography.h>
 #include <juce_data_structures/juce_data_structures.h>
 
+#include "content/OutsideFile.h"
+
 #include <memory>
 
 /** The public half of the key that signs the factory packages and skins, as
@@ -16,8 +18,9 @@ const char* getFactoryPackageKey() noexcept;
     signature "hash". The entries of the inner archive are available only when
     the signature verifies against the public key.
 
-    Package files come from outside, so every size read from them is capped, every
-    read is bounded by the bytes really there, names are checked as UTF-8 before any
+    Package files come from outside, so the file is read through OutsideFile (a regular
+    file within its limit), every size read from it is capped, every read is bounded by
+    the bytes really there, the number of entries is bounded, names are checked as UTF-8 before any
     string is made of them, and the file and the signed bytes are each read once
     into memory: the archive that is checked is the archive that is then read.
 */
@@ -56,12 +59,14 @@ public:
         int nextIndex = 0;
     };
 
-    // Limits on what is read from a package file.
+    // Limits on what is read from a package file (the file itself: OutsideFile::package).
     static constexpr juce::int64 maxContentSize = 256 * 1024 * 1024;
     static constexpr juce::int64 maxEntrySize = 64 * 1024 * 1024;
     static constexpr juce::int64 maxDescriptorSize = 1024 * 1024;
     static constexpr juce::int64 maxHashEntrySize = 4096;
-    static constexpr juce::int64 maxFileSize = maxContentSize + 1024 * 1024;
+    /** A package with more entries, or whose directory holds more entries than it
+        announces, is refused as a whole rather than read in part. */
+    static constexpr int maxEntries = 16384;
 
     static const char* const descriptorEntryName; // "__desc__"
 
@@ -86,6 +91,10 @@ public:
         notSigned
     };
     Problem getProblem() const noexcept { return problem; }
+
+    /** Why the package is not valid ("it is a named pipe, not a regular file", "it holds
+        more than 16384 entries"), or empty. */
+    const juce::String& getOpenError() const noexcept { return openError; }
 
     const Descriptor& getDescriptor() const noexcept { return descriptor; }
 
@@ -136,6 +145,7 @@ private:
     std::unique_ptr<juce::ZipFile> inner;
     Descriptor descriptor;
     Problem problem = Problem::none;
+    juce::String openError;
 
     JUCE_DECLARE_NON_COPYABLE (Package)
 };

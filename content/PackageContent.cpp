@@ -3,6 +3,8 @@
 #include "content/DirectoryContent.h"
 #include "content/Utf8Text.h"
 
+#include <unordered_set>
+
 namespace
 {
 // Only a name that can become a file again is listed, so every listed item can be
@@ -57,11 +59,19 @@ void PackageContent::scanItems (bool force)
     builtInTags.clear();
     items.clear();
 
-    juce::StringArray listed;
+    // Each entry is read where the iterator stands and each name looked up in a set, so a
+    // package of many entries lists in time in proportion to their number.
+    std::unordered_set<juce::String> listed, tags;
     Package::Iterator it (*package);
 
-    while (auto* entryName = it.nextName())
+    for (;;)
     {
+        const juce::String* entryName = nullptr;
+        auto stream = it.nextStream (&entryName);
+
+        if (entryName == nullptr)
+            break;
+
         // Only root entries can be addressed by an item name again.
         if (entryName->containsChar ('/'))
             continue;
@@ -70,20 +80,17 @@ void PackageContent::scanItems (bool force)
         auto baseName = dot >= 0 ? entryName->substring (0, dot) : *entryName;
         auto entryExtension = dot >= 0 ? entryName->substring (dot) : juce::String();
 
+        // The name finds the first entry of that name, so only the first is listed, and
+        // only when it can be read.
         if (entryExtension != extension || !isExportableName (baseName, extension) ||
-            listed.contains (baseName))
-            continue;
-
-        auto stream = createEntryStream (baseName);
-
-        if (stream == nullptr)
+            !listed.insert (baseName).second || stream == nullptr)
             continue;
 
         auto* item = items.add (new ContentItem (createItem (*stream, baseName)));
-        listed.add (baseName);
 
         for (auto& tag : item->tags)
-            builtInTags.addIfNotAlreadyThere (tag);
+            if (tags.insert (tag).second)
+                builtInTags.add (tag);
     }
 
     scanned = true;

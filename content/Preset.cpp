@@ -3,6 +3,7 @@
 #include "content/FileReplacement.h"
 #include "content/SafeXml.h"
 #include "content/TagList.h"
+#include "parameters/NumberText.h"
 
 namespace
 {
@@ -68,7 +69,8 @@ bool Preset::readXml (const juce::XmlElement* element, const ParameterNames& nam
 
     if (element->hasAttribute ("rating"))
     {
-        const auto value = element->getIntAttribute ("rating");
+        // Read without wrapping around: "4294967299" is out of range, not 3.
+        const auto value = NumberText::readInteger (element->getStringAttribute ("rating"));
 
         if (value >= 1 && value <= 5)
         {
@@ -80,12 +82,15 @@ bool Preset::readXml (const juce::XmlElement* element, const ParameterNames& nam
     if (headerOnly)
         return true;
 
+    // A value whose number is beyond what a double holds was never written by a parameter:
+    // it is refused like an unknown name, rather than taken as the largest value.
     auto readEntry = [&] (const juce::XmlElement& entry)
     {
         const auto id = names.getParameterId (entry.getStringAttribute ("name"));
+        const auto value = entry.getStringAttribute ("value");
 
-        if (id != -1)
-            addParameter (id, entry.getStringAttribute ("value"));
+        if (id != -1 && !NumberText::isBeyondDouble (value))
+            addParameter (id, value);
     };
 
     if (auto* list = findChildIgnoringCase (*element, "Parameters"))
@@ -176,7 +181,7 @@ bool Preset::loadFromStream (juce::InputStream& stream, const ParameterNames& na
 
 bool Preset::loadFromFile (const juce::File& file, const ParameterNames& names, bool headerOnly)
 {
-    const auto element = SafeXml::parseFile (file, readOptions (headerOnly)).element;
+    const auto element = SafeXml::parseFile (file, OutsideFile::preset, readOptions (headerOnly)).element;
 
     if (element != nullptr)
         readXml (element.get(), names, headerOnly);

@@ -5,6 +5,8 @@
 #include <expat.h>
 
 #include <algorithm>
+#include <limits>
+#include <unordered_map>
 #include <vector>
 
 namespace SafeXml
@@ -20,6 +22,16 @@ juce::String fromParser (const XML_Char* text)
 {
     return juce::String (juce::CharPointer_UTF8 (text));
 }
+
+juce::String tooLarge (juce::int64 maxBytes)
+{
+    return "the document is larger than " + juce::String (maxBytes) + " bytes";
+}
+
+// A header scan reads pieces that double in size: it stops early in a large document, and
+// a token that spans many pieces (which expat scans again from its start with each one)
+// still costs only a few times its length.
+constexpr size_t firstPiece = 65536;
 
 // Builds the tree from expat's events. Each open element keeps its children in a list of
 // its own until it closes: appending to a JUCE element walks its whole child list, so the
@@ -50,15 +62,18 @@ public:
             XML_ParserFree (parser);
     }
 
-    /** Parses the next piece; false once the document is refused or, for the outer
-        element only, complete. */
+    /** Parses the next piece (at most INT_MAX bytes); false once the document is refused
+        or, for the outer element only, complete. */
     bool feed (const char* data, size_t numBytes, bool isFinal)
     {
         if (!error.isEmpty() || finishedEarly)
             return false;
 
+        const auto fedBefore = bytesFed;
+
         if (!validator.append (data, numBytes))
         {
+            parseValidPrefix (data, validator.getValidLength() - (size_t)fedBefore);
             fail ("the text is not UTF-8 (byte " + juce::String ((juce::int64)validator.getValidLength()) +
                   ")");
             return false;
@@ -66,6 +81,7 @@ public:
 
         if (isFinal && !validator.isComplete())
         {
+            parseValidPrefix (data, numBytes);
             fail ("the text ends inside a UTF-8 character");
             return false;
         }
@@ -74,30 +90,20 @@ public:
 
         if (bytesFed > options.maxBytes)
         {
-            fail ("the document is larger than " + juce::String (options.maxBytes) + " bytes");
+            refuse (tooLarge (options.maxBytes));
             return false;
         }
 
-        // expat takes an int length, so large inputs go in slices.
-        constexpr size_t slice = 1 << 20;
+        jassert (numBytes <= (size_t)std::numeric_limits<int>::max());
 
-        do
+        if (XML_Parse (parser, data, (int)numBytes, isFinal ? XML_TRUE : XML_FALSE) != XML_STATUS_OK)
         {
-            const auto size = juce::jmin (numBytes, slice);
-            const bool last = isFinal && size == numBytes;
-
-            if (XML_Parse (parser, data, (int)size, last ? XML_TRUE : XML_FALSE) != XML_STATUS_OK)
-            {
-                if (error.isEmpty() && !finishedEarly)
-                    error = "line " + juce::String ((juce::int64)XML_GetCurrentLineNumber (parser)) +
-                            ", column " + juce::String ((juce::int64)XML_GetCurrentColumnNumber (parser)) +
-                            ": " + XML_ErrorString (XML_GetErrorCode (parser));
-                return false;
-            }
-
-            data += size;
-            numBytes -= size;
-        } while (numBytes > 0);
+            if (error.isEmpty() && !finishedEarly)
+                error = "line " + juce::String ((juce::int64)XML_GetCurrentLineNumber (parser)) +
+                        ", column " + juce::String ((juce::int64)XML_GetCurrentColumnNumber (parser)) + ": " +
+                        XML_ErrorString (XML_GetErrorCode (parser));
+            return false;
+        }
 
         return true;
     }
@@ -110,9 +116,16 @@ public:
             error = "no document element";
 
         if (error.isEmpty())
+        {
             result.element = std::move (root);
+        }
         else
+        {
             result.error = error;
+
+            if (options.keepCompleteElementsOnError && !refused)
+                result.element = takeCompletePart();
+        }
 
         return result;
     }
@@ -154,7 +167,7 @@ private:
     static void XMLCALL startDoctype (void* user, const XML_Char*, const XML_Char*, const XML_Char*, int)
     {
         // Entities are declared only here, and external ones would name other files.
-        static_cast<TreeBuilder*> (user)->fail ("document type declarations are not accepted");
+        static_cast<TreeBuilder*> (user)->refuse ("document type declarations are not accepted");
     }
 
     void fail (const juce::String& reason)
@@ -165,27 +178,92 @@ private:
         XML_StopParser (parser, XML_FALSE);
     }
 
+    // A limit or a document type: nothing of the document is kept.
+    void refuse (const juce::String& reason)
+    {
+        refused = true;
+        fail (reason);
+    }
+
+    // The text up to the last whole UTF-8 character before a fault, parsed as the document's
+    // end, so the elements complete before it are known.
+    void parseValidPrefix (const char* data, size_t numBytes)
+    {
+        if (!options.keepCompleteElementsOnError || !error.isEmpty() || finishedEarly)
+            return;
+
+        // The last character is left out whole: it may be the one begun but not finished.
+        auto end = numBytes;
+        int continuation = 0;
+
+        while (end > 0 && continuation < 3 && ((unsigned char)data[end - 1] & 0xc0) == 0x80)
+        {
+            --end;
+            ++continuation;
+        }
+
+        if (end > 0 && (unsigned char)data[end - 1] >= 0xc0)
+            --end;
+
+        if (bytesFed + (juce::int64)end > options.maxBytes)
+            return;
+
+        XML_Parse (parser, data, (int)juce::jmin (end, (size_t)1 << 30), XML_TRUE);
+    }
+
+    // The outermost element with its children that were complete; the open ones are left out.
+    std::unique_ptr<juce::XmlElement> takeCompletePart()
+    {
+        if (root != nullptr)
+            return std::move (root);
+
+        if (open.empty())
+            return nullptr;
+
+        auto& outer = open.front();
+
+        for (auto child = outer.children.rbegin(); child != outer.children.rend(); ++child)
+            outer.element->prependChildElement (child->release());
+
+        outer.children.clear();
+        return std::move (outer.element);
+    }
+
     void openElement (const XML_Char* name, const XML_Char** attributes)
     {
         if ((int)open.size() >= options.maxDepth)
-            return fail ("elements are nested deeper than " + juce::String (options.maxDepth) + " levels");
+            return refuse ("elements are nested deeper than " + juce::String (options.maxDepth) + " levels");
 
         if (++numElements > options.maxElements)
-            return fail ("the document has more than " + juce::String (options.maxElements) + " elements");
+            return refuse ("the document has more than " + juce::String (options.maxElements) + " elements");
+
+        // Counted before anything is made: expat has refused repeated names already.
+        int numAttributes = 0;
+
+        for (auto** attribute = attributes; *attribute != nullptr; attribute += 2)
+            ++numAttributes;
+
+        if (numAttributes > options.maxAttributesPerElement)
+            return refuse ("an element has more than " + juce::String (options.maxAttributesPerElement) +
+                           " attributes");
 
         flushText();
 
-        auto element = std::make_unique<juce::XmlElement> (fromParser (name));
-        int numAttributes = 0;
+        const auto* tag = identifierOf (name);
 
-        // expat has refused repeated names already.
+        if (tag == nullptr)
+            return;
+
+        auto element = std::make_unique<juce::XmlElement> (*tag);
+
         for (auto** attribute = attributes; *attribute != nullptr; attribute += 2)
         {
-            if (++numAttributes > options.maxAttributesPerElement)
-                return fail ("an element has more than " + juce::String (options.maxAttributesPerElement) +
-                             " attributes");
+            const auto* attributeName = identifierOf (attribute[0]);
 
-            element->setAttribute (juce::Identifier (fromParser (attribute[0])), fromParser (attribute[1]));
+            if (attributeName == nullptr)
+                return;
+
+            element->setAttribute (*attributeName, fromParser (attribute[1]));
         }
 
         if (options.outerElementOnly)
@@ -197,6 +275,25 @@ private:
         }
 
         open.push_back ({std::move (element), {}});
+    }
+
+    // The identifier of a name, made once per document; null (and the document refused)
+    // for a name past the limit of distinct names, which then never reaches JUCE's pool.
+    const juce::Identifier* identifierOf (const XML_Char* name)
+    {
+        std::string key (name);
+
+        if (auto known = names.find (key); known != names.end())
+            return &known->second;
+
+        if ((int)names.size() >= options.maxDistinctNames)
+        {
+            refuse ("the document uses more than " + juce::String (options.maxDistinctNames) +
+                    " different names");
+            return nullptr;
+        }
+
+        return &names.emplace (std::move (key), juce::Identifier (fromParser (name))).first->second;
     }
 
     void closeElement()
@@ -236,12 +333,14 @@ private:
     Utf8Validator validator;
     juce::int64 bytesFed = 0;
     int numElements = 0;
+    std::unordered_map<std::string, juce::Identifier> names;
 
     std::vector<OpenElement> open;
     std::unique_ptr<juce::XmlElement> root;
     std::string text;
     bool textIsKept = false;
     bool finishedEarly = false;
+    bool refused = false;
     juce::String error;
 
     JUCE_DECLARE_NON_COPYABLE (TreeBuilder)
@@ -278,8 +377,35 @@ juce::String withXmlCharactersOnly (const juce::String& text)
 //==============================================================================
 Result parse (const void* data, size_t numBytes, const Options& options)
 {
+    // Limited to what expat takes in one call, so that a document goes in whole.
+    const auto limit = juce::jmin (options.maxBytes, (juce::int64)std::numeric_limits<int>::max());
+
+    if ((juce::int64)numBytes > limit)
+        return {nullptr, tooLarge (limit)};
+
     TreeBuilder builder (options);
-    builder.feed (static_cast<const char*> (data), numBytes, true);
+    const auto* bytes = static_cast<const char*> (data);
+
+    if (!options.outerElementOnly)
+    {
+        builder.feed (bytes, numBytes, true);
+        return builder.finish();
+    }
+
+    size_t position = 0, piece = firstPiece;
+
+    for (;;)
+    {
+        const auto size = juce::jmin (piece, numBytes - position);
+        const bool last = position + size == numBytes;
+
+        if (!builder.feed (bytes + position, size, last) || last)
+            break;
+
+        position += size;
+        piece = juce::jmax (piece, position);
+    }
+
     return builder.finish();
 }
 
@@ -296,12 +422,29 @@ Result parse (const juce::String& text, const Options& options)
 
 Result parseStream (juce::InputStream& stream, const Options& options)
 {
+    const auto limit = juce::jmin (options.maxBytes, (juce::int64)std::numeric_limits<int>::max());
+
+    if (!options.outerElementOnly)
+    {
+        // Read whole (one byte past the limit tells a stream that is too long), then
+        // parsed in one go.
+        juce::MemoryBlock data;
+        const auto got = stream.readIntoMemoryBlock (data, limit + 1);
+
+        if ((juce::int64)got > limit)
+            return {nullptr, tooLarge (limit)};
+
+        return parse (data, options);
+    }
+
     TreeBuilder builder (options);
-    juce::HeapBlock<char> buffer (65536);
+    juce::HeapBlock<char> buffer;
+    size_t piece = firstPiece, total = 0;
 
     for (;;)
     {
-        const auto got = stream.read (buffer, 65536);
+        buffer.realloc (piece);
+        const auto got = stream.read (buffer, (int)piece);
 
         if (got <= 0)
         {
@@ -309,25 +452,28 @@ Result parseStream (juce::InputStream& stream, const Options& options)
             break;
         }
 
+        total += (size_t)got;
+
         // Past the outer start tag the rest of a header scan is never read.
         if (!builder.feed (buffer, (size_t)got, false))
             break;
+
+        piece = juce::jmin ((size_t)limit, juce::jmax (piece, total));
     }
 
     return builder.finish();
 }
 
-Result parseFile (const juce::File& file, const Options& options)
+Result parseFile (const juce::File& file, const FileKind& kind, const Options& options)
 {
-    if (!file.existsAsFile())
-        return {nullptr, "no such file"};
+    const auto contents = OutsideFile::read (file, kind);
 
-    juce::FileInputStream in (file);
+    if (!contents)
+        return {nullptr, contents.error};
 
-    if (!in.openedOk())
-        return {nullptr, in.getStatus().getErrorMessage()};
-
-    return parseStream (in, options);
+    auto withinKind = options;
+    withinKind.maxBytes = kind.maxBytes;
+    return parse (contents.data, withinKind);
 }
 
 Result parseBinary (const void* data, size_t numBytes, const Options& options)

@@ -1,5 +1,7 @@
 #include "content/TagList.h"
 
+#include "content/StringSet.h"
+
 juce::StringArray parseTags (const juce::String& storedText)
 {
     juce::StringArray result;
@@ -55,11 +57,13 @@ bool replaceTag (juce::StringArray& tags, const juce::String& oldTag, const juce
 
 juce::StringArray subtractTags (const juce::StringArray& tags, const juce::StringArray& known)
 {
+    const auto knownSet = makeStringSet (known);
+    StringSet taken;
     juce::StringArray result;
 
     for (const auto& tag : tags)
-        if (!known.contains (tag))
-            result.addIfNotAlreadyThere (tag);
+        if (knownSet.count (tag) == 0 && taken.insert (tag).second)
+            result.add (tag);
 
     return result;
 }

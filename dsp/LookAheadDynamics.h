@@ -36,6 +36,12 @@ public:
     void prepare();
     /** Forgets the audio it holds (lines, rings, envelope) without touching the settings. */
     void clear() noexcept;
+    /** Where its envelope went non-finite, forgets what it holds; between blocks. */
+    void recoverIfNonFinite() noexcept
+    {
+        if (!std::isfinite (envelope))
+            clear();
+    }
     /** The smoothed threshold and make-up jump to their targets. */
     void snapToTargets() noexcept
     {

@@ -23,13 +23,22 @@ public:
     */
     void setRate (double sampleRate) noexcept
     {
-        int a = (int)(10.0 * 44100.0 / sampleRate);
-        a = std::clamp (a, 1, 64);
-        halfWidth = a;
-        scale = 1.0f / (float)(2 * a);
-        vectorPart = (2 * a) & ~3;
-        tailPart = (2 * a) & 3;
+        setHalfWidth (std::clamp ((int)(10.0 * 44100.0 / sampleRate), 1, 64));
         offset = centredOffset;
+    }
+
+    /** reachBackAtMost, with windows narrowed first where even at the newest values they
+        would reach back further than `age` by more than a quarter of a half-width (a tail
+        that weighs under 1 % of the average): at low rates the half-width grows while the
+        age a look-ahead allows shrinks.
+    */
+    void fitWithin (int age) noexcept
+    {
+        // At the newest values the second average reaches back 4a; 4a - age <= a / 4.
+        const int widest = std::max (1, 4 * age / 15);
+        if (halfWidth > widest)
+            setHalfWidth (widest);
+        reachBackAtMost (age);
     }
 
     /** Moves both windows towards the newest values, as far as it takes for the second
@@ -91,6 +100,14 @@ public:
     float scale = 0.5f;
 
 private:
+    void setHalfWidth (int a) noexcept
+    {
+        halfWidth = a;
+        scale = 1.0f / (float)(2 * a);
+        vectorPart = (2 * a) & ~3;
+        tailPart = (2 * a) & 3;
+    }
+
     int vectorPart = 0, tailPart = 2;
     int offset = centredOffset; // of the windows' first slots from the newest value's
 

@@ -27,12 +27,13 @@ void OutputLimiter::prepare (int maximumBlockSize)
     // A peak is held from the moment it enters the line until its sample leaves it. For
     // the gain to be fully down by then, the averages may reach back no further than the
     // look-ahead less the envelope's settling time: at the usual rates they already do, at
-    // low rates they move nearer the newest value.
+    // lower rates they move nearer the newest value, and below about 24 kHz, where the
+    // averages are wider than that even there, they narrow as well.
     loudest.setLength (lookAhead + 1);
     average.setRate (context.sampleRate);
     const int settling =
         (int)std::ceil (attackSettlingTimeConstants * attackMs * context.sampleRate / 1000.0);
-    average.reachBackAtMost (lookAhead - settling);
+    average.fitWithin (lookAhead - settling);
     clear();
 }
 

@@ -40,6 +40,14 @@ public:
     void prepare (int maximumBlockSize);
     /** Forgets the audio it holds (lines, rings, envelope). */
     void clear() noexcept;
+    /** Where its envelope went non-finite (an infinite level reached it), forgets what it
+        holds, as clear() does; between blocks.
+    */
+    void recoverIfNonFinite() noexcept
+    {
+        if (!std::isfinite (envelope))
+            clear();
+    }
 
     /** The delay in samples, and the length of the line that holds it (always longer). */
     int getLookAhead() const noexcept { return lookAhead; }

@@ -81,6 +81,36 @@ void ResamplerBank::clear()
     std::fill (inputPairs.begin(), inputPairs.end(), 0.0f);
     std::fill (rowPairs.begin(), rowPairs.end(), 0.0f);
     std::fill (shapedRings.begin(), shapedRings.end(), 0.0f);
+    inputPairsStale = rowPairsStale = false;
+}
+
+void ResamplerBank::rebuildInputPairs() noexcept
+{
+    // Entry p holds values p and p + 1, as storing each value in turn leaves it.
+    inputPairsStale = false;
+    for (int p = 0; p < taps; ++p)
+    {
+        const float* v = inputRing.view().from (0, p);
+        for (float* e : {inputPairs.data() + 8 * p, inputPairs.data() + 8 * (p + taps)})
+        {
+            storeVec4 (e, splatVec4 (v[0]));
+            storeVec4 (e + 4, splatVec4 (v[1]));
+        }
+    }
+}
+
+void ResamplerBank::rebuildRowPairs() noexcept
+{
+    rowPairsStale = false;
+    for (int p = 0; p < taps; ++p)
+    {
+        const float* rows = shapedRings.data() + 4 * p;
+        for (float* e : {rowPairs.data() + 8 * p, rowPairs.data() + 8 * (p + taps)})
+        {
+            storeVec4 (e, loadVec4 (rows));
+            storeVec4 (e + 4, loadVec4 (rows + 4));
+        }
+    }
 }
 
 void ResamplerBank::interpolate (float x, float* out) noexcept
@@ -156,6 +186,8 @@ __attribute__ ((target ("avx"))) inline Vec8 pairWindow (Vec8 first, const float
 __attribute__ ((target ("avx"))) void ResamplerBank::interpolateRun4 (const float* x, int count,
                                                                       float* out) noexcept
 {
+    if (inputPairsStale)
+        rebuildInputPairs();
     // The ring's length is taps; read from the view, it is the only one the loop holds.
     const MirroredLine<1>::View ring = inputRing.view();
     const int length = ring.length;
@@ -189,6 +221,8 @@ __attribute__ ((target ("avx"))) void ResamplerBank::interpolateRun4 (const floa
 __attribute__ ((target ("avx"))) void ResamplerBank::decimateRun4 (const float* in, int count,
                                                                    float* y) noexcept
 {
+    if (rowPairsStale)
+        rebuildRowPairs();
     float* rows = shapedRings.data();
     const float* coeffs = pairTaps.data() + 8;
     int i = 0;
@@ -562,7 +596,172 @@ pairWindowIn (Vec8 first, const float* pairs, const Vec8* coeffs) noexcept
     odd += load8 (pairs + 8 * j) * coeffs[j];
     return even + odd;
 }
+
+// At 4x four samples' windows fill one 512-bit register, four phases each. Over a run the
+// values (the interpolator's, each four times over) or rows (the decimator's) sit in one
+// line, older ones first, so that one load gives a tap of four consecutive windows: tap
+// j >= 1 of window s reads entry j - 1 + s. Each window is summed as in the single-sample
+// form: its newest value starts the even sum, then odd and even taps alternate.
+constexpr int quadTaps = 16, quadRun = 64;
+
+__attribute__ ((target ("avx512f,avx512vl"), always_inline)) inline Vec16 load16 (const float* p) noexcept
+{
+    return *reinterpret_cast<const Vec16Unaligned*> (p);
+}
+
+// The windows of four samples of both channels: line[c] holds the quadTaps - 1 entries
+// before the first new one, then the four new ones (entries of four floats).
+__attribute__ ((target ("avx512f,avx512vl"), always_inline)) inline void
+quadWindows (const float* const* line, const Vec16* coeffs, Vec16* out) noexcept
+{
+    Vec16 even[2], odd[2];
+    for (int c = 0; c < 2; ++c)
+    {
+        even[c] = load16 (line[c] + 4 * (quadTaps - 1)) * coeffs[0];
+        odd[c] = Vec16{};
+    }
+    int j = 1;
+    for (; j + 1 < quadTaps; j += 2)
+        for (int c = 0; c < 2; ++c)
+        {
+            odd[c] += load16 (line[c] + 4 * (j - 1)) * coeffs[j];
+            even[c] += load16 (line[c] + 4 * j) * coeffs[j + 1];
+        }
+    for (int c = 0; c < 2; ++c)
+    {
+        odd[c] += load16 (line[c] + 4 * (j - 1)) * coeffs[j];
+        out[c] = even[c] + odd[c];
+    }
+}
+
+// Each tap's four phases, four times over.
+__attribute__ ((target ("avx512f,avx512vl"), always_inline)) inline void
+loadQuadCoefficients (const float* taps, Vec16* coeffs) noexcept
+{
+    for (int j = 0; j < quadTaps; ++j)
+    {
+        const Vec4 c = loadVec4 (taps + 4 * j);
+        coeffs[j] = __builtin_shufflevector (c, c, 0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3);
+    }
+}
 } // namespace
+
+__attribute__ ((target ("avx512f,avx512vl"))) void
+ResamplerBank::interpolateQuads (ResamplerBank& left, ResamplerBank& right, const float* xL, const float* xR,
+                                 int count, float* subL, float* subR) noexcept
+{
+    ResamplerBank* banks[2] = {&left, &right};
+    const float* x[2] = {xL, xR};
+    float* sub[2] = {subL, subR};
+    Vec16 coeffs[quadTaps];
+    loadQuadCoefficients (left.interpolationTaps.data(), coeffs);
+    alignas (64) float lines[2][4 * (quadTaps - 1 + quadRun)];
+    for (int start = 0; start < count; start += quadRun)
+    {
+        const int n = std::min (quadRun, count - start);
+        for (int c = 0; c < 2; ++c)
+        {
+            // The older values, then the run's, each four times over.
+            ResamplerBank& b = *banks[c];
+            const float* older = b.inputRing.view().from (0, b.writeIndex) + 1;
+            for (int k = 0; k < quadTaps - 1; ++k)
+                storeVec4 (lines[c] + 4 * k, splatVec4 (older[k]));
+            for (int k = 0; k < n; ++k)
+                storeVec4 (lines[c] + 4 * (quadTaps - 1 + k), splatVec4 (x[c][start + k]));
+        }
+        for (int s = 0; s < n; s += 4)
+        {
+            const float* line[2] = {lines[0] + 4 * s, lines[1] + 4 * s};
+            Vec16 out[2];
+            quadWindows (line, coeffs, out);
+            for (int c = 0; c < 2; ++c)
+                *reinterpret_cast<Vec16Unaligned*> (sub[c] + 4 * (start + s)) = out[c];
+        }
+        for (int c = 0; c < 2; ++c)
+        {
+            // The ring keeps the last quadTaps values.
+            ResamplerBank& b = *banks[c];
+            const MirroredLine<1>::View ring = b.inputRing.view();
+            const int first = std::max (0, n - quadTaps);
+            int w = ring.advance (b.writeIndex, first);
+            for (int k = first; k < n; ++k)
+            {
+                ring.write (0, w, x[c][start + k]);
+                w = ring.next (w);
+            }
+            b.writeIndex = w;
+        }
+    }
+    for (auto* b : banks)
+        b->inputPairsStale = true;
+}
+
+__attribute__ ((target ("avx512f,avx512vl"))) void
+ResamplerBank::decimateQuads (ResamplerBank& left, ResamplerBank& right, const float* subL, const float* subR,
+                              int count, float* yL, float* yR) noexcept
+{
+    ResamplerBank* banks[2] = {&left, &right};
+    const float* in[2] = {subL, subR};
+    float* y[2] = {yL, yR};
+    Vec16 coeffs[quadTaps];
+    loadQuadCoefficients (left.decimationTaps.data(), coeffs);
+    const float inverse = left.inverseFactor;
+    alignas (64) float lines[2][4 * (quadTaps - 1 + quadRun)];
+    for (int start = 0; start < count; start += quadRun)
+    {
+        const int n = std::min (quadRun, count - start);
+        // The older rows, then as many of the run's as the windows reach that still read
+        // older ones; the later windows read the run's rows where they are.
+        const int copied = std::min (n, quadTaps - 1 + 3);
+        for (int c = 0; c < 2; ++c)
+        {
+            const ResamplerBank& b = *banks[c];
+            const float* older = b.shapedRings.data() + 4 * (b.decimationIndex + 1);
+            for (int k = 0; k < quadTaps - 1; ++k)
+                storeVec4 (lines[c] + 4 * k, loadVec4 (older + 4 * k));
+            for (int k = 0; k < copied; ++k)
+                storeVec4 (lines[c] + 4 * (quadTaps - 1 + k), loadVec4 (in[c] + 4 * (start + k)));
+        }
+        for (int s = 0; s < n; s += 4)
+        {
+            const bool inRun = s >= quadTaps - 1;
+            const float* line[2] = {inRun ? in[0] + 4 * (start + s - (quadTaps - 1)) : lines[0] + 4 * s,
+                                    inRun ? in[1] + 4 * (start + s - (quadTaps - 1)) : lines[1] + 4 * s};
+            Vec16 sums[2];
+            quadWindows (line, coeffs, sums);
+            for (int c = 0; c < 2; ++c)
+            {
+                // Each window's four phases, (p0 + p1) + (p2 + p3), as the single-sample form
+                // adds them.
+                const Vec16 t = sums[c];
+                const Vec16 pairs =
+                    t + __builtin_shufflevector (t, t, 1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14);
+                const Vec16 totals = pairs + __builtin_shufflevector (pairs, pairs, 2, 3, 0, 1, 6, 7, 4, 5,
+                                                                      10, 11, 8, 9, 14, 15, 12, 13);
+                const Vec4 four{totals[0], totals[4], totals[8], totals[12]};
+                storeVec4 (y[c] + start + s, four * inverse);
+            }
+        }
+        for (int c = 0; c < 2; ++c)
+        {
+            // The ring keeps the last quadTaps rows.
+            ResamplerBank& b = *banks[c];
+            float* rows = b.shapedRings.data();
+            const int first = std::max (0, n - quadTaps);
+            int d = (b.decimationIndex + first) % quadTaps;
+            for (int k = first; k < n; ++k)
+            {
+                const Vec4 row = loadVec4 (in[c] + 4 * (start + k));
+                storeVec4 (rows + 4 * d, row);
+                storeVec4 (rows + 4 * (d + quadTaps), row);
+                d = nextRingPosition (d, quadTaps);
+            }
+            b.decimationIndex = d;
+        }
+    }
+    for (auto* b : banks)
+        b->rowPairsStale = true;
+}
 
 __attribute__ ((target ("avx512f,avx512vl"))) void
 ResamplerBank::interpolateStereo (ResamplerBank& left, ResamplerBank& right, const float* xL, const float* xR,
@@ -584,8 +783,16 @@ ResamplerBank::interpolateStereo (ResamplerBank& left, ResamplerBank& right, con
     }
     const int length = left.taps; // the input rings' length
     int i = 0;
-    if (F == 4)
+    if (F == 4 && length == quadTaps && count >= 4)
     {
+        i = count & ~3;
+        interpolateQuads (left, right, xL, xR, i, subL, subR);
+    }
+    if (F == 4 && i + 1 < count)
+    {
+        for (auto* b : banks)
+            if (b->inputPairsStale)
+                b->rebuildInputPairs();
         Vec8 coeffs[16];
         for (int j = 0; j < 16; ++j)
             coeffs[j] = load8 (left.pairTaps.data() + 16 * j);
@@ -705,8 +912,16 @@ ResamplerBank::decimateStereo (ResamplerBank& left, ResamplerBank& right, const 
     const int taps = left.taps;
     const float inverse = left.inverseFactor;
     int i = 0;
-    if (F == 4)
+    if (F == 4 && taps == quadTaps && count >= 4)
     {
+        i = count & ~3;
+        decimateQuads (left, right, subL, subR, i, yL, yR);
+    }
+    if (F == 4 && i + 1 < count)
+    {
+        for (auto* b : banks)
+            if (b->rowPairsStale)
+                b->rebuildRowPairs();
         Vec8 coeffs[16];
         for (int j = 0; j < 16; ++j)
             coeffs[j] = load8 (left.pairTaps.data() + 8 + 16 * j);

@@ -276,6 +276,12 @@ public:
     }
 
 private:
+    // The stereo forms at 4x, four samples at a time (count a multiple of four).
+    static void interpolateQuads (ResamplerBank& left, ResamplerBank& right, const float* xL, const float* xR,
+                                  int count, float* subL, float* subR) noexcept;
+    static void decimateQuads (ResamplerBank& left, ResamplerBank& right, const float* subL,
+                               const float* subR, int count, float* yL, float* yR) noexcept;
+
     // At 4x each history also keeps pair entries: entry p holds value (or row) p, four
     // floats, then value p + 1, so one 256-bit load gives one tap of two consecutive
     // windows. Storing value p completes entry p - 1. (The runs write each entry with one
@@ -284,6 +290,8 @@ private:
     {
         if (inputPairs.empty())
             return;
+        if (inputPairsStale)
+            rebuildInputPairs();
         const int before = index == 0 ? taps - 1 : index - 1;
         const float v = inputRing.read (0, index, 1);
         float* e = inputPairs.data() + 8 * before;
@@ -297,6 +305,8 @@ private:
     {
         if (rowPairs.empty())
             return;
+        if (rowPairsStale)
+            rebuildRowPairs();
         const int before = index == 0 ? taps - 1 : index - 1;
         const Vec4 v = loadVec4 (shapedRings.data() + 4 * before), x = loadVec4 (row);
         float* e = rowPairs.data() + 8 * before;
@@ -318,6 +328,11 @@ private:
     std::vector<float> pairTaps;             // 4x only: each tap's 4 phases twice over
     std::vector<float> shapedRings;          // rows of `factor` sub-samples
     int writeIndex = 0, decimationIndex = 0;
+    // The four-sample stereo steps at 4x leave the pair entries behind; whatever reads them
+    // next makes them again from the rings first.
+    bool inputPairsStale = false, rowPairsStale = false;
+    void rebuildInputPairs() noexcept;
+    void rebuildRowPairs() noexcept;
     bool wideAvailable = false, wide = false; // 256-bit registers
     bool stereoAvailable = false, stereo = false;
 };

@@ -25,20 +25,43 @@ void StateVariableFilter::prepare()
 
 namespace
 {
-// The design from the pre-warped cutoff on: one filter's values (D = double) or those of
-// several samples in the lanes of a vector of doubles, with the same operations in the same
+typedef double Doubles8 __attribute__ ((vector_size (64)));
+typedef float Floats8 __attribute__ ((vector_size (32)));
+typedef float Floats8Unaligned __attribute__ ((vector_size (32), aligned (4)));
+typedef float Floats16 __attribute__ ((vector_size (64)));
+typedef float Floats16Unaligned __attribute__ ((vector_size (64), aligned (4)));
+typedef int Ints8 __attribute__ ((vector_size (32)));
+typedef int Ints16 __attribute__ ((vector_size (64)));
+constexpr double quarterPi = 0.78539816339744830962, halfPiHigh = 1.5707963267948966,
+                 halfPiLow = 6.123233995736766e-17;
+
+// tan of a reduced argument in float: u is x itself where above is false, else the complement
+// pi / 2 - x (worked out in double, where it is exact), whose tangent's inverse is tan x. The
+// quotient of the continued fraction cut after the term in 9, whose error (about 1e-8 at
+// pi / 4) is below float rounding.
+template <typename F, typename M>
+__attribute__ ((always_inline)) inline void reducedTangent (const F& u, const M& above, F& result) noexcept
+{
+    const F z = u * u;
+    const F p = u * ((z - 105.0f) * z + 945.0f);
+    const F q = (15.0f * z - 420.0f) * z + 945.0f;
+    result = (above ? q : p) / (above ? p : q);
+}
+
+// The design from the pre-warped cutoff on, in the precision S: one filter's values (D = S)
+// or those of several samples in the lanes of a vector, with the same operations in the same
 // order, so that each lane comes out as the one-value form does. The twenty values land in
 // v in the order of StateVariableFilter::Design. Vectors stay in arrays, never passed by
 // value: a call that is not inlined between code built for different instruction sets
 // would pass them differently on each side.
-template <typename D>
-__attribute__ ((always_inline)) inline void designFromWarped (const D& omegaA, const D& q, double T, int mode,
+template <typename S, typename D>
+__attribute__ ((always_inline)) inline void designFromWarped (const D& omegaA, const D& q, S T, int mode,
                                                               D (&v)[20]) noexcept
 {
-    const D gd = T * omegaA * 0.5;
-    const D kdd = 1.0 / (q + 0.1);
-    const D nd = 1.0 / (1.0 + kdd * gd + gd * gd);
-    const D c1 = 2.0 * gd * nd, c2 = 2.0 * gd * (kdd + gd) * nd, c3 = 2.0 * gd * gd * nd;
+    const D gd = T * omegaA * S (0.5);
+    const D kdd = S (1.0) / (q + S (0.1));
+    const D nd = S (1.0) / (S (1.0) + kdd * gd + gd * gd);
+    const D c1 = S (2.0) * gd * nd, c2 = S (2.0) * gd * (kdd + gd) * nd, c3 = S (2.0) * gd * gd * nd;
 
     // The output as weights of the input and the states: hp = n (x - (kd + g) s1 - s2),
     // bp = s1 + g hp, lp = s2 + g bp, band-reject x - kd bp.
@@ -52,22 +75,22 @@ __attribute__ ((always_inline)) inline void designFromWarped (const D& omegaA, c
         o0 = nd, o1 = -nd * (kdd + gd), o2 = -nd;
         break;
     case StateVariableFilter::bandReject:
-        o0 = 1.0 - kdd * gd * nd, o1 = -kdd * nd, o2 = kdd * gd * nd;
+        o0 = S (1.0) - kdd * gd * nd, o1 = -kdd * nd, o2 = kdd * gd * nd;
         break;
     default:
-        o0 = gd * gd * nd, o1 = gd * nd, o2 = 1.0 - gd * gd * nd;
+        o0 = gd * gd * nd, o1 = gd * nd, o2 = S (1.0) - gd * gd * nd;
         break;
     }
     // One 2x step is S' = A S + B x with A = [1 - c2, -c1; c1, 1 - c3] and B = (c1, c3); two
     // are A^2 S + A B x0 + B x1, the second output o . (A S + B x0) + o0 x1.
-    const D a11 = 1.0 - c2, a12 = -c1, a21 = c1, a22 = 1.0 - c3;
+    const D a11 = S (1.0) - c2, a12 = -c1, a21 = c1, a22 = S (1.0) - c3;
     v[0] = gd, v[1] = kdd, v[2] = nd, v[3] = c1, v[4] = c2, v[5] = c3;
     v[6] = o0, v[7] = o1, v[8] = o2;
     v[9] = o1 * c1 + o2 * c3, v[10] = o1 * a11 + o2 * a21, v[11] = o1 * a12 + o2 * a22;
     v[12] = a11 * c1 + a12 * c3, v[13] = a21 * c1 + a22 * c3, v[14] = c1, v[15] = c3;
     // A^2 - I written so that small coefficients keep their digits.
-    v[16] = c2 * c2 - 2.0 * c2 - c1 * c1, v[17] = a12 * (a11 + a22), v[18] = a21 * (a11 + a22);
-    v[19] = c3 * c3 - 2.0 * c3 - c1 * c1;
+    v[16] = c2 * c2 - S (2.0) * c2 - c1 * c1, v[17] = a12 * (a11 + a22), v[18] = a21 * (a11 + a22);
+    v[19] = c3 * c3 - S (2.0) * c3 - c1 * c1;
 }
 
 // The twenty values, each rounded to float, into a design: value k at v[k * stride].
@@ -98,42 +121,94 @@ __attribute__ ((always_inline)) inline void storeDesign (StateVariableFilter::De
 }
 } // namespace
 
+float StateVariableFilter::floatArgument (float cutoffHz) const noexcept
+{
+    // As designSixteen works it out, lane by lane.
+    const float top = (float)(context.sampleRate - 1.0);
+    return (cutoffHz < 1e-05f ? 6.283185e-05f : 6.2831855f * (cutoffHz < top ? cutoffHz : top)) * period *
+           0.5f;
+}
+
+float StateVariableFilter::prewarpTangent (double x) noexcept
+{
+    const bool above = x > quarterPi;
+    const float u = (float)(above ? (halfPiHigh - x) + halfPiLow : x);
+    float t;
+    reducedTangent (u, above, t);
+    return t;
+}
+
 void StateVariableFilter::design (float cutoffHz, float q, Design& d) const noexcept
 {
-    const double f = std::fmin ((double)cutoffHz, context.sampleRate - 1.0);
-    const double omega = cutoffHz < 1e-05f ? 6.283185e-05 : 2.0 * 3.14159265358979323846 * f;
-    const double T = period;
-    const double omegaA = std::tan (omega * T * 0.5) * (double)warp;
-    double v[20];
-    designFromWarped (omegaA, (double)q, T, mode, v);
-    float rounded[20];
-    for (int k = 0; k < 20; ++k)
-        rounded[k] = (float)v[k];
-    storeDesign (d, rounded, 1);
+    float t;
+    const float argument = floatArgument (cutoffHz);
+    if (argument <= floatArgumentLimit)
+        reducedTangent (argument, false, t);
+    else
+    {
+        const double f = std::fmin ((double)cutoffHz, context.sampleRate - 1.0);
+        const double omega = cutoffHz < 1e-05f ? 6.283185e-05 : 2.0 * 3.14159265358979323846 * f;
+        t = prewarpTangent (omega * (double)period * 0.5);
+    }
+    float v[20];
+    designFromWarped (t * warp, q, period, mode, v);
+    storeDesign (d, v, 1);
 }
 
 __attribute__ ((always_inline)) inline void
-StateVariableFilter::designFour (const float* cutoffHz, const float* q, Design* d) const noexcept
+StateVariableFilter::designSixteen (const float* cutoffHz, const float* q,
+                                    float (&out)[designValues][16]) const noexcept
 {
-    typedef double Doubles __attribute__ ((vector_size (32)));
-    const Doubles c = __builtin_convertvector(loadVec4 (cutoffHz), Doubles);
-    const Doubles top = Doubles{} + (context.sampleRate - 1.0);
-    // fmin: a NaN cutoff gives the top, as it does here
-    const Doubles f = c < top ? c : top;
-    const Doubles omega =
-        c < (Doubles{} + (double)1e-05f) ? Doubles{} + 6.283185e-05 : 2.0 * 3.14159265358979323846 * f;
-    const double T = period;
-    const Doubles arg = omega * T * 0.5;
-    const Doubles omegaA =
-        Doubles{std::tan (arg[0]), std::tan (arg[1]), std::tan (arg[2]), std::tan (arg[3])} * (double)warp;
-    const Doubles qd = __builtin_convertvector(loadVec4 (q), Doubles);
-    Doubles v[20];
-    designFromWarped (omegaA, qd, T, mode, v);
-    float rounded[20][4];
-    for (int k = 0; k < 20; ++k)
-        storeVec4 (rounded[k], __builtin_convertvector(v[k], Vec4));
-    for (int j = 0; j < 4; ++j)
-        storeDesign (d[j], &rounded[0][j], 4);
+    // The tangent's arguments in float where that is close enough (they stay below pi / 4,
+    // where the tangent does not magnify their rounding), else reduced in double, eight at
+    // a time; then everything in float.
+    const Floats16 c16 = *reinterpret_cast<const Floats16Unaligned*> (cutoffHz);
+    const Floats16 top16 = Floats16{} + (float)(context.sampleRate - 1.0);
+    const Floats16 argument16 =
+        (c16 < 1e-05f ? Floats16{} + 6.283185e-05f : 6.2831855f * (c16 < top16 ? c16 : top16)) * period *
+        0.5f;
+    const Ints16 fast = argument16 <= floatArgumentLimit;
+    const Ints8 fast8 = __builtin_shufflevector (fast, fast, 0, 1, 2, 3, 4, 5, 6, 7) &
+                        __builtin_shufflevector (fast, fast, 8, 9, 10, 11, 12, 13, 14, 15);
+    const Mask4 fast4 = __builtin_shufflevector (fast8, fast8, 0, 1, 2, 3) &
+                        __builtin_shufflevector (fast8, fast8, 4, 5, 6, 7);
+    Floats16 t;
+    if ((fast4[0] & fast4[1] & fast4[2] & fast4[3]) != 0)
+        reducedTangent (argument16, Ints16{}, t);
+    else
+        designTangentsInDouble (cutoffHz, argument16, fast, t);
+    const Floats16 qf = *reinterpret_cast<const Floats16Unaligned*> (q);
+    // Straight into the output, which is aligned for it.
+    designFromWarped (t * warp, qf, period, mode, *reinterpret_cast<Floats16 (*)[designValues]> (&out[0][0]));
+}
+
+// designSixteen's tangents where some argument needs reducing in double; the lanes where
+// fast holds keep their float argument.
+__attribute__ ((always_inline)) inline void
+StateVariableFilter::designTangentsInDouble (const float* cutoffHz, const Floats16& argument16,
+                                             const Ints16& fast, Floats16& t) const noexcept
+{
+    Floats8 u8[2];
+    Ints8 above8[2];
+    for (int h = 0; h < 2; ++h)
+    {
+        const Doubles8 c =
+            __builtin_convertvector(*reinterpret_cast<const Floats8Unaligned*> (cutoffHz + 8 * h), Doubles8);
+        const Doubles8 top = Doubles8{} + (context.sampleRate - 1.0);
+        // fmin: a NaN cutoff gives the top, as it does there
+        const Doubles8 f = c < top ? c : top;
+        const Doubles8 omega =
+            c < (Doubles8{} + (double)1e-05f) ? Doubles8{} + 6.283185e-05 : 2.0 * 3.14159265358979323846 * f;
+        const Doubles8 arg = omega * (double)period * 0.5;
+        const auto above = arg > (Doubles8{} + quarterPi);
+        u8[h] = __builtin_convertvector(above ? (halfPiHigh - arg) + halfPiLow : arg, Floats8);
+        above8[h] = __builtin_convertvector(above, Ints8);
+    }
+    const Floats16 u =
+        __builtin_shufflevector (u8[0], u8[1], 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    const Ints16 above =
+        __builtin_shufflevector (above8[0], above8[1], 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    reducedTangent (fast ? argument16 : u, fast ? Ints16{} : above, t);
 }
 
 // The two filters' states, two lanes each: a's left and right in lanes 0 and 1, b's in 2
@@ -335,40 +410,71 @@ __attribute__ ((always_inline)) inline int OversampledFilter::glideRun (const Pa
     return k;
 }
 
-// One filter's designs for the samples from..end of a glide, into out[0..end - from) (out
-// has room for glideBatch + 3). The filter is left with the last one, as stepping through
-// the run one sample at a time would leave it.
-__attribute__ ((always_inline)) inline void
-OversampledFilter::designRun (StateVariableFilter& f, const float* cutoff, const float* q, int from, int end,
-                              StateVariableFilter::Design* out) noexcept
+// One filter's designs for the samples from..end of a glide (at most glideBatch), eight at
+// a time: each sample is designed from its own values (a pure function of them, so one
+// whose values did not move keeps the design it had). The filter is left with the last
+// one, as stepping through the run one sample at a time would leave it.
+__attribute__ ((always_inline)) inline void OversampledFilter::designRun (StateVariableFilter& f,
+                                                                          const float* cutoff, const float* q,
+                                                                          int from, int end,
+                                                                          GlideDesigns& v) noexcept
 {
     const int count = end - from;
-    int unmoved = 0;
-    while (unmoved < count && cutoff[from + unmoved] == f.lastCutoff && q[from + unmoved] == f.lastQ)
-        ++unmoved;
-    const StateVariableFilter::Design held{f.g, f.kd, f.n, f.twoGN, f.twoGDampN, f.twoGGN, f.weights};
-    if (unmoved == count)
+    const float* c = cutoff + from;
+    const float* r = q + from;
+    // The last values again where the run is shorter than a batch.
+    float paddedC[glideBatch], paddedR[glideBatch];
+    if (count < glideBatch)
     {
-        for (int k = 0; k < count; ++k)
-            out[k] = held;
+        for (int k = 0; k < glideBatch; ++k)
+        {
+            paddedC[k] = c[std::min (k, count - 1)];
+            paddedR[k] = r[std::min (k, count - 1)];
+        }
+        c = paddedC;
+        r = paddedR;
+    }
+    // Whether any value differs from the last design's, by its bits: a design made again
+    // for values that only compare equal is the same design.
+    const Floats16 lastCutoff = Floats16{} + f.lastCutoff, lastQ = Floats16{} + f.lastQ;
+    const Ints16 moved16 = ((Ints16) * reinterpret_cast<const Floats16Unaligned*> (c) ^ (Ints16)lastCutoff) |
+                           ((Ints16) * reinterpret_cast<const Floats16Unaligned*> (r) ^ (Ints16)lastQ);
+    // Any lane, halving the register at each step.
+    const Ints8 moved8 = __builtin_shufflevector (moved16, moved16, 0, 1, 2, 3, 4, 5, 6, 7) |
+                         __builtin_shufflevector (moved16, moved16, 8, 9, 10, 11, 12, 13, 14, 15);
+    const Mask4 moved4 = __builtin_shufflevector (moved8, moved8, 0, 1, 2, 3) |
+                         __builtin_shufflevector (moved8, moved8, 4, 5, 6, 7);
+    if ((moved4[0] | moved4[1] | moved4[2] | moved4[3]) == 0)
+    {
+        const auto& w = f.weights;
+        const float held[StateVariableFilter::designValues] = {
+            f.g,  f.kd, f.n,  f.twoGN, f.twoGDampN, f.twoGGN, w.o0,  w.o1,  w.o2,  w.r0,
+            w.r1, w.r2, w.p1, w.p2,    w.b1,        w.b2,     w.e11, w.e12, w.e21, w.e22};
+        for (int k = 0; k < StateVariableFilter::designValues; ++k)
+            std::fill (v.v[k], v.v[k] + glideBatch, held[k]);
         return;
     }
-    // Every sample from the first move on designed from its own values, four at a time (the
-    // last values again where the run is not a multiple of four): what a sample whose
-    // values did not move keeps is the same design. The samples before the first move keep
-    // what the filter had.
-    float c[glideBatch + 3], r[glideBatch + 3];
-    for (int k = 0; k < count + 3; ++k)
-    {
-        c[k] = cutoff[from + std::min (k, count - 1)];
-        r[k] = q[from + std::min (k, count - 1)];
-    }
-    for (int k = unmoved; k < count; k += 4)
-        f.designFour (c + k, r + k, out + k);
-    for (int k = 0; k < unmoved; ++k)
-        out[k] = held;
-    f.apply (out[count - 1], c[count - 1], r[count - 1]);
+    f.designSixteen (c, r, v.v);
+    StateVariableFilter::Design last;
+    storeDesign (last, &v.v[0][count - 1], glideBatch);
+    f.apply (last, c[count - 1], r[count - 1]);
 }
+
+namespace
+{
+// Eight samples' values x and y side by side as each sample's register (x, x, y, y) of the
+// loops, into out[0..7].
+__attribute__ ((always_inline)) inline void interleaveEight (const float* x, const float* y,
+                                                             Vec4* out) noexcept
+{
+    const Floats8 a = *reinterpret_cast<const Floats8Unaligned*> (x);
+    const Floats8 b = *reinterpret_cast<const Floats8Unaligned*> (y);
+    *reinterpret_cast<Floats16Unaligned*> (out) =
+        __builtin_shufflevector (a, b, 0, 0, 8, 8, 1, 1, 9, 9, 2, 2, 10, 10, 3, 3, 11, 11);
+    *reinterpret_cast<Floats16Unaligned*> (out + 4) =
+        __builtin_shufflevector (a, b, 4, 4, 12, 12, 5, 5, 13, 13, 6, 6, 14, 14, 7, 7, 15, 15);
+}
+} // namespace
 
 // The block's samples: the half-band interpolator's two branches, the filter's two-sample
 // step over both 2x samples, the decimator's two branches. The coefficients are worked out
@@ -388,25 +494,25 @@ OversampledFilter::pairLoop (StateVariableFilter& fa, StateVariableFilter& fb, P
     // Both up-sampling branches take the same input, so they share its previous value.
     Vec4 ux = v.u0x;
     Vec4 staged[stageSize];
-    const auto interpolate = [&] (int k, Vec4& up0, Vec4& up1)
+    const auto interpolate = [&] (int k, Vec4& u0, Vec4& u1)
     {
         const float left = io.inL[k], right = io.inR[k];
         const Vec4 x{left, right, left, right};
-        up0 = halfBandCoefficient0 * (x - v.u0y) + ux;
-        v.u0y = up0;
-        up1 = halfBandCoefficient1 * (x - v.u1y) + ux;
+        u0 = halfBandCoefficient0 * (x - v.u0y) + ux;
+        v.u0y = u0;
+        u1 = halfBandCoefficient1 * (x - v.u1y) + ux;
         ux = x;
-        v.u1y = up1;
+        v.u1y = u1;
     };
     const auto decimate = [&] (int k, Vec4 first, Vec4 second)
     {
-        const Vec4 down0 = halfBandCoefficient0 * (second - v.d0y) + v.d0x;
+        const Vec4 d0 = halfBandCoefficient0 * (second - v.d0y) + v.d0x;
         v.d0x = second;
-        v.d0y = down0;
-        const Vec4 down1 = halfBandCoefficient1 * (first - v.d1y) + v.d1x;
+        v.d0y = d0;
+        const Vec4 d1 = halfBandCoefficient1 * (first - v.d1y) + v.d1x;
         v.d1x = first;
-        v.d1y = down1;
-        staged[k % stageSize] = 0.5f * (down0 + down1);
+        v.d1y = d1;
+        staged[k % stageSize] = 0.5f * (d0 + d1);
         if (k % stageSize == stageSize - 1 || k == io.n - 1)
             unstage (staged, io, k - k % stageSize, k + 1);
     };
@@ -417,10 +523,10 @@ OversampledFilter::pairLoop (StateVariableFilter& fa, StateVariableFilter& fb, P
     {
         if (i > 0)
             decimate (i - 1, first, second);
-        const Vec4 up0 = nextUp0, up1 = nextUp1;
+        const Vec4 u0 = nextUp0, u1 = nextUp1;
         if (i < last)
             interpolate (i + 1, nextUp0, nextUp1);
-        pairSteps<Glide> (up0, up1, v, r, first, second);
+        pairSteps<Glide> (u0, u1, v, r, first, second);
     };
     for (int i = 0; i < io.n;)
     {
@@ -430,13 +536,20 @@ OversampledFilter::pairLoop (StateVariableFilter& fa, StateVariableFilter& fb, P
             const int glideEnd = glideRun (io, i);
             if (glideEnd > i + 1)
             {
-                // A glide: the run's designs first, independent of each other, then its samples.
-                StateVariableFilter::Design da[glideBatch + 3], db[glideBatch + 3];
+                // A glide: the run's designs first, independent of each other, each weight
+                // staged in the lanes of its filters; then its samples.
+                GlideDesigns da, db;
                 designRun (fa, io.cutoffA, io.qA, i, glideEnd, da);
                 designRun (fb, io.cutoffB, io.qB, i, glideEnd, db);
+                Vec4 w[14][glideBatch];
+                for (int k = 0; k < 14; ++k)
+                    for (int j = 0; j < glideEnd - i; j += 8)
+                        interleaveEight (da.v[6 + k] + j, db.v[6 + k] + j, w[k] + j);
                 for (int k = 0; i < glideEnd; ++i, ++k)
                 {
-                    r.loadWeights (da[k].weights, db[k].weights);
+                    r.w = TwoSampleWeights<Vec4>{w[0][k],  w[1][k],  w[2][k],  w[3][k], w[4][k],
+                                                 w[5][k],  w[6][k],  w[7][k],  w[8][k], w[9][k],
+                                                 w[10][k], w[11][k], w[12][k], w[13][k]};
                     sample (i);
                 }
                 continue;
@@ -558,12 +671,18 @@ __attribute__ ((always_inline)) inline void OversampledFilter::singleLoop (State
             const int glideEnd = glideRun (io, i);
             if (glideEnd > i + 1)
             {
-                // A glide, as in pairLoop.
-                StateVariableFilter::Design d[glideBatch + 3];
+                // A glide, as in pairLoop, with the weights staged as SingleWeights holds them.
+                GlideDesigns d;
                 designRun (f, io.cutoffA, io.qA, i, glideEnd, d);
+                Vec4 s[8][glideBatch];
+                static constexpr int pairs[8][2] = {{6, 9},   {6, 6},   {7, 10},  {8, 11},
+                                                    {12, 13}, {14, 15}, {16, 18}, {17, 19}};
+                for (int k = 0; k < 8; ++k)
+                    for (int j = 0; j < glideEnd - i; j += 8)
+                        interleaveEight (d.v[pairs[k][0]] + j, d.v[pairs[k][1]] + j, s[k] + j);
                 for (int k = 0; i < glideEnd; ++i, ++k)
                 {
-                    w.load (d[k].weights);
+                    w = SingleWeights{s[0][k], s[1][k], s[2][k], s[3][k], s[4][k], s[5][k], s[6][k], s[7][k]};
                     sample (i);
                 }
                 continue;

@@ -169,6 +169,14 @@ public:
         float g, kd, n, twoGN, twoGDampN, twoGGN;
         TwoSampleWeights<float> weights;
     };
+    /** How many values a Design holds, in its order. */
+    static constexpr int designValues = 20;
+
+    /** tan (x) for 0 <= x < pi / 2 in single precision, as the design pre-warps the cutoff:
+        within a few units in the last place of the exact value, and built from operations
+        that give each lane of a vector what one value gives.
+    */
+    static float prewarpTangent (double x) noexcept;
 
 private:
     friend class OversampledFilter;
@@ -177,8 +185,19 @@ private:
         ahead, independently of each other, and give what computeCoefficients would.
     */
     void design (float cutoffHz, float q, Design& d) const noexcept;
-    /** design() for four samples, from four cutoffs and Qs, into d[0..3]. */
-    void designFour (const float* cutoffHz, const float* q, Design* d) const noexcept;
+    /** design() for sixteen samples, from sixteen cutoffs and Qs: value k of sample j into
+        v[k][j].
+    */
+    void designSixteen (const float* cutoffHz, const float* q, float (&v)[designValues][16]) const noexcept;
+    // The tangent's argument, pi times the cutoff over the 2x rate, worked out in float; up
+    // to this it is close enough for the design, above it the argument is worked out in
+    // double.
+    static constexpr float floatArgumentLimit = 0.75f;
+    float floatArgument (float cutoffHz) const noexcept;
+    typedef float Floats16 __attribute__ ((vector_size (64)));
+    typedef int Ints16 __attribute__ ((vector_size (64)));
+    void designTangentsInDouble (const float* cutoffHz, const Floats16& argument16, const Ints16& fast,
+                                 Floats16& t) const noexcept;
     void apply (const Design& d, float cutoffHz, float q) noexcept
     {
         lastCutoff = cutoffHz;
@@ -242,6 +261,27 @@ public:
 
     void prepare() { svf.prepare(); }
     void setMode (int m) noexcept { svf.setMode (m); }
+    /** Where a state went non-finite (whatever reached the filter), the filter starts again
+        from rest; between blocks.
+    */
+    void recoverIfNonFinite() noexcept
+    {
+        // The sum is finite unless a state is not (or states near the float range's end
+        // overflow, which is as bad); times 0 it is then 0, else NaN.
+        const Vec4 sum =
+            ((svf.s1 + svf.s2) + (svf.lastRaw + svf.offset)) +
+            (((up0.x1 + up0.y1) + (up1.x1 + up1.y1)) + ((down0.x1 + down0.y1) + (down1.x1 + down1.y1)));
+        const Vec4 any = sum * 0.0f;
+        const Mask4 bad = any != any;
+        if ((bad[0] | bad[1] | bad[2] | bad[3]) != 0)
+            clearStates();
+    }
+    /** Every state of the filter and its 2x stages at rest. */
+    void clearStates() noexcept
+    {
+        svf.s1 = svf.s2 = svf.lastRaw = svf.offset = Vec4{};
+        up0 = up1 = down0 = down1 = BaseRateAllPass{};
+    }
 
     /** One sample of one channel, or of two, with this sample's cutoff and Q. */
     float processMono (float x, float cutoffHz, float q) noexcept
@@ -302,8 +342,14 @@ private:
     static int nextMove (const PairIo& io, int from) noexcept;
     static constexpr int glideBatch = 16;
     static int glideRun (const PairIo& io, int from) noexcept;
+    // The designs of a glide's samples, value by value: v[k][j] is value k of the run's
+    // sample j.
+    struct alignas (64) GlideDesigns
+    {
+        float v[StateVariableFilter::designValues][glideBatch];
+    };
     static void designRun (StateVariableFilter& f, const float* cutoff, const float* q, int from, int end,
-                           StateVariableFilter::Design* out) noexcept;
+                           GlideDesigns& v) noexcept;
     static constexpr int stageSize = 64;
     static void unstage (const Vec4* staged, const PairIo& io, int from, int to) noexcept;
     static void singleLoop (StateVariableFilter& f, PairLanes& v, PairIo io) noexcept;

@@ -1,7 +1,7 @@
 #include "editor/BasePluginEditor.h"
 
 #include "browser/ContentBrowser.h"
-#include "editor/skin/Skin.h"
+#include "skin/Skin.h"
 #include "lookandfeel/dialogs/AboutWindow.h"
 #include "parameters/ParameterManager.h"
 #include "plugin/BasePlugin.h"
@@ -175,7 +175,17 @@ void BasePluginEditor::timerCallback()
 
 void BasePluginEditor::visibilityChanged()
 {
+    startTimerWhileShown();
     refreshGui (isVisible());
+}
+
+void BasePluginEditor::startTimerWhileShown()
+{
+    // Many instances play a whole song with their editors closed: they cost nothing then.
+    if (!isVisible())
+        stopTimer();
+    else if (!isTimerRunning())
+        startTimer (refreshIntervalMs);
 }
 
 void BasePluginEditor::resized()

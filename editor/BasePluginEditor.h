@@ -11,13 +11,13 @@
 
 #include "content/Preset.h"
 #include "editor/EmbeddedFocus.h"
-#include "editor/FrontWindow.h"
 #include "editor/ParameterPopup.h"
 #include "editor/PresetBar.h"
-#include "editor/ScaledGUI.h"
+#include "editor/SkinLoader.h"
 #include "editor/WindowRoom.h"
-#include "editor/skin/SkinCatalogue.h"
-#include "editor/skin/SkinLoader.h"
+#include "lookandfeel/FrontWindow.h"
+#include "lookandfeel/ScaledGUI.h"
+#include "skin/SkinCatalogue.h"
 #include "lookandfeel/DefaultLookAndFeel.h"
 #include "lookandfeel/dialogs/AlertWindow.h"
 #include "lookandfeel/dialogs/ModalComponent.h"
@@ -25,7 +25,7 @@
 #include "parameters/Parameter.h"
 #include "parameters/ParameterManager.h"
 #include "widgets/base/GUIController.h"
-#include "widgets/base/ParameterController.h"
+#include "lookandfeel/controls/ParameterController.h"
 #include "widgets/displays/PresetNameDisplay.h"
 
 class AboutWindow;
@@ -100,6 +100,12 @@ public:
 
     /** Calls hostNotifier unless the host is Ableton Live. */
     void notifyHost();
+
+    /** The period of the refresh timer (meters and displays), which runs only while the
+        editor is visible. */
+    static constexpr int refreshIntervalMs = 25;
+    /** Starts the refresh timer when the editor is visible, stops it when it is not. */
+    void startTimerWhileShown();
 
     /** The host-side window divides the editor's size by the system scale. */
     static bool isSystemScaleApplied() noexcept { return true; }
@@ -256,9 +262,16 @@ public:
     ParameterTooltip* getValueTooltip() const noexcept { return valueTooltip.get(); }
     AboutWindow* getAboutWindow() const noexcept { return aboutWindow.get(); }
 
-    /** The preset browser (one for every content type); null for a plug-in without presets. */
+    /** The preset browser (one for every content type), made when it is first asked for, so
+        that a new instance never pays for the user's library; null for a plug-in without
+        presets. */
     virtual ContentBrowser* getContentBrowser (int contentIndex);
+    /** The browser once it has been made; null before. */
+    ContentBrowser* findContentBrowser (int contentIndex) const;
     void createGenericPresetBrowser();
+    /** The browser was just made (and given the state read before): a product places it and
+        sets its hooks here. */
+    virtual void browserCreated (ContentBrowser&) {}
     /** The sound captured when the browser opened; empty while it is closed. */
     const Preset& getPresetSnapshot() const noexcept { return presetSnapshot; }
 
@@ -348,6 +361,9 @@ protected:
     std::unique_ptr<Panel> rootPanel;
     Preset presetSnapshot;
     std::unique_ptr<ContentBrowser> presetBrowser;
+    /** The browser's state read while it was not made yet: handed to it when it is made, and
+        written back unchanged until then. */
+    juce::ValueTree unbuiltBrowserState;
 
 private:
     class SizeAlertTrigger : public juce::AsyncUpdater

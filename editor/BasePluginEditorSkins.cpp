@@ -9,8 +9,8 @@
 #include "browser/ContentBrowser.h"
 #include "editor/SettingsMenu.h"
 #include "editor/SkinWidgets.h"
-#include "editor/skin/PackageSkin.h"
 #include "lookandfeel/dialogs/AboutWindow.h"
+#include "skin/PackageSkin.h"
 #include "plugin/BasePlugin.h"
 #include "widgets/containers/Panel.h"
 
@@ -53,9 +53,6 @@ bool BasePluginEditor::selectDefaultSkin (const SkinKey& key)
 void BasePluginEditor::initSkin()
 {
     scanSkins();
-
-    if (plugin.hasPresets())
-        createGenericPresetBrowser();
 
     if (!skinCatalogue.contains (defaultSkin))
         showErrorAlert ("Skin error", "Plugin skins not found in directory:\n" +
@@ -310,9 +307,8 @@ void BasePluginEditor::reloadSkin (bool async)
         return;
     }
 
-    if (plugin.hasPresets())
-        if (auto* browser = getContentBrowser (0))
-            browser->close (true);
+    if (auto* browser = findContentBrowser (0))
+        browser->close (true);
 
     // Confirmations still open are closed unanswered, and their countdowns with them.
     sizeChangedAlert.reset();
@@ -429,7 +425,7 @@ juce::String BasePluginEditor::describeSkinProblem (Skin* skin)
         case Package::Problem::notFound:
             return "The skin file was not found.";
         case Package::Problem::unreadable:
-            return "The skin file cannot be read.";
+            return "The skin file cannot be read: " + packaged->getPackageError() + ".";
         case Package::Problem::damaged:
             return "The skin file is damaged.";
         case Package::Problem::notSigned:

@@ -37,9 +37,14 @@ std::unique_ptr<juce::XmlElement> BasePluginEditor::createStateXml (bool)
     auto* browsers = element->createNewChildElement ("Browsers");
 
     for (int index = 0; index < plugin.getNumContentTypes(); ++index)
-        if (auto* browser = getContentBrowser (index))
-            if (auto xml = browser->writeState().createXml())
+    {
+        const auto* browser = findContentBrowser (index);
+        const auto state = browser != nullptr ? browser->writeState() : unbuiltBrowserState;
+
+        if (state.isValid() && (browser != nullptr || index == 0))
+            if (auto xml = state.createXml())
                 browsers->addChildElement (xml.release());
+    }
 
     return element;
 }
@@ -71,9 +76,14 @@ void BasePluginEditor::loadStateXml (const juce::XmlElement& element)
         {
             const int index = plugin.getContentTypeIndex (child->getStringAttribute ("name"));
 
-            if (index >= 0)
-                if (auto* browser = getContentBrowser (index))
-                    browser->readState (juce::ValueTree::fromXml (*child));
+            if (index < 0 || !plugin.hasPresets())
+                continue;
+
+            // A browser not made yet takes the state when it is made.
+            if (auto* browser = findContentBrowser (index))
+                browser->readState (juce::ValueTree::fromXml (*child));
+            else if (index == 0)
+                unbuiltBrowserState = juce::ValueTree::fromXml (*child);
         }
     }
 

@@ -2,8 +2,8 @@
 
 #include "SkorvathBinaryData.h"
 #include "editor/BasePluginEditor.h"
-#include "editor/FrontWindow.h"
-#include "editor/ScaledGUI.h"
+#include "lookandfeel/FrontWindow.h"
+#include "lookandfeel/ScaledGUI.h"
 #include "parameters/ParameterManager.h"
 #include "plugin/BasePlugin.h"
 

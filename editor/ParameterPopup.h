@@ -7,7 +7,7 @@
 #include "lookandfeel/DefaultLookAndFeel.h"
 #include "lookandfeel/GlobalGuiTheme.h"
 #include "lookandfeel/TextWidgets.h"
-#include "widgets/base/ParameterController.h"
+#include "lookandfeel/controls/ParameterController.h"
 
 class BasePlugin;
 class BasePluginEditor;

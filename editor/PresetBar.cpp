@@ -6,7 +6,7 @@
 #include "browser/ContentBrowser.h"
 #include "editor/BasePluginEditor.h"
 #include "editor/SkinWidgets.h"
-#include "editor/skin/Skin.h"
+#include "skin/Skin.h"
 #include "lookandfeel/dialogs/AboutWindow.h"
 #include "parameters/FloatParameter.h"
 #include "parameters/ParameterManager.h"
@@ -42,7 +42,9 @@ void BasePluginEditor::presetActionRequested (PresetNameDisplay* display, int ac
     if (display != getPresetNameDisplay())
         return;
 
-    auto* browser = getContentBrowser (0);
+    // Init needs no browser; the other actions make it when it is not made yet.
+    auto* browser = action == PresetAction::init || action == PresetAction::reload ? findContentBrowser (0)
+                                                                                   : getContentBrowser (0);
     const bool browsable = plugin.hasPresets() && browser != nullptr;
 
     switch (action)
@@ -70,8 +72,9 @@ void BasePluginEditor::presetActionRequested (PresetNameDisplay* display, int ac
 
     case PresetAction::init:
         if (auto* factory = plugin.getFactoryContentSource (0))
-            if (factory->loadItem (plugin.getBypassPresetName()) && browser != nullptr)
-                browser->getResultsList().deselectAll();
+            if (factory->loadItem (plugin.getBypassPresetName()))
+                if (auto* made = findContentBrowser (0))
+                    made->getResultsList().deselectAll();
         break;
 
     case PresetAction::reload:
@@ -275,6 +278,14 @@ void BasePluginEditor::frontComponentClosed (juce::Component* closed, juce::Comp
 //==============================================================================
 ContentBrowser* BasePluginEditor::getContentBrowser (int)
 {
+    if (presetBrowser == nullptr && plugin.hasPresets())
+        createGenericPresetBrowser();
+
+    return presetBrowser.get();
+}
+
+ContentBrowser* BasePluginEditor::findContentBrowser (int) const
+{
     return presetBrowser.get();
 }
 
@@ -307,4 +318,12 @@ void BasePluginEditor::createGenericPresetBrowser()
         plugin.updateHostDisplay();
         plugin.editorStateChanged();
     };
+
+    if (unbuiltBrowserState.isValid())
+    {
+        const auto state = std::exchange (unbuiltBrowserState, {});
+        presetBrowser->readState (state);
+    }
+
+    browserCreated (*presetBrowser);
 }

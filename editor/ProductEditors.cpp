@@ -74,12 +74,13 @@ void VelquorEffectEditor::placeBrowser()
         ScaledGUI::setScaledBounds (*presetBrowser, browserArea, this);
 }
 
-void VelquorEffectEditor::editorInitialized()
+void VelquorEffectEditor::browserCreated (ContentBrowser& made)
 {
-    if (presetBrowser == nullptr)
-        return;
+    // Made after the skin: it goes where the skin left room for it.
+    if (!browserArea.isEmpty())
+        ScaledGUI::setScaledBounds (made, browserArea, this);
 
-    presetBrowser->onOpen = [this] (ContentBrowser&)
+    made.onOpen = [this] (ContentBrowser&)
     {
         placeBrowser();
         setSize (getWidth(), juce::jmax (skinHeight, browserArea.getBottom()));
@@ -90,7 +91,7 @@ void VelquorEffectEditor::editorInitialized()
         plugin.capturePreset (&presetSnapshot, 0);
     };
 
-    presetBrowser->onClose = [this] (ContentBrowser& browser, bool accepted)
+    made.onClose = [this] (ContentBrowser& browser, bool accepted)
     {
         if (!accepted)
         {
@@ -108,14 +109,17 @@ void VelquorEffectEditor::editorInitialized()
 
 void VelquorEffectEditor::presetActionRequested (PresetNameDisplay* display, int action)
 {
-    if (action == PresetAction::browse && display == getPresetNameDisplay() && presetBrowser != nullptr)
+    if (action == PresetAction::browse && display == getPresetNameDisplay())
     {
-        if (presetBrowser->isOpen())
-            presetBrowser->close (true);
-        else
-            presetBrowser->open (false, this);
+        if (auto* browser = getContentBrowser (0))
+        {
+            if (browser->isOpen())
+                browser->close (true);
+            else
+                browser->open (false, this);
 
-        return;
+            return;
+        }
     }
 
     BasePluginEditor::presetActionRequested (display, action);

@@ -14,7 +14,7 @@ class VelquorEffectEditor : public BasePluginEditor
 public:
     explicit VelquorEffectEditor (VelquorEffect& effect);
 
-    void editorInitialized() override;
+    void browserCreated (ContentBrowser& made) override;
     void presetActionRequested (PresetNameDisplay* display, int action) override;
     void refreshGui (bool visible) override;
     int getReferenceWidth() const override { return 1180; }

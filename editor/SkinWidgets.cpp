@@ -1,6 +1,6 @@
 #include "editor/SkinWidgets.h"
 
-#include "editor/skin/Skin.h"
+#include "skin/Skin.h"
 #include "widgets/base/ImageStripComponent.h"
 #include "widgets/displays/TextDisplay.h"
 #include "widgets/image/ImgAnim.h"

@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size)
     const auto written = fuzz::scratchFolder().getChildFile ("written.skccmap");
     FUZZ_CHECK (map.saveFile (written));
 
-    const auto back = SafeXml::parseFile (written);
+    const auto back = SafeXml::parseFile (written, OutsideFile::ccMap);
     FUZZ_CHECK (back && back.element->isEquivalentTo (map.toXml().get(), false));
     return 0;
 }

@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size)
     FUZZ_CHECK (SafeXml::parseBinary (chunk.getData(), chunk.getSize()));
 
     FUZZ_CHECK (plugin.saveCurrentStateAsDefault());
-    FUZZ_CHECK (SafeXml::parseFile (settings));
+    FUZZ_CHECK (SafeXml::parseFile (settings, OutsideFile::settings));
 
     fuzz::runMessages();
     return 0;

@@ -4,7 +4,8 @@
 // its entries, so that it may include itself once before the cycle stops it, and the
 // product's own fonts stand for the font entries.
 
-#include "editor/skin/PackageSkin.h"
+#include "editor/WidgetFactory.h"
+#include "skin/PackageSkin.h"
 #include "fuzz/FuzzSupport.h"
 #include "resources/SkorvathResources.h"
 
@@ -128,7 +129,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size)
     {
         DocumentSkin skin (bytes);
         FUZZ_CHECK (skin.isPackageValid());
-        root = skin.createRootComponent ({});
+        root = WidgetFactory::createRootComponent (skin, {});
 
         // The look-ups the editor makes while it applies a skin.
         skin.findComponent<juce::Component> ("Settings");

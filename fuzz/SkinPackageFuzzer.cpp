@@ -4,8 +4,9 @@
 // a font, and the root is painted once after the skin is gone, as the editor applies a skin.
 
 #include "content/Package.h"
-#include "editor/skin/PackageSkin.h"
-#include "editor/skin/SkinImageReader.h"
+#include "editor/WidgetFactory.h"
+#include "skin/PackageSkin.h"
+#include "skin/SkinImageReader.h"
 #include "fuzz/FuzzSupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size)
@@ -23,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size)
 
     {
         PackageSkin skin (file, fuzz::plugin().parameterManager.get(), key);
-        root = skin.createRootComponent ({});
+        root = WidgetFactory::createRootComponent (skin, {});
 
         const Package package (file, key);
         Package::Iterator it (package);

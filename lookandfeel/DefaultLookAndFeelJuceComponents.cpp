@@ -2,7 +2,7 @@
 
 #include "lookandfeel/DefaultLookAndFeel.h"
 
-#include "widgets/controls/TextButtonWithIcon.h"
+#include "lookandfeel/controls/TextButtonWithIcon.h"
 
 namespace
 {

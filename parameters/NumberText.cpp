@@ -28,6 +28,14 @@ bool isDigit (juce::juce_wchar c) noexcept
     return c >= '0' && c <= '9';
 }
 
+struct DecimalReading
+{
+    double value = 0.0;
+    bool beyondDouble = false;
+};
+
+DecimalReading readDecimalChecked (const juce::String& text);
+
 // Skips blanks the way the C library does (space, tab, line ends, vertical tab, form feed).
 juce::String::CharPointerType skipBlanks (juce::String::CharPointerType p)
 {
@@ -48,6 +56,18 @@ juce::String fixed (double value, int decimals)
 }
 
 double readDecimal (const juce::String& text)
+{
+    return readDecimalChecked (text).value;
+}
+
+bool isBeyondDouble (const juce::String& text)
+{
+    return readDecimalChecked (text).beyondDouble;
+}
+
+namespace
+{
+DecimalReading readDecimalChecked (const juce::String& text)
 {
     auto p = skipBlanks (text.getCharPointer());
 
@@ -85,7 +105,7 @@ double readDecimal (const juce::String& text)
         }
     }
     if (mantissaDigits == 0)
-        return 0.0;
+        return {};
 
     if (*p == 'e' || *p == 'E')
     {
@@ -105,16 +125,30 @@ double readDecimal (const juce::String& text)
     auto parsed = std::from_chars (number.data(), number.data() + number.size(), result);
     if (parsed.ec == std::errc::result_out_of_range)
     {
-        // Too large or too small for a double: saturate like strtod does.
+        // Too large or too small for a double: saturate like strtod does. Which one it is
+        // follows from the decimal order of the first significant digit and the exponent.
         const bool negative = number[0] == '-';
         const auto e = number.find ('e');
-        const bool tiny = e != std::string::npos && number[e + 1] == '-';
+        const auto mantissa = number.substr (
+            negative ? 1 : 0, e == std::string::npos ? std::string::npos : e - (negative ? 1 : 0));
+        const auto point = juce::jmin (mantissa.find ('.'), mantissa.size());
+        const auto first = mantissa.find_first_of ("123456789");
+        const long long order = first < point ? (long long)(point - first) - 1 : -(long long)(first - point);
+        long long exponent = 0;
+        if (e != std::string::npos)
+            for (size_t i = e + 1; i < number.size(); ++i)
+                if (isDigit ((juce::juce_wchar)number[i]) && exponent < 100000000)
+                    exponent = exponent * 10 + (number[i] - '0');
+        if (e != std::string::npos && number[e + 1] == '-')
+            exponent = -exponent;
+        const bool tiny = order + exponent < 0;
         if (tiny)
-            return negative ? -0.0 : 0.0;
-        return negative ? -std::numeric_limits<double>::max() : std::numeric_limits<double>::max();
+            return {negative ? -0.0 : 0.0, false};
+        return {negative ? -std::numeric_limits<double>::max() : std::numeric_limits<double>::max(), true};
     }
-    return parsed.ec == std::errc() ? result : 0.0;
+    return {parsed.ec == std::errc() ? result : 0.0, false};
 }
+} // namespace
 
 float readFloat (const juce::String& text)
 {

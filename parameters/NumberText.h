@@ -12,6 +12,9 @@ juce::String general (double value, int significantDigits = 6);
 juce::String fixed (double value, int decimals);
 /** The longest leading decimal number (blanks skipped, sign, fraction, exponent); 0 when none. */
 double readDecimal (const juce::String& text);
+/** True when the text's leading decimal number is too large for a double (readDecimal
+    then gives the largest double): a stored text that no value of ours ever gives. */
+bool isBeyondDouble (const juce::String& text);
 /** readDecimal limited to the float range: a number beyond it gives the largest float of
     its sign, never infinity. */
 float readFloat (const juce::String& text);

@@ -1,5 +1,13 @@
 #include "parameters/RealtimeAsyncUpdater.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include <semaphore.h>
+
 RealtimeAsyncUpdater::~RealtimeAsyncUpdater()
 {
     if (auto* current = poller.load())
@@ -30,12 +38,87 @@ bool RealtimeAsyncUpdater::isMessageThread() const noexcept
 }
 
 //==============================================================================
+namespace
+{
+// The one thread that turns wake-ups from other threads into posted polls. It sleeps on a
+// semaphore, so an idle process spends nothing on it.
+class PollWaker
+{
+public:
+    static PollWaker& get()
+    {
+        static PollWaker waker;
+        return waker;
+    }
+
+    void add (RealtimeUpdatePoller& poller)
+    {
+        const std::lock_guard<std::mutex> guard (mutex);
+        pollers.push_back (&poller);
+    }
+
+    // Waits for a scan that is under way, so the poller is never used after it goes.
+    void remove (RealtimeUpdatePoller& poller)
+    {
+        const std::lock_guard<std::mutex> guard (mutex);
+        pollers.erase (std::remove (pollers.begin(), pollers.end(), &poller), pollers.end());
+    }
+
+    // Any thread: neither locks nor allocates.
+    void wake() noexcept
+    {
+        if (!awake.exchange (true))
+            ::sem_post (&semaphore);
+    }
+
+private:
+    PollWaker()
+    {
+        ::sem_init (&semaphore, 0, 0);
+        thread = std::thread ([this] { run(); });
+    }
+
+    ~PollWaker()
+    {
+        stopping.store (true);
+        ::sem_post (&semaphore);
+        thread.join();
+        ::sem_destroy (&semaphore);
+    }
+
+    void run()
+    {
+        for (;;)
+        {
+            while (::sem_wait (&semaphore) != 0 && errno == EINTR)
+            {
+            }
+
+            if (stopping.load())
+                return;
+
+            // A wake-up after this point posts the semaphore again.
+            awake.store (false);
+
+            const std::lock_guard<std::mutex> guard (mutex);
+
+            for (auto* poller : pollers)
+                poller->postPollIfRequested();
+        }
+    }
+
+    std::mutex mutex; // the poller list; never taken by the audio thread
+    std::vector<RealtimeUpdatePoller*> pollers;
+    sem_t semaphore;
+    std::atomic<bool> awake{false}, stopping{false};
+    std::thread thread;
+};
+} // namespace
+
 RealtimeUpdatePoller::RealtimeUpdatePoller()
 {
     noteMessageThread();
-
-    if (juce::MessageManager::getInstanceWithoutCreating() != nullptr)
-        startTimer (intervalMs);
+    PollWaker::get().add (*this);
 }
 
 void RealtimeUpdatePoller::noteMessageThread()
@@ -45,7 +128,19 @@ void RealtimeUpdatePoller::noteMessageThread()
         messageThread.store (juce::Thread::getCurrentThreadId());
 }
 
-void RealtimeUpdatePoller::timerCallback()
+void RealtimeUpdatePoller::requestPoll() noexcept
+{
+    requested.store (1);
+    PollWaker::get().wake();
+}
+
+void RealtimeUpdatePoller::postPollIfRequested()
+{
+    if (requested.load() != 0)
+        triggerAsyncUpdate();
+}
+
+void RealtimeUpdatePoller::handleAsyncUpdate()
 {
     noteMessageThread();
     poll();
@@ -53,7 +148,8 @@ void RealtimeUpdatePoller::timerCallback()
 
 RealtimeUpdatePoller::~RealtimeUpdatePoller()
 {
-    stopTimer();
+    PollWaker::get().remove (*this);
+    cancelPendingUpdate();
 
     const juce::ScopedLock sl (lock);
 

@@ -40,16 +40,20 @@ private:
     JUCE_DECLARE_NON_COPYABLE (RealtimeAsyncUpdater)
 };
 
-/** Turns the deferred triggers of its updaters into real ones, from a message-thread
-    timer. Attach and detach updaters, and create and destroy the poller, on the message
-    thread (or while no other thread triggers); the audio thread only ever sets flags.
+/** Turns the deferred triggers of its updaters into real ones on the message thread. It polls
+    only when asked: a trigger off the message thread wakes one thread shared by every poller
+    of the process (a semaphore post, which neither locks nor allocates), and that thread posts
+    the poll to the message thread. Nothing runs while nothing is triggered. Attach and detach
+    updaters, and create and destroy the poller, on the message thread (or while no other
+    thread triggers); the audio thread only ever sets flags and wakes.
 */
-class RealtimeUpdatePoller : private juce::Timer
+class RealtimeUpdatePoller : private juce::AsyncUpdater
 {
 public:
+    /** How long a deferred trigger may take at most to be delivered on a running message
+        thread, for code that waits for one. */
     static constexpr int intervalMs = 20;
 
-    /** Starts polling when a message manager exists. */
     RealtimeUpdatePoller();
     /** Detaches every updater still attached. */
     ~RealtimeUpdatePoller() override;
@@ -58,7 +62,7 @@ public:
     void detach (RealtimeAsyncUpdater& updater);
 
     /** Any thread, lock-free: some updater has a deferred trigger. */
-    void requestPoll() noexcept { requested.store (1); }
+    void requestPoll() noexcept;
 
     /** Any thread, lock-free (JUCE's own test locks a mutex): whether the calling thread is
         the message thread as last seen here. */
@@ -70,8 +74,11 @@ public:
     /** Message thread: triggers every deferred updater now. */
     void poll();
 
+    /** The waking thread: posts a poll when one was requested. */
+    void postPollIfRequested();
+
 private:
-    void timerCallback() override;
+    void handleAsyncUpdate() override;
     void noteMessageThread();
 
     juce::CriticalSection lock; // the updater list; never taken by the audio thread

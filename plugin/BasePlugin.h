@@ -5,7 +5,6 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -19,6 +18,8 @@
 #include "dsp/SampleRateContext.h"
 #include "parameters/AsyncNotification.h"
 #include "parameters/Parameter.h"
+#include "plugin/HostAnnouncers.h"
+#include "plugin/HostSlotTable.h"
 #include "plugin/MidiCcMap.h"
 #include "plugin/SoftwareDesignation.h"
 
@@ -41,7 +42,7 @@ class PluginAudioProcessor;
 class BasePlugin : public Parameter::Listener, public SoftwareDesignation, public ContentPlugin
 {
 public:
-    static constexpr int maxHostSlots = 256;
+    static constexpr int maxHostSlots = HostSlotTable::maxSlots;
     /** The ids of the two copies of the "Processing Quality" parameter, one for
         real-time and one for offline rendering; the one in use is copied into it. */
     static constexpr int realtimeQualityId = 100009;
@@ -248,7 +249,7 @@ public:
     void fillHostSlots (const juce::Array<juce::Range<int>>& ranges);
     /** The parameter in the slot, or null. Lock-free. */
     Parameter* getHostSlotParameter (int slot) const;
-    int getNumUsedHostSlots() const { return usedHostSlots; }
+    int getNumUsedHostSlots() const { return hostSlots.getNumUsed(); }
     /** The slot of the parameter with that id, or -1. */
     int getHostSlotOfParameter (int id) const;
     juce::String getHostParameterName (int slot) const;
@@ -438,7 +439,10 @@ public:
     const juce::XmlElement* findEditorStateElement (const juce::XmlElement& state) const;
 
     /** Writes the current state as the settings file that the next instance starts from;
-        false when it could not be written (the old file is then kept). */
+        false when it could not be written (the old file is then kept). The sound is this
+        instance's; of the rest (controller map, skin, scale, browser states) only what this
+        instance changed since it last read or wrote the file replaces what another instance
+        may have written there since. */
     bool saveCurrentStateAsDefault();
     /** Deletes the settings file and applies the embedded default state again. */
     void restoreFactoryDefaultState();
@@ -455,27 +459,19 @@ protected:
     BlockInfo blockInfo;
 
 private:
+    friend class LatencyAnnouncer;
+    friend class HostValueAnnouncer;
+
     void initialiseFolders();
     void openDeveloperLog();
-    bool slotIsUsed (int slot) const { return slot >= 0 && slot < usedHostSlots; }
+    bool slotIsUsed (int slot) const { return hostSlots.isUsed (slot); }
     juce::AudioProcessorParameter* getHostParameterAt (int slot) const;
-    // The slot holding the parameter, or -1; lock-free, for changes on the audio thread.
-    int findHostSlot (const Parameter* parameter) const noexcept;
 
     juce::File pluginFile;
     juce::File userDataFolder, sharedDataFolder, tempFolder;
     std::map<juce::String, juce::File> folderAliases;
 
-    // Host slot table: the slot lock and the id map's lock are innermost locks. Writers
-    // of the table take the slot lock; its entries are atomic, so the audio thread reads
-    // them without it.
-    juce::CriticalSection slotLock;
-    std::atomic<Parameter*> hostSlots[maxHostSlots]{};
-    mutable juce::CriticalSection idMapLock;
-    std::unordered_map<int, int> slotOfId;
-    std::atomic<float> storedHostValues[maxHostSlots]{};
-    std::atomic<int> hostWriting[maxHostSlots]{};
-    int usedHostSlots = 0;
+    HostSlotTable hostSlots;
 
     EnumParameter* processingQuality = nullptr;
     EnumParameter* realtimeQuality = nullptr;
@@ -484,53 +480,22 @@ private:
     std::unique_ptr<juce::FileLogger> developerLogger;
     ContentChangeNotificator contentChangeNotificator{*this};
 
-    // Tells the host the latency on the message thread when a change that moves it was
-    // made elsewhere: telling it from the audio thread would post a message there.
-    class LatencyAnnouncer : public RealtimeAsyncUpdater
-    {
-    public:
-        explicit LatencyAnnouncer (BasePlugin& owner)
-            : plugin (owner)
-        {
-        }
-        ~LatencyAnnouncer() override { cancelPendingUpdate(); }
-
-        void handleAsyncUpdate() override;
-
-    private:
-        BasePlugin& plugin;
-    };
-
     void announceLatency();
 
+    // LV2 hosts learn the plug-in's values only from what it sends in its blocks (JUCE answers
+    // no host's question for them): after the start and after a state is set, the next block
+    // has every host parameter's value told, from the message thread, so that hosts show the
+    // values the plug-in really has, also those that did not change. By then the format's own
+    // listeners are in place, which attach after the plug-in is made. The other formats' hosts
+    // read the values themselves (VST3 from its controller, which JUCE fills from the
+    // processor when it sets up and after each state).
+    void announceAllHostValues() noexcept;
+    void tellHostAllValues();
+    friend class AllValuesAnnouncer;
+    std::atomic<int> hostValuesToAnnounce{0};
+    AllValuesAnnouncer allValuesAnnouncer{*this};
+
     LatencyAnnouncer latencyAnnouncer{*this};
-
-    // Tells the host again, from the message thread, of values that the processing changed
-    // (a MIDI controller's, on the audio thread). The formats pass such a change on from the
-    // processing, VST3 as an output parameter change, which not every host takes into its
-    // own parameters (JUCE's VST3 hosting hands it to the edit controller only); from the
-    // message thread the change reaches the host as the editor's do, as an edit in a
-    // gesture. Each slot keeps the last value so announced, so a host echoing an older
-    // one back never has the last word.
-    class HostValueAnnouncer : public RealtimeAsyncUpdater
-    {
-    public:
-        explicit HostValueAnnouncer (BasePlugin& owner)
-            : plugin (owner)
-        {
-        }
-        ~HostValueAnnouncer() override { cancelPendingUpdate(); }
-
-        /** Any thread; takes no lock and allocates nothing. */
-        void announce (int slot, float value);
-        void handleAsyncUpdate() override;
-
-    private:
-        BasePlugin& plugin;
-        std::atomic<float> values[maxHostSlots]{};
-        std::atomic<int> pending[maxHostSlots]{};
-    };
-
     HostValueAnnouncer hostValueAnnouncer{*this};
     // The thread inside process, else null.
     std::atomic<juce::Thread::ThreadID> processingThread{nullptr};
@@ -580,6 +545,9 @@ private:
     // editor to apply on the message thread.
     std::unique_ptr<juce::XmlElement> pendingEditorState;
     AsyncNotification editorStateApplier;
+    // The settings file as this instance last read or wrote it (message thread): what it
+    // changed since is what its next write changes in the file.
+    std::unique_ptr<juce::XmlElement> settingsAsLastSeen;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BasePlugin)
 };

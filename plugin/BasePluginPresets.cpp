@@ -2,6 +2,7 @@
 
 #include "plugin/BasePlugin.h"
 
+#include "content/FileReplacement.h"
 #include "dsp/BasePluginCore.h"
 #include "parameters/ParameterManager.h"
 
@@ -57,6 +58,9 @@ void BasePlugin::createContentSources()
     if (settingsFolder != juce::File() && !settingsFolder.isDirectory())
         settingsFolder.createDirectory();
 
+    // The side files' and the filter file's writes that were cut off left these behind.
+    removeStaleTemporaryFiles (settingsFolder, {".tagging", ".favorites", ".filter", ".bak"});
+
     userSource.reset();
 
     if (userFolder != juce::File())
@@ -73,7 +77,10 @@ void BasePlugin::createContentSources()
 
     for (auto* source : getContentSources())
     {
-        source->refresh (false);
+        // The user's folder is read when something first needs its items (the browser, a
+        // preset asked for by name), so a new instance costs the same however large it is.
+        if (source->readOnly)
+            source->refresh (false);
 
         // Every change of the pins reaches the copy that the state is written from.
         auto ownCallback = source->pinned.onChange;

@@ -2,6 +2,7 @@
 // the user's settings file and the dump file. Also the MIDI CC map's hooks.
 
 #include "plugin/BasePlugin.h"
+#include "content/DocumentMerge.h"
 #include "content/FileReplacement.h"
 #include "content/SafeXml.h"
 #include "editor/BasePluginEditor.h"
@@ -24,7 +25,7 @@ bool writeStateFile (juce::XmlElement& state, const juce::File& file)
 // The state a settings or dump file holds; nothing when the file is missing or refused.
 std::unique_ptr<juce::XmlElement> readStateFile (const juce::File& file)
 {
-    return file.existsAsFile() ? SafeXml::parseFile (file).element : nullptr;
+    return file.existsAsFile() ? SafeXml::parseFile (file, OutsideFile::settings).element : nullptr;
 }
 
 // The browser keeps each source's pins at Editor / Browsers / ContentBrowser {name} /
@@ -62,6 +63,38 @@ bool holdsPins (const juce::XmlElement& sourceState)
 {
     auto* pins = sourceState.getChildByName ("UserAttributes");
     return pins != nullptr && pins->getChildByName ("item") != nullptr;
+}
+
+// How a write of the settings file meets what another instance wrote there: the sound is the
+// one asked to be stored; controller assignments, the editor's parts and each browser's state
+// are taken from here only when changed here.
+DocumentMerge::Rules settingsMergeRules()
+{
+    DocumentMerge::Rules rules;
+    rules.kindOf = [] (const juce::XmlElement& element, int depth)
+    {
+        const auto& tag = element.getTagName();
+
+        if (depth == 1)
+        {
+            if (tag == "ProcessingQuality" || tag == "ParametersState" || tag == "NotPresetableParams")
+                return DocumentMerge::Kind::ours;
+
+            if (tag == MidiCcMap::tagName || tag == MidiCcMap::olderTagName ||
+                tag.equalsIgnoreCase (editorStateTag))
+                return DocumentMerge::Kind::keyed;
+        }
+
+        return depth == 2 && tag == "Browsers" ? DocumentMerge::Kind::keyed : DocumentMerge::Kind::whole;
+    };
+    rules.keyOf = [] (const juce::XmlElement& element)
+    {
+        if (element.hasTagName ("assign"))
+            return element.getStringAttribute ("CC");
+
+        return element.hasTagName ("ContentBrowser") ? element.getStringAttribute ("name") : juce::String();
+    };
+    return rules;
 }
 } // namespace
 
@@ -461,6 +494,8 @@ void BasePlugin::setStateChunk (const void* data, int size)
             loadStateXml (element.get());
 
     ++chunksRead;
+    // The host takes the whole state as it now is, unchanged values included.
+    announceAllHostValues();
 }
 
 //==============================================================================
@@ -491,8 +526,13 @@ void BasePlugin::applyDefaultState()
 
 void BasePlugin::applySettingsFile()
 {
+    // What a save cut off (the program killed) left beside the two files is of no use.
+    removeStaleTemporaryFiles (getSettingsFile());
+    removeStaleTemporaryFiles (getDumpFile());
+
     if (auto element = readStateFile (getSettingsFile()))
     {
+        settingsAsLastSeen = std::make_unique<juce::XmlElement> (*element);
         loadStateXml (element.get());
         settingsLoaded();
     }
@@ -500,7 +540,16 @@ void BasePlugin::applySettingsFile()
 
 bool BasePlugin::saveCurrentStateAsDefault()
 {
-    return writeStateFile (*createStateXml (true), getSettingsFile());
+    const auto file = getSettingsFile();
+    const auto ours = createStateXml (true);
+    const auto theirs = readStateFile (file);
+    auto merged = DocumentMerge::merge (settingsAsLastSeen.get(), *ours, theirs.get(), settingsMergeRules());
+
+    if (!writeStateFile (*merged, file))
+        return false;
+
+    settingsAsLastSeen = std::move (merged);
+    return true;
 }
 
 void BasePlugin::restoreFactoryDefaultState()
@@ -509,6 +558,8 @@ void BasePlugin::restoreFactoryDefaultState()
 
     if (file != juce::File())
         file.deleteFile();
+
+    settingsAsLastSeen.reset();
 
     applyDefaultState();
 }

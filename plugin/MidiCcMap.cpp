@@ -216,7 +216,7 @@ std::unique_ptr<juce::XmlElement> MidiCcMap::toXml() const
 
 bool MidiCcMap::loadFile (const juce::File& file)
 {
-    auto element = SafeXml::parseFile (file).element;
+    auto element = SafeXml::parseFile (file, OutsideFile::ccMap).element;
 
     if (element == nullptr || !isMapXml (element.get()))
         return false;

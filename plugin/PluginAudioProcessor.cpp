@@ -5,6 +5,7 @@
 #include "editor/BasePluginEditor.h"
 #include "parameters/ParameterManager.h"
 #include "plugin/BasePlugin.h"
+#include "plugin/HostThreads.h"
 #include "plugin/Skorvath.h"
 
 juce::AudioProcessor::BusesProperties PluginAudioProcessor::makeBuses()
@@ -131,8 +132,9 @@ PluginAudioProcessor::~PluginAudioProcessor()
 {
     // Hosts may destroy an instance on a thread of their own while the message thread is
     // delivering one of the plug-in's pending notifications: keep the message thread out
-    // until everything those notifications touch is gone.
-    const juce::MessageManagerLock messageThreadHeld;
+    // until everything those notifications touch is gone, but not for ever, when the message
+    // thread waits for the host's.
+    const HostThreads::MessageThreadHold messageThreadHeld (HostThreads::holdLimitMilliseconds);
 
     if (plugin != nullptr)
     {

@@ -28,7 +28,7 @@ expect () {
 # The real tree, then the same tree with the content layer reaching into the browser.
 copy="$scratch/copy"
 mkdir -p "$copy"
-for folder in parameters dsp content resources plugin widgets lookandfeel browser editor; do
+for folder in parameters dsp content resources plugin skin lookandfeel widgets browser editor; do
     if [ -d "$root/$folder" ]; then
         cp -R "$root/$folder" "$copy/"
     fi
@@ -56,18 +56,36 @@ cases=(
     'dsp/A.h|#include "content/Preset.h"|fail'
     'content/A.h|#include "plugin/BasePlugin.h"|fail'
     'content/A.cpp|  #  include <browser/FilterDesign.h>|fail'
-    'plugin/A.cpp|#include "editor/skin/SkinLoader.h"|fail'
+    'plugin/A.cpp|#include "editor/SkinLoader.h"|fail'
+    'plugin/A.cpp|#include "skin/Skin.h"|fail'
     'plugin/A.h|#include "widgets/Knob.h"|fail'
     'parameters/A.h|#include "SkorvathBinaryData.h"|fail'
+    'dsp/A.h|#include "SkorvathBinaryData.h"|fail'
+    'content/A.h|#include "resources/SkorvathResources.h"|fail'
+    'content/A.h|#include "dsp/Shaper.h"|fail'
+    'resources/A.h|#include "content/Preset.h"|fail'
     'dsp/A.h|#include "cli/HostSession.h"|fail'
     'plugin/A.cpp|#include "tests/support/TempFolder.h"|fail'
-    'widgets/A.h|#include "editor/BasePluginEditor.h"|fail'
-    'widgets/A.cpp|#include "editor/skin/Skin.h"|pass'
-    'widgets/A.cpp|#include "editor/skinny/Skin.h"|fail'
+    'skin/A.cpp|#include "plugin/BasePlugin.h"|pass'
+    'skin/A.cpp|#include "content/SafeXml.h"|pass'
+    'skin/A.cpp|#include "lookandfeel/DefaultLookAndFeel.h"|fail'
+    'skin/A.cpp|#include "widgets/containers/Panel.h"|fail'
+    'skin/A.cpp|#include "editor/WidgetFactory.h"|fail'
+    'skin/A.cpp|#include "editor/BasePluginEditor.h"|fail'
+    'lookandfeel/A.h|#include "skin/SkinElements.h"|pass'
     'lookandfeel/A.cpp|#include "widgets/image/ImgKnob.h"|fail'
-    'lookandfeel/menus/A.h|#include "widgets/base/ParameterController.h"|pass'
+    'lookandfeel/menus/A.h|#include "lookandfeel/controls/ParameterController.h"|pass'
     'lookandfeel/menus/A.h|#include "widgets/base/GUIController.h"|fail'
     'lookandfeel/A.h|#include "browser/Browser.h"|fail'
+    'lookandfeel/A.h|#include "editor/ParameterPopup.h"|fail'
+    'widgets/A.cpp|#include "skin/Skin.h"|pass'
+    'widgets/A.cpp|#include "lookandfeel/FrontWindow.h"|pass'
+    'widgets/A.h|#include "editor/BasePluginEditor.h"|fail'
+    'widgets/A.h|#include "browser/ContentBrowser.h"|fail'
+    'browser/A.h|#include "widgets/base/GUIController.h"|pass'
+    'browser/A.cpp|#include "editor/FrontWindow.h"|fail'
+    'editor/A.cpp|#include "skin/PackageSkin.h"|pass'
+    'editor/A.cpp|#include "browser/ContentBrowser.h"|pass'
 )
 n=0
 for entry in "${cases[@]}"; do

@@ -1,28 +1,43 @@
 #!/usr/bin/env bash
 # Checks that includes between our source folders run one way: the model never reaches
 # into the GUI, and no layer reaches up into one built on it. Every include of one of our
-# folders' files must be listed for the including folder below; a folder may always
-# include its own files. Usage: check-includes.sh [SOURCE_ROOT] (default: this checkout).
+# folders' files must come from a layer below the including folder's (the table below);
+# a folder may always include its own files. Usage: check-includes.sh [SOURCE_ROOT]
+# (default: this checkout).
 set -euo pipefail
 root="${1:-$(cd "$(dirname "$0")/.." && pwd)}"
 
-# What each checked folder may include besides itself: folders, or single files.
-declare -A allowed=(
-    [parameters]=""
-    [dsp]="parameters"
-    [content]="parameters"
-    [resources]=""
-    # The plug-in object creates the editor it owns, and includes nothing else of the GUI.
-    [plugin]="parameters dsp content resources editor/BasePluginEditor.h"
-    # The GUI: the look-and-feel draws and places dialogs on the editor's front-window
-    # stack, and its combo box binds a parameter as the widgets do; widgets and the skin that builds them belong together; the browser sits on
-    # the look-and-feel and widgets; the editor holds them all. An entry ending in "/" is
-    # a sub-folder, any other entry with a "/" a single file.
-    [lookandfeel]="parameters content plugin resources editor/FrontWindow.h editor/ScaledGUI.h widgets/controls/TextButtonWithIcon.h widgets/base/ParameterController.h"
-    [widgets]="parameters dsp content plugin resources lookandfeel editor/skin/ editor/FrontWindow.h editor/ScaledGUI.h"
-    [browser]="parameters content plugin resources lookandfeel widgets editor/FrontWindow.h editor/ScaledGUI.h"
-    [editor]="parameters dsp content plugin resources widgets lookandfeel browser"
+# The layers, lowest first. A folder may include its own files and those of the layers below
+# its own, nothing of its own layer's other folders and nothing above: the model (parameters;
+# the DSP core, content and the embedded resources side by side; the plug-in object), then
+# the GUI (the skin model, the look-and-feel with the window stack and the GUI scale, the
+# widgets, the browser, the editor).
+layers=(
+    "parameters"
+    "dsp content resources"
+    "plugin"
+    "skin"
+    "lookandfeel"
+    "widgets"
+    "browser"
+    "editor"
 )
+# The one single file a folder may include above its layer: the plug-in object creates the
+# editor it owns, and includes nothing else of the GUI.
+declare -A exceptions=(
+    [plugin]="editor/BasePluginEditor.h"
+)
+
+# What each checked folder may include besides itself, from the table: folders, or single
+# files.
+declare -A allowed=()
+below=""
+for layer in "${layers[@]}"; do
+    for folder in $layer; do
+        allowed[$folder]="${below# }${exceptions[$folder]:+ ${exceptions[$folder]}}"
+    done
+    below="$below $layer"
+done
 # These may include anything of ours; nothing of the above may include them.
 unchecked="cli tools tests bench fuzz"
 # The header generated from the files under resources/ counts as part of it.
@@ -41,8 +56,7 @@ is_allowed () {
     local from="$1" included="$2" to="$3" entry
     [ "$from" = "$to" ] && return 0
     for entry in ${allowed[$from]}; do
-        if [ "$entry" = "$to" ] || [ "$entry" = "$included" ] ||
-            { [ "${entry%/}" != "$entry" ] && [ "${included#"$entry"}" != "$included" ]; }; then
+        if [ "$entry" = "$to" ] || [ "$entry" = "$included" ]; then
             return 0
         fi
     done

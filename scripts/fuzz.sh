@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets of fuzz/ with clang under AddressSanitizer and
-# UndefinedBehaviorSanitizer and runs each for SECONDS (default 60) from its committed
-# seeds in fuzz/corpus/<name>, as many at once as there are cores. Fails on any finding
-# (a crash, a sanitizer report, a broken invariant, a hang, a leak or an allocation beyond
-# the limit); the inputs it found, the logs and any finding's input stay in
-# <build>/fuzz-runs/<name>/. Usage: fuzz.sh [SECONDS] [NAME...]; for a longer run, for
-# instance an hour each: fuzz.sh 3600. SKORVATH_FUZZ_JOBS caps the build jobs and the runs at
-# once (default: the number of cores).
+# UndefinedBehaviorSanitizer (a compiler warning in our sources fails the build) and runs
+# each for SECONDS (default 60) from its committed seeds in fuzz/corpus/<name>, as many at
+# once as there are cores. Fails on any finding (a crash, a sanitizer report, a broken
+# invariant, a hang, a leak or an allocation beyond the limit); the inputs it found, the
+# logs and any finding's input stay in <build>/fuzz-runs/<name>/. Usage: fuzz.sh [SECONDS]
+# [NAME...]; for a longer run, for instance an hour each: fuzz.sh 3600. SKORVATH_FUZZ_JOBS
+# caps the build jobs and the runs at once (default: the number of cores).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 export CCACHE_BASEDIR="$PWD"
@@ -20,7 +20,8 @@ dir="${SKORVATH_FUZZ_BUILD_DIR:-build-fuzz}"
 cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DSKORVATH_SANITIZE=address,undefined -DSKORVATH_BUILD_FUZZERS=ON \
-    -DSKORVATH_BUILD_PLUGIN=OFF -DSKORVATH_BUILD_TESTS=OFF -DSKORVATH_BUILD_BENCHMARKS=OFF >/dev/null
+    -DSKORVATH_BUILD_PLUGIN=OFF -DSKORVATH_BUILD_TESTS=OFF -DSKORVATH_BUILD_BENCHMARKS=OFF \
+    -DSKORVATH_WARNINGS_AS_ERRORS=ON >/dev/null
 cmake --build "$dir" --parallel "$jobs" --target skorvath_fuzzers
 
 names=("$@")
@@ -37,7 +38,8 @@ run_one () {
     mkdir -p "$out/found"
     # The first folder takes what the run finds; the committed seeds are only read. Each
     # input gets ten seconds and 2 GB; the user's folders point into the run's own folder.
-    HOME="$out/home" XDG_CONFIG_HOME="$out/home/.config" \
+    # The targets that paint never reach a display (unset, JUCE would open ":0").
+    DISPLAY=:-1 HOME="$out/home" XDG_CONFIG_HOME="$out/home/.config" \
         ASAN_OPTIONS="detect_leaks=1:allocator_may_return_null=0" \
         UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
         "$dir/fuzz/skorvath_fuzz_$name" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \

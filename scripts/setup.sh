@@ -10,11 +10,12 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     fonts-dejavu-core
     xvfb xauth
-    # The window tests' real mouse and key input.
-    libxtst-dev
-    # The interaction tests' second host, which embeds the LV2 editor as the GTK hosts do, on
-    # a JACK server without a sound card, under a window manager that takes the focus on clicks.
-    jalv jackd2 openbox
+    # The window tests' real mouse and key input, and a window manager for host windows
+    # managed as on a desktop (the interaction tests' too, which take the focus on clicks).
+    libxtst-dev xdotool openbox
+    # A real LV2 host for the window and interaction tests (jalv.gtk3 on a JACK server with
+    # the dummy driver), LV2's own check of the bundle and lilv's plug-in listing.
+    jalv jackd2 sordi lilv-utils
     sox
     # The hosted benchmark's peer plug-in.
     calf-plugins

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, checks the sources' formatting and their folder table, builds
-# everything and runs every test: first every test program under AddressSanitizer and
-# UndefinedBehaviorSanitizer, the parameter tests under ThreadSanitizer, every fuzz target
-# for a minute, then the whole suite of the release build through CTest.
+# everything (a compiler warning in our sources fails the build) and runs every test: first
+# every test program under AddressSanitizer and UndefinedBehaviorSanitizer, the parameter
+# tests under ThreadSanitizer, every fuzz target for a minute, then the whole suite of the
+# release build through CTest.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 export CCACHE_BASEDIR="$PWD"
@@ -21,7 +22,8 @@ build_dir="${SKORVATH_BUILD_DIR:-build}"
 sanitized_run () {
     local dir="$1" sanitizer="$2" plugin="$3"; shift 3
     cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        -DSKORVATH_SANITIZE="$sanitizer" -DSKORVATH_BUILD_PLUGIN="$plugin" -DSKORVATH_BUILD_BENCHMARKS=OFF >/dev/null
+        -DSKORVATH_SANITIZE="$sanitizer" -DSKORVATH_BUILD_PLUGIN="$plugin" -DSKORVATH_BUILD_BENCHMARKS=OFF \
+        -DSKORVATH_WARNINGS_AS_ERRORS=ON >/dev/null
     local folder program
     for folder in "$@"; do
         program="$dir/tests/skorvath_${folder}_tests"
@@ -34,8 +36,9 @@ sanitized_run () {
             *) leaks=1 ;;
         esac
         # Programs that show real windows get a virtual display of their own.
-        # The others are headless by design and never see the desktop's display.
-        display=(env -u DISPLAY)
+        # The others are headless by design and never see a display: unset, JUCE would
+        # open ":0", which may be another program's virtual display; ":-1" names none.
+        display=(env DISPLAY=:-1)
         case "$folder" in
             windows) display=(./scripts/virtual-display.sh 2560x1600x24) ;;
             interaction) display=(./scripts/virtual-display.sh 1920x1200x24) ;;
@@ -64,5 +67,14 @@ TSAN_OPTIONS=halt_on_error=1 \
 # Every reader of outside input under libFuzzer, a minute each, in parallel.
 SKORVATH_FUZZ_BUILD_DIR="${build_dir}-fuzz" ./scripts/fuzz.sh 60
 
-./scripts/build.sh
+./scripts/build.sh -DSKORVATH_WARNINGS_AS_ERRORS=ON
+
+# The built LV2 bundle through LV2's own checker (lv2_validate): from a copy in a folder without the
+# blank of its name, which the check would split into two arguments.
+lv2_copy="$(mktemp -d)"
+trap 'rm -rf "$lv2_copy"' EXIT
+cp -r "$build_dir/SkorvathPlugin_artefacts/Release/LV2/Skorvath 2.lv2" "$lv2_copy/Skorvath2.lv2"
+lv2_validate "$lv2_copy"/Skorvath2.lv2/*.ttl | tee "$lv2_copy/validate.log"
+grep -q "Found 0 errors" "$lv2_copy/validate.log"
+
 ctest --test-dir "$build_dir" --output-on-failure --parallel "$jobs" --timeout 900

@@ -1,5 +1,6 @@
-// Runs JUCE's LV2 manifest program in a home folder of the build's own, then makes the
-// maker's e-mail address in the description a mailto address.
+// Runs JUCE's LV2 manifest program in a home folder of the build's own, then corrects what
+// it writes so that the bundle passes LV2's own checker (lv2_validate) and hosts list it
+// rightly.
 //
 // The program loads the plug-in at build time to write the bundle's descriptions, and the
 // plug-in then reads the user's settings file: whoever builds would ship their own default
@@ -7,7 +8,11 @@
 // are the embedded default state's on every machine.
 //
 // JUCE writes the address bare between angle brackets, which LV2 hosts read as a path
-// relative to the bundle; an LV2 mailbox is a mailto address.
+// relative to the bundle; an LV2 mailbox is a mailto address. It describes the plug-in as a
+// plain lv2:Plugin, gives parameters a port group (a property of ports only), names the
+// maker and release of something it does not declare a project, lists two names among the
+// interface's extension data and optional features that are neither, and adds a "preset"
+// for each program: this product has one, without a name, which selects nothing.
 
 #include <cerrno>
 #include <cstdio>
@@ -144,6 +149,124 @@ bool makeMailboxAMailtoAddress (const fs::path& description)
 }
 } // namespace
 
+std::string readText (const fs::path& file)
+{
+    std::ifstream in (file, std::ios::binary);
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    return in ? buffer.str() : std::string();
+}
+
+bool writeText (const fs::path& file, const std::string& text)
+{
+    std::ofstream out (file, std::ios::binary | std::ios::trunc);
+    out << text;
+    out.close();
+
+    if (!out)
+        std::fprintf (stderr, "Cannot write %s\n", file.c_str());
+
+    return static_cast<bool> (out);
+}
+
+// Replaces every occurrence; false when there was none, so a JUCE that writes otherwise is noticed.
+bool replaceAll (std::string& text, const std::string& from, const std::string& to)
+{
+    bool found = false;
+
+    for (auto at = text.find (from); at != std::string::npos; at = text.find (from, at + to.size()))
+    {
+        text.replace (at, from.size(), to);
+        found = true;
+    }
+
+    return found;
+}
+
+// Removes every line that holds the text.
+void removeLinesWith (std::string& text, const std::string& what)
+{
+    for (auto at = text.find (what); at != std::string::npos; at = text.find (what))
+    {
+        const auto lineStart = text.rfind ('\n', at);
+        const auto from = lineStart == std::string::npos ? 0 : lineStart + 1;
+        const auto lineEnd = text.find ('\n', at);
+        text.erase (from, (lineEnd == std::string::npos ? text.size() : lineEnd + 1) - from);
+    }
+}
+
+bool correctDescription (const fs::path& description)
+{
+    auto text = readText (description);
+
+    if (text.empty())
+    {
+        std::fprintf (stderr, "Cannot read %s\n", description.c_str());
+        return false;
+    }
+
+    removeLinesWith (text, "\tpg:group plug:paramgroup_");
+
+    if (!replaceAll (text, "\ta lv2:Plugin ;\n\tdoap:name",
+                     "\ta lv2:DistortionPlugin , doap:Project ;\n\tdoap:name"))
+    {
+        std::fprintf (stderr, "%s: no plug-in class to correct\n", description.c_str());
+        return false;
+    }
+
+    return writeText (description, text);
+}
+
+bool correctInterfaceDescription (const fs::path& description)
+{
+    auto text = readText (description);
+
+    if (text.empty())
+        return true; // a plug-in without an editor has none
+
+    // Extension data: the idle interface, the options interface and resizing.
+    replaceAll (text, "\t\topts:interface ,\n\t\tui:noUserResize ,\n\t\tui:resize ;",
+                "\t\topts:interface ,\n\t\tui:resize ;");
+    // Optional features: the options themselves (the interface is extension data).
+    replaceAll (text, "\t\topts:interface ,\n\t\topts:options ;", "\t\topts:options ;");
+    return writeText (description, text);
+}
+
+// Leaves out the presets without a name: the programs they select do nothing.
+bool correctManifest (const fs::path& manifest)
+{
+    auto text = readText (manifest);
+
+    if (text.empty())
+    {
+        std::fprintf (stderr, "Cannot read %s\n", manifest.c_str());
+        return false;
+    }
+
+    for (auto label = text.find ("\trdfs:label \"\" ;"); label != std::string::npos;
+         label = text.find ("\trdfs:label \"\" ;"))
+    {
+        // The preset's block runs from its subject line to the blank line after it.
+        const auto start = text.rfind ("\n<", label);
+        const auto end = text.find ("\n\n", label);
+
+        if (start == std::string::npos || text.find ("a pset:Preset", start) > label)
+            break;
+
+        text.erase (start + 1, (end == std::string::npos ? text.size() : end + 2) - (start + 1));
+    }
+
+    // The programs' property is only there for those presets.
+    if (text.find ("a pset:Preset") == std::string::npos)
+    {
+        removeLinesWith (text, "@prefix pset:");
+        removeLinesWith (text, "@prefix state:");
+        removeLinesWith (text, "@prefix xsd:");
+    }
+
+    return writeText (manifest, text);
+}
+
 int main (int argc, char** argv)
 {
     if (argc != 2)
@@ -158,5 +281,11 @@ int main (int argc, char** argv)
     if (const int result = runProgram (argv); result != 0)
         return result;
 
-    return makeMailboxAMailtoAddress (fs::path (argv[1]).parent_path() / "dsp.ttl") ? 0 : 1;
+    const auto bundle = fs::path (argv[1]).parent_path();
+
+    return makeMailboxAMailtoAddress (bundle / "dsp.ttl") && correctDescription (bundle / "dsp.ttl") &&
+                   correctInterfaceDescription (bundle / "ui.ttl") &&
+                   correctManifest (bundle / "manifest.ttl")
+               ? 0
+               : 1;
 }

@@ -15,6 +15,9 @@ const char* getFactoryPackageKey() noexcept
 
 namespace
 {
+// A descriptor larger than the reader takes would make a package whose descriptor is lost.
+constexpr FileKind descriptorKind{"package descriptor", Package::maxDescriptorSize};
+
 const char* const usage =
     "usage:\n"
     "  skorvath_package_tool genkey --out KEYFILE [--bits N]\n"
@@ -156,7 +159,7 @@ int packFiles (const Arguments& args)
     {
         auto descriptorFile = fileArgument (args.options["descriptor"]);
 
-        if (auto parsed = SafeXml::parseFile (descriptorFile); !parsed)
+        if (auto parsed = SafeXml::parseFile (descriptorFile, descriptorKind); !parsed)
             return fail (descriptorFile.getFullPathName() + " is not an XML document: " + parsed.error);
 
         if (auto read = readEntryFile (descriptorFile, Package::descriptorEntryName, entries); read.failed())

@@ -1,5 +1,6 @@
 #include "browser/filters/FilterComp.h"
 
+#include "content/StringSet.h"
 #include "content/TagList.h"
 #include "content/UniqueName.h"
 
@@ -79,7 +80,14 @@ void FilterComp::setTagStates (bool enabled, bool icons, const juce::StringArray
     lockedTags = locked;
     startingOnTags = on;
     startingMixedTags = mixed;
+    updateStateSets();
     configureAllBoxes();
+}
+
+void FilterComp::updateStateSets()
+{
+    stateSets = {makeStringSet (onTags), makeStringSet (mixedTags), makeStringSet (lockedTags),
+                 makeStringSet (startingOnTags), makeStringSet (startingMixedTags)};
 }
 
 void FilterComp::setShowOperators (bool shouldShowOperators)
@@ -120,6 +128,7 @@ void FilterComp::tagStateChanged (const juce::String& tag, int newState)
     }
 
     // The removal above may also have taken a tag of another letter case: its chip must show it.
+    updateStateSets();
     configureAllBoxes();
 
     if (onTagStatesChanged)
@@ -132,6 +141,7 @@ void FilterComp::selectTag (const juce::String& tag)
         return;
 
     onTags.add (tag);
+    stateSets.on.insert (tag);
 
     for (auto* box : boxes)
         if (box->findChip (tag) != nullptr)
@@ -424,11 +434,51 @@ void FilterComp::showNewGroupDialog()
 
 void FilterComp::showNewTagDialog()
 {
+    showNewTagDialog (menuGroupName);
+}
+
+void FilterComp::showNewTagDialog (const juce::String& groupName)
+{
     newTagDialog.reset();
-    newTagGroupName = menuGroupName;
+    newTagGroupName = groupName;
     const auto tags = design.getAllTags();
     newTagDialog = openDialog ("New Tag", "Enter name:", makeUniqueName (tags, "My Tag"), tags,
-                               "Tag already exists.", createTagNameFilter());
+                               "Tag already exists.", createNewTagsFilter());
+
+    // Several tags at once, separated by "|": refused only when none of them is new.
+    newTagDialog->setTextCheck (
+        [tags] (const juce::String& text) -> juce::String
+        {
+            const auto entered = newTagsIn (text, {});
+
+            if (entered.isEmpty())
+                return "Enter at least one name.";
+
+            return newTagsIn (text, tags).isEmpty() ? "Tag already exists." : juce::String();
+        });
+}
+
+std::unique_ptr<CharactersInputFilter> FilterComp::createNewTagsFilter()
+{
+    return std::make_unique<CharactersInputFilter> (
+        createTagNameFilter()->getForbiddenCharacters().removeCharacters ("|"));
+}
+
+juce::StringArray FilterComp::newTagsIn (const juce::String& text, const juce::StringArray& existing)
+{
+    // Tags compare exactly, but the dialogs refuse a name differing from another only in case.
+    StringSet taken;
+
+    for (const auto& tag : existing)
+        taken.insert (caselessKey (tag));
+
+    juce::StringArray fresh;
+
+    for (const auto& tag : parseTags (text))
+        if (isUsableTagName (tag) && taken.insert (caselessKey (tag)).second)
+            fresh.add (tag);
+
+    return fresh;
 }
 
 void FilterComp::showRenameGroupDialog()
@@ -475,10 +525,7 @@ void FilterComp::alertWindowClosed (Kelvra::AlertWindow* window, int buttonId)
 
         // Only tags the design does not hold yet: a tag in two groups would cost the later group
         // at the next reading of the filter file.
-        juce::StringArray fresh;
-        for (const auto& tag : subtractTags (parseTags (text), design.getAllTags()))
-            if (isUsableTagName (tag))
-                fresh.add (tag);
+        const auto fresh = newTagsIn (text, design.getAllTags());
 
         if (confirmed && !fresh.isEmpty() && !isFixedGroup (newTagGroupName) &&
             design.addTagsToGroup (fresh, newTagGroupName))
@@ -543,8 +590,7 @@ void FilterComp::configureBox (FilterGroupComp& box)
 {
     const auto& name = box.getGroup().name;
     box.setUserGroup (markDefaults && name.isNotEmpty() && defaultDesign.indexOfGroup (name) < 0);
-    box.setTagStates (tagsEnabled, showIcons, onTags, mixedTags, lockedTags, startingOnTags,
-                      startingMixedTags);
+    box.setTagStates (tagsEnabled, showIcons, stateSets);
     box.setOperatorVisible (showOperators);
 }
 

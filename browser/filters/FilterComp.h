@@ -5,10 +5,11 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "browser/BrowserIcons.h"
 #include "browser/filters/FilterGroupComp.h"
 #include "browser/filters/FilterTagButtons.h"
 #include "content/FilterDesign.h"
-#include "editor/ScaledGUI.h"
+#include "lookandfeel/ScaledGUI.h"
 #include "lookandfeel/CharactersInputFilter.h"
 #include "lookandfeel/GlobalGuiTheme.h"
 #include "lookandfeel/dialogs/InputTextWindow.h"
@@ -149,6 +150,8 @@ public:
     /** The dialogs of the menus, for the menu group (new tag, rename group) and the menu tag
         (rename tag). */
     void showNewTagDialog();
+    /** The "New Tag" dialog for the named group, as its menu's "Add tag" opens it. */
+    void showNewTagDialog (const juce::String& groupName);
     void showRenameGroupDialog();
     void showRenameTagDialog();
 
@@ -179,8 +182,19 @@ public:
 
     GlobalGuiTheme& getTheme() const noexcept { return *theme; }
 
+    /** The parsed icons the boxes copy. */
+    BrowserIcons::Cache& getIconCache() noexcept { return *iconCache; }
+
+    /** The look-and-feel of every box's chips and All/Any switches. */
+    TagButtonLAF& getTagButtonLookAndFeel() noexcept { return tagButtonLookAndFeel; }
+
     /** The pane's text filter for tag names: the group-name filter's characters and ":". */
     static std::unique_ptr<CharactersInputFilter> createTagNameFilter();
+    /** The filter of "New Tag", which takes several tags separated by "|". */
+    static std::unique_ptr<CharactersInputFilter> createNewTagsFilter();
+    /** The tags of a "New Tag" text (several separated by "|") that none of the existing tags
+        is, ignoring case, and that a stored list keeps; each once. */
+    static juce::StringArray newTagsIn (const juce::String& text, const juce::StringArray& existing);
 
     void paint (juce::Graphics&) override;
     void childBoundsChanged (juce::Component* child) override;
@@ -212,7 +226,12 @@ private:
                 const juce::StringArray& existingNames, const juce::String& duplicateText,
                 std::unique_ptr<CharactersInputFilter> filter);
 
+    void updateStateSets();
+
     juce::SharedResourcePointer<GlobalGuiTheme> theme;
+    juce::SharedResourcePointer<BrowserIcons::Cache> iconCache;
+    // Before the boxes, whose chips draw with it, so it goes after them.
+    TagButtonLAF tagButtonLookAndFeel;
     FilterDesign design;
     juce::OwnedArray<FilterGroupComp> boxes;
     bool markDefaults = false;
@@ -220,6 +239,7 @@ private:
     bool tagsEnabled = false;
     bool showIcons = false;
     juce::StringArray onTags, mixedTags, startingOnTags, startingMixedTags, lockedTags;
+    TagStateSets stateSets;
     bool showOperators = false;
     bool layingOut = false;
 

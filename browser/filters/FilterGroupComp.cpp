@@ -25,9 +25,10 @@ FilterGroupComp::FilterGroupComp (FilterComp& owner, TagGroup& tagGroup)
     {
         factoryIcon = pane.defaultDesign.indexOfGroup (group.name) >= 0;
 
-        if (auto drawing =
-                BrowserIcons::create (factoryIcon ? BrowserIcons::factoryGroup : BrowserIcons::userGroup))
-            icon.setImages (drawing.get());
+        // the button makes its own copy of the pane's parsed icon
+        if (auto* drawing =
+                pane.getIconCache().get (factoryIcon ? BrowserIcons::factoryGroup : BrowserIcons::userGroup))
+            icon.setImages (drawing);
 
         const auto none = juce::Colour (0x00000000);
         icon.setColour (juce::DrawableButton::backgroundColourId, none);
@@ -50,7 +51,7 @@ FilterGroupComp::FilterGroupComp (FilterComp& owner, TagGroup& tagGroup)
     nameLabel.onClick = [this] { pane.showGroupMenu (*this); };
     addAndMakeVisible (nameLabel);
 
-    operatorSwitch.setLookAndFeel (&tagButtonLookAndFeel);
+    operatorSwitch.setLookAndFeel (&getTagButtonLookAndFeel());
     addChildComponent (operatorSwitch);
 
     createTagChips();
@@ -70,7 +71,7 @@ void FilterGroupComp::createTagChips()
     for (const auto& tag : group.tags)
     {
         auto* chip = chips.add (new FilterTagComp (pane, tag));
-        chip->setLookAndFeel (&tagButtonLookAndFeel);
+        chip->setLookAndFeel (&getTagButtonLookAndFeel());
         addAndMakeVisible (chip);
     }
 
@@ -99,6 +100,11 @@ void FilterGroupComp::setUserGroup (bool isUser)
     layout();
 }
 
+TagButtonLAF& FilterGroupComp::getTagButtonLookAndFeel() noexcept
+{
+    return pane.getTagButtonLookAndFeel();
+}
+
 int FilterGroupComp::stateFor (const juce::String& tag, const juce::StringArray& onTags,
                                const juce::StringArray& mixedTags)
 {
@@ -108,18 +114,34 @@ int FilterGroupComp::stateFor (const juce::String& tag, const juce::StringArray&
     return onTags.contains (tag) ? FilterTagComp::on : FilterTagComp::off;
 }
 
+int FilterGroupComp::stateFor (const juce::String& tag, const StringSet& onTags, const StringSet& mixedTags)
+{
+    if (mixedTags.count (tag) > 0)
+        return FilterTagComp::mixed;
+
+    return onTags.count (tag) > 0 ? FilterTagComp::on : FilterTagComp::off;
+}
+
 void FilterGroupComp::setTagStates (bool tagsEnabled, bool showIcons, const juce::StringArray& onTags,
                                     const juce::StringArray& mixedTags, const juce::StringArray& lockedTags,
                                     const juce::StringArray& startingOnTags,
                                     const juce::StringArray& startingMixedTags)
+{
+    setTagStates (tagsEnabled, showIcons,
+                  TagStateSets{makeStringSet (onTags), makeStringSet (mixedTags), makeStringSet (lockedTags),
+                               makeStringSet (startingOnTags), makeStringSet (startingMixedTags)});
+}
+
+void FilterGroupComp::setTagStates (bool tagsEnabled, bool showIcons, const TagStateSets& states)
 {
     for (auto* chip : chips)
     {
         const auto tag = chip->getTag();
         chip->setShowIcons (showIcons);
         chip->setEnabled (tagsEnabled);
-        chip->setState (stateFor (tag, onTags, mixedTags), stateFor (tag, startingOnTags, startingMixedTags));
-        chip->setLocked (lockedTags.contains (tag));
+        chip->setState (stateFor (tag, states.on, states.mixed),
+                        stateFor (tag, states.startingOn, states.startingMixed));
+        chip->setLocked (states.locked.count (tag) > 0);
         chip->repaint();
     }
 

@@ -6,9 +6,16 @@
 #include "browser/filters/FilterTagButtons.h"
 #include "browser/panes/PaneBlockHeader.h"
 #include "content/FilterDesign.h"
+#include "content/StringSet.h"
 #include "lookandfeel/GlobalGuiTheme.h"
 
 class FilterComp;
+
+/** The pane's chip lists as sets, so that configuring a box costs time in its chips alone. */
+struct TagStateSets
+{
+    StringSet on, mixed, locked, startingOn, startingMixed;
+};
 
 /** One group of the filter pane, drawn as a framed box: an icon (a factory for a default group,
     a person for one of the user's), the group's name ("Unassigned" for the unnamed group), the
@@ -53,6 +60,7 @@ public:
     void setTagStates (bool tagsEnabled, bool showIcons, const juce::StringArray& onTags,
                        const juce::StringArray& mixedTags, const juce::StringArray& lockedTags,
                        const juce::StringArray& startingOnTags, const juce::StringArray& startingMixedTags);
+    void setTagStates (bool tagsEnabled, bool showIcons, const TagStateSets& states);
 
     /** The switch shows while the flag is set and the group has more than one tag. */
     void setOperatorVisible (bool shouldBeVisible);
@@ -68,7 +76,8 @@ public:
     juce::DrawableButton& getIconButton() noexcept { return icon; }
     ClickableLabel& getNameLabel() noexcept { return nameLabel; }
     FilterTagsOperatorComp& getOperator() noexcept { return operatorSwitch; }
-    TagButtonLAF& getTagButtonLookAndFeel() noexcept { return tagButtonLookAndFeel; }
+    /** The pane's look-and-feel of its chips and switches, which every box uses. */
+    TagButtonLAF& getTagButtonLookAndFeel() noexcept;
 
     /** Whether the icon is the factory's (the default design has a group of this name). */
     bool showsFactoryIcon() const noexcept { return factoryIcon; }
@@ -76,6 +85,7 @@ public:
     /** The chip state of a tag by the lists: mixed when listed there, else on, else off. */
     static int stateFor (const juce::String& tag, const juce::StringArray& onTags,
                          const juce::StringArray& mixedTags);
+    static int stateFor (const juce::String& tag, const StringSet& onTags, const StringSet& mixedTags);
 
     /** Where chips of the given widths go in a box of the width: left to right from x = 5 with
         5 pixels between them, in rows 21 pixels apart from y = 26; a chip that would end beyond
@@ -94,7 +104,6 @@ public:
 
 private:
     juce::SharedResourcePointer<GlobalGuiTheme> theme;
-    TagButtonLAF tagButtonLookAndFeel;
     FilterComp& pane;
     TagGroup& group;
     juce::Colour iconColour{0xff000000};

@@ -8,8 +8,6 @@
 FilterTagComp::FilterTagComp (FilterComp& pane, const juce::String& tag)
     : juce::TextButton (tag)
     , owner (pane)
-    , changedIcon (BrowserIcons::create (BrowserIcons::changed, juce::Colour (0xffffffff)))
-    , lockedIcon (BrowserIcons::create (BrowserIcons::locked, juce::Colour (0xffffffff)))
 {
     setButtonText (tag);
     setWantsKeyboardFocus (false);
@@ -18,16 +16,24 @@ FilterTagComp::FilterTagComp (FilterComp& pane, const juce::String& tag)
     setColour (DefaultLookAndFeel::buttonOutlineColourId, juce::Colour (0x00000000));
     setColour (DefaultLookAndFeel::buttonOutlineOnColourId, juce::Colour (0x00000000));
 
-    for (auto* icon : {changedIcon.get(), lockedIcon.get()})
-    {
-        if (icon == nullptr)
-            continue;
+    updateSize();
+}
 
-        icon->setInterceptsMouseClicks (false, false);
-        addChildComponent (icon);
+juce::Drawable* FilterTagComp::makeIcon (std::unique_ptr<juce::Drawable>& icon, int id)
+{
+    if (icon == nullptr)
+    {
+        icon = BrowserIcons::create ((BrowserIcons::Id)id, juce::Colour (0xffffffff));
+
+        if (icon != nullptr)
+        {
+            icon->setInterceptsMouseClicks (false, false);
+            addChildComponent (*icon);
+            icon->setTransformToFit (iconArea, juce::RectanglePlacement::centred);
+        }
     }
 
-    updateSize();
+    return icon.get();
 }
 
 FilterTagComp::~FilterTagComp() = default;
@@ -85,9 +91,14 @@ void FilterTagComp::setShowIcons (bool shouldShowIcons)
 void FilterTagComp::updateSize()
 {
     // The look-and-feel measures the text in the font of the button's present height.
-    setSize (juce::jmax (1, getWidth()), chipHeight);
+    if (textWidth < 0 || measuredText != getButtonText())
+    {
+        setSize (juce::jmax (1, getWidth()), chipHeight);
+        textWidth = getBestWidthForHeight (chipHeight);
+        measuredText = getButtonText();
+    }
 
-    auto width = getBestWidthForHeight (chipHeight);
+    auto width = textWidth;
     if (showIcons)
         width += (int)iconArea.getRight();
 
@@ -109,11 +120,11 @@ void FilterTagComp::updateIcons()
     const auto showLocked = showIcons && locked;
     const auto showChanged = showIcons && !locked && state != startingState;
 
-    if (lockedIcon != nullptr)
-        lockedIcon->setVisible (showLocked);
+    if (auto* icon = showLocked ? makeIcon (lockedIcon, BrowserIcons::locked) : lockedIcon.get())
+        icon->setVisible (showLocked);
 
-    if (changedIcon != nullptr)
-        changedIcon->setVisible (showChanged);
+    if (auto* icon = showChanged ? makeIcon (changedIcon, BrowserIcons::changed) : changedIcon.get())
+        icon->setVisible (showChanged);
 }
 
 void FilterTagComp::mouseUp (const juce::MouseEvent& e)
@@ -149,6 +160,14 @@ void FilterTagComp::enablementChanged()
 {
     juce::TextButton::enablementChanged();
     repaint();
+}
+
+void FilterTagComp::lookAndFeelChanged()
+{
+    juce::TextButton::lookAndFeelChanged();
+
+    // another font may fit the text to another width
+    textWidth = -1;
 }
 
 void FilterTagComp::resized()

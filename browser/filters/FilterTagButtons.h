@@ -73,11 +73,14 @@ public:
 
     void mouseUp (const juce::MouseEvent&) override;
     void enablementChanged() override;
+    void lookAndFeelChanged() override;
     void resized() override;
     void paintButton (juce::Graphics&, bool isMouseOverButton, bool isButtonDown) override;
 
 private:
     void updateIcons();
+    /** The icon, made when it is first shown: a pane of thousands of chips shows none. */
+    juce::Drawable* makeIcon (std::unique_ptr<juce::Drawable>& icon, int id);
 
     FilterComp& owner;
     int state = inactive;
@@ -89,6 +92,9 @@ private:
                                           (float)(chipHeight - 2 * iconInset),
                                           (float)(chipHeight - 2 * iconInset)};
     std::unique_ptr<juce::Drawable> changedIcon, lockedIcon;
+    // The text's fitting width, measured again only for another text or look-and-feel.
+    int textWidth = -1;
+    juce::String measuredText;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FilterTagComp)
 };

@@ -39,9 +39,9 @@ public:
     static constexpr const char* filterFileName = "User.filter";
     static constexpr const char* packageEntryName = ".filter";
 
-    /** Reads the filter file (the default design is still empty, so all of its groups count as
-        the user's). */
-    explicit FiltersEditor (const juce::File& filterFile);
+    /** Reads the filter file behind the default design (none: all of its groups count as the
+        user's). */
+    explicit FiltersEditor (const juce::File& filterFile, const FilterDesign& defaultDesign = {});
     ~FiltersEditor() override;
 
     /** After the filter file was read and merged (the browser then takes the pane's design). */
@@ -120,9 +120,32 @@ public:
         case). */
     static FilterDesign designForPane (const FilterDesign& user, const FilterDesign& working);
 
-    /** Reads a filter file; a missing or unreadable file gives an empty design. hasUnreadContent
-        (optional) tells whether the file holds text that gave no group. */
+    /** Reads a filter file; a missing or unreadable file gives an empty design, one cut short
+        the groups read whole. hasUnreadContent (optional) tells whether the file holds text that
+        was not read whole or gave no group. */
     static FilterDesign readFilterFile (const juce::File& file, bool* hasUnreadContent = nullptr);
+    /** The same for the bytes of a filter file. */
+    static FilterDesign readFilterBytes (const juce::MemoryBlock& bytes, bool* hasUnreadContent = nullptr);
+    /** The file's bytes as they are now; none for a missing file, or for one that is there but
+        cannot be read (not a regular file, or too large), which unreadable (optional) tells. */
+    static juce::MemoryBlock loadFilterBytes (const juce::File& file, bool* unreadable = nullptr);
+
+    /** What a write of the user's part leaves in the file that another instance may have
+        written since this one last read or wrote it: their groups and tags, with what this
+        instance changed since (ours against base) done to them. Groups are known by their names
+        ignoring case: one this instance added, removed, renamed (a new name for the same tags),
+        moved or gave tags is so in the result, everything else is as they left it; a tag placed
+        here leaves every other group, so no tag is in two groups. */
+    static FilterDesign mergeChanges (const FilterDesign& base, const FilterDesign& ours,
+                                      const FilterDesign& theirs);
+
+    /** Reads the filter file when another instance changed it since this one last read or wrote
+        it, and takes the others' groups and tags into the user design (keeping its unnamed group
+        of the tags no group holds). False when the file was as last seen. */
+    bool takeChangesFromFile();
+    /** Whether the file's size or time differs from when it was last read or written: cheap
+        enough to ask often. */
+    bool fileMayHaveChanged() const;
 
     /** The design of the package's ".filter" entry; empty without one. */
     static FilterDesign readPackageFilterDesign (const Package& package);
@@ -137,6 +160,9 @@ public:
 private:
     void saveFilterFile();
     void paneStatesChanged();
+    void noteFileSynced (const juce::MemoryBlock& bytes, const FilterDesign& userPart);
+    /** The user design with the file's user part in place of its own groups. */
+    FilterDesign userDesignWith (const FilterDesign& userPart) const;
 
     FilterComp pane;
     FilterDesign defaultDesign, savedDesign, userDesign, workingDesign;
@@ -144,6 +170,13 @@ private:
     int width = 0;
     bool active = true;
     bool keepCopyBeforeSaving = false;
+
+    // The file as this editor last read or wrote it: its bytes, their user part (the base of the
+    // next merge), and its size and time.
+    juce::MemoryBlock syncedBytes;
+    FilterDesign syncedDesign;
+    juce::int64 syncedSize = -1;
+    juce::Time syncedTime;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FiltersEditor)
 };

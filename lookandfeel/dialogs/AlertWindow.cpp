@@ -1,7 +1,7 @@
 #include "lookandfeel/dialogs/AlertWindow.h"
 
-#include "editor/FrontWindow.h"
-#include "editor/ScaledGUI.h"
+#include "lookandfeel/FrontWindow.h"
+#include "lookandfeel/ScaledGUI.h"
 
 namespace Kelvra
 {

@@ -74,12 +74,27 @@ juce::String InputTextWindow::getText() const
 
 bool InputTextWindow::isInputValid() const
 {
+    return getText().isNotEmpty() && whyRefused().isEmpty();
+}
+
+juce::String InputTextWindow::whyRefused() const
+{
     const auto text = getText();
 
     if (text.isEmpty())
-        return false;
+        return {};
 
-    return !existingNames.contains (text, !caseSensitive) || text == initialText;
+    if (existingNames.contains (text, !caseSensitive) && text != initialText)
+        return alreadyExistsText;
+
+    return textCheck ? textCheck (text) : juce::String();
+}
+
+void InputTextWindow::setTextCheck (std::function<juce::String (const juce::String&)> check)
+{
+    textCheck = std::move (check);
+    textEditorTextChanged (textEditor);
+    hintLine.setVisible (!isInputValid() && getText().isNotEmpty());
 }
 
 juce::TextButton* InputTextWindow::findOkButton() const
@@ -113,8 +128,7 @@ void InputTextWindow::textEditorTextChanged (juce::TextEditor& editor)
     }
     else
     {
-        hintLine.setText (getText().isNotEmpty() ? alreadyExistsText : juce::String(),
-                          juce::dontSendNotification);
+        hintLine.setText (whyRefused(), juce::dontSendNotification);
         hintLine.setVisible (true);
     }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "lookandfeel/CharactersInputFilter.h"
@@ -41,6 +42,10 @@ public:
     /** Whether getText() is an acceptable name. */
     bool isInputValid() const;
 
+    /** A further check of the trimmed text: a text it answers with a reason is refused like a
+        duplicate, and the reason shows in the hint line. */
+    void setTextCheck (std::function<juce::String (const juce::String& text)> check);
+
     /** The hint shown after the filter dropped a character. */
     const juce::String& getRefusedCharactersText() const noexcept { return refusedCharactersText; }
 
@@ -62,6 +67,8 @@ public:
 
 private:
     juce::TextButton* findOkButton() const;
+    /** Why the text is refused: empty for an acceptable one, and for an empty text. */
+    juce::String whyRefused() const;
 
     juce::StringArray existingNames;
     juce::String alreadyExistsText;
@@ -71,6 +78,7 @@ private:
     std::unique_ptr<CharactersInputFilter> inputFilter;
     bool characterRefused = false;
     juce::String refusedCharactersText;
+    std::function<juce::String (const juce::String&)> textCheck;
     // Declared after the filter, so the field that uses it goes first.
     TextEditorEx textEditor;
 

@@ -2,7 +2,7 @@
 
 #include "lookandfeel/EmbeddedFonts.h"
 #include "lookandfeel/menus/PopupMenuEx.h"
-#include "widgets/base/ParameterController.h"
+#include "lookandfeel/controls/ParameterController.h"
 
 /** The plug-in's own combo box: a light-grey box showing the display text of the selected item
     of its PopupMenuEx (or "---" when none is selected) with an arrow at the right, opening the

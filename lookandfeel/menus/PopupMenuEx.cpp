@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "editor/ScaledGUI.h"
+#include "lookandfeel/ScaledGUI.h"
 #include "lookandfeel/DefaultLookAndFeel.h"
 
 namespace

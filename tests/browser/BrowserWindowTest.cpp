@@ -145,6 +145,41 @@ TEST (BrowserWindowLayout, ResizersDragWithinTheLimits)
     EXPECT_EQ (f.browser->getItemInfo().getWidth(), 150);
 }
 
+TEST (BrowserWindowLayout, TagGroupsFitTheLeftColumnBesideItsScrollBar)
+{
+    BrowserFixture f (3, 3);
+    FilterDesign design;
+    for (int g = 0; g < 30; ++g)
+        design.groups.add (TagGroup ("Group " + juce::String (g), {"t" + juce::String (g)}, TagGroup::any));
+    f.browser->setFilterDesign (design);
+    runMessageLoop();
+
+    // Also after a look-and-feel change (a new skin or theme), which gives the scroll bar the
+    // look-and-feel's width: the column once kept the width of the old one.
+    for (const auto* when : {"as made", "after a look-and-feel change"})
+    {
+        SCOPED_TRACE (when);
+        auto& panel = f.browser->getContentPanel();
+        ASSERT_TRUE (panel.viewport.isVerticalScrollBarShown()) << "thirty groups are taller than the window";
+        EXPECT_EQ (panel.container.getWidth(), panel.viewport.getViewWidth());
+        EXPECT_FALSE (panel.viewport.getHorizontalScrollBar().isVisible());
+
+        auto& pane = f.browser->getFiltersEditor().getFilterComp();
+        EXPECT_LE (panel.container.getLocalArea (&pane, pane.getGroupBox (0)->getBounds()).getRight(),
+                   panel.viewport.getViewWidth());
+
+        saveSnapshot (panel.createComponentSnapshot (panel.getLocalBounds()),
+                      juce::String ("left-column-scrolled-") +
+                          (when[0] == 'a' && when[1] == 's' ? "made" : "restyled"));
+
+        f.browser->getItemInfo().setSize (200, 300);
+        EXPECT_LE (f.browser->getItemInfo().getContent().getWidth(),
+                   f.browser->getItemInfo().getViewport().getViewWidth());
+
+        f.editor.sendLookAndFeelChange();
+    }
+}
+
 TEST (BrowserWindowLayout, NoFocusItemHidesTheItemPane)
 {
     BrowserFixture f (3, 0, 1000, 500);

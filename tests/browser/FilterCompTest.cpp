@@ -522,6 +522,7 @@ TEST (FilterCompDialogs, TitlesTextsAndFilters)
         const char* message;
         const char* initial;
         bool colonAllowed;
+        bool barAllowed = false; // "New Tag" takes several tags separated by "|"
     };
     const Case cases[] = {
         {[&]
@@ -541,7 +542,7 @@ TEST (FilterCompDialogs, TitlesTextsAndFilters)
              f.pane.showNewTagDialog();
              return f.pane.getNewTagDialog();
          },
-         "New Tag", "Enter name:", "My Tag", false},
+         "New Tag", "Enter name:", "My Tag", false, true},
         {[&]
          {
              f.pane.tagMenuItemChosen ("Kick", FilterComp::renameTagId);
@@ -561,10 +562,11 @@ TEST (FilterCompDialogs, TitlesTextsAndFilters)
         EXPECT_EQ (dialog->getText(), c.initial);
 
         typeInto (f, *dialog, "Mood:Dark|x;y");
-        EXPECT_EQ (dialog->getText(), c.colonAllowed ? "Mood:Darkxy" : "MoodDarkxy");
+        EXPECT_EQ (dialog->getText(), juce::String (c.colonAllowed ? "Mood:Dark" : "MoodDark") +
+                                          (c.barAllowed ? "|" : "") + "xy");
 
         // A refused character is named in the hint line at once.
-        typeInto (f, *dialog, "|");
+        typeInto (f, *dialog, c.barAllowed ? ";" : "|");
         EXPECT_TRUE (dialog->getHintLine().isVisible()) << "no hint about the refused characters";
         typeInto (f, *dialog, ":");
         EXPECT_EQ (dialog->getHintLine().isVisible(), !c.colonAllowed);
@@ -633,6 +635,47 @@ TEST (FilterCompDialogs, ConfirmedEditsChangeTheDesignAndCallTheHooks)
     EXPECT_EQ (f.pane.calls, juce::StringArray ("group added", "added Tom", "group renamed Drums>Kit",
                                                 "tag renamed Tom>Floor Tom"));
     EXPECT_NE (f.pane.findChip ("Floor Tom"), nullptr) << "the boxes were not rebuilt";
+}
+
+TEST (FilterCompDialogs, NewTagTakesSeveralTagsSeparatedByBars)
+{
+    PaneFixture f;
+    f.pane.showGroupMenu (*f.pane.findGroupBox ("Spare"));
+    f.pane.groupMenuItemChosen (FilterComp::addTagId);
+    auto* dialog = f.pane.getNewTagDialog();
+    ASSERT_NE (dialog, nullptr);
+
+    struct Case
+    {
+        const char* typed;
+        bool accepted;
+        const char* hint;
+    };
+    const Case cases[] = {
+        {"Kick|TAPE", false, "Tag already exists."}, // every one of them is there, in some case
+        {"||", false, "Enter at least one name."},
+        {"Tom|Ride", true, nullptr},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.typed);
+        typeInto (f, *dialog, c.typed);
+        EXPECT_EQ (dialog->getText(), c.typed) << "the bars are typed";
+        EXPECT_EQ (okButtonOf (*dialog)->isEnabled(), c.accepted);
+        if (c.hint != nullptr)
+        {
+            EXPECT_EQ (dialog->getHintLine().getText(), c.hint);
+        }
+    }
+
+    // Known ones among new ones are left where they are; the new ones join the group, in order.
+    typeInto (f, *dialog, "Tom|kick|Ride||Tom");
+    dialog->exitWithResult (Kelvra::AlertWindow::okId);
+    EXPECT_EQ (textOf (f.pane.getDesign()),
+               "Genre:Rock|Pop;Mood:Dark;Era:Eighties;Mine:Kick|Snare;Spare:Tom|Ride;:Bright|Tape");
+    EXPECT_EQ (f.pane.calls, juce::StringArray ("added Tom|kick|Ride||Tom"));
+    EXPECT_NE (f.pane.findChip ("Ride"), nullptr);
 }
 
 TEST (FilterCompDialogs, NewTagAddsOnlyTagsNewToTheDesign)

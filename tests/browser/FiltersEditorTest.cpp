@@ -205,13 +205,15 @@ TEST (FiltersEditor, DamagedOrForeignFilesOpenAndAreKeptBeforeTheyAreReplaced)
         const char* name;
         std::string bytes;
         bool keptAside;
+        const char* userGroups; // what the editor shows behind the defaults
     };
     const Case cases[] = {
-        {"cut short", "<?xml version=\"1.0\"?>\n<Filter><group name=\"Mine\" tags=\"Kick\"/><group na", true},
-        {"another root", "<Presets><group name=\"Mine\" tags=\"Kick\"/></Presets>", true},
-        {"not XML", std::string ("\x01\x02 binary\0junk \xff\xfe", 17), true},
-        {"empty filter", "<Filter/>", true},
-        {"empty file", "", false},
+        {"cut short", "<?xml version=\"1.0\"?>\n<Filter><group name=\"Mine\" tags=\"Kick\"/><group na", true,
+         ";Mine:Kick"},
+        {"another root", "<Presets><group name=\"Mine\" tags=\"Kick\"/></Presets>", true, ""},
+        {"not XML", std::string ("\x01\x02 binary\0junk \xff\xfe", 17), true, ""},
+        {"empty filter", "<Filter/>", true, ""},
+        {"empty file", "", false, ""},
     };
 
     for (const auto& c : cases)
@@ -224,7 +226,7 @@ TEST (FiltersEditor, DamagedOrForeignFilesOpenAndAreKeptBeforeTheyAreReplaced)
 
         FiltersEditor editor (file);
         editor.setDefaultFilterDesign (designOf (defaults));
-        EXPECT_EQ (textOf (editor.getUserDesign()), defaults);
+        EXPECT_EQ (textOf (editor.getUserDesign()), juce::String (defaults) + c.userGroups);
 
         editor.setFilterDesign (designOf ("Genre:Rock|Pop;Mood:Dark;Mine:Tape"), true);
         EXPECT_EQ (textOf (FilterDesign::fromFile (file)), "Mine:Tape");

@@ -3,6 +3,7 @@
 
 #include "browser/BrowserFixture.h"
 #include "browser/ItemInfo.h"
+#include "support/MessageLoop.h"
 #include "browser/filters/FilterTagButtons.h"
 
 using namespace browsertest;
@@ -161,6 +162,47 @@ TEST (ItemInfoTags, NewTagSwitchesOnEachParsedTag)
     EXPECT_TRUE (on.contains ("Grit"));
     EXPECT_TRUE (on.contains ("Air"));
     EXPECT_FALSE (on.contains ("Grit|Air"));
+}
+
+TEST (ItemInfoTags, SeveralNewTagsTypedAtOnceGoOnTheShownItems)
+{
+    PaneFixture f;
+    // The design as the browser gives it to both panes, and so writes it.
+    runMessageLoop();
+    f.browser->setFilterDesign (designOf ("Genre:A|B|C;Mood:Dark|Light"));
+    runMessageLoop();
+    f.selectNamed ({"User 0", "User 1"});
+    f.click (f.pane().tagsHeader.editButton);
+
+    // "Add tag" of the group, and the names typed as a user types them.
+    auto& tags = f.pane().tagsEditor;
+    tags.showNewTagDialog ("Mood");
+    auto* dialog = tags.getNewTagDialog();
+    ASSERT_NE (dialog, nullptr);
+    runMessageLoop();
+    dialog->getTextEditor().grabKeyboardFocus();
+    dialog->getTextEditor().selectAll();
+    f.mouse.type ("Grit|Air");
+    runMessageLoop();
+    ASSERT_EQ (dialog->getText(), "Grit|Air");
+    dialog->exitWithResult (Kelvra::AlertWindow::okId);
+    runMessageLoop();
+
+    for (const auto* tag : {"Grit", "Air"})
+    {
+        SCOPED_TRACE (tag);
+        ASSERT_NE (tags.findChip (tag), nullptr);
+        EXPECT_EQ (tags.findChip (tag)->getState(), FilterTagComp::on);
+        EXPECT_EQ (tags.findGroupBox ("Mood")->findChip (tag), tags.findChip (tag));
+    }
+
+    f.click (f.pane().tagsHeader.okButton);
+    runMessageLoop();
+    for (const auto* name : {"User 0", "User 1"})
+        EXPECT_EQ (f.live (name)->tags.joinIntoString ("|"), "Dark|Grit|Air") << name;
+    EXPECT_EQ (textOf (FilterDesign::fromFile (f.browser->getFiltersEditor().getFilterFile())),
+               "Genre:A|B|C;Mood:Dark|Light|Grit|Air")
+        << "the user's filter file holds the new tags in their group";
 }
 
 TEST (ItemInfoText, AuthorConfirmTrimsAndWritesOnlyChanges)

@@ -3,6 +3,7 @@
 // that exist only near the view.
 
 #include "browser/BrowserFixture.h"
+#include "support/MessageLoop.h"
 #include "browser/ItemInfo.h"
 
 #include <set>
@@ -61,6 +62,39 @@ TEST (ResultsListLayout, RowsFillColumnsTopToBottom)
         EXPECT_EQ (f.list().getViewport().getBounds(),
                    juce::Rectangle<int> (4, 4, 692, f.list().getHeight() - 4))
             << label;
+    }
+}
+
+TEST (ResultsListOrder, SortedRunsMergeAsAStableSortOrdersThem)
+{
+    ContentFolders folders;
+    FakeContentPlugin plugin (folders.settings);
+    FixedContent factory (plugin, "Factory", {}), other (plugin, "Other", {});
+    UserContent user (plugin, "User", 0, folders.presets, ".skprs2");
+    auto item = [] (ContentSource& source, const char* name) { return ContentItem (source, name, {}); };
+
+    const std::vector<std::vector<ContentItem>> cases{
+        {},
+        {item (user, "a"), item (user, "b 2"), item (user, "b 10")}, // one run
+        {item (factory, "Lead"), item (factory, "pad"), item (user, "lead"),
+         item (user, "Zed")},                                                           // two, a tie
+        {item (user, "c"), item (user, "a"), item (factory, "b")},                      // unsorted first
+        {item (factory, "b"), item (other, "a"), item (user, "c"), item (user, "a 1")}, // three runs
+    };
+
+    for (const auto& items : cases)
+    {
+        auto expected = items, sorted = items;
+        std::stable_sort (expected.begin(), expected.end(),
+                          [] (const ContentItem& a, const ContentItem& b) { return a.compare (b) < 0; });
+        ResultsList::sortItems (sorted);
+        ASSERT_EQ (sorted.size(), expected.size());
+
+        for (size_t i = 0; i < sorted.size(); ++i)
+        {
+            EXPECT_EQ (sorted[i].name, expected[i].name) << i;
+            EXPECT_EQ (sorted[i].source, expected[i].source) << i;
+        }
     }
 }
 
@@ -405,6 +439,73 @@ TEST (ResultsListRename, ARefusedNameChangesNothing)
     EXPECT_FALSE (told);
     EXPECT_EQ (f.shown (0).name, "User 0");
     EXPECT_EQ (fileNamesIn (f.userFolder()).size(), 3);
+}
+
+TEST (ResultsListRename, ANewLetterCaseOfItsOwnNameIsNoClash)
+{
+    BrowserFixture f (3, 0);
+    f.list().renameItem (&f.shown (1));
+    auto* dialog = f.list().getRenameDialog();
+    ASSERT_NE (dialog, nullptr);
+
+    dialog->getTextEditor().setText ("USER 1", true);
+    runMessageLoop();
+    EXPECT_TRUE (dialog->isInputValid()) << "a rename onto the item itself";
+    EXPECT_FALSE (dialog->getHintLine().isVisible());
+    dialog->getTextEditor().setText ("user 2", true);
+    runMessageLoop();
+    EXPECT_FALSE (dialog->isInputValid()) << "another item's name, in any case, still clashes";
+    EXPECT_EQ (dialog->getHintLine().getText(), "Item already exists.");
+
+    dialog->getTextEditor().setText ("USER 1", true);
+    dialog->exitWithResult (Kelvra::AlertWindow::okId);
+    EXPECT_EQ (f.shown (1).name, "USER 1");
+    EXPECT_TRUE (fileNamesIn (f.userFolder()).contains ("USER 1.skprs2"));
+    EXPECT_FALSE (fileNamesIn (f.userFolder()).contains ("User 1.skprs2"));
+}
+
+TEST (ResultsListRename, ANameTooLongForAFileIsRefusedWithTheReason)
+{
+    BrowserFixture f (1, 0);
+    struct Case
+    {
+        juce::String name;
+        const char* hint; // nullptr: accepted
+    };
+    // A name, its extension and the writer's temporary name fit 255 bytes up to 234 bytes.
+    const Case cases[] = {
+        {juce::String::repeatedString ("a", 234), nullptr},
+        {juce::String::repeatedString ("a", 235), "The name is 1 character too long."},
+        {juce::String::repeatedString ("a", 248), "The name is 14 characters too long."},
+        {juce::String::repeatedString (juce::String::fromUTF8 ("\xc3\xa4"), 118),
+         "The name is 1 character too long."},
+        {juce::String::repeatedString (juce::String::fromUTF8 ("\xc3\xa4"), 117), nullptr},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name.length());
+        f.list().renameItem (&f.shown (0));
+        auto* dialog = f.list().getRenameDialog();
+        ASSERT_NE (dialog, nullptr);
+        dialog->getTextEditor().setText (c.name, true);
+        runMessageLoop();
+        EXPECT_EQ (dialog->isInputValid(), c.hint == nullptr);
+
+        if (c.hint != nullptr)
+        {
+            EXPECT_TRUE (dialog->getHintLine().isVisible());
+            EXPECT_EQ (dialog->getHintLine().getText(), c.hint);
+            EXPECT_FALSE (f.user()->renameItem (f.shown (0).name, c.name)) << "nor through the source";
+            dialog->exitWithResult (Kelvra::AlertWindow::cancelId);
+        }
+        else
+        {
+            dialog->exitWithResult (Kelvra::AlertWindow::okId);
+            EXPECT_EQ (f.shown (0).name, c.name);
+            EXPECT_TRUE (f.user()->setItemAuthor (c.name, "Me")) << "and it can still be edited";
+        }
+    }
 }
 
 TEST (ResultsListMenu, EntriesFollowTheSelection)

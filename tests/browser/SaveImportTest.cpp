@@ -104,6 +104,26 @@ TEST (SaveDialog, CancelInTheConfirmationAsksForTheNameAgain)
     EXPECT_TRUE (f.userFolder().getChildFile ("User 0.skprs2").existsAsFile());
 }
 
+TEST (SaveDialog, ANameTooLongForAFileIsRefusedBeforeWriting)
+{
+    BrowserFixture f (0, 0);
+    f.browser->showSaveDialog (juce::String::repeatedString ("x", 240));
+    auto* dialog = f.browser->getSaveDialog();
+    ASSERT_NE (dialog, nullptr);
+    EXPECT_FALSE (dialog->isInputValid()) << "a name from a host project, already too long";
+    EXPECT_TRUE (dialog->getHintLine().isVisible());
+    EXPECT_EQ (dialog->getHintLine().getText(), "The name is 6 characters too long.");
+
+    dialog->getTextEditor().setText (juce::String::repeatedString ("x", 234), true);
+    runMessageLoop();
+    EXPECT_TRUE (dialog->isInputValid());
+    EXPECT_FALSE (dialog->getHintLine().isVisible());
+    dialog->exitWithResult (Kelvra::AlertWindow::okId);
+    EXPECT_TRUE (
+        f.userFolder().getChildFile (juce::String::repeatedString ("x", 234) + ".skprs2").existsAsFile());
+    EXPECT_EQ (f.browser->getSaveFailure(), nullptr);
+}
+
 TEST (SaveDialog, AnOverwriteDifferingInCaseKeepsOneFileInTheTypedCase)
 {
     BrowserFixture f (0, 0);
@@ -164,9 +184,80 @@ TEST (Import, CountsAndSelectsTheImportedItems)
     auto* message = f.browser->getImportMessage();
     ASSERT_NE (message, nullptr);
     EXPECT_EQ (message->getTitle(), "Import completed");
-    EXPECT_EQ (message->getMessage(), "2 of 3 item(s) successfully imported.");
+    EXPECT_EQ (message->getMessage(), "2 of 3 item(s) successfully imported.\n\n"
+                                      "Broken.skprs2: it is not a preset file, or it is damaged.")
+        << "and which file gave nothing, and why";
     EXPECT_EQ (selectedNames (f.list()), juce::StringArray ({"Alpha", "Beta"}));
     EXPECT_FALSE (f.userFolder().getChildFile ("Loop.wav").exists());
+}
+
+TEST (Import, ADropThatImportsNothingSaysWhichFilesAndWhy)
+{
+    BrowserFixture f (0, 0);
+    TempFolder drop;
+    const auto broken = drop.folder.getChildFile ("Broken.skprs2");
+    broken.replaceWithText ("not a preset at all");
+    // A name that a file takes, but not the file and its temporary copy of a write.
+    const auto longName = drop.folder.getChildFile (juce::String::repeatedString ("n", 240) + ".skprs2");
+    {
+        const auto text = broken.getSiblingFile ("Good.skprs2");
+        writePreset (text, "Dark");
+        juce::FileOutputStream out (longName);
+        ASSERT_TRUE (out.openedOk());
+        out << text.loadFileAsString();
+        text.deleteFile();
+    }
+
+    f.list().filesDropped ({broken.getFullPathName(), longName.getFullPathName()}, 0, 0);
+    runMessageLoop();
+
+    auto* message = f.browser->getImportMessage();
+    ASSERT_NE (message, nullptr) << "no longer silent";
+    EXPECT_EQ (message->getTitle(), "Import failed");
+    EXPECT_EQ (message->getMessage(), "0 of 2 item(s) successfully imported.\n\n"
+                                      "Broken.skprs2: it is not a preset file, or it is damaged.\n" +
+                                          longName.getFileName() + ": the name is 6 characters too long.");
+    EXPECT_TRUE (fileNamesIn (f.userFolder()).isEmpty());
+}
+
+TEST (Loading, APresetThatFailsToLoadSaysWhichFileAndWhy)
+{
+    BrowserFixture f (2, 0);
+    const auto broken = f.userFolder().getChildFile ("User 0.skprs2");
+    ASSERT_TRUE (broken.replaceWithText ("<Preset"));
+    const auto gone = f.userFolder().getChildFile ("User 1.skprs2");
+
+    struct Case
+    {
+        int index;
+        std::function<void()> before;
+        juce::String message;
+    };
+    const Case cases[] = {
+        {0, [] {},
+         "The preset \"User 0\" could not be loaded: its file is not a preset, or it is damaged: " +
+             broken.getFullPathName() + "."},
+        {1, [&] { gone.deleteFile(); },
+         "The preset \"User 1\" could not be loaded: its file is missing: " + gone.getFullPathName() + "."},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.index);
+        c.before();
+        const auto before = f.plugin->getCurrentPresetName (0);
+        f.list().selectItem (&f.shown (c.index), true, true);
+
+        auto* alert = f.browser->getLoadFailure();
+        ASSERT_NE (alert, nullptr);
+        EXPECT_EQ (alert->getTitle(), "Load preset");
+        EXPECT_EQ (alert->getMessage(), c.message);
+        EXPECT_EQ (f.plugin->getCurrentPresetName (0), before) << "nothing was applied";
+        saveSnapshot (f.editor.createComponentSnapshot (f.editor.getLocalBounds()),
+                      "load-failure-" + juce::String (c.index));
+        alert->exitWithResult (Kelvra::AlertWindow::okId);
+        EXPECT_EQ (f.browser->getLoadFailure(), nullptr);
+    }
 }
 
 TEST (Import, AllImportedAndNamesUniqueIgnoringCase)

@@ -21,6 +21,8 @@ protected:
     {
         ASSERT_TRUE (root.createDirectory());
         ASSERT_TRUE (home.createDirectory());
+        // The program refuses a data root that is not there.
+        ASSERT_TRUE (root.getChildFile ("data").createDirectory());
         BasePlugin::setBaseFolderRoots (root.getChildFile ("data/user"), root.getChildFile ("data/shared"));
     }
 

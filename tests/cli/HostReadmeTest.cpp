@@ -78,7 +78,7 @@ TEST_F (HostReadme, ExamplesRunAsWritten)
     {
         juce::MidiMessageSequence track;
         for (int i = 0; i < 8; ++i)
-            track.addEvent (juce::MidiMessage::controllerEvent (1, 20, (i % 2) * 127), 480.0 * i);
+            track.addEvent (juce::MidiMessage::controllerEvent (1, 1, (i % 2) * 127), 480.0 * i);
         juce::MidiFile midi;
         midi.setTicksPerQuarterNote (960);
         midi.addTrack (track);
@@ -106,6 +106,13 @@ TEST_F (HostReadme, ExamplesRunAsWritten)
          {"in.wav", "in.flac", "out-bypass.wav", "out-tube.flac", "out-ultra.wav", "out-song.ogg"})
         EXPECT_GT (readAudio (file (written)).getNumSamples(), 48000) << written;
     EXPECT_TRUE (file ("song.state").existsAsFile());
+
+    // The state the example saves maps the file's controller, so the MIDI example moves it.
+    const auto state = runHost ({"params", "--state", "song.state"});
+    EXPECT_TRUE (state.out.fromFirstOccurrenceOf ("\nDynamics ", false, false)
+                     .upToFirstOccurrenceOf ("\n", false, false)
+                     .contains ("CC 1"))
+        << state.out;
 }
 
 TEST_F (HostReadme, FoldersItNamesAreWhereThePluginLooks)

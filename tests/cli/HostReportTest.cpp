@@ -20,6 +20,23 @@ juce::String lineStarting (const juce::String& text, const juce::String& start)
     return {};
 }
 
+// A row of the parameter table: its line, and the range or choices on the indented lines
+// below it when they did not fit beside it, after two blanks, as one cell.
+juce::String rowStarting (const juce::String& text, const juce::String& start)
+{
+    const auto lines = juce::StringArray::fromLines (text);
+    for (int i = 0; i < lines.size(); ++i)
+    {
+        if (!lines[i].startsWith (start))
+            continue;
+        auto row = lines[i];
+        for (int j = i + 1; j < lines.size() && lines[j].startsWith ("    "); ++j)
+            row << (j == i + 1 ? "  " : " ") << lines[j].trim();
+        return row;
+    }
+    return {};
+}
+
 juce::StringArray cells (std::initializer_list<juce::String> items)
 {
     juce::StringArray array;
@@ -270,24 +287,28 @@ TEST_F (HostReport, ParamsShowValueDefaultRangeChoicesUnitAndQualities)
         return cells;
     };
 
-    EXPECT_EQ (columns (lineStarting (table, "Parameter")),
+    EXPECT_EQ (columns (rowStarting (table, "Parameter")),
                cells ({"Parameter", "Value", "Default", "Unit", "MIDI", "Range or choices"}));
-    EXPECT_EQ (columns (lineStarting (table, "Dynamics ")),
+    EXPECT_EQ (columns (rowStarting (table, "Dynamics ")),
                cells ({"Dynamics", "40%", defaultOf ("Dynamics"), "%", "-", "0% to 100%"}));
-    EXPECT_EQ (columns (lineStarting (table, "Preamp ")),
+    EXPECT_EQ (columns (rowStarting (table, "Preamp ")),
                cells ({"Preamp", defaultOf ("Preamp"), defaultOf ("Preamp"), "dB", "-", "0.0dB to +48.0dB"}));
-    EXPECT_EQ (lastCell (columns (lineStarting (table, "Filter 1 Cutoff "))), "20Hz to 20000Hz");
-    EXPECT_EQ (columns (lineStarting (table, "Filter 2 Type ")),
+    EXPECT_EQ (lastCell (columns (rowStarting (table, "Filter 1 Cutoff "))), "20Hz to 20000Hz");
+    EXPECT_EQ (columns (rowStarting (table, "Filter 2 Type ")),
                cells ({"Filter 2 Type", "BP", defaultOf ("Filter 2 Type"), "-", "-",
                        "\"Off\", \"LP\", \"BP\", \"HP\", \"BR\""}));
-    EXPECT_EQ (lastCell (columns (lineStarting (table, "Limiter "))), "\"Off\", \"On\"");
-    EXPECT_EQ (columns (lineStarting (table, "FX ")), cells ({"FX", defaultOf ("FX"), defaultOf ("FX"), "%",
-                                                              "-", "0/100% (Dry/Wet) to 100/0% (Dry/Wet)"}));
-    EXPECT_EQ (columns (lineStarting (table, "Real-time")),
+    EXPECT_EQ (lastCell (columns (rowStarting (table, "Limiter "))), "\"Off\", \"On\"");
+    EXPECT_EQ (columns (rowStarting (table, "FX ")), cells ({"FX", defaultOf ("FX"), defaultOf ("FX"), "%",
+                                                             "-", "0/100% (Dry/Wet) to 100/0% (Dry/Wet)"}));
+    EXPECT_EQ (columns (rowStarting (table, "Real-time")),
                cells ({"Real-time (--quality)", "High", "Normal", "Draft, Normal, High, Ultra"}));
-    EXPECT_EQ (columns (lineStarting (table, "Offline")),
+    EXPECT_EQ (columns (rowStarting (table, "Offline")),
                cells ({"Offline (with --offline)", "Normal", "Normal", "Draft, Normal, High, Ultra"}));
-    EXPECT_EQ (juce::StringArray::fromLines (table.trimEnd()).size(), processor->getParameters().size() + 5);
+    // A row per parameter (ranges apart, on 80 columns), the headers, a blank line, the qualities.
+    const auto lines = juce::StringArray::fromLines (table.trimEnd());
+    const auto rows = std::count_if (lines.begin(), lines.end(),
+                                     [] (const juce::String& line) { return !line.startsWith ("    "); });
+    EXPECT_EQ (rows, processor->getParameters().size() + 5);
 }
 
 TEST_F (HostReport, StateLoadShowsQualitiesAndControllers)
@@ -306,7 +327,7 @@ TEST_F (HostReport, StateLoadShowsQualitiesAndControllers)
     const auto run = runHost ({"state", "load", "mapped.state"});
     ASSERT_EQ (run.exitCode, 0) << run.output;
     EXPECT_TRUE (run.out.startsWith ("The state \"" + path ("mapped.state") + "\" sets:\n")) << run.out;
-    EXPECT_TRUE (lineStarting (run.out, "Output Volume ").contains (" CC 20 ")) << run.out;
+    EXPECT_TRUE (rowStarting (run.out, "Output Volume ").contains (" CC 20 ")) << run.out;
     EXPECT_TRUE (lineStarting (run.out, "Offline (with --offline)").contains (" Ultra ")) << run.out;
     EXPECT_TRUE (lineStarting (run.out, "Real-time (--quality)").contains (" Normal ")) << run.out;
 
@@ -317,7 +338,7 @@ TEST_F (HostReport, StateLoadShowsQualitiesAndControllers)
     const auto again = runHost ({"state", "load", "again.state"});
     EXPECT_TRUE (lineStarting (again.out, "Real-time (--quality)").contains (" Draft ")) << again.out;
     EXPECT_TRUE (lineStarting (again.out, "Offline (with --offline)").contains (" Ultra ")) << again.out;
-    EXPECT_TRUE (lineStarting (again.out, "Output Volume ").contains (" CC 20 ")) << again.out;
+    EXPECT_TRUE (rowStarting (again.out, "Output Volume ").contains (" CC 20 ")) << again.out;
 }
 
 TEST_F (HostReport, HelpForEveryCommandAndTheVersion)

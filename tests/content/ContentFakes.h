@@ -105,6 +105,13 @@ public:
         scanned = true;
     }
 
+    // Loads as a package's entries do; the names of what was loaded are kept.
+    bool loadItemInternal (const ContentItem& item) override
+    {
+        loaded.add (item.name);
+        return true;
+    }
+
     juce::StringArray getBuiltInTags() const override
     {
         juce::StringArray all;
@@ -117,6 +124,7 @@ public:
 
     std::vector<std::pair<juce::String, juce::StringArray>> fixed;
     bool scanned = false;
+    juce::StringArray loaded;
 };
 
 struct ContentFolders

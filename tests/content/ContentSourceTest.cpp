@@ -181,3 +181,63 @@ TEST (ContentItems, OrderAndIdentity)
     empty.setTags ({"a"});
     EXPECT_TRUE (empty.tags.isEmpty());
 }
+
+TEST (ContentSourceLookUp, NamesAreFoundAfterEveryChangeOfTheList)
+{
+    ContentFolders folders;
+    FakeContentPlugin plugin (folders.settings);
+    UserContent user (plugin, "User", 0, folders.presets, ".skprs2");
+    writePreset (folders.presets.getChildFile ("Bass.skprs2"), "");
+    writePreset (folders.presets.getChildFile ("BASS.skprs2"), "");
+    writePreset (folders.presets.getChildFile ("Lead.skprs2"), "");
+
+    // Read at the first question, without a refresh asked for.
+    EXPECT_FALSE (user.hasBeenRefreshed());
+    auto* upper = user.findItemPreferringExact ("BASS");
+    EXPECT_TRUE (user.hasBeenRefreshed());
+    ASSERT_NE (upper, nullptr);
+    EXPECT_EQ (upper->name, "BASS") << "the exact name first";
+    EXPECT_EQ (user.findItem ("bass")->name, user.getItemNames()[0]) << "else the first ignoring case";
+
+    struct Step
+    {
+        const char* what;
+        std::function<bool()> change;
+        std::vector<std::pair<const char*, const char*>> expected; // asked name, found (null: none)
+    };
+
+    const Step steps[] = {
+        {"rename",
+         [&] { return user.findItem ("Lead")->rename ("Solo"); },
+         {{"lead", nullptr}, {"SOLO", "Solo"}}},
+        {"save new", [&] { return user.saveItem ("Pad"); }, {{"pad", "Pad"}}},
+        {"save in another case", [&] { return user.saveItem ("PAD"); }, {{"pad", "PAD"}, {"Pad", "PAD"}}},
+        {"import",
+         [&] { return user.importFile (folders.presets.getChildFile ("Solo.skprs2")).isNotEmpty(); },
+         {{"solo (1)", "Solo (1)"}}},
+        {"remove", [&] { return user.removeItem ("BASS"); }, {{"BASS", "Bass"}, {"bass", "Bass"}}},
+        {"forced scan",
+         [&]
+         {
+             writePreset (folders.presets.getChildFile ("Keys.skprs2"), "");
+             user.refresh (true);
+             return true;
+         },
+         {{"KEYS", "Keys"}, {"Solo", "Solo"}}},
+    };
+
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE (step.what);
+        ASSERT_TRUE (step.change());
+
+        for (const auto& [asked, found] : step.expected)
+        {
+            auto* item = user.findItemPreferringExact (asked);
+            EXPECT_EQ (item != nullptr ? item->name : juce::String ("(none)"),
+                       found != nullptr ? juce::String (found) : juce::String ("(none)"))
+                << asked;
+            EXPECT_EQ (user.findItem (asked) != nullptr, found != nullptr) << asked;
+        }
+    }
+}

@@ -1,4 +1,5 @@
 #include "ContentFakes.h"
+#include "support/TimeLimit.h"
 
 #include <gtest/gtest.h>
 
@@ -54,6 +55,51 @@ TEST_F (FolderSourceTest, ScanListsMatchingFilesInNaturalOrder)
     EXPECT_EQ (source.getItemNames().size(), 4) << "no rescan without force";
     source.refresh (true);
     EXPECT_EQ (source.getItemNames().size(), 5);
+}
+
+TEST_F (FolderSourceTest, ExtensionsInAnyLetterCaseAreListedOnceAndReachTheirOwnFiles)
+{
+    // "Both" has a file of each case: the exact one is the item's, the other is not listed.
+    writePreset (folders.presets.getChildFile ("Upper.SKPRS2"), "", "1");
+    writePreset (folders.presets.getChildFile ("Mixed.Skprs2"), "", "2");
+    writePreset (presetFile ("Both"), "", "3");
+    writePreset (folders.presets.getChildFile ("Both.SKPRS2"), "", "4");
+    source.refresh (false);
+    ASSERT_EQ (source.getItemNames().joinIntoString (","), "Both,Mixed,Upper");
+
+    for (const auto& [name, value] :
+         std::vector<std::pair<juce::String, juce::String>>{{"Upper", "1"}, {"Mixed", "2"}, {"Both", "3"}})
+    {
+        SCOPED_TRACE (name);
+        EXPECT_TRUE (source.loadItem (name));
+        EXPECT_EQ (plugin.values[0], value) << "the item's own file was read";
+    }
+
+    // Edits, renames and removals act on the file of the other case, and the scan's notes follow.
+    EXPECT_TRUE (source.findItem ("Upper")->rename ("Upper Two"));
+    EXPECT_TRUE (source.setItemAuthor ("Upper Two", "Me"));
+    EXPECT_TRUE (source.loadItem ("Upper Two"));
+    EXPECT_EQ (plugin.values[0], "1");
+    EXPECT_TRUE (source.removeItem ("Mixed"));
+    EXPECT_EQ (presetFiles(), juce::StringArray ({"Both.SKPRS2", "Both.skprs2", "Upper Two.skprs2"}));
+
+    source.refresh (true);
+    EXPECT_EQ (source.getItemNames().joinIntoString (","), "Both,Upper Two");
+    EXPECT_EQ (source.findItem ("upper two")->author, "Me");
+}
+
+TEST_F (FolderSourceTest, AFolderOfCapitalExtensionsIsScannedInOnePass)
+{
+    // Each such file made the scan list the whole folder again: 6,000 took minutes.
+    constexpr int count = 6000;
+
+    for (int i = 0; i < count; ++i)
+        writePreset (folders.presets.getChildFile ("Preset " + juce::String (i) + ".SKPRS2"), "");
+
+    ScopedTimeLimit limit ("scanning 6,000 presets named *.SKPRS2");
+    source.refresh (false);
+    ASSERT_EQ (source.getItemNames().size(), count);
+    EXPECT_EQ (source.getItemNames()[count - 1], "Preset 5999");
 }
 
 TEST_F (FolderSourceTest, ScanReadsHeadersOnly)

@@ -269,6 +269,110 @@ TEST (FilterDesignXml, ReadingKeepsTheRulesOfAddingGroupsOneByOne)
     }
 }
 
+TEST (FilterDesignGroups, AddingManyAtOnceKeepsTheRulesOfAddingOneByOne)
+{
+    using G = TagGroup;
+    auto designOf = [] (std::initializer_list<TagGroup> groups)
+    {
+        FilterDesign design;
+        for (const auto& group : groups)
+            design.groups.add (group);
+        return design;
+    };
+
+    // Designs to add to: none, one ending in the unnamed group, one with a group "A".
+    const FilterDesign bases[] = {
+        {},
+        designOf ({G ("Genre", {"Rock"}, G::any), G ("", {"Loose"}, G::any)}),
+        designOf ({G ("A", {"x"}, G::all)}),
+    };
+    const auto added =
+        designOf ({G ("a", {"z"}, G::any), G ("B", {"y", "Rock"}, G::any), G ("", {"u"}, G::any),
+                   G ("C", {"w"}, G::all), G ("", {"t"}, G::any), G ("D", {}, G::any),
+                   G ("E", {"Loose"}, G::any), G ("F", {"x"}, G::any), G ("G", {"g", "g"}, G::any)})
+            .groups;
+
+    for (const auto& base : bases)
+    {
+        auto oneByOne = base, atOnce = base;
+
+        for (const auto& group : added)
+            oneByOne.addGroup (group);
+
+        atOnce.addGroups (added);
+        SCOPED_TRACE (base.getGroupNames().joinIntoString ("/").toStdString());
+        EXPECT_TRUE (atOnce == oneByOne);
+        EXPECT_EQ (atOnce.getGroupNames().joinIntoString ("/"),
+                   oneByOne.getGroupNames().joinIntoString ("/"));
+    }
+}
+
+TEST (FilterDesignGroups, LongDesignsMergeInTimeLinearInTheirSize)
+{
+    // Each group added by a look at every tag of the design, which was made anew each time:
+    // 3,000 groups took minutes to merge and to restrict.
+    FilterDesign defaults;
+    juce::Array<TagGroup> user;
+
+    for (int g = 0; g < 3000; ++g)
+        user.add (TagGroup ("g" + juce::String (g), {"a" + juce::String (g), "b" + juce::String (g)}, 0));
+
+    ScopedTimeLimit limit ("merging, restricting and subtracting 3,000 groups");
+    auto merged = defaults;
+    merged.addGroups (user);
+    ASSERT_EQ (merged.groups.size(), 3000);
+
+    auto restricted = merged;
+    restricted.restrictToTags (merged.getAllTags(), true);
+    EXPECT_TRUE (restricted == merged);
+    EXPECT_EQ (subtractTags (merged.getAllTags(), restricted.getAllTags()).size(), 0);
+    EXPECT_TRUE (merged.addNewTags (merged.getAllTags(), {}) == false);
+
+    for (const auto& group : user)
+        defaults.addGroup (group);
+    EXPECT_TRUE (defaults == merged);
+}
+
+TEST (FilterDesignXml, AFileCutShortAnywhereKeepsEveryGroupReadWhole)
+{
+    FilterDesign design;
+    design.addGroup ("Drums", {"Kick", "Snare"}, TagGroup::all);
+    design.addGroup (juce::String::fromUTF8 ("Gr\xc3\xbc\xc3\x9f"
+                                             "e"),
+                     {juce::String::fromUTF8 ("\xe6\x97\xa5")}, TagGroup::any);
+    design.addGroup ("Mood", {"Dark"}, TagGroup::any);
+    design.addGroup ("", {"Loose"}, TagGroup::any);
+
+    juce::MemoryOutputStream written;
+    written.writeText (design.toXmlText(), false, false, "\r\n");
+    const auto* bytes = static_cast<const char*> (written.getData());
+    const auto size = written.getDataSize();
+    const std::string text (bytes, size);
+
+    for (size_t length = 0; length <= size; ++length)
+    {
+        // The groups whose element ends within the bytes kept.
+        int complete = 0;
+        for (auto end = text.find ("/>"); end != std::string::npos && end + 2 <= length;
+             end = text.find ("/>", end + 2))
+            ++complete;
+
+        juce::MemoryInputStream stream (bytes, length, false);
+        bool whole = true;
+        const auto read = FilterDesign::fromStream (stream, &whole);
+        SCOPED_TRACE (text.substr (0, length));
+        ASSERT_EQ (read.groups.size(), complete);
+        EXPECT_EQ (whole, length == size || text.find_first_not_of (" \r\n", length) == std::string::npos);
+
+        for (int g = 0; g < complete; ++g)
+        {
+            EXPECT_EQ (read.groups[g].name, design.groups[g].name);
+            EXPECT_EQ (read.groups[g].tags, design.groups[g].tags);
+            EXPECT_EQ (read.groups[g].mode, design.groups[g].mode);
+        }
+    }
+}
+
 TEST (FilterDesignXml, HostileFilesEndInASafeReading)
 {
     struct Case

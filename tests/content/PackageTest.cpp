@@ -286,6 +286,47 @@ TEST_F (PackageTest, DamagedOrForeignPackagesHaveNoEntries)
     EXPECT_EQ (intact.getProblem(), Problem::none);
 }
 
+// JUCE's archive reader takes the entry count the end record announces, a 16-bit number:
+// a package holding more is refused whole rather than read in part.
+TEST_F (PackageTest, APackageIsReadWithAllItsEntriesOrNotAtAll)
+{
+    const auto entriesOf = [] (int count)
+    {
+        Entries entries;
+        for (int i = 0; i < count; ++i)
+            entries.push_back (entry ("P" + juce::String (i) + ".skprs2", "<Preset/>"));
+        return entries;
+    };
+    const auto signedContent = [this] (const juce::MemoryBlock& content)
+    {
+        const auto hash = PackageWriter::sign (content, keys->privateKey);
+        return writeRaw (&hash, &content);
+    };
+
+    Package atLimit (signedContent (PackageWriter::buildArchive (entriesOf (Package::maxEntries), 0)),
+                     publicKey());
+    ASSERT_TRUE (atLimit.isValid()) << atLimit.getOpenError();
+    EXPECT_EQ (iteratedNames (atLimit).size(), Package::maxEntries) << "every entry is there";
+
+    Package overLimit (signedContent (PackageWriter::buildArchive (entriesOf (Package::maxEntries + 1), 0)),
+                       publicKey());
+    expectNoEntries (overLimit);
+    EXPECT_EQ (overLimit.getOpenError(), "it holds more than 16384 entries");
+
+    // Five entries whose end record announces three, as a count past 16 bits wraps.
+    auto content = PackageWriter::buildArchive (entriesOf (5), 0);
+    auto* bytes = static_cast<char*> (content.getData());
+    for (size_t i = content.getSize() - 22;; --i)
+        if (juce::ByteOrder::littleEndianInt (bytes + i) == 0x06054b50)
+        {
+            bytes[i + 8] = bytes[i + 10] = 3;
+            break;
+        }
+    Package understated (signedContent (content), publicKey());
+    expectNoEntries (understated);
+    EXPECT_EQ (understated.getOpenError(), "it holds more entries than its directory announces");
+}
+
 TEST_F (PackageTest, HashWithSurroundingLineEndsIsValid)
 {
     auto content = PackageWriter::buildArchive (presetEntries());

@@ -147,7 +147,7 @@ namespace
 struct ReadCase
 {
     const char* label;
-    const char* xml;
+    std::string xml;
     bool parsed;
     int rating;
     bool hasRating;
@@ -182,6 +182,32 @@ TEST (PresetRead, Table)
         {"rating 6", R"(<Preset rating="6"/>)", true, 3, false, {}, "", {}},
         {"rating text", R"(<Preset rating="good"/>)", true, 3, false, {}, "", {}},
         {"rating 4.7", R"(<Preset rating="4.7"/>)", true, 4, true, {}, "", {}},
+        {"a rating past the int range does not wrap into 1 to 5",
+         R"(<Preset rating="4294967299"/>)",
+         true,
+         3,
+         false,
+         {},
+         "",
+         {}},
+        {"numbers beyond any double are refused, not taken as the largest",
+         R"(<Preset><Parameters><param name="Dynamics" value="1e309"/><param name="Preamp" value="-2e400"/>)"
+         R"(<param name="Output Volume" value="-3"/></Parameters></Preset>)",
+         true,
+         3,
+         false,
+         {},
+         "",
+         {{21, "-3"}}},
+        {"a digit string beyond 1e308",
+         "<Preset><Parameters><param name=\"Dynamics\" value=\"1" + std::string (309, '0') +
+             "\"/><param name=\"Preamp\" value=\"0.5e-999\"/></Parameters></Preset>",
+         true,
+         3,
+         false,
+         {},
+         "",
+         {{1, "0.5e-999"}}},
         {"older grouped tags",
          R"(<Preset tags="Drums:Kick|Snare;Mood:Dark"/>)",
          true,
@@ -240,7 +266,7 @@ TEST (PresetRead, Table)
     {
         SCOPED_TRACE (c.label);
         Preset preset;
-        EXPECT_EQ (preset.loadFromText (c.xml, names, false), c.parsed);
+        EXPECT_EQ (preset.loadFromText (juce::String (c.xml), names, false), c.parsed);
         EXPECT_EQ (preset.wasParsed(), c.parsed);
         EXPECT_EQ (preset.rating, c.rating);
         EXPECT_EQ (preset.hasRating, c.hasRating);

@@ -166,7 +166,7 @@ TEST (SafeXmlRead, HostileDocumentsAreRefusedWithAReason)
         {"crossed tags", "<a><b></a></b>", "mismatched tag"},
         {"an unclosed element", "<Preset><Parameters>", "no element found"},
         {"thirty thousand levels", nested (30000), "nested deeper than 256 levels"},
-        {"too many attributes", withAttributes (1025), "more than 1024 attributes"},
+        {"too many attributes", withAttributes (65), "more than 64 attributes"},
     };
 
     for (const auto& c : cases)
@@ -216,6 +216,57 @@ TEST (SafeXmlRead, LimitsHoldExactlyAtTheirValues)
     }
 }
 
+// Names beyond the limit are refused before any of them becomes one of JUCE's identifiers,
+// whose shared pool is one sorted array: hundreds of thousands of names cost minutes there.
+TEST (SafeXmlRead, DistinctNamesAreBoundedAndRepeatedOnesAreNot)
+{
+    // The outer and the inner element's names count as well: 2 + attributes.
+    const auto document = [] (int distinctAttributes, int elements)
+    {
+        std::string text = "<r>";
+        for (int i = 0; i < elements; ++i)
+        {
+            text += "<e";
+            for (int a = 0; a < 32; ++a)
+                text += " n" + std::to_string ((i * 32 + a) % distinctAttributes) + "=\"\"";
+            text += "/>";
+        }
+        return text + "</r>";
+    };
+
+    EXPECT_TRUE (parseBytes (document (1022, 64))) << "1024 names in all";
+    const auto refused = parseBytes (document (1023, 64));
+    EXPECT_FALSE (refused);
+    EXPECT_TRUE (refused.error.contains ("more than 1024 different names")) << refused.error;
+
+    // The same few names any number of times are no burden.
+    const auto repeated = parseBytes (document (32, 20000));
+    ASSERT_TRUE (repeated) << repeated.error;
+    EXPECT_EQ (repeated.element->getNumChildElements(), 20000);
+
+    // A state chunk that a host could hand over: 400,000 different attribute names, a few
+    // on each element (JUCE's pool took half a minute for them).
+    std::string many = "<PluginState application=\"Skorvath 2\"><Editor>";
+    for (int i = 0; i < 400000; ++i)
+        many += (i % 8 == 0 ? std::string (i > 0 ? "/><e" : "<e") : std::string()) + " a" +
+                std::to_string (i) + "=\"\"";
+    many += "/></Editor></PluginState>";
+    juce::MemoryBlock chunk;
+    chunk.append ("VC2!", 4);
+    const auto length = juce::ByteOrder::swapIfBigEndian ((juce::uint32)many.size());
+    chunk.append (&length, 4);
+    chunk.append (many.data(), many.size());
+    const auto state = SafeXml::parseBinary (chunk.getData(), chunk.getSize());
+    EXPECT_FALSE (state);
+    EXPECT_TRUE (state.error.contains ("more than 1024 different names")) << state.error;
+
+    // Element and attribute names count together, each once.
+    SafeXml::Options few;
+    few.maxDistinctNames = 3;
+    EXPECT_TRUE (parseBytes ("<a b=\"\"><a c=\"\" b=\"\"/><c/></a>", few));
+    EXPECT_FALSE (parseBytes ("<a b=\"\"><d c=\"\"/></a>", few));
+}
+
 TEST (SafeXmlRead, TheOuterElementAloneStopsAtItsStartTag)
 {
     SafeXml::Options headerOnly;
@@ -239,6 +290,58 @@ TEST (SafeXmlRead, TheOuterElementAloneStopsAtItsStartTag)
     CountingStream whole (large.data(), large.size(), false);
     EXPECT_FALSE (SafeXml::parseStream (whole));
     EXPECT_EQ (whole.bytesRead, (juce::int64)large.size());
+
+    // What comes before the outer element may span many pieces: a long comment is read
+    // through, and the header found behind it, from memory and from a stream alike.
+    const std::string commented = "<!--" + std::string (3 * 1024 * 1024 + 17, 'c') + "-->\n" +
+                                  "<Preset author=\"H\"><Parameters/></Preset>";
+    const auto behindComment = parseBytes (commented, headerOnly);
+    ASSERT_TRUE (behindComment) << behindComment.error;
+    EXPECT_EQ (describe (*behindComment.element), "Preset(author=H)");
+    juce::MemoryInputStream commentedStream (commented.data(), commented.size(), false);
+    const auto streamedBehindComment = SafeXml::parseStream (commentedStream, headerOnly);
+    ASSERT_TRUE (streamedBehindComment) << streamedBehindComment.error;
+    EXPECT_EQ (describe (*streamedBehindComment.element), "Preset(author=H)");
+    EXPECT_TRUE (parseBytes (commented)) << "and whole";
+}
+
+TEST (SafeXmlRead, ADocumentCutShortKeepsTheElementsReadWhole)
+{
+    SafeXml::Options keep;
+    keep.keepCompleteElementsOnError = true;
+
+    struct Case
+    {
+        const char* name;
+        std::string bytes;
+        const char* kept; // nullptr: nothing
+    };
+    const Case cases[] = {
+        {"inside a start tag", "<F><g a=\"1\"/><g a=\"2\"/><g a=", "F[g(a=1),g(a=2)]"},
+        {"inside an element with children", "<F><g a=\"1\"/><h><i/><i/>", "F[g(a=1)]"},
+        {"an open child's own children go with it", "<F><h><i/></h><h><i/>", "F[h[i]]"},
+        {"a broken name", "<F><g a=\"1\"/><1bad/><g a=\"3\"/></F>", "F[g(a=1)]"},
+        {"junk after the document", "<F><g/></F>junk", "F[g]"},
+        {"a character cut in two", "<F><g a=\"\xc3\xa4\"/><g a=\"\xc3", "F[g(a=\xc3\xa4)]"},
+        {"a byte that is no UTF-8", "<F><g a=\"x\"/><g a=\"\xff\"/></F>", "F[g(a=x)]"},
+        {"nothing but the start", "<F", nullptr},
+        {"a document type is still refused", "<!DOCTYPE F><F><g/>", nullptr},
+        {"too deep is still refused", "<F>" + nested (300), nullptr},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto read = parseBytes (c.bytes, keep);
+        EXPECT_FALSE (read.error.isEmpty()) << "what broke it is said";
+        EXPECT_EQ (read.element != nullptr ? describe (*read.element) : std::string ("(nothing)"),
+                   c.kept != nullptr ? std::string (c.kept) : std::string ("(nothing)"));
+        EXPECT_FALSE (parseBytes (c.bytes)) << "without the option such a document gives nothing";
+    }
+
+    const auto whole = parseBytes ("<F><g/></F>", keep);
+    ASSERT_TRUE (whole);
+    EXPECT_TRUE (whole.error.isEmpty());
 }
 
 TEST (SafeXmlRead, FilesAreReadAloneAndWithinTheLimit)
@@ -251,21 +354,22 @@ TEST (SafeXmlRead, FilesAreReadAloneAndWithinTheLimit)
         settings.replaceWithText ("<?xml version=\"1.0\"?>\n<!DOCTYPE PluginState SYSTEM \"values.dtd\">\n"
                                   "<PluginState x=\"&fromfile;\"/>\n"));
 
-    const auto refused = SafeXml::parseFile (settings);
+    const auto refused = SafeXml::parseFile (settings, OutsideFile::settings);
     EXPECT_FALSE (refused);
     EXPECT_TRUE (refused.error.contains ("document type")) << refused.error;
 
     ASSERT_TRUE (settings.replaceWithText ("<PluginState x=\"1\"><a/></PluginState>"));
-    const auto read = SafeXml::parseFile (settings);
+    const auto read = SafeXml::parseFile (settings, OutsideFile::settings);
     ASSERT_TRUE (read) << read.error;
     EXPECT_EQ (describe (*read.element), "PluginState(x=1)[a]");
 
-    SafeXml::Options small;
-    small.maxBytes = settings.getSize() - 1;
-    EXPECT_TRUE (SafeXml::parseFile (settings, small).error.contains ("larger than"));
+    // The kind's limit holds for the file, whatever the options say.
+    const FileKind small{"small file", settings.getSize() - 1};
+    EXPECT_TRUE (SafeXml::parseFile (settings, small).error.contains ("more than a small file may hold"));
 
-    EXPECT_EQ (SafeXml::parseFile (temp.folder.getChildFile ("missing.ini")).error, "no such file");
-    EXPECT_FALSE (SafeXml::parseFile (temp.folder)) << "a folder is no document";
+    EXPECT_EQ (SafeXml::parseFile (temp.folder.getChildFile ("missing.ini"), OutsideFile::settings).error,
+               "it does not exist");
+    EXPECT_FALSE (SafeXml::parseFile (temp.folder, OutsideFile::settings)) << "a folder is no document";
 }
 
 TEST (SafeXmlRead, StringsAreReadAsTheirUtf8)

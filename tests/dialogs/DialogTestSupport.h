@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "editor/FrontWindow.h"
-#include "editor/ScaledGUI.h"
+#include "lookandfeel/FrontWindow.h"
+#include "lookandfeel/ScaledGUI.h"
 #include "lookandfeel/DefaultLookAndFeel.h"
 #include "lookandfeel/dialogs/AlertWindow.h"
 #include "lookandfeel/dialogs/ModalComponent.h"

@@ -305,7 +305,8 @@ TEST (PopupMenuEx, CopiesAreDeepAndCarryNoListeners)
 
     PopupMenuEx assigned ("Other");
     assigned = original;
-    assigned = assigned;
+    const auto& itself = assigned;
+    assigned = itself;
     EXPECT_EQ (assigned.title, "Original");
     EXPECT_EQ (assigned.findItem (3)->text, "Deep");
 }

@@ -151,6 +151,50 @@ TEST_P (CoreBypass, BypassedBlockIsTheInputDelayedByTheLatency)
 
 INSTANTIATE_TEST_SUITE_P (LimiterOffAndOn, CoreBypass, ::testing::Bool());
 
+// Into bypass the processed output crosses over into the bypassed one as it does out of
+// bypass; from the end of that crossover the output is the input delayed by the latency.
+TEST (CoreBypass, EnteringBypassCrossesOverThenNulls)
+{
+    for (const bool limiter : {false, true})
+        for (const bool stereo : {true, false})
+            for (const int blockSize : {512, 37})
+            {
+                SCOPED_TRACE (testing::Message() << "limiter " << limiter << (stereo ? ", stereo" : ", mono")
+                                                 << ", blocks of " << blockSize);
+                CoreHarness h;
+                h.setBool (Id::limiter, limiter);
+                h.setFloat (Id::preamp, 0.5f);
+                h.prepare (48000.0, blockSize);
+                const size_t n = 8192, bypassFrom = 3000;
+                const auto crossover = (size_t)(0.005 * 48000.0);
+                auto inL = noise (n, 0.9f, 8), inR = noise (n, 0.9f, 9);
+                auto l = inL, r = inR;
+                for (size_t i = 0; i < n; i += (size_t)blockSize)
+                {
+                    // The blocks break at the switch, as a host's do.
+                    const size_t end = std::min ({n, i + (size_t)blockSize, i < bypassFrom ? bypassFrom : n});
+                    const int count = (int)(end - i);
+                    const bool bypassed = i >= bypassFrom;
+                    if (stereo)
+                        h.core.processStereo (l.data() + i, r.data() + i, l.data() + i, r.data() + i, count,
+                                              bypassed);
+                    else
+                        h.core.processMono (l.data() + i, count, bypassed);
+                    i = end - (size_t)blockSize;
+                }
+                const size_t latency = (size_t)h.core.getLatencySamples();
+                size_t differing = 0;
+                for (size_t s = bypassFrom; s < bypassFrom + crossover; ++s)
+                    differing += sameBits (l[s], inL[s - latency]) ? 0 : 1;
+                EXPECT_GT (differing, crossover / 2) << "the processed output plays into the crossover";
+                for (size_t s = bypassFrom + crossover; s < n; ++s)
+                {
+                    ASSERT_TRUE (sameBits (l[s], inL[s - latency])) << s;
+                    ASSERT_TRUE (!stereo || sameBits (r[s], inR[s - latency])) << s;
+                }
+            }
+}
+
 TEST (CoreBypass, SwitchingBypassKeepsTheDryTiming)
 {
     // Dry output, bypass in the middle: the join is seamless because both paths delay by

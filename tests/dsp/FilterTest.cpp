@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <limits>
 #include <xmmintrin.h>
 
 namespace
@@ -73,6 +74,27 @@ TEST (FilterResponse, CutoffIsLimitedBelowTheRateAndZeroIsSafe)
     svf.updateCoefficients (0.0f, 1.0f);
     EXPECT_NEAR (svf.getG(), std::tan (6.283185e-05 * (0.5 / 44100.0) * 0.5), 1e-12);
     EXPECT_FLOAT_EQ (svf.getDamping(), 1.0f / 1.1f);
+}
+
+// The pre-warp's tangent, which every design and a glide's sixteen at a time use: close to
+// the exact one over the whole range a cutoff can take, near pi / 2 (a cutoff at the rate)
+// too.
+TEST (FilterResponse, PrewarpTangentFollowsTheLibraryTangent)
+{
+    double worst = 0.0;
+    const auto check = [&] (double x)
+    {
+        const double exact = std::tan (x);
+        worst = std::max (worst, std::fabs ((double)StateVariableFilter::prewarpTangent (x) - exact) / exact);
+    };
+    for (int i = 1; i < 1000000; ++i)
+        check (1.5707963267948966 * (double)i / 1000000.0);
+    for (double x = 1e-9; x < 1e-3; x *= 1.01)
+        check (x);
+    for (double x = 1e-12; x < 1e-3; x *= 1.01)
+        check (1.5707963267948966 - x);
+    EXPECT_LE (worst, 4.0 * std::numeric_limits<float>::epsilon());
+    EXPECT_GT (worst, 0.0) << "a tangent of its own, not the library's";
 }
 
 TEST (FilterResponse, ConstantInputSettlesThroughTheLowPass)

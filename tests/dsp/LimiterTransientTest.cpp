@@ -63,6 +63,8 @@ const Transient transients[] = {
     {"one-sample click", [] (double rate) { return clicks (rate, 1, 1.0f); }},
     {"negative one-sample click", [] (double rate) { return clicks (rate, 1, -1.0f); }},
     {"five-sample pulse", [] (double rate) { return clicks (rate, 5, 1.0f); }},
+    {"+12 dBFS five-sample pulse", [] (double rate) { return clicks (rate, 5, 4.0f); }},
+    {"+24 dBFS one-sample click", [] (double rate) { return clicks (rate, 1, 16.0f); }},
     {"millisecond pulse", [] (double rate) { return clicks (rate, (int)(0.001 * rate), 1.0f); }},
     {"2 ms noise burst", [] (double rate) { return noiseBurst (rate, 0.002, 1); }},
     {"50 ms noise burst", [] (double rate) { return noiseBurst (rate, 0.05, 2); }},
@@ -72,8 +74,10 @@ const Transient transients[] = {
     {"full-scale noise", [] (double rate) { return noise ((size_t)(0.5 * rate), 1.0f, 3); }},
 };
 
-const double rates[] = {22050.0, 32000.0,  44100.0,  48000.0,  88200.0,
-                        96000.0, 176400.0, 192000.0, 352800.0, 384000.0};
+// From the lowest rate a host offers to the highest, with those in between where the
+// look-ahead is shortest against the averaging.
+const double rates[] = {8000.0,  11025.0, 12000.0,  16000.0,  22050.0,  24000.0,  32000.0,  44100.0, 48000.0,
+                        88200.0, 96000.0, 176400.0, 192000.0, 352800.0, 384000.0, 705600.0, 768000.0};
 
 // The largest output of a signal through each form of the limiter: the stereo step with
 // the signal on one side, the block form (in blocks of an odd length) with it on both, and
@@ -136,7 +140,7 @@ namespace
 // filter's worth of the signal, nothing else changing it.
 TEST (LimiterTransients, ClicksThroughTheCoreStayAtTheCeiling)
 {
-    for (const double rate : {22050.0, 44100.0, 96000.0})
+    for (const double rate : {8000.0, 11025.0, 16000.0, 22050.0, 44100.0, 96000.0})
         for (const bool stereo : {true, false})
         {
             SCOPED_TRACE (testing::Message() << rate << " Hz, " << (stereo ? "stereo" : "mono"));
@@ -159,5 +163,33 @@ TEST (LimiterTransients, ClicksThroughTheCoreStayAtTheCeiling)
             EXPECT_LE (dbOver (peakOf (l, 0, l.size()), ceilingGain), allowedOvershootDb);
             EXPECT_GT (peakOf (l, 0, l.size()), 0.5f) << "the clicks came through";
         }
+}
+} // namespace
+
+namespace
+{
+// A sine of 0.99 that starts from silence, fully dry, with the output at -6 dB: the limiter
+// holds it at its ceiling of -7 dBFS at every rate.
+TEST (LimiterTransients, DrySineThroughTheCoreStaysAtTheCeilingAtEveryRate)
+{
+    const float volume = std::sqrt (std::pow (10.0f, -6.0f / 20.0f) / 4.0f); // 4 v^2 = -6 dB
+    const float ceiling = 4.0f * volume * volume * ceilingGain;
+    for (const double rate : {8000.0, 11025.0, 16000.0, 22050.0, 44100.0, 192000.0, 768000.0})
+    {
+        SCOPED_TRACE (testing::Message() << rate << " Hz");
+        CoreHarness h;
+        h.setChoice (Id::processingQuality, 1, 4);
+        h.setBool (Id::limiter, true);
+        h.setFloat (Id::fx, 0.0f);
+        h.setFloat (Id::outputVolume, volume);
+        h.prepare (rate, 512);
+        auto l = sineFromSilence (rate, 1000.0, 0.0);
+        for (auto& x : l)
+            x *= 0.99f;
+        auto r = l;
+        h.run (l, r, 512);
+        EXPECT_LE (dbOver (peakOf (l, 0, l.size()), ceiling), allowedOvershootDb);
+        EXPECT_GT (dbOver (peakOf (l, 0, l.size()), ceiling), -1.0f) << "the sine is held near the ceiling";
+    }
 }
 } // namespace

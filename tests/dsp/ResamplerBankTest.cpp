@@ -28,7 +28,8 @@ TEST (ResamplerBank, StereoRunsMatchTheSingleSampleForm)
 {
     // The stereo form takes four samples per step, then two, then one; every window must
     // come out as the single-sample form gives it, and the histories must be left as that
-    // form leaves them, wherever a step starts in the rings.
+    // form leaves them (the other forms then go on from them), wherever a step starts in
+    // the rings.
     const StereoPlan plans[] = {
         {"blocks of 1 to 5", 16, {1, 2, 3, 4, 5, 5, 4, 3, 2, 1}},
         {"blocks of 1 to 5", 8, {1, 2, 3, 4, 5, 5, 4, 3, 2, 1}},
@@ -39,8 +40,11 @@ TEST (ResamplerBank, StereoRunsMatchTheSingleSampleForm)
         {"every ring position", 4, repeated (5, 17)},
         {"long runs", 16, {256, 255, 7, 130, 33}},
         {"long runs", 8, {256, 255, 7, 130, 33}},
+        {"long runs", 4, {256, 255, 7, 130, 33, 68, 64}},
         {"single samples in between", 16, {9, -1, 6, -3, 4, -2, 11, -5, 40}},
         {"single samples in between", 8, {9, -1, 6, -3, 4, -2, 11, -5, 40}},
+        // At 4x the left bank takes the runs in between in its two-sample form.
+        {"single samples and pairs in between", 4, {9, -1, 6, -3, 4, -2, 11, -5, 40, -6, 8, -17, 20}},
     };
     std::mt19937 rng (21);
     std::uniform_real_distribution<float> d (-2.0f, 2.0f);
@@ -67,6 +71,12 @@ TEST (ResamplerBank, StereoRunsMatchTheSingleSampleForm)
             std::vector<float> aL (subCount), aR (subCount), bL (subCount), bR (subCount);
             if (run > 0)
                 ResamplerBank::interpolateStereo (left, right, xL.data(), xR.data(), n, aL.data(), aR.data());
+            else if (left.runsInPairs())
+            {
+                left.interpolateRun4 (xL.data(), n, aL.data());
+                for (int i = 0; i < n; ++i)
+                    right.interpolate (xR[(size_t)i], aR.data() + i * F);
+            }
             else
                 for (int i = 0; i < n; ++i)
                 {
@@ -88,6 +98,12 @@ TEST (ResamplerBank, StereoRunsMatchTheSingleSampleForm)
             std::vector<float> yL ((size_t)n), yR ((size_t)n);
             if (run > 0)
                 ResamplerBank::decimateStereo (left, right, aL.data(), aR.data(), n, yL.data(), yR.data());
+            else if (left.runsInPairs())
+            {
+                left.decimateRun4 (aL.data(), n, yL.data());
+                for (int i = 0; i < n; ++i)
+                    yR[(size_t)i] = right.decimate (aR.data() + i * F);
+            }
             else
                 for (int i = 0; i < n; ++i)
                 {

@@ -19,6 +19,10 @@ struct Switch
     // A second switch this long after the first, while the first still crosses over.
     Action then = nullptr;
     double thenAfterSeconds = 0.0;
+    // Whether the blocks after the switch are bypassed, and after the second one (-1: as
+    // after the first).
+    bool bypassedAfter = false;
+    int bypassedThen = -1;
 };
 
 struct Around
@@ -70,12 +74,15 @@ Around around (const Switch& s, double rate, int blockSize, double switchAt)
     run (0, at, s.bypassedBefore);
     s.flip (h);
     const auto second = at + (size_t)(s.thenAfterSeconds * rate);
+    bool bypassed = s.bypassedAfter;
     if (s.then)
     {
-        run (at, second, false);
+        run (at, second, bypassed);
         s.then (h);
+        if (s.bypassedThen >= 0)
+            bypassed = s.bypassedThen != 0;
     }
-    run (s.then ? second : at, length, false);
+    run (s.then ? second : at, length, bypassed);
 
     const auto tenth = (size_t)(0.1 * rate);
     return {largestStep (l, at - 2 * tenth, at), largestStep (l, at - 8, at + tenth),
@@ -117,6 +124,12 @@ const Switch switches[] = {
     {"Normal to Ultra, then Draft while crossing", nothing, quality (3), false, quality (0), 0.003},
     {"Normal to Ultra, then Draft before it sounds", nothing, quality (3), false, quality (0), 0.0005},
     {"leaving bypass, then the limiter on", nothing, nothing, true, limiter (true), 0.004},
+    {"entering bypass", nothing, nothing, false, nullptr, 0.0, true},
+    {"entering bypass, limiter on", limiter (true), nothing, false, nullptr, 0.0, true},
+    {"entering bypass at Ultra", quality (3), nothing, false, nullptr, 0.0, true},
+    {"entering bypass and leaving it while crossing", nothing, nothing, false, nothing, 0.002, true, 0},
+    {"leaving bypass and entering it before it sounds", nothing, nothing, true, nothing, 0.002, false, 1},
+    {"leaving bypass and entering it while crossing", nothing, nothing, true, nothing, 0.006, false, 1},
 };
 
 TEST (SwitchCrossfade, SwitchesNeitherClickNorDropOut)

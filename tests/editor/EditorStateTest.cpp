@@ -108,3 +108,48 @@ TEST (EditorState, WithoutTheSkinsInstalledTheStatesChoiceIsKept)
     EXPECT_EQ (skin->getStringAttribute ("theme"), "Dark");
     EXPECT_EQ (skin->getStringAttribute ("name"), "1475");
 }
+
+TEST (EditorState, TheBrowserIsMadeWhenFirstUsedAndTakesTheStateReadBefore)
+{
+    Instance instance;
+    auto& editor = instance.editor();
+    EXPECT_EQ (editor.findContentBrowser (0), nullptr) << "a new instance makes no browser";
+
+    // A project's browser state read now is written back as it was while there is no browser.
+    const auto xml = juce::parseXML (R"(<Editor><Browsers>
+        <ContentBrowser name="Presets" leftPane="260" rightPane="170" search="Crunch" pinned="1"/>
+        <ContentBrowser name="Other" leftPane="290"/></Browsers></Editor>)");
+    ASSERT_NE (xml, nullptr);
+    editor.loadStateXml (*xml);
+    EXPECT_EQ (editor.findContentBrowser (0), nullptr);
+
+    const auto written = editor.createStateXml (false);
+    auto* browsers = written->getChildByName ("Browsers");
+    ASSERT_NE (browsers, nullptr);
+    ASSERT_EQ (browsers->getNumChildElements(), 1) << "only the state of a content type there is";
+    auto* tree = browsers->getChildByName ("ContentBrowser");
+    EXPECT_EQ (tree->getStringAttribute ("name"), "Presets");
+    EXPECT_EQ (tree->getIntAttribute ("leftPane"), 260);
+    EXPECT_EQ (tree->getStringAttribute ("search"), "Crunch");
+
+    // The preset name's click makes it, docked where the skin left room, with that state.
+    instance.open();
+    ASSERT_TRUE (instance.settle());
+    editor.presetActionRequested (editor.getPresetNameDisplay(), PresetAction::browse);
+    auto* browser = editor.findContentBrowser (0);
+    ASSERT_NE (browser, nullptr);
+    EXPECT_TRUE (browser->isOpen());
+    EXPECT_EQ (browser->getLeftPaneWidth(), 260);
+    EXPECT_EQ (browser->getRightPaneWidth(), 170);
+    EXPECT_EQ (browser->getSearchInput().getText(), "Crunch");
+    EXPECT_TRUE (browser->pinnedButton.getToggleState());
+    EXPECT_EQ (editor.getLocalArea (browser, browser->getLocalBounds()).getY(), editor.getSkinHeight());
+    EXPECT_EQ (editor.getHeight(), editor.getSkinHeight() + editor.getBrowserArea().getHeight());
+
+    // From now on the browser writes its own state.
+    browser->getSearchInput().setText ("Tube", true);
+    const auto again = editor.createStateXml (false);
+    EXPECT_EQ (
+        again->getChildByName ("Browsers")->getChildByName ("ContentBrowser")->getStringAttribute ("search"),
+        "Tube");
+}

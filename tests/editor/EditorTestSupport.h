@@ -16,7 +16,7 @@
 #include "browser/ContentBrowser.h"
 #include "editor/BasePluginEditor.h"
 #include "editor/ProductEditors.h"
-#include "editor/skin/PackageSkin.h"
+#include "skin/PackageSkin.h"
 #include "tools/PackageWriter.h"
 #include "widgets/containers/Panel.h"
 

@@ -337,10 +337,10 @@ TEST (MidiLearn, ThePopupsPartsSitInTheirRows)
         if (c.learning)
             info.buttonClicked (&info.getLearnButton());
 
-        const int right = ParameterInfo::popupWidth - ParameterInfo::rightMargin;
+        const int contentRight = ParameterInfo::popupWidth - ParameterInfo::rightMargin;
         EXPECT_EQ (info.getWidth(), ParameterInfo::popupWidth);
         EXPECT_EQ (info.getValueLabel().getX(), ParameterInfo::leftMargin);
-        EXPECT_EQ (info.getValueLabel().getRight(), right);
+        EXPECT_EQ (info.getValueLabel().getRight(), contentRight);
         EXPECT_GE (info.getValueLabel().getY(), info.getNameText().getBottom());
         EXPECT_EQ (info.getMidiHeading().isVisible(), c.expanded);
         EXPECT_EQ (info.getLearnButton().isVisible(), c.expanded && !c.learning);
@@ -361,7 +361,7 @@ TEST (MidiLearn, ThePopupsPartsSitInTheirRows)
             }
             for (auto* b : {&info.getClearButton(), &info.getOkButton()})
             {
-                EXPECT_EQ (b->getRight(), right);
+                EXPECT_EQ (b->getRight(), contentRight);
                 EXPECT_EQ (b->getY(), info.getLearnButton().getY());
                 EXPECT_EQ (b->getWidth(), ParameterInfo::buttonWidth);
             }

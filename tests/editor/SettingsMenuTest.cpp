@@ -2,7 +2,7 @@
 
 #include "editor/SettingsMenu.h"
 #include "editor/WindowRoom.h"
-#include "editor/skin/SkinCatalogue.h"
+#include "skin/SkinCatalogue.h"
 #include "lookandfeel/dialogs/AboutWindow.h"
 #include "parameters/IntParameter.h"
 #include "plugin/MidiCcMap.h"

@@ -1,6 +1,6 @@
 #include "EditorTestSupport.h"
 
-#include "editor/skin/SkinCatalogue.h"
+#include "skin/SkinCatalogue.h"
 
 using namespace EditorTest;
 

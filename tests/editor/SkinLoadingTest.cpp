@@ -2,7 +2,7 @@
 
 #include "content/PackageTestKeys.h"
 
-#include "editor/skin/SkinElements.h"
+#include "skin/SkinElements.h"
 #include "lookandfeel/dialogs/AboutWindow.h"
 #include "widgets/image/ImgAnim.h"
 

@@ -193,7 +193,19 @@ TEST_P (HostedBypass, BypassedBlocksAreTheInputDelayedByTheLatency)
     const auto out = harness::run (*instance, in, irregularBlocks, c.how, &bypassed);
     instance->releaseResources();
 
-    EXPECT_EQ (harness::differencesFromDelayedInput (out, in, latency, wholeSignal ? nullptr : &bypassed), 0u)
+    // Into bypass the processed output crosses over into the bypassed one for 5 ms; the
+    // delayed input holds from the end of that crossover.
+    const size_t crossover = (size_t)(0.005 * 44100.0);
+    auto compared = bypassed;
+    for (size_t s = 0, processedUntil = 0; s < bypassed.size(); ++s)
+    {
+        if (!bypassed[s])
+            processedUntil = s + 1;
+        else if (processedUntil > 0 && s < processedUntil + crossover)
+            compared[s] = false;
+    }
+
+    EXPECT_EQ (harness::differencesFromDelayedInput (out, in, latency, wholeSignal ? nullptr : &compared), 0u)
         << "latency " << latency;
     EXPECT_GT (std::count (bypassed.begin(), bypassed.end(), true), 2000);
 }

@@ -366,8 +366,19 @@ HandTest::OpenedSubmenu HandTest::openGuiSubmenu (const Reference::Menu& menu, i
     moveTo (at ({gui.getRight() - 4, menu.itemOf (guiMenu, 0).getCentreY()}));
     opened.item = menu.itemOf (guiMenu, index);
     opened.window = openSubmenu (opened.item);
+    opened.shownAt = juce::Time::getMillisecondCounter();
     EXPECT_GT (opened.window.getWidth(), 20) << "item " << index << " of GUI opens its submenu";
     return opened;
+}
+
+bool HandTest::clickInSubmenu (const OpenedSubmenu& submenu, juce::Rectangle<int> item,
+                               const Reference::Menu& menu)
+{
+    moveTo (at ({menu.itemOf (submenu.window, 0).getX() + 8, submenu.item.getCentreY()}));
+    moveTo (at (item.getCentre()));
+    constexpr juce::uint32 handTime = 400;
+    host->runUntil ([&] { return juce::Time::getMillisecondCounter() - submenu.shownAt >= handTime; });
+    return press (*host, at (item.getCentre()));
 }
 
 void HandTest::chooseDarkThroughTheSubmenus()
@@ -380,10 +391,7 @@ void HandTest::chooseDarkThroughTheSubmenus()
     snap (screen (skinSize), snapshotName ("theme-menu"));
 
     // Along Theme to Light, then down to Dark.
-    const auto dark = menu.itemOf (themeMenu, 1);
-    moveTo (at ({menu.itemOf (themeMenu, 0).getX() + 8, theme.item.getCentreY()}));
-    moveTo (at (dark.getCentre()));
-    ASSERT_TRUE (press (*host, at (dark.getCentre())));
+    ASSERT_TRUE (clickInSubmenu (theme, menu.itemOf (themeMenu, 1), menu));
     EXPECT_TRUE (host->runUntil (
         [&] { return meanBrightness (screen (skinSize)) < meanBrightness (light) * 0.7; }, 20000))
         << "the click chose Dark: the editor darkens";
@@ -413,20 +421,14 @@ void HandTest::offerOnlySizesThatFit()
     // 200 % (2360 x 1120) does not fit a 1920 x 1200 screen: a click on it chooses nothing.
     int widest = 0;
     const auto watch = [&] { widest = juce::jmax (widest, host->editorOnScreen().getWidth()); };
-    const auto twoHundred = menu.itemOf (size.window, 2);
-    moveTo (at ({menu.itemOf (size.window, 0).getX() + 8, size.item.getCentreY()}));
-    moveTo (at (twoHundred.getCentre()));
-    ASSERT_TRUE (press (*host, at (twoHundred.getCentre())));
+    ASSERT_TRUE (clickInSubmenu (size, menu.itemOf (size.window, 2), menu));
 
     // 125 % does: the editor grows to it.
     ASSERT_TRUE (press (*host, at ({6, skinSize.getHeight() - 6})));
     waitUntilStill (skinSize);
     const auto again = openGuiSubmenu (menu, 1);
     ASSERT_GT (again.window.getWidth(), 20);
-    const auto oneTwentyFive = menu.itemOf (again.window, 1);
-    moveTo (at ({menu.itemOf (again.window, 0).getX() + 8, again.item.getCentreY()}));
-    moveTo (at (oneTwentyFive.getCentre()));
-    ASSERT_TRUE (press (*host, at (oneTwentyFive.getCentre())));
+    ASSERT_TRUE (clickInSubmenu (again, menu.itemOf (again.window, 1), menu));
     EXPECT_TRUE (host->runUntil (
         [&]
         {

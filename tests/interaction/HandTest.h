@@ -77,8 +77,16 @@ protected:
     struct OpenedSubmenu
     {
         juce::Rectangle<int> item, window;
+        /** When it showed (juce::Time::getMillisecondCounter). */
+        juce::uint32 shownAt = 0;
     };
     OpenedSubmenu openGuiSubmenu (const Reference::Menu& menu, int index);
+    /** A click on an item of the submenu as a hand gives it: moved there along the submenu's
+        parent item, and no sooner than a hand reaches it after the submenu showed (the library
+        takes a click within a quarter of a second of a menu's showing for the one that opened
+        it, and drops it). */
+    bool clickInSubmenu (const OpenedSubmenu& submenu, juce::Rectangle<int> item,
+                         const Reference::Menu& menu);
 
     HostKind kind = HostKind::embeddedVst3;
     SkinKey key;

@@ -35,7 +35,10 @@ Reference::Reference (const SkinKey& key)
 {
     auto& instance = impl->instance;
     auto& editor = instance.editor();
-    instance.open();
+    // Without a window of its own: the library takes every window of a process for one of the
+    // system's, and a window in memory beside the host's real ones is read as one (a host
+    // window of this program shows the built VST3). The editor draws without one all the same.
+    editor.loadPendingSkinNow();
     if (!instance.settle())
         return;
     if (editor.getCurrentSkin() != key)
@@ -107,7 +110,14 @@ std::vector<Control> Reference::controls() const
         if (auto* choices = dynamic_cast<EnumParameter*> (parameter))
             control.items = choices->getItems();
 
-        if (known && c.isShowing())
+        const auto visibleInEditor = [&editor] (juce::Component* shown)
+        {
+            for (; shown != nullptr && shown != &editor; shown = shown->getParentComponent())
+                if (!shown->isVisible())
+                    return false;
+            return shown == &editor;
+        };
+        if (known && visibleInEditor (&c))
             found.push_back (control);
         else
             for (auto* child : c.getChildren())

@@ -13,7 +13,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "WindowTestSupport.h"
-#include "editor/skin/SkinCatalogue.h"
+#include "skin/SkinCatalogue.h"
 #include "support/HostedPlugin.h"
 
 namespace realhand

@@ -1,7 +1,7 @@
 #include "LookAndFeelTestSupport.h"
 
 #include "support/TempFolder.h"
-#include "widgets/controls/TextButtonWithIcon.h"
+#include "lookandfeel/controls/TextButtonWithIcon.h"
 
 namespace
 {

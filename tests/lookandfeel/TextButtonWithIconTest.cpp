@@ -1,6 +1,6 @@
 #include "LookAndFeelTestSupport.h"
 
-#include "widgets/controls/TextButtonWithIcon.h"
+#include "lookandfeel/controls/TextButtonWithIcon.h"
 
 namespace
 {

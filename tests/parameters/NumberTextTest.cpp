@@ -65,6 +65,34 @@ TEST (NumberText, ReadsTheLongestLeadingDecimalNumber)
         EXPECT_EQ (NumberText::readDecimal (text), value) << text;
 }
 
+// A stored number too large for a double is none that a value of ours ever wrote.
+TEST (NumberText, TellsNumbersBeyondADouble)
+{
+    const std::vector<std::pair<std::string, bool>> cases{
+        {"1e308", false},
+        {"1.7976931348623157e308", false},
+        {"1e309", true},
+        {"-1e309", true},
+        {"  1e400dB", true},
+        {"1" + std::string (309, '0'), true},
+        {"1" + std::string (400, '0') + "e-95", false},
+        {"1" + std::string (400, '0') + "e-5", true},
+        {"0.0001e312", false},
+        {"0.0001e313", true},
+        {"1e-999", false},
+        {"-1e-999", false},
+        {"nonsense", false},
+        {"", false},
+    };
+    for (const auto& [text, beyond] : cases)
+        EXPECT_EQ (NumberText::isBeyondDouble (juce::String (text)), beyond) << text;
+
+    // Whichever way it is written, a huge number saturates, and a tiny one is zero.
+    EXPECT_EQ (NumberText::readDecimal ("1" + juce::String::repeatedString ("0", 400) + "e-5"),
+               std::numeric_limits<double>::max());
+    EXPECT_EQ (NumberText::readDecimal ("0.000001e-330"), 0.0);
+}
+
 TEST (NumberText, ReadsFloatsSaturatedToTheFloatRange)
 {
     constexpr auto largest = std::numeric_limits<float>::max();

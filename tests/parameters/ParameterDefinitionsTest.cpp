@@ -98,7 +98,8 @@ TEST (ParameterDefinitions, EveryTypeCreatesItsKind)
     EXPECT_NE (as<StateParameter> (d[8]), nullptr);
     EXPECT_NE (as<LogicParameter> (d[9]), nullptr);
     EXPECT_NE (as<AnswerParameter> (d[10]), nullptr);
-    EXPECT_EQ (typeid (*d[7]), typeid (BoolParameter));
+    const auto* seventh = d[7];
+    EXPECT_EQ (typeid (*seventh), typeid (BoolParameter));
 
     auto* e = as<EnumParameter> (d[11]);
     ASSERT_NE (e, nullptr);

@@ -161,8 +161,14 @@ TEST (BasePluginStartUp, EditorIsCreatedOnce)
 
     auto* first = plugin->editor.get();
     ASSERT_NE (first, nullptr);
+    // Nobody looks at it yet: its refresh timer waits until it is shown, and stops again
+    // when it is hidden.
+    EXPECT_FALSE (first->isTimerRunning());
+    first->setVisible (true);
     EXPECT_TRUE (first->isTimerRunning());
     EXPECT_EQ (first->getTimerInterval(), 25);
+    first->setVisible (false);
+    EXPECT_FALSE (first->isTimerRunning());
 
     plugin->internalCreateBasePluginEditor();
     EXPECT_EQ (plugin->editor.get(), first);

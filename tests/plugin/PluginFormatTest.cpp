@@ -25,7 +25,8 @@ std::unique_ptr<juce::AudioPluginInstance> loadLv2 (juce::LV2PluginFormat& forma
     return hosted::loadLv2 (format, SKORVATH_LV2_BUNDLE, SKORVATH_LV2_URI, error);
 }
 
-void expectProductParameters (juce::AudioPluginInstance& instance)
+// LV2 describes groups of ports only, so the LV2 bundle lists its parameters ungrouped.
+void expectProductParameters (juce::AudioPluginInstance& instance, bool grouped = true)
 {
     const auto parameters = productParameters (instance);
     ASSERT_EQ (parameters.size(), 21);
@@ -42,6 +43,13 @@ void expectProductParameters (juce::AudioPluginInstance& instance)
     const char* groupNames[] = {"Shaper", "Filter 1", "Filter 2", "Filter 3", "Modifiers", "Master Section"};
     const int groupSizes[] = {4, 4, 4, 4, 2, 3};
     const auto groups = instance.getParameterTree().getSubgroups (true);
+
+    if (!grouped)
+    {
+        EXPECT_EQ (groups.size(), 0);
+        return;
+    }
+
     ASSERT_EQ (groups.size(), 6);
 
     int first = 0;
@@ -163,7 +171,7 @@ TEST (PluginFormats, Lv2BundleLoadsWithTheProductParameters)
     ASSERT_NE (instance, nullptr) << error;
 
     EXPECT_EQ (instance->getName(), "Skorvath 2");
-    expectProductParameters (*instance);
+    expectProductParameters (*instance, false);
     expectItProcesses (*instance);
 }
 
@@ -236,6 +244,40 @@ TEST (PluginFormats, Lv2DescriptionHoldsTheEmbeddedDefaults)
         EXPECT_TRUE (mailbox.startsWith ("mailto:")) << mailbox;
         EXPECT_TRUE (mailbox.endsWith (".invalid")) << mailbox;
     }
+}
+
+// The bundle passes LV2's own checker (lv2_validate), which reads every description of it
+// (from a copy in a folder without a blank: the check splits its arguments at blanks), lists
+// the plug-in in the distortion class, and offers no preset without a name.
+TEST (PluginFormats, Lv2BundleValidatesAsADistortionPluginWithoutNamelessPresets)
+{
+    const juce::File bundle (SKORVATH_LV2_BUNDLE);
+    const auto manifest = bundle.getChildFile ("manifest.ttl").loadFileAsString();
+    const auto description = bundle.getChildFile ("dsp.ttl").loadFileAsString();
+
+    EXPECT_TRUE (description.contains ("a lv2:DistortionPlugin")) << description.substring (0, 200);
+    EXPECT_FALSE (manifest.contains ("rdfs:label \"\""));
+    EXPECT_FALSE (description.contains ("rdfs:label \"\""));
+
+    const auto validator = juce::File ("/usr/bin/lv2_validate");
+    ASSERT_TRUE (validator.existsAsFile()) << "lv2_validate is missing: scripts/setup.sh installs it";
+
+    const TempFolder copy;
+    const auto target = copy.folder.getChildFile ("Skorvath2.lv2");
+    ASSERT_TRUE (bundle.copyDirectoryTo (target));
+
+    juce::StringArray command{validator.getFullPathName()};
+
+    for (const auto& file : target.findChildFiles (juce::File::findFiles, false, "*.ttl"))
+        command.add (file.getFullPathName());
+
+    ASSERT_EQ (command.size(), 4) << "manifest, plug-in and interface descriptions";
+
+    juce::ChildProcess check;
+    ASSERT_TRUE (check.start (command));
+    const auto output = check.readAllProcessOutput();
+    EXPECT_EQ (check.getExitCode(), 0u) << output;
+    EXPECT_TRUE (output.contains ("Found 0 errors")) << output;
 }
 
 // Whoever builds: the build's description step, run by a user whose own default state

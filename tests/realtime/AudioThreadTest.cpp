@@ -221,6 +221,8 @@ struct Case
     // On the audio thread, before the block: the host's automation (slot, value), if any.
     int automatedSlot = -1;
     float automatedValue = 0.0f;
+    // The block is the host's bypassed call.
+    bool bypassedBlock = false;
 };
 } // namespace
 
@@ -303,6 +305,19 @@ TEST_F (AudioThread, BlocksTouchNoHeapAndLeaveTheNotificationsToTheMessageThread
          {},
          false,
          false},
+        {"a bypassed block after a processed one, crossing into bypass",
+         [] (AudioThread& t)
+         {
+             juce::MidiBuffer none;
+             t.processor->processBlock (t.buffer, none);
+             return juce::String();
+         },
+         {},
+         false,
+         false,
+         -1,
+         0.0f,
+         true},
         {"the host automating a parameter before the block",
          [] (AudioThread& t)
          {
@@ -340,7 +355,10 @@ TEST_F (AudioThread, BlocksTouchNoHeapAndLeaveTheNotificationsToTheMessageThread
             {
                 if (c.automatedSlot >= 0)
                     processor->getParameters()[c.automatedSlot]->setValue (c.automatedValue);
-                processor->processBlock (buffer, midi);
+                if (c.bypassedBlock)
+                    processor->processBlockBypassed (buffer, midi);
+                else
+                    processor->processBlock (buffer, midi);
             },
             &plugin->pluginLock);
         EXPECT_EQ (counts.heapCalls, 0);

@@ -1,8 +1,8 @@
-#include "editor/skin/SkinElements.h"
+#include "skin/SkinElements.h"
 #include "parameters/FloatParameter.h"
 #include "support/MessageLoop.h"
 #include "widgets/base/BaseGFXController.h"
-#include "widgets/base/ParameterController.h"
+#include "lookandfeel/controls/ParameterController.h"
 
 #include "SkinTestSupport.h"
 

@@ -1,6 +1,9 @@
+#include "editor/WidgetFactory.h"
 #include "widgets/containers/Panel.h"
 
 #include "SkinTestSupport.h"
+#include "support/SpecialFiles.h"
+#include "support/TimeLimit.h"
 
 using namespace SkinTest;
 
@@ -52,7 +55,7 @@ TEST_F (PackageSkinTest, EntriesAreFoundByExactNameAndListedIgnoringCase)
     skin->readData ("NOTES.TXT", data);
     EXPECT_EQ (data.getSize(), 11u);
 
-    auto root = skin->createRootComponent ({});
+    auto root = WidgetFactory::createRootComponent (*skin, {});
     ASSERT_NE (root, nullptr);
     EXPECT_EQ (root->getBounds(), juce::Rectangle<int> (0, 0, 64, 40));
 }
@@ -84,7 +87,7 @@ TEST_F (PackageSkinTest, UnsignedOrAlteredPackagesHaveNoEntries)
         EXPECT_FALSE (skin->getImage ("Back.png").isValid());
         EXPECT_TRUE (skin->readText ("Notes.txt").isEmpty());
         EXPECT_FALSE (skin->getGuiTree ({}).isValid());
-        EXPECT_EQ (skin->createRootComponent ({}), nullptr);
+        EXPECT_EQ (WidgetFactory::createRootComponent (*skin, {}), nullptr);
         EXPECT_TRUE (skin->getErrorText().isEmpty());
     }
 }
@@ -190,4 +193,21 @@ TEST_F (PackageSkinTest, DamagedFontEntriesGiveTheDefaultFont)
 
     // The good font of the same package still loads.
     EXPECT_EQ (skin->getFont ("Sans.ttf").getTypefaceName(), "DejaVu Sans");
+}
+
+// A skin file that is a pipe or a device would block the editor's first showing, or be read
+// for ever: it is refused before it is opened as a file.
+TEST_F (PackageSkinTest, PipesAndDevicesInPlaceOfASkinAreRefusedAtOnce)
+{
+    for (const auto kind : specialfiles::allKinds)
+    {
+        SCOPED_TRACE (specialfiles::describe (kind));
+        const auto file = packages.temp.folder.getNonexistentChildFile ("Skin", ".kelvraskin", false);
+        ASSERT_TRUE (specialfiles::make (kind, file));
+
+        ScopedTimeLimit limit (std::string ("opening a skin that is ") + specialfiles::describe (kind));
+        auto skin = packages.open (file);
+        EXPECT_FALSE (skin->isPackageValid());
+        EXPECT_FALSE (skin->getGuiTree ({}).isValid());
+    }
 }

@@ -1,5 +1,5 @@
 #include "support/MessageLoop.h"
-#include "widgets/base/ParameterController.h"
+#include "lookandfeel/controls/ParameterController.h"
 #include "widgets/containers/ComponentRow.h"
 #include "widgets/containers/Panel.h"
 
@@ -38,6 +38,7 @@ struct FrameColours : public juce::LookAndFeel_V4
 
 struct EditorListener : public GUIController::Listener, public ParameterController::Listener
 {
+    using GUIController::Listener::controllerValueChanged;
     void controllerValueChanged (ParameterController*) override {}
 };
 

@@ -1,5 +1,5 @@
 #include "content/Package.h"
-#include "editor/skin/WidgetFactory.h"
+#include "editor/WidgetFactory.h"
 #include "widgets/base/ImageStrip.h"
 #include "widgets/containers/Panel.h"
 
@@ -79,7 +79,7 @@ TEST_P (ShippedSkins, VerifyBuildTheirRootAndUseOnlyKnownElements)
     EXPECT_EQ (Skin::readGuiVersion (document.getProperty ("gui_ver").toString()),
                SkinElements::getGuiVersion());
 
-    auto root = skin.createRootComponent ({});
+    auto root = WidgetFactory::createRootComponent (skin, {});
     ASSERT_NE (dynamic_cast<Panel*> (root.get()), nullptr) << skin.getErrorText();
     EXPECT_EQ (root->getWidth(), juce::String (s.size).getIntValue());
     EXPECT_EQ (root->getHeight() % 20, 0);

@@ -1,5 +1,5 @@
-#include "editor/skin/SkinElements.h"
-#include "editor/skin/WidgetFactory.h"
+#include "skin/SkinElements.h"
+#include "editor/WidgetFactory.h"
 #include "widgets/containers/Include.h"
 #include "widgets/containers/Panel.h"
 
@@ -50,7 +50,7 @@ TEST_F (SkinDocument, HeaderVersionDecidesWhetherTheDocumentLoads)
         const auto header =
             c.attribute != nullptr ? juce::String ("gui_ver=\"") + c.attribute + "\"" : juce::String();
         auto skin = skinWith ("<PluginEditor " + header + ">" + labelBody + "</PluginEditor>");
-        const auto root = skin->createRootComponent ({});
+        const auto root = WidgetFactory::createRootComponent (*skin, {});
 
         EXPECT_EQ (root != nullptr, c.accepted) << (c.attribute ? c.attribute : "(absent)");
         EXPECT_EQ (skin->getErrorText(), juce::String (c.error)) << (c.attribute ? c.attribute : "(absent)");
@@ -60,7 +60,7 @@ TEST_F (SkinDocument, HeaderVersionDecidesWhetherTheDocumentLoads)
 TEST_F (SkinDocument, HeaderIsStored)
 {
     auto skin = skinWith (document (labelBody));
-    ASSERT_NE (skin->createRootComponent ({}), nullptr);
+    ASSERT_NE (WidgetFactory::createRootComponent (*skin, {}), nullptr);
     EXPECT_EQ (skin->getGuiVersion(), 65569);
     EXPECT_EQ (skin->getApplication(), "Skorvath 2");
     EXPECT_EQ (skin->getId(), juce::Uuid ("0123456789abcdef0123456789abcdef"));
@@ -76,28 +76,28 @@ TEST_F (SkinDocument, RootTagAndRootPanel)
     // The root tag is compared ignoring case, tags below it exactly.
     auto lowerRoot =
         skinWith ("<pluginEDITOR gui_ver=\"10021\">" + juce::String (labelBody) + "</pluginEDITOR>");
-    auto root = lowerRoot->createRootComponent ({});
+    auto root = WidgetFactory::createRootComponent (*lowerRoot, {});
     ASSERT_NE (dynamic_cast<Panel*> (root.get()), nullptr);
     EXPECT_EQ (root->getBounds(), juce::Rectangle<int> (0, 0, 300, 120));
 
     auto otherRoot = skinWith ("<Editor gui_ver=\"10021\">" + juce::String (labelBody) + "</Editor>");
-    EXPECT_EQ (otherRoot->createRootComponent ({}), nullptr);
+    EXPECT_EQ (WidgetFactory::createRootComponent (*otherRoot, {}), nullptr);
     EXPECT_TRUE (otherRoot->getErrorText().isEmpty());
 
     auto noPanel = skinWith (document ("<Label name=\"a\"/>"));
-    EXPECT_EQ (noPanel->createRootComponent ({}), nullptr);
+    EXPECT_EQ (WidgetFactory::createRootComponent (*noPanel, {}), nullptr);
     EXPECT_TRUE (noPanel->getErrorText().isEmpty());
 
     auto lowerPanel = skinWith (document ("<panel w=\"10\" h=\"10\"/>"));
-    EXPECT_EQ (lowerPanel->createRootComponent ({}), nullptr);
+    EXPECT_EQ (WidgetFactory::createRootComponent (*lowerPanel, {}), nullptr);
 
     auto broken = skinWith (document ("<Panel w=\"10\"><controls></Panel>"));
-    EXPECT_EQ (broken->createRootComponent ({}), nullptr);
+    EXPECT_EQ (WidgetFactory::createRootComponent (*broken, {}), nullptr);
 
     // The first Panel child is the root; other children are ignored.
     auto two = skinWith (
         document ("<Label name=\"x\"/><Panel name=\"First\" w=\"11\" h=\"12\"/><Panel name=\"Second\"/>"));
-    root = two->createRootComponent ({});
+    root = WidgetFactory::createRootComponent (*two, {});
     ASSERT_NE (root, nullptr);
     EXPECT_EQ (root->getName(), "First");
     EXPECT_EQ (root->getWidth(), 11);
@@ -114,7 +114,7 @@ TEST_F (SkinDocument, FirstWidgetOfANameKeepsItAndChildrenRegisterFirst)
         <TextButton name="Button"/>
       </controls></Panel>)"));
 
-    const auto root = skin->createRootComponent ({});
+    const auto root = WidgetFactory::createRootComponent (*skin, {});
     ASSERT_NE (root, nullptr);
 
     auto* shared = skin->findComponent<juce::Label> ("Shared");
@@ -165,19 +165,75 @@ TEST_F (SkinDocument, FactoryKnowsEveryTypeAndBuildsNothingForOthers)
     EXPECT_FALSE (WidgetFactory::isKnownType ("gui_ver"));
 
     auto skin = skinWith (document (labelBody));
-    EXPECT_EQ (skin->createComponent ({}), nullptr);
-    EXPECT_EQ (skin->createComponent (juce::ValueTree ("Knob")), nullptr);
-    EXPECT_EQ (skin->createComponent (juce::ValueTree ("label")), nullptr);
-    EXPECT_NE (skin->createComponent (juce::ValueTree ("Label")), nullptr);
+    EXPECT_EQ (WidgetFactory::createComponent (*skin, {}), nullptr);
+    EXPECT_EQ (WidgetFactory::createComponent (*skin, juce::ValueTree ("Knob")), nullptr);
+    EXPECT_EQ (WidgetFactory::createComponent (*skin, juce::ValueTree ("label")), nullptr);
+    EXPECT_NE (WidgetFactory::createComponent (*skin, juce::ValueTree ("Label")), nullptr);
 
     // A row the build has no widget for yet builds nothing and registers nothing.
     juce::ValueTree unbuilt ("ImgKnob");
     unbuilt.setProperty ("name", "Knob", nullptr);
     if (!WidgetFactory::findRow ("ImgKnob")->isBuilt())
     {
-        EXPECT_EQ (skin->createComponent (unbuilt), nullptr);
+        EXPECT_EQ (WidgetFactory::createComponent (*skin, unbuilt), nullptr);
         EXPECT_EQ (skin->findRegistered ("Knob"), nullptr);
     }
+}
+
+TEST_F (SkinDocument, WidgetsAreBuiltOnlyByTheBuilderOfTheBuild)
+{
+    // Knows "Box", which builds its children through the skin, and "Mark"; nothing else.
+    struct Boxes : Skin::WidgetBuilder
+    {
+        struct Holder : juce::Component
+        {
+            ~Holder() override { deleteAllChildren(); }
+        };
+
+        bool knowsType (const juce::String& type) const override { return type == "Box" || type == "Mark"; }
+
+        std::unique_ptr<juce::Component> build (const juce::ValueTree& e, Skin& skin) const override
+        {
+            built.add (e.getType().toString());
+            auto holder = std::make_unique<Holder>();
+            for (const auto& child : e)
+                if (auto widget = skin.createComponent (child))
+                    holder->addChildComponent (widget.release());
+            return holder;
+        }
+
+        mutable juce::StringArray built;
+    };
+
+    const auto named = [] (const char* type, const char* name)
+    {
+        juce::ValueTree e (type);
+        e.setProperty ("name", name, nullptr);
+        return e;
+    };
+    auto outer = named ("Box", "Outer");
+    outer.appendChild (named ("Mark", "Inner"), nullptr);
+    outer.appendChild (named ("Label", "Title"), nullptr);
+    auto nested = named ("Box", "Nested");
+    nested.appendChild (named ("Mark", "Deep"), nullptr);
+    outer.appendChild (nested, nullptr);
+
+    auto skin = skinWith (document (labelBody));
+    EXPECT_EQ (skin->createComponent (named ("Label", "Alone")), nullptr)
+        << "a skin builds nothing by itself";
+
+    Boxes boxes;
+    const auto root = skin->createComponent (boxes, outer);
+    ASSERT_NE (root, nullptr);
+    EXPECT_EQ (boxes.built.joinIntoString (" "), "Box Mark Box Mark") << "the label is not the builder's";
+    EXPECT_EQ (root->getNumChildComponents(), 2);
+    EXPECT_EQ (skin->findRegistered ("Outer"), root.get());
+    EXPECT_NE (skin->findRegistered ("Deep"), nullptr);
+    EXPECT_EQ (skin->findRegistered ("Title"), nullptr);
+
+    // The builder is the build's only: afterwards the skin builds nothing again.
+    EXPECT_EQ (skin->createComponent (named ("Mark", "Late")), nullptr);
+    EXPECT_EQ (boxes.built.size(), 4);
 }
 
 TEST_F (SkinDocument, EmptyDocumentNameTakesTheFirstInArchiveOrder)
@@ -187,11 +243,11 @@ TEST_F (SkinDocument, EmptyDocumentNameTakesTheFirstInArchiveOrder)
                                text ("a.kelvragui", document ("<Panel name=\"A\" w=\"20\" h=\"20\"/>"))});
 
     EXPECT_EQ (skin->getGuiDocumentNames(), juce::StringArray ({"b.kelvragui", "a.kelvragui"}));
-    auto first = skin->createRootComponent ({});
+    auto first = WidgetFactory::createRootComponent (*skin, {});
     ASSERT_NE (first, nullptr);
     EXPECT_EQ (first->getName(), "B");
 
-    auto named = skin->createRootComponent ("a.kelvragui");
+    auto named = WidgetFactory::createRootComponent (*skin, "a.kelvragui");
     ASSERT_NE (named, nullptr);
     EXPECT_EQ (named->getName(), "A");
 
@@ -201,7 +257,7 @@ TEST_F (SkinDocument, EmptyDocumentNameTakesTheFirstInArchiveOrder)
 
     auto none = packages.skin ("None", {text ("readme.txt", "no documents")});
     EXPECT_FALSE (none->getGuiTree ({}).isValid());
-    EXPECT_EQ (none->createRootComponent ({}), nullptr);
+    EXPECT_EQ (WidgetFactory::createRootComponent (*none, {}), nullptr);
 }
 
 //==============================================================================
@@ -230,7 +286,7 @@ TEST_F (SkinDocument, IncludeBuildsAnotherDocumentsPanel)
                "</controls></Panel></Anything>"),
          text ("Missing.kelvragui", includePanel ("M", "Nowhere"))});
 
-    auto root = skin->createRootComponent ("Main.kelvragui");
+    auto root = WidgetFactory::createRootComponent (*skin, "Main.kelvragui");
     auto* include = includeIn (root.get());
     ASSERT_NE (include, nullptr);
     EXPECT_EQ (include->getBounds(), juce::Rectangle<int> (5, 6, 300, 120));
@@ -239,7 +295,7 @@ TEST_F (SkinDocument, IncludeBuildsAnotherDocumentsPanel)
     EXPECT_NE (skin->findComponent<juce::Label> ("Inside"), nullptr);
     EXPECT_EQ (include->getIcon(), nullptr);
 
-    auto missing = skin->createRootComponent ("Missing.kelvragui");
+    auto missing = WidgetFactory::createRootComponent (*skin, "Missing.kelvragui");
     auto* placeholder = includeIn (missing.get());
     ASSERT_NE (placeholder, nullptr);
     EXPECT_EQ (placeholder->getIncludedComponent(), nullptr);
@@ -265,13 +321,13 @@ TEST_F (SkinDocument, IncludeCyclesAndDeepChainsStop)
                                  includePanel ("D" + juce::String (i), "D" + juce::String (i + 1))));
     auto skin = packages.skin ("Cycles", entries);
 
-    auto self = skin->createRootComponent ("Self.kelvragui");
+    auto self = WidgetFactory::createRootComponent (*skin, "Self.kelvragui");
     auto* refused = includeIn (self.get());
     ASSERT_NE (refused, nullptr);
     EXPECT_EQ (refused->getIncludedComponent(), nullptr);
     EXPECT_NE (refused->getIcon(), nullptr);
 
-    auto cycle = skin->createRootComponent ("A.kelvragui");
+    auto cycle = WidgetFactory::createRootComponent (*skin, "A.kelvragui");
     auto* ab = includeIn (cycle.get());
     ASSERT_NE (ab, nullptr);
     ASSERT_NE (ab->getIncludedComponent(), nullptr);
@@ -280,7 +336,7 @@ TEST_F (SkinDocument, IncludeCyclesAndDeepChainsStop)
     ASSERT_NE (ba, nullptr);
     EXPECT_EQ (ba->getIncludedComponent(), nullptr);
 
-    auto chain = skin->createRootComponent ("D0.kelvragui");
+    auto chain = WidgetFactory::createRootComponent (*skin, "D0.kelvragui");
     int built = 0;
     for (auto* include = includeIn (chain.get());
          include != nullptr && include->getIncludedComponent() != nullptr;
@@ -295,7 +351,7 @@ TEST_F (SkinDocument, HostileDocumentsLoadWithoutHarm)
     for (int i = 0; i < 20000; ++i)
         deep << "<Panel><controls>";
     auto tooDeep = skinWith (document (deep));
-    EXPECT_EQ (tooDeep->createRootComponent ({}), nullptr);
+    EXPECT_EQ (WidgetFactory::createRootComponent (*tooDeep, {}), nullptr);
 
     juce::String nested = "<Panel name=\"P0\" w=\"10\" h=\"10\"><controls>";
     for (int i = 1; i < 40; ++i)
@@ -303,7 +359,7 @@ TEST_F (SkinDocument, HostileDocumentsLoadWithoutHarm)
     for (int i = 0; i < 40; ++i)
         nested << "</controls></Panel>";
     auto fits = skinWith (document (nested));
-    auto fitsRoot = fits->createRootComponent ({});
+    auto fitsRoot = WidgetFactory::createRootComponent (*fits, {});
     ASSERT_NE (fitsRoot, nullptr);
     EXPECT_NE (fits->findComponent<Panel> ("P39"), nullptr);
 
@@ -316,7 +372,7 @@ TEST_F (SkinDocument, HostileDocumentsLoadWithoutHarm)
         <ImgKnob name="K" img="knob_99999999999.png"/>
       </controls></Panel>)"));
 
-    auto root = skin->createRootComponent ({});
+    auto root = WidgetFactory::createRootComponent (*skin, {});
     ASSERT_NE (root, nullptr);
     EXPECT_EQ (root->getBounds(),
                juce::Rectangle<int> (0, -SkinElements::maxCoordinate, SkinElements::maxExtent, 1));
@@ -346,7 +402,7 @@ TEST_F (SkinDocument, EveryBuiltWidgetIsAnnouncedOnceChildrenFirst)
         <Label name="A"/><Knob name="NotAType"/><Panel name="Inner" w="10" h="10"><controls><Label name="B"/></controls></Panel>
       </controls></Panel>)"))});
     Announcing skin (file, nullptr, testPublicKey);
-    const auto root = skin.createRootComponent ({});
+    const auto root = WidgetFactory::createRootComponent (skin, {});
     ASSERT_NE (root, nullptr);
     EXPECT_EQ (skin.created, juce::StringArray ({"A", "B", "Inner", "Root"}));
 }
@@ -412,7 +468,7 @@ TEST_F (SkinDocument, HostileBytesAreRefusedOrReadSafely)
     for (const auto& c : cases)
     {
         auto skin = packages.skin ("Hostile", {{"Main.kelvragui", c.bytes}});
-        const auto root = skin->createRootComponent ({});
+        const auto root = WidgetFactory::createRootComponent (*skin, {});
         EXPECT_EQ (root != nullptr, c.loads) << c.label;
         if (root != nullptr)
         {
@@ -453,7 +509,7 @@ TEST_F (SkinDocument, IncludesManyTimesOverStopAtTheWidgetLimitAndParseEachDocum
     Counting skin (file, nullptr, testPublicKey);
 
     const ScopedTimeLimit limit ("building a skin that includes documents many times over");
-    auto root = skin.createRootComponent ("L0.kelvragui");
+    auto root = WidgetFactory::createRootComponent (skin, "L0.kelvragui");
     ASSERT_NE (root, nullptr);
 
     EXPECT_LE (skin.created, Skin::maxWidgets);
@@ -465,7 +521,7 @@ TEST_F (SkinDocument, IncludesManyTimesOverStopAtTheWidgetLimitAndParseEachDocum
     EXPECT_EQ ((int)skin.reads.size(), levels);
 
     // The limit holds for each outermost build: the next one builds in full again.
-    auto leaf = skin.createRootComponent ("L" + juce::String (levels - 1) + ".kelvragui");
+    auto leaf = WidgetFactory::createRootComponent (skin, "L" + juce::String (levels - 1) + ".kelvragui");
     ASSERT_NE (leaf, nullptr);
     EXPECT_NE (skin.findComponent<juce::Label> ("Leaf" + juce::String (levels - 1)), nullptr);
 }

@@ -1,4 +1,5 @@
-#include "editor/skin/SkinElements.h"
+#include "editor/WidgetFactory.h"
+#include "skin/SkinElements.h"
 #include "support/MessageLoop.h"
 
 #include <gtest/gtest.h>
@@ -187,16 +188,16 @@ TEST (SkinElements, FlagsAndColoursReadAsTheSkinsWriteThem)
 
 TEST (SkinElements, StandardWidgetsReadTheirAttributes)
 {
-    auto label = SkinElements::createStandardComponent (element ("Label", {{"name", "Title"},
-                                                                           {"text", "Hello"},
-                                                                           {"x", "4"},
-                                                                           {"y", "5"},
-                                                                           {"w", "80"},
-                                                                           {"h", "20"},
-                                                                           {"justification", "centredRight"},
-                                                                           {"bkgCol", "ff0000"},
-                                                                           {"txtCol", "ff112233"},
-                                                                           {"bold", "yes"}}));
+    auto label = WidgetFactory::createStandardComponent (element ("Label", {{"name", "Title"},
+                                                                            {"text", "Hello"},
+                                                                            {"x", "4"},
+                                                                            {"y", "5"},
+                                                                            {"w", "80"},
+                                                                            {"h", "20"},
+                                                                            {"justification", "centredRight"},
+                                                                            {"bkgCol", "ff0000"},
+                                                                            {"txtCol", "ff112233"},
+                                                                            {"bold", "yes"}}));
     auto* l = dynamic_cast<juce::Label*> (label.get());
     ASSERT_NE (l, nullptr);
     EXPECT_EQ (l->getName(), "Title");
@@ -208,14 +209,14 @@ TEST (SkinElements, StandardWidgetsReadTheirAttributes)
     EXPECT_TRUE (l->getFont().isBold());
     EXPECT_FALSE (l->getFont().isItalic());
 
-    auto plain = SkinElements::createStandardComponent (element ("TextButton", {{"text", "Go"}}));
+    auto plain = WidgetFactory::createStandardComponent (element ("TextButton", {{"text", "Go"}}));
     auto* b = dynamic_cast<juce::TextButton*> (plain.get());
     ASSERT_NE (b, nullptr);
     EXPECT_EQ (b->getButtonText(), "Go");
     EXPECT_FALSE (b->getWantsKeyboardFocus());
     EXPECT_FALSE (b->getClickingTogglesState());
 
-    auto toggling = SkinElements::createStandardComponent (element ("TextButton", {{"toggleState", "yes"}}));
+    auto toggling = WidgetFactory::createStandardComponent (element ("TextButton", {{"toggleState", "yes"}}));
     auto* t = dynamic_cast<juce::TextButton*> (toggling.get());
     ASSERT_NE (t, nullptr);
     EXPECT_TRUE (t->getClickingTogglesState());
@@ -223,13 +224,13 @@ TEST (SkinElements, StandardWidgetsReadTheirAttributes)
     runMessageLoop();
     EXPECT_TRUE (t->getToggleState());
 
-    auto combo = SkinElements::createStandardComponent (element ("ComboBox", {{"w", "100"}, {"h", "22"}}));
+    auto combo = WidgetFactory::createStandardComponent (element ("ComboBox", {{"w", "100"}, {"h", "22"}}));
     auto* c = dynamic_cast<juce::ComboBox*> (combo.get());
     ASSERT_NE (c, nullptr);
     EXPECT_EQ (c->getNumItems(), 0);
     EXPECT_EQ (c->getWidth(), 100);
 
-    auto editor = SkinElements::createStandardComponent (element (
+    auto editor = WidgetFactory::createStandardComponent (element (
         "TextEditor", {{"text", "abc"}, {"readOnly", "1"}, {"multiline", "true"}, {"inputLen", "-5"}}));
     auto* e = dynamic_cast<juce::TextEditor*> (editor.get());
     ASSERT_NE (e, nullptr);
@@ -239,17 +240,17 @@ TEST (SkinElements, StandardWidgetsReadTheirAttributes)
     EXPECT_TRUE (e->isMultiLine());
     EXPECT_EQ (e->findColour (juce::TextEditor::backgroundColourId), juce::Colour (0xffd3d3d3));
 
-    auto tree = SkinElements::createStandardComponent (element ("TreeView", {}));
+    auto tree = WidgetFactory::createStandardComponent (element ("TreeView", {}));
     ASSERT_NE (dynamic_cast<juce::TreeView*> (tree.get()), nullptr);
     EXPECT_EQ (tree->findColour (juce::TreeView::backgroundColourId), juce::Colours::white);
     EXPECT_NE (dynamic_cast<juce::TableListBox*> (
-                   SkinElements::createStandardComponent (element ("Table", {})).get()),
+                   WidgetFactory::createStandardComponent (element ("Table", {})).get()),
                nullptr);
     EXPECT_NE (
-        dynamic_cast<juce::ListBox*> (SkinElements::createStandardComponent (element ("ListBox", {})).get()),
+        dynamic_cast<juce::ListBox*> (WidgetFactory::createStandardComponent (element ("ListBox", {})).get()),
         nullptr);
 
-    EXPECT_EQ (SkinElements::createStandardComponent (element ("Panel", {})), nullptr);
-    EXPECT_EQ (SkinElements::createStandardComponent (element ("label", {})), nullptr);
-    EXPECT_EQ (SkinElements::createStandardComponent ({}), nullptr);
+    EXPECT_EQ (WidgetFactory::createStandardComponent (element ("Panel", {})), nullptr);
+    EXPECT_EQ (WidgetFactory::createStandardComponent (element ("label", {})), nullptr);
+    EXPECT_EQ (WidgetFactory::createStandardComponent ({}), nullptr);
 }

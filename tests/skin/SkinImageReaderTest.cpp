@@ -1,4 +1,4 @@
-#include "editor/skin/SkinImageReader.h"
+#include "skin/SkinImageReader.h"
 
 #include "SkinTestSupport.h"
 

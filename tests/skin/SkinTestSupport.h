@@ -1,7 +1,7 @@
 #pragma once
 
-#include "editor/skin/PackageSkin.h"
-#include "editor/skin/SkinElements.h"
+#include "skin/PackageSkin.h"
+#include "skin/SkinElements.h"
 #include "parameters/ParameterManager.h"
 #include "plugin/SkorvathParameterManager.h"
 #include "resources/SkorvathResources.h"

@@ -1,7 +1,9 @@
 // The product's user and factory sources, through a real plug-in object whose base
 // folders lie in a temporary tree.
 
+#include "browser/ContentBrowser.h"
 #include "content/PackageTestKeys.h"
+#include "editor/BasePluginEditor.h"
 #include "parameters/SkorvathParameterIds.h"
 #include "support/MessageLoop.h"
 #include "plugin/PluginFixtures.h"
@@ -218,6 +220,58 @@ TEST_F (PluginSources, UserPresetsAreListedSavedAndLoadedThroughThePlugin)
     EXPECT_EQ (changed, std::vector<int> ({0, 0}));
     EXPECT_EQ (instance.plugin->getUserContentSource (1), nullptr);
     EXPECT_EQ (instance.plugin->findContentSourceOfItem ("Warm", 1), nullptr);
+}
+
+TEST_F (PluginSources, ANewInstanceReadsTheUserFolderOnlyWhenItsPresetsAreNeeded)
+{
+    writeUserPreset ("Warm", 1);
+    writePackage (sharedPresets().getChildFile ("Presets.kelvrapkg"), {{"Tube", 5}});
+    auto instance = Instance::start (tree.folder);
+
+    // The factory package is read with the instance; the user's folder is not, and neither is
+    // the browser made.
+    EXPECT_EQ (names (instance.factory()), juce::StringArray ({"Tube"}));
+    EXPECT_FALSE (instance.user()->hasBeenRefreshed());
+    EXPECT_EQ (instance.plugin->editor->findContentBrowser (0), nullptr);
+
+    // So a preset written meanwhile is there at the first question, without a reload.
+    writeUserPreset ("Late", 2);
+    EXPECT_EQ (instance.plugin->findContentSourceOfItem ("Late", 0), instance.user());
+    EXPECT_EQ (names (instance.user()), juce::StringArray ({"Late", "Warm"}));
+
+    auto* browser = instance.plugin->editor->getContentBrowser (0);
+    ASSERT_NE (browser, nullptr);
+    juce::StringArray listed;
+    for (const auto& item : browser->getResultsList().getShownItems())
+        listed.add (item.name);
+    EXPECT_EQ (listed, juce::StringArray ({"Late", "Tube", "Warm"}));
+}
+
+TEST_F (PluginSources, PinsOfAProjectKeepOnlyThePresetsThereAreOnceTheFolderIsRead)
+{
+    writeUserPreset ("Warm", 1);
+    writeUserPreset ("Gone", 2);
+    juce::MemoryBlock chunk;
+    {
+        auto instance = Instance::start (tree.folder);
+        for (const auto* name : {"Warm", "Gone"})
+            instance.user()->setPinned (*instance.user()->findItem (name), true);
+        runMessageLoop();
+        instance.processor->getStateInformation (chunk);
+    }
+    ASSERT_TRUE (userFolder().getChildFile ("Gone.skprs2").deleteFile());
+
+    // The project's pins reach the source before it has read the folder, and are kept whole
+    // until it does.
+    auto instance = Instance::start (tree.folder);
+    instance.processor->setStateInformation (chunk.getData(), (int)chunk.getSize());
+    EXPECT_FALSE (instance.user()->hasBeenRefreshed());
+    EXPECT_EQ (pinnedIn (*instance.plugin->createStateXml (false), "User"),
+               juce::StringArray ({"Gone", "Warm"}));
+
+    EXPECT_TRUE (instance.user()->findItem ("Warm")->pinned);
+    runMessageLoop();
+    EXPECT_EQ (pinnedIn (*instance.plugin->createStateXml (false), "User"), juce::StringArray ("Warm"));
 }
 
 TEST_F (PluginSources, AnItemInBothSourcesIsTheUsersOne)
@@ -544,14 +598,14 @@ TEST_F (PluginSources, PinsFindAPlaceInAStateWithoutEditorElement)
 {
     writeUserPreset ("Warm", 1);
 
-    // Without the embedded state the editor's element holds only what the editor writes.
+    // Without the embedded state the editor's element holds only what the editor writes, and a
+    // browser that was never made writes nothing.
     auto instance = Instance::start<KeyedBareSkorvath> (tree.folder);
     {
         auto bare = instance.plugin->createStateXml (false);
         auto* editor = bare->getChildByName ("Editor");
         ASSERT_NE (editor, nullptr);
-        auto* browser = editor->getChildByName ("Browsers")->getChildByName ("ContentBrowser");
-        ASSERT_NE (browser, nullptr);
+        EXPECT_EQ (editor->getChildByName ("Browsers")->getChildByName ("ContentBrowser"), nullptr);
         EXPECT_TRUE (pinnedIn (*bare, "User").isEmpty()) << "no pins, nothing added";
     }
 

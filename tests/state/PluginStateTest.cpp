@@ -337,6 +337,42 @@ TEST_F (StateFixture, SavingTheDefaultReportsFailureAndKeepsTheOldFile)
     EXPECT_TRUE (settings.loadFileAsString().contains ("\"0.9\""));
 }
 
+TEST_F (StateFixture, TwoInstancesSavingTheDefaultKeepEachOthersControllersAndEditorParts)
+{
+    // Both started from no settings; each has learnt a controller of its own.
+    auto a = makePlugin(), b = makePlugin();
+    a->midiCcMap.assign (a->param ("Preamp"), 3);
+    b->midiCcMap.assign (b->param ("Output Volume"), 7);
+    b->setText ("Dynamics", "0.8");
+
+    // A's default holds its skin choice; B saves its sound later without a window ever opened.
+    auto withEditor = a->createStateXml (false);
+    withEditor->addChildElement (juce::parseXML (editorElement).release());
+    a->loadStateXml (withEditor.get());
+    ASSERT_TRUE (a->saveCurrentStateAsDefault());
+    ASSERT_TRUE (b->saveCurrentStateAsDefault());
+
+    auto next = makePlugin();
+    EXPECT_EQ (next->text ("Dynamics"), "0.8") << "the sound of the last save";
+    EXPECT_EQ (next->midiCcMap.getParameterForController (3), next->param ("Preamp")) << "A's controller";
+    EXPECT_EQ (next->midiCcMap.getParameterForController (7), next->param ("Output Volume"))
+        << "B's controller";
+    const auto state = next->createStateXml (false);
+    auto* editor = state->getChildByName ("Editor");
+    ASSERT_NE (editor, nullptr) << "A's editor element, which B never changed";
+    ASSERT_NE (editor->getChildByName ("Skin"), nullptr);
+    EXPECT_EQ (editor->getChildByName ("Skin")->getStringAttribute ("theme"), "Dark");
+
+    // What an instance changed since its last save replaces the other's: A moves Preamp from
+    // controller 3 to 7, where B had put Output Volume.
+    a->midiCcMap.assign (a->param ("Preamp"), 7);
+    ASSERT_TRUE (a->saveCurrentStateAsDefault());
+    auto last = makePlugin();
+    EXPECT_EQ (last->midiCcMap.getParameterForController (3), nullptr);
+    EXPECT_EQ (last->midiCcMap.getParameterForController (7), last->param ("Preamp"));
+    EXPECT_EQ (last->text ("Dynamics"), "0.5") << "A's sound now";
+}
+
 TEST_F (StateFixture, DumpFileRoundTrip)
 {
     {

@@ -1,5 +1,6 @@
 #include "DisplayTestSupport.h"
 
+#include "editor/WidgetFactory.h"
 #include "widgets/image/ImgAnim.h"
 #include "widgets/image/SpringKnobs.h"
 
@@ -170,8 +171,10 @@ TEST_F (Animations, SpringKnobElementsUseTheirNameOnly)
     {
         // Names are registered once per skin: one for each type.
         const auto name = juce::String (type) + "Widget";
-        auto built = skin->createComponent (element (
-            type, {{"name", name}, {"x", 30}, {"y", 40}, {"img", "knob_101.png"}, {"param", "Dynamics"}}));
+        auto built = WidgetFactory::createComponent (
+            *skin,
+            element (type,
+                     {{"name", name}, {"x", 30}, {"y", 40}, {"img", "knob_101.png"}, {"param", "Dynamics"}}));
         auto* knob = dynamic_cast<ImgKnob*> (built.get());
         ASSERT_NE (knob, nullptr) << type;
         EXPECT_EQ (knob->getName(), name) << type;
@@ -180,7 +183,10 @@ TEST_F (Animations, SpringKnobElementsUseTheirNameOnly)
         EXPECT_FALSE (knob->getStrip().hasImage()) << type;
         EXPECT_EQ (skin->findRegistered (name), knob) << type;
     }
-    EXPECT_NE (dynamic_cast<PitchBender*> (skin->createComponent (element ("PitchBender", {})).get()),
+    EXPECT_NE (dynamic_cast<PitchBender*> (
+                   WidgetFactory::createComponent (*skin, element ("PitchBender", {})).get()),
                nullptr);
-    EXPECT_NE (dynamic_cast<ModWheel*> (skin->createComponent (element ("ModWheel", {})).get()), nullptr);
+    EXPECT_NE (
+        dynamic_cast<ModWheel*> (WidgetFactory::createComponent (*skin, element ("ModWheel", {})).get()),
+        nullptr);
 }

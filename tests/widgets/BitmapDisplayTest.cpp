@@ -1,5 +1,6 @@
 #include "SkinWidgetFixtures.h"
 
+#include "editor/WidgetFactory.h"
 #include "widgets/displays/GFXDisplay.h"
 
 using namespace SkinWidgetTest;
@@ -13,7 +14,7 @@ protected:
 
     template <class Display = GFXDisplay> std::unique_ptr<Display> build (const juce::ValueTree& e)
     {
-        auto built = skin->createComponent (e);
+        auto built = WidgetFactory::createComponent (*skin, e);
         auto* display = dynamic_cast<Display*> (built.get());
         EXPECT_NE (display, nullptr) << e.getType().toString();
         if (display == nullptr)

@@ -1,6 +1,6 @@
 #include "WidgetTestSupport.h"
 
-#include "editor/skin/WidgetFactory.h"
+#include "editor/WidgetFactory.h"
 #include "widgets/containers/Include.h"
 #include "widgets/containers/Panel.h"
 #include "widgets/image/ImgButton.h"
@@ -316,7 +316,7 @@ TEST (WidgetFactory, BuildsAndRegistersTheImageAndTextWidgets)
     {
         const auto name = c.element.getProperty ("name").toString();
         EXPECT_TRUE (WidgetFactory::findRow (c.element.getType().toString())->isBuilt()) << name;
-        auto widget = skin->createComponent (c.element);
+        auto widget = WidgetFactory::createComponent (*skin, c.element);
         ASSERT_NE (widget, nullptr) << name;
         EXPECT_TRUE (c.isRightKind (widget.get())) << name;
         EXPECT_EQ (widget->getName(), name);
@@ -324,8 +324,8 @@ TEST (WidgetFactory, BuildsAndRegistersTheImageAndTextWidgets)
     }
 
     // An include builds the other document's panel; its widgets register and bind like any.
-    auto include = skin->createComponent (
-        element ("Include", {{"name", "I"}, {"x", 3}, {"y", 4}, {"source", "Common"}}));
+    auto include = WidgetFactory::createComponent (
+        *skin, element ("Include", {{"name", "I"}, {"x", 3}, {"y", 4}, {"source", "Common"}}));
     ASSERT_NE (include, nullptr);
     EXPECT_EQ (include->getBounds(), juce::Rectangle<int> (3, 4, 300, 120));
     auto* inner = skin->findComponent<ImgKnob> ("Inner");

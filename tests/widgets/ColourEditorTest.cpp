@@ -1,5 +1,6 @@
 #include "DisplayTestSupport.h"
 
+#include "editor/WidgetFactory.h"
 #include "widgets/controls/ColourEditor.h"
 
 using namespace WidgetTest;
@@ -78,13 +79,14 @@ TEST_F (ColourEditors, ANewEditorShowsThePlaceholder)
     }
 
     // Through the skin's standard reader: placed, keeping its own size.
-    auto read = SkinElements::createStandardComponent (
+    auto read = WidgetFactory::createStandardComponent (
         element ("ColourEditor", {{"name", "Read"}, {"x", 12}, {"y", 34}, {"w", 300}, {"h", 90}}));
     auto* reader = dynamic_cast<ColourEditor*> (read.get());
     ASSERT_NE (reader, nullptr);
     EXPECT_EQ (reader->getName(), "Read");
     EXPECT_EQ (reader->getBounds(), juce::Rectangle<int> (12, 34, 100, 20));
-    EXPECT_NE (dynamic_cast<ColourEditor*> (skin->createComponent (element ("ColourEditor", {})).get()),
+    EXPECT_NE (dynamic_cast<ColourEditor*> (
+                   WidgetFactory::createComponent (*skin, element ("ColourEditor", {})).get()),
                nullptr);
 }
 

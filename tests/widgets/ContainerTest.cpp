@@ -297,6 +297,7 @@ TEST_F (Containers, WrappedWidgetsReachTheEditorAndLeaveCleanly)
 
     struct Both : GUIController::Listener, ParameterController::Listener
     {
+        using GUIController::Listener::controllerValueChanged;
         void controllerValueChanged (ParameterController*) override { ++edits; }
         int edits = 0;
     } listener;

@@ -1,8 +1,9 @@
 #include "WidgetTestSupport.h"
 
-#include "editor/skin/SkinElements.h"
+#include "editor/WidgetFactory.h"
+#include "skin/SkinElements.h"
 #include "widgets/controls/CheckBox.h"
-#include "widgets/controls/TextButtonWithIcon.h"
+#include "lookandfeel/controls/TextButtonWithIcon.h"
 #include "widgets/controls/ToolbarDrawableButton.h"
 
 using namespace WidgetTest;
@@ -71,7 +72,7 @@ TEST_F (Controls, CheckBoxGeometryFromItsHeight)
                                                                                   {"text", "Bypass"},
                                                                                   {"param", "Limiter"}})
         e.setProperty (a.first, a.second, nullptr);
-    auto built = SkinElements::createStandardComponent (e);
+    auto built = WidgetFactory::createStandardComponent (e);
     auto* box = dynamic_cast<CheckBox*> (built.get());
     ASSERT_NE (box, nullptr);
     EXPECT_EQ (box->getName(), "Bypass");

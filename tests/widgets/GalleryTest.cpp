@@ -5,6 +5,7 @@
 #include <atomic>
 #include <thread>
 
+#include "editor/WidgetFactory.h"
 #include "widgets/containers/Include.h"
 #include "widgets/containers/Panel.h"
 #include "widgets/controls/CheckBox.h"
@@ -69,7 +70,7 @@ TEST (Gallery, EveryWidgetOnTheProductsLookAndFeel)
     entries.push_back (text ("Gallery.kelvragui", document (galleryDocument)));
     auto skin = packages.skin ("Gallery", entries, &plugin.manager());
 
-    auto root = skin->createRootComponent ("Gallery.kelvragui");
+    auto root = WidgetFactory::createRootComponent (*skin, "Gallery.kelvragui");
     ASSERT_NE (root, nullptr);
     root->setLookAndFeel (&lookAndFeel);
     skin->findComponent<CheckBox> ("On")->setToggleState (true, juce::dontSendNotification);
@@ -141,7 +142,7 @@ TEST (Gallery, BuiltOnTheLoadingThreadUnderTheMessageManagerLock)
         [&]
         {
             const juce::MessageManagerLock lock;
-            root = skin->createRootComponent ("Gallery.kelvragui");
+            root = WidgetFactory::createRootComponent (*skin, "Gallery.kelvragui");
             done = true;
         });
     EXPECT_TRUE (runMessageLoopUntil ([&] { return done.load(); }));

@@ -1,5 +1,6 @@
 #include "SkinWidgetFixtures.h"
 
+#include "editor/WidgetFactory.h"
 #include "widgets/controls/ModulationSlider.h"
 #include "widgets/views/ModulationMatrix.h"
 
@@ -551,8 +552,8 @@ TEST_F (ModulationMatrix, BuiltFromTheSkinAndDrawn)
 {
     Packages packages;
     auto skin = packages.skin ("Matrix", {});
-    auto built = skin->createComponent (
-        element ("ModulationMatrix", {{"name", "Mod"}, {"x", 10}, {"y", 20}, {"w", 720}, {"h", 240}}));
+    auto built = WidgetFactory::createComponent (
+        *skin, element ("ModulationMatrix", {{"name", "Mod"}, {"x", 10}, {"y", 20}, {"w", 720}, {"h", 240}}));
     auto* m = dynamic_cast<Matrix*> (built.get());
     ASSERT_NE (m, nullptr);
     EXPECT_EQ (m->getName(), "Mod");

@@ -1,6 +1,7 @@
 #include "DisplayTestSupport.h"
 
 #include "content/Package.h"
+#include "editor/WidgetFactory.h"
 #include "widgets/containers/Panel.h"
 #include "widgets/displays/EnumDisplay.h"
 #include "widgets/displays/PresetNameDisplay.h"
@@ -72,7 +73,7 @@ protected:
         const auto file = builtSkin (GetParam(), "1180");
         ASSERT_TRUE (file.existsAsFile()) << file.getFullPathName();
         skin = std::make_unique<PackageSkin> (file, &plugin.manager(), getFactoryPackageKey());
-        root = skin->createRootComponent ({});
+        root = WidgetFactory::createRootComponent (*skin, {});
         ASSERT_NE (root, nullptr) << skin->getErrorText();
         root->setLookAndFeel (&lookAndFeel);
         runMessageLoop(); // the containers take their places
@@ -296,7 +297,7 @@ protected:
         const auto file = builtSkin (GetParam().theme, GetParam().size);
         ASSERT_TRUE (file.existsAsFile()) << file.getFullPathName();
         skin = std::make_unique<PackageSkin> (file, &plugin.manager(), getFactoryPackageKey());
-        root = skin->createRootComponent ({});
+        root = WidgetFactory::createRootComponent (*skin, {});
         ASSERT_NE (root, nullptr) << skin->getErrorText();
         root->setLookAndFeel (&lookAndFeel);
         runMessageLoop();

@@ -1,5 +1,6 @@
 #include "SkinWidgetFixtures.h"
 
+#include "editor/WidgetFactory.h"
 #include "widgets/controls/GFXRocker.h"
 #include "widgets/displays/NoteDisplay.h"
 
@@ -14,7 +15,7 @@ protected:
 
     template <class Widget> std::unique_ptr<Widget> build (const juce::ValueTree& e, Skin& from)
     {
-        auto built = from.createComponent (e);
+        auto built = WidgetFactory::createComponent (from, e);
         auto* widget = dynamic_cast<Widget*> (built.get());
         EXPECT_NE (widget, nullptr) << e.getType().toString();
         if (widget == nullptr)

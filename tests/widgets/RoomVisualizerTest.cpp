@@ -1,5 +1,6 @@
 #include "SkinWidgetFixtures.h"
 
+#include "editor/WidgetFactory.h"
 #include "widgets/views/RoomVisualizer.h"
 
 using namespace SkinWidgetTest;
@@ -39,7 +40,7 @@ protected:
 
     std::unique_ptr<RoomVisualizer> build (const juce::ValueTree& e)
     {
-        auto built = skin->createComponent (e);
+        auto built = WidgetFactory::createComponent (*skin, e);
         auto* view = dynamic_cast<RoomVisualizer*> (built.get());
         EXPECT_NE (view, nullptr);
         if (view == nullptr)

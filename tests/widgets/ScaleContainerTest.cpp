@@ -1,5 +1,6 @@
 #include "SkinWidgetFixtures.h"
 
+#include "editor/WidgetFactory.h"
 #include "widgets/containers/CircularScaleContainer.h"
 #include "widgets/containers/LinearScaleContainer.h"
 #include "widgets/image/ImgKnob.h"
@@ -260,7 +261,7 @@ TEST_F (ScaleContainers, LinearScaleAroundASliderFromTheSkin)
                              {"bkgState", "1"},
                              {"bkgInset", "0;8;0;8"},
                              {"label", "OUTPUT"}});
-    auto slider = skin->createComponent (e);
+    auto slider = WidgetFactory::createComponent (*skin, e);
     ASSERT_NE (slider, nullptr);
     place (*slider);
 
@@ -470,7 +471,7 @@ TEST_F (ScaleContainers, CircularScaleAroundAKnobFromTheSkin)
                              {"max", "10"},
                              {"txtCol", "ff202226"},
                              {"label", "DRIVE"}});
-    auto knob = skin->createComponent (e);
+    auto knob = WidgetFactory::createComponent (*skin, e);
     ASSERT_NE (knob, nullptr);
     place (*knob);
 

@@ -1,6 +1,6 @@
 #include "SkinWidgetFixtures.h"
 
-#include "editor/skin/WidgetFactory.h"
+#include "editor/WidgetFactory.h"
 #include "widgets/containers/CircularScaleContainer.h"
 #include "widgets/containers/LinearScaleContainer.h"
 #include "widgets/controls/GFXMultiStateButton.h"
@@ -114,7 +114,7 @@ TEST (SpecialWidgets, GalleryOfTheSpecialWidgets)
     entries.push_back (text ("Special.kelvragui", document (galleryDocument)));
     auto skin = packages.skin ("Special", entries, &parameters);
 
-    auto root = skin->createRootComponent ("Special.kelvragui");
+    auto root = WidgetFactory::createRootComponent (*skin, "Special.kelvragui");
     ASSERT_NE (root, nullptr);
     root->setLookAndFeel (&lookAndFeel);
 
@@ -252,7 +252,7 @@ TEST (SpecialWidgets, HostileDocumentsBuildBoundedWidgets)
         parent.setLookAndFeel (&lookAndFeel);
         parent.setSize (160, 120);
 
-        auto widget = skin->createComponent (e);
+        auto widget = WidgetFactory::createComponent (*skin, e);
         ASSERT_NE (widget, nullptr) << what;
         parent.addAndMakeVisible (*widget);
         runMessageLoop();

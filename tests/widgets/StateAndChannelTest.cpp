@@ -1,5 +1,6 @@
 #include "SkinWidgetFixtures.h"
 
+#include "editor/WidgetFactory.h"
 #include "widgets/controls/GFXMultiStateButton.h"
 #include "widgets/displays/GFXMidiChannelDisplay.h"
 #include "widgets/displays/PatternNumberDisplay.h"
@@ -15,7 +16,7 @@ protected:
 
     template <class Widget> std::unique_ptr<Widget> build (const juce::ValueTree& e, Skin* from = nullptr)
     {
-        auto built = (from != nullptr ? *from : *skin).createComponent (e);
+        auto built = WidgetFactory::createComponent (from != nullptr ? *from : *skin, e);
         auto* widget = dynamic_cast<Widget*> (built.get());
         EXPECT_NE (widget, nullptr) << e.getType().toString();
         if (widget == nullptr)
@@ -459,7 +460,7 @@ TEST_F (StatesAndChannels, DrawnFromTheirStrips)
     std::vector<std::unique_ptr<juce::Component>> widgets;
     const auto add = [&] (juce::ValueTree e)
     {
-        auto built = skin->createComponent (e);
+        auto built = WidgetFactory::createComponent (*skin, e);
         EXPECT_NE (built, nullptr);
         panel.addAndMakeVisible (*built);
         widgets.push_back (std::move (built));

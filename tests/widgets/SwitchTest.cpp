@@ -1,5 +1,6 @@
 #include "DisplayTestSupport.h"
 
+#include "editor/WidgetFactory.h"
 #include "parameters/IntParameter.h"
 #include "widgets/image/ImgSwitch.h"
 
@@ -340,7 +341,8 @@ TEST_F (Switches, OnlyIntegerParametersBind)
     auto bare = make ({{"name", "Bare"}});
     EXPECT_EQ (bare->getBounds(), juce::Rectangle<int> (0, 0, 60, 60));
     ASSERT_NE (bare->getIcon(), nullptr);
-    auto built = skin->createComponent (element ("ImgSwitch", {{"name", "Built"}, {"img", "bar_5.png"}}));
+    auto built = WidgetFactory::createComponent (
+        *skin, element ("ImgSwitch", {{"name", "Built"}, {"img", "bar_5.png"}}));
     ASSERT_NE (dynamic_cast<ImgSwitch*> (built.get()), nullptr);
     EXPECT_EQ (built->getWidth(), 100);
 }

@@ -5,7 +5,7 @@
 #include "support/MessageLoop.h"
 
 #include "lookandfeel/DefaultLookAndFeel.h"
-#include "widgets/base/ParameterController.h"
+#include "lookandfeel/controls/ParameterController.h"
 #include "support/Snapshot.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,8 @@
 #include "WindowTestSupport.h"
 
+#include <atomic>
+#include <thread>
+
 #include "editor/EditorTestSupport.h"
 #include "support/HostedPlugin.h"
 
@@ -262,6 +265,105 @@ TEST_F (PluginWindows, AProjectsSkinReopensInThatSkinOrTheDefault)
     }
 
     EXPECT_LT (brightness["Dark"], brightness["."]) << "the dark theme is the one shown";
+}
+
+// A knob dragged with the X server's mouse in the embedding host's window: the host's parameter
+// follows, in both formats; a quick click on it changes nothing.
+TEST_F (PluginWindows, AKnobDraggedInTheHostWindowMovesTheHostsParameter)
+{
+    const auto expected = referenceSize ({".", "1180"});
+    ASSERT_FALSE (expected.isEmpty());
+
+    juce::Rectangle<int> knob;
+    {
+        EditorTest::Instance reference;
+        reference.open();
+        ASSERT_TRUE (reference.settle());
+        auto* widget = reference.widget ("DynamicsKnob");
+        ASSERT_NE (widget, nullptr);
+        knob = reference.editor().getLocalArea (widget, widget->getLocalBounds());
+    }
+
+    juce::LV2PluginFormat lv2Format;
+
+    for (const bool lv2 : {false, true})
+    {
+        SCOPED_TRACE (lv2 ? "LV2" : "VST3");
+        juce::String error;
+        auto instance = lv2 ? hosted::loadLv2 (lv2Format, SKORVATH_LV2_BUNDLE, SKORVATH_LV2_URI, error)
+                            : hosted::loadVst3 (SKORVATH_VST3_BUNDLE, error);
+        ASSERT_NE (instance, nullptr) << error;
+        auto* dynamics = hosted::findParameter (*instance, "Dynamics");
+        ASSERT_NE (dynamics, nullptr);
+
+        // The host plays while the window is open: LV2 tells the host of changes in its blocks.
+        struct Player
+        {
+            explicit Player (juce::AudioPluginInstance& p)
+                : played (p)
+            {
+                audio = std::thread (
+                    [this]
+                    {
+                        juce::AudioBuffer<float> buffer (2, 256);
+                        juce::MidiBuffer midi;
+                        while (playing.load())
+                        {
+                            buffer.clear();
+                            played.processBlock (buffer, midi);
+                            std::this_thread::sleep_for (std::chrono::milliseconds (5)); // a block's time
+                        }
+                    });
+            }
+            ~Player()
+            {
+                playing = false;
+                audio.join();
+            }
+            juce::AudioPluginInstance& played;
+            std::atomic<bool> playing{true};
+            std::thread audio;
+        };
+
+        // Prepared before the window opens, as hosts do: JUCE's LV2 hosting makes the plug-in
+        // anew when it is prepared for another block size, and a window open then shows the
+        // instance that went. It plays once the window shows the editor: JUCE's LV2 hosting
+        // does not always draw an editor whose window opens while blocks run (jalv does).
+        instance->prepareToPlay (44100.0, 256);
+        {
+            HostWindow window (*instance);
+            ASSERT_NE (window.editor, nullptr);
+            ASSERT_TRUE (pumpUntil ([&] { return window.getLocalBounds() == expected; }))
+                << window.getBounds().toString();
+            ASSERT_TRUE (
+                pumpUntil ([&] { return distinctColours (grabScreen (window.getScreenBounds())) > 64; }))
+                << "the skin is drawn";
+            const Player player (*instance);
+
+            const auto before = dynamics->getValue();
+            const auto centre = window.getScreenPosition() + knob.getCentre();
+            const auto knobOnScreen = knob + window.getScreenPosition();
+            const auto knobBefore = grabScreen (knobOnScreen);
+            // A quick click first, then the drag upwards, which turns the knob up.
+            ASSERT_TRUE (clickAt (centre)) << "no XTest on the display";
+            ASSERT_TRUE (dragFrom (centre, centre - juce::Point<int> (0, 80)));
+            EXPECT_TRUE (pumpUntil ([&] { return dynamics->getValue() > before + 0.02f; }))
+                << "Dynamics was " << before << ", the host shows " << dynamics->getValue();
+            EXPECT_TRUE (pumpUntil (
+                [&]
+                {
+                    const auto now = grabScreen (knobOnScreen);
+                    int changed = 0;
+                    for (int y = 0; y < now.getHeight(); y += 2)
+                        for (int x = 0; x < now.getWidth(); x += 2)
+                            changed += now.getPixelAt (x, y) != knobBefore.getPixelAt (x, y) ? 1 : 0;
+                    return changed > 20;
+                }))
+                << "the knob is drawn turned";
+            saveSnapshot (grabDisplay(), juce::String ("knob-dragged-") + (lv2 ? "lv2" : "vst3"));
+        }
+        instance->releaseResources();
+    }
 }
 
 #ifdef SKORVATH_STANDALONE_APP

@@ -23,7 +23,7 @@ namespace
 // entered then.
 struct SharedRootIsolation
 {
-    std::string folder, error;
+    std::string folder, error, sharedMemory;
 
     // A user without the right to mount gets it inside a user namespace of its own, in
     // which it is root (where the system allows such namespaces).
@@ -79,10 +79,27 @@ struct SharedRootIsolation
 
         if (!folder.empty())
             std::remove (marker.c_str());
+
+        // JACK keeps its servers' registry and sockets in /dev/shm, and takes only a few servers
+        // per registry: a folder of this program's own there keeps the test hosts' servers apart
+        // from every other run, and from what a run that was killed left behind.
+        char shmPattern[] = "/tmp/skorvath-shm-XXXXXX";
+        if (!folder.empty() && mkdtemp (shmPattern) != nullptr)
+        {
+            if (mount (shmPattern, "/dev/shm", nullptr, MS_BIND, nullptr) == 0)
+                sharedMemory = shmPattern;
+            else
+                rmdir (shmPattern);
+        }
     }
 
     ~SharedRootIsolation()
     {
+        if (!sharedMemory.empty())
+        {
+            umount ("/dev/shm");
+            juce::File (sharedMemory).deleteRecursively();
+        }
         if (!folder.empty())
         {
             umount ("/opt");
@@ -191,6 +208,15 @@ juce::Image grabScreen (juce::Rectangle<int> area)
     return out;
 }
 
+juce::Image grabDisplay()
+{
+    DisplayConnection d;
+    if (d.display == nullptr)
+        return {};
+    const auto screen = DefaultScreen (d.display);
+    return grabScreen ({0, 0, DisplayWidth (d.display, screen), DisplayHeight (d.display, screen)});
+}
+
 std::vector<ScreenWindow> findWindows()
 {
     std::vector<ScreenWindow> found;
@@ -258,6 +284,41 @@ bool clickAt (juce::Point<int> screenPosition, int clicks)
                 XTestFakeButtonEvent (display, Button1, False, CurrentTime);
             }
         });
+}
+
+bool dragFrom (juce::Point<int> from, juce::Point<int> to, int moves)
+{
+    return withTestExtension (
+        [&] (::Display* display)
+        {
+            XTestFakeMotionEvent (display, -1, from.x, from.y, CurrentTime);
+            XTestFakeButtonEvent (display, Button1, True, CurrentTime);
+            // Each move is its own event, a few milliseconds apart, as a hand's are.
+            for (int i = 1; i <= moves; ++i)
+            {
+                const auto at = from + (to - from) * i / juce::jmax (1, moves);
+                XTestFakeMotionEvent (display, -1, at.x, at.y, 8);
+            }
+            XTestFakeMotionEvent (display, -1, to.x, to.y, 8);
+            XTestFakeButtonEvent (display, Button1, False, 8);
+        });
+}
+
+bool pressAndHoldAt (juce::Point<int> screenPosition, int milliseconds)
+{
+    const bool pressed = withTestExtension (
+        [&] (::Display* display)
+        {
+            XTestFakeMotionEvent (display, -1, screenPosition.x, screenPosition.y, CurrentTime);
+            XTestFakeButtonEvent (display, Button1, True, CurrentTime);
+        });
+    if (!pressed)
+        return false;
+    // The hold is part of the input, not a wait for a result.
+    const auto until = juce::Time::getMillisecondCounter() + (juce::uint32)milliseconds;
+    pumpUntil ([until] { return juce::Time::getMillisecondCounter() >= until; }, milliseconds + 1000);
+    return withTestExtension ([] (::Display* display)
+                              { XTestFakeButtonEvent (display, Button1, False, CurrentTime); });
 }
 
 bool typeText (const juce::String& asciiText)

@@ -87,6 +87,8 @@ bool displayWasGiven();
 
 /** What the display shows in an area of the screen, read from the root window. */
 juce::Image grabScreen (juce::Rectangle<int> area);
+/** The whole display. */
+juce::Image grabDisplay();
 
 /** The top-level windows the display shows, bottom first, with their places on the screen. */
 struct ScreenWindow
@@ -108,6 +110,12 @@ bool pumpUntil (const std::function<bool()>& done, int limitMilliseconds = 10000
     whichever window is under the pointer (or has the input focus) receives it. False when the
     display or the extension is missing. */
 bool clickAt (juce::Point<int> screenPosition, int clicks = 1);
+/** The left button pressed at one place and released at another, through the given number of
+    moves in between (a drag); the same place and no moves make a click. */
+bool dragFrom (juce::Point<int> from, juce::Point<int> to, int moves = 12);
+/** The left button held down over a place while the host runs for the time given (a slow
+    press, as a hand gives one), then released. */
+bool pressAndHoldAt (juce::Point<int> screenPosition, int milliseconds);
 bool typeText (const juce::String& asciiText);
 /** One press and release of the key of an X key symbol name ("Escape", "Return", "Down"). */
 bool pressKey (const char* keySymbolName);

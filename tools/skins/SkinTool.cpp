@@ -3,8 +3,9 @@
 // GUI documents and packs each skin as a package signed with the build's key.
 
 #include "content/Package.h"
-#include "editor/skin/PackageSkin.h"
-#include "editor/skin/SkinElements.h"
+#include "editor/WidgetFactory.h"
+#include "skin/PackageSkin.h"
+#include "skin/SkinElements.h"
 #include "tools/PackageWriter.h"
 #include "tools/skins/SkinArtwork.h"
 #include "widgets/base/ImageStrip.h"
@@ -573,7 +574,7 @@ int run (const juce::StringArray& args)
 
             // Read back with the same reader the plug-in uses.
             PackageSkin check (target, nullptr, keys.publicKey.toString());
-            const auto root = check.createRootComponent ({});
+            const auto root = WidgetFactory::createRootComponent (check, {});
             if (root == nullptr || root->getWidth() != build.getRootWidth())
                 return fail (target.getFullPathName() + " does not build its root panel");
         }

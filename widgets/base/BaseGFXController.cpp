@@ -1,7 +1,7 @@
 #include "widgets/base/BaseGFXController.h"
 
-#include "editor/skin/Skin.h"
-#include "editor/skin/SkinElements.h"
+#include "skin/Skin.h"
+#include "skin/SkinElements.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
 #include "widgets/base/GUIController.h"
 
-#include "editor/skin/Skin.h"
+#include "skin/Skin.h"
 #include "parameters/ParameterManager.h"
 
 BlinkingComponent::BlinkingComponent() = default;

@@ -1,6 +1,6 @@
 #include "widgets/base/ImageStripComponent.h"
 
-#include "editor/skin/Skin.h"
+#include "skin/Skin.h"
 
 bool ImageStripComponent::setFrame (int frame)
 {

@@ -1,6 +1,6 @@
 #include "widgets/containers/FrameComponent.h"
 
-#include "editor/skin/SkinElements.h"
+#include "skin/SkinElements.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 #include "widgets/containers/Include.h"
 
-#include "editor/skin/PackageSkin.h"
-#include "editor/skin/SkinElements.h"
+#include "skin/PackageSkin.h"
+#include "skin/SkinElements.h"
 
 Include::Include (const juce::ValueTree& element, Skin& skin)
 {

@@ -1,6 +1,6 @@
 #include "widgets/containers/LabelContainer.h"
 
-#include "editor/skin/SkinElements.h"
+#include "skin/SkinElements.h"
 
 LabelContainer::LF::LF()
 {

@@ -1,6 +1,6 @@
 #include "widgets/containers/LinearScaleContainer.h"
 
-#include "editor/skin/SkinElements.h"
+#include "skin/SkinElements.h"
 
 namespace
 {

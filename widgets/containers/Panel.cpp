@@ -1,8 +1,8 @@
 #include "widgets/containers/Panel.h"
 
-#include "editor/skin/Skin.h"
-#include "editor/skin/SkinElements.h"
-#include "widgets/base/ParameterController.h"
+#include "skin/Skin.h"
+#include "skin/SkinElements.h"
+#include "lookandfeel/controls/ParameterController.h"
 
 Panel::Panel (const juce::ValueTree& node, Skin& skin)
     : FrameComponent (node)

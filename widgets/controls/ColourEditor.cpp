@@ -1,6 +1,6 @@
 #include "widgets/controls/ColourEditor.h"
 
-#include "editor/ScaledGUI.h"
+#include "lookandfeel/ScaledGUI.h"
 #include "lookandfeel/DefaultLookAndFeel.h"
 
 /** The selector's look: the product's, with each label in its own font, so the colour's text fits

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/FrontWindow.h"
+#include "lookandfeel/FrontWindow.h"
 
 #include <memory>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "widgets/base/ParameterController.h"
+#include "lookandfeel/controls/ParameterController.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

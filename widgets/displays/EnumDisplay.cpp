@@ -1,8 +1,8 @@
 #include "widgets/displays/EnumDisplay.h"
 
-#include "editor/ScaledGUI.h"
-#include "editor/skin/Skin.h"
-#include "editor/skin/SkinElements.h"
+#include "lookandfeel/ScaledGUI.h"
+#include "skin/Skin.h"
+#include "skin/SkinElements.h"
 #include "lookandfeel/DefaultLookAndFeel.h"
 #include "parameters/IntParameter.h"
 #include "widgets/displays/TextDisplay.h"

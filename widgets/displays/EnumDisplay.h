@@ -1,11 +1,11 @@
 #pragma once
 
-#include "editor/FrontWindow.h"
+#include "lookandfeel/FrontWindow.h"
 #include "lookandfeel/EmbeddedFonts.h"
 #include "lookandfeel/SkinColourIds.h"
 #include "widgets/base/ImageStripComponent.h"
 #include "widgets/base/MousePressGate.h"
-#include "widgets/base/ParameterController.h"
+#include "lookandfeel/controls/ParameterController.h"
 #include "widgets/base/WidgetIcon.h"
 #include "widgets/containers/ContainedComponent.h"
 

@@ -1,7 +1,7 @@
 #include "widgets/displays/GFXDisplay.h"
 
-#include "editor/skin/Skin.h"
-#include "editor/skin/SkinElements.h"
+#include "skin/Skin.h"
+#include "skin/SkinElements.h"
 #include "widgets/base/MousePressGate.h"
 
 GFXDisplay::GFXDisplay (const juce::String& name)

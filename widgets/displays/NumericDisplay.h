@@ -4,7 +4,7 @@
 #include "lookandfeel/SkinColourIds.h"
 #include "widgets/base/AnimatedComponent.h"
 #include "widgets/base/MousePressGate.h"
-#include "widgets/base/ParameterController.h"
+#include "lookandfeel/controls/ParameterController.h"
 #include "widgets/containers/ContainedComponent.h"
 
 class Skin;

@@ -1,7 +1,7 @@
 #include "widgets/displays/PatternNumberDisplay.h"
 
-#include "editor/skin/Skin.h"
-#include "editor/skin/SkinElements.h"
+#include "skin/Skin.h"
+#include "skin/SkinElements.h"
 #include "parameters/IntParameter.h"
 
 namespace

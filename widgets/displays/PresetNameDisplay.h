@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/ScaledGUI.h"
+#include "lookandfeel/ScaledGUI.h"
 #include "widgets/displays/TextDisplay.h"
 
 #include <memory>

@@ -1,7 +1,7 @@
 #include "widgets/displays/TextDisplay.h"
 
-#include "editor/skin/Skin.h"
-#include "editor/skin/SkinElements.h"
+#include "skin/Skin.h"
+#include "skin/SkinElements.h"
 #include "lookandfeel/DefaultLookAndFeel.h"
 
 #include <cmath>

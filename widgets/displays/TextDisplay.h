@@ -1,7 +1,7 @@
 #pragma once
 
 #include "lookandfeel/SkinColourIds.h"
-#include "widgets/base/ParameterController.h"
+#include "lookandfeel/controls/ParameterController.h"
 #include "widgets/containers/ContainedComponent.h"
 
 #include <optional>

@@ -1,7 +1,7 @@
 #include "widgets/image/ImgAnim.h"
 
-#include "editor/skin/Skin.h"
-#include "editor/skin/SkinElements.h"
+#include "skin/Skin.h"
+#include "skin/SkinElements.h"
 
 ImgAnim::ImgAnim (const juce::ValueTree& element, Skin& skin)
     : ImgAnim (SkinElements::getText (element, "name"))

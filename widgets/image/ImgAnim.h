@@ -1,7 +1,7 @@
 #pragma once
 
 #include "widgets/base/ImageStripComponent.h"
-#include "widgets/base/ParameterController.h"
+#include "lookandfeel/controls/ParameterController.h"
 #include "widgets/base/WidgetIcon.h"
 #include "widgets/containers/ContainedComponent.h"
 

@@ -1,7 +1,7 @@
 #include "widgets/image/ImgButton.h"
 
-#include "editor/skin/Skin.h"
-#include "editor/skin/SkinElements.h"
+#include "skin/Skin.h"
+#include "skin/SkinElements.h"
 #include "parameters/BoolParameter.h"
 
 ImgButton::ImgButton (const juce::ValueTree& element, Skin& skin)

@@ -1,7 +1,7 @@
 #include "widgets/image/ImgKnob.h"
 
-#include "editor/skin/Skin.h"
-#include "editor/skin/SkinElements.h"
+#include "skin/Skin.h"
+#include "skin/SkinElements.h"
 #include "parameters/FloatParameter.h"
 
 ImgKnob::ImgKnob (const juce::ValueTree& element, Skin& skin)

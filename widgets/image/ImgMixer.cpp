@@ -1,7 +1,7 @@
 #include "widgets/image/ImgMixer.h"
 
-#include "editor/skin/Skin.h"
-#include "editor/skin/SkinElements.h"
+#include "skin/Skin.h"
+#include "skin/SkinElements.h"
 #include "widgets/base/MousePressGate.h"
 #include "widgets/image/ImgAnim.h"
 

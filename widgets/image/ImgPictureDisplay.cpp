@@ -1,7 +1,7 @@
 #include "widgets/image/ImgPictureDisplay.h"
 
-#include "editor/skin/Skin.h"
-#include "editor/skin/SkinElements.h"
+#include "skin/Skin.h"
+#include "skin/SkinElements.h"
 
 ImgPictureDisplay::ImgPictureDisplay (const juce::ValueTree& element, Skin& skin)
 {

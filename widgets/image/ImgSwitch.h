@@ -3,7 +3,7 @@
 #include "lookandfeel/DefaultSliderLAF.h"
 #include "widgets/base/ImageStripComponent.h"
 #include "widgets/base/MousePressGate.h"
-#include "widgets/base/ParameterController.h"
+#include "lookandfeel/controls/ParameterController.h"
 #include "widgets/base/WidgetIcon.h"
 #include "widgets/containers/ContainedComponent.h"
 

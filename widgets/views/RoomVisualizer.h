@@ -2,7 +2,7 @@
 
 #include "lookandfeel/EmbeddedFonts.h"
 #include "widgets/base/MousePressGate.h"
-#include "widgets/base/ParameterController.h"
+#include "lookandfeel/controls/ParameterController.h"
 
 #include <array>
 

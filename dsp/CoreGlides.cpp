@@ -1,0 +1,127 @@
+#include "dsp/CoreGlides.h"
+
+#include "dsp/ParameterMapping.h"
+#include "dsp/Vec4.h"
+
+void CoreGlides::allocate (int newLength)
+{
+    length = newLength;
+    for (auto& v : perSample)
+        v.assign ((size_t)newLength, 0.0f);
+    preampPerSample.assign ((size_t)newLength, 0.0f);
+    for (auto& h : heldValues)
+        h = {};
+}
+
+void CoreGlides::loadTargets (const ParameterMapping& m) noexcept
+{
+    for (int f = 0; f < ParameterMapping::numFilters; ++f)
+    {
+        smootherA.target[(size_t)f] = m.volumeTarget[(size_t)f];
+        smootherB.target[(size_t)f] = m.cutoffTarget[(size_t)f];
+        smootherC.target[(size_t)f] = m.qTarget[(size_t)f];
+    }
+    smootherA.target[3] = m.thresholdGainTarget;
+    smootherB.target[3] = m.shapeGainTarget;
+    smootherC.target[3] = m.shapeTarget;
+}
+
+void CoreGlides::setCoefficient (float coefficient) noexcept
+{
+    smootherA.coefficient = smootherB.coefficient = smootherC.coefficient = coefficient;
+}
+
+bool CoreGlides::stepInto (float* const* arrays, int i) noexcept
+{
+    const bool movedA = smootherA.stepMoves();
+    const bool movedB = smootherB.stepMoves();
+    const bool movedC = smootherC.stepMoves();
+    for (int k = 0; k < 4; ++k)
+    {
+        arrays[k][i] = smootherA.current[(size_t)k];
+        arrays[4 + k][i] = smootherB.current[(size_t)k];
+        arrays[8 + k][i] = smootherC.current[(size_t)k];
+    }
+    return movedA || movedB || movedC;
+}
+
+int CoreGlides::stepUntilSettled (ParameterSmoother& s, float* const* arrays, int n) noexcept
+{
+    // ParameterSmoother::stepMoves in the lanes of one register: once none moves, every
+    // further step would give the same values.
+    Vec4 current = loadVec4 (s.current.data());
+    const Vec4 target = loadVec4 (s.target.data());
+    const float coefficient = s.coefficient;
+    int i = 0;
+    while (i < n)
+    {
+        const Vec4 next = current - (current - target) * coefficient;
+        const Mask4 moved = next != current;
+        current = next;
+        for (int k = 0; k < 4; ++k)
+            arrays[k][i] = current[k];
+        ++i;
+        if ((moved[0] | moved[1] | moved[2] | moved[3]) == 0)
+            break;
+    }
+    storeVec4 (s.current.data(), current);
+    return i;
+}
+
+void CoreGlides::glideOver (int n) noexcept
+{
+    // In stereo no filter reads the smoothers sample by sample, so they run ahead of the
+    // rest, each on its own: one at rest (the usual case between parameter changes) only
+    // needs its arrays to hold its value, which they mostly do from an earlier chunk.
+    ParameterSmoother* smoothers[3] = {&smootherA, &smootherB, &smootherC};
+    for (int g = 0; g < 3; ++g)
+    {
+        int settledFrom = 0;
+        if (!smoothers[g]->atRest())
+        {
+            float* arrays[4];
+            for (int k = 0; k < 4; ++k)
+                arrays[k] = perSample[4 * g + k].data();
+            settledFrom = stepUntilSettled (*smoothers[g], arrays, n);
+        }
+        hold (4 * g, settledFrom, n);
+    }
+}
+
+void CoreGlides::holdSettled (int settledFrom, int n) noexcept
+{
+    for (int g = 0; g < 3; ++g)
+        hold (4 * g, settledFrom, n);
+}
+
+void CoreGlides::hold (int firstArray, int settledFrom, int n) noexcept
+{
+    // A settled smoother repeats its value, so the rest of the chunk is filled, not stepped,
+    // and not even filled where the array holds that value there from an earlier chunk.
+    const auto& smoother = firstArray < 4 ? smootherA : (firstArray < 8 ? smootherB : smootherC);
+    for (int k = firstArray; k < firstArray + 4; ++k)
+    {
+        const float value = smoother.current[(size_t)(k % 4)];
+        auto& held = heldValues[k];
+        if (held.bits == bitsOf (value) && held.from <= settledFrom && held.to >= n)
+        {
+            held.from = settledFrom; // the steps wrote the values before it
+            continue;
+        }
+        std::fill (perSample[k].data() + settledFrom, perSample[k].data() + n, value);
+        held = {bitsOf (value), settledFrom, n};
+    }
+}
+
+void CoreGlides::fillFromCurrent() noexcept
+{
+    for (int i = 0; i < 4; ++i)
+    {
+        std::fill (perSample[i].begin(), perSample[i].end(), smootherA.current[(size_t)i]);
+        std::fill (perSample[4 + i].begin(), perSample[4 + i].end(), smootherB.current[(size_t)i]);
+        std::fill (perSample[8 + i].begin(), perSample[8 + i].end(), smootherC.current[(size_t)i]);
+        heldValues[i] = {bitsOf (smootherA.current[(size_t)i]), 0, length};
+        heldValues[4 + i] = {bitsOf (smootherB.current[(size_t)i]), 0, length};
+        heldValues[8 + i] = {bitsOf (smootherC.current[(size_t)i]), 0, length};
+    }
+}
