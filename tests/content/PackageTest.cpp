@@ -268,7 +268,7 @@ TEST_F (PackageTest, DamagedOrForeignPackagesHaveNoEntries)
          },
          Problem::damaged},
         {"missing file", [&] { return folder.getChildFile ("Missing.kelvrapkg"); }, Problem::notFound},
-        {"a folder", [&] { return folder; }, Problem::notFound},
+        {"a folder", [&] { return folder; }, Problem::unreadable},
     };
 
     for (auto& c : cases)
