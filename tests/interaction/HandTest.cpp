@@ -322,6 +322,46 @@ void HandTest::typeIntoTheTextFields()
     EXPECT_TRUE (host->runUntil ([&] { return saved.existsAsFile(); })) << saved.getFullPathName();
 }
 
+void HandTest::openAndCloseTheDockedBrowser()
+{
+    const auto name = controlNamed ("PresetName");
+    const auto parts = reference->browserParts();
+    ASSERT_FALSE (name.drawn.isEmpty());
+    ASSERT_FALSE (parts.cancel.isEmpty());
+    const auto hostWindow = host->hostWindowOnScreen();
+    ASSERT_FALSE (hostWindow.isEmpty());
+    ASSERT_EQ (host->editorOnScreen().getHeight(), skinSize.getHeight());
+
+    ASSERT_TRUE (press (*host, at (name.drawn.getCentre())));
+    ASSERT_TRUE (host->runUntil (
+        [&]
+        {
+            return host->editorOnScreen().getHeight() > skinSize.getHeight() &&
+                   host->hostWindowOnScreen().getHeight() > hostWindow.getHeight();
+        }))
+        << "editor " << host->editorOnScreen().toString() << ", host window "
+        << host->hostWindowOnScreen().toString();
+    const auto cancel = parts.cancel + editorArea().getBottomLeft();
+    ASSERT_TRUE (host->runUntil ([&] { return windowtest::distinctColours (screen (cancel)) > 2; }));
+    waitUntilStill (editorArea());
+    snap (screen (editorArea()), snapshotName ("browser-open"));
+
+    const auto backToSize = [&]
+    {
+        return host->editorOnScreen().getHeight() == skinSize.getHeight() &&
+               host->hostWindowOnScreen().getHeight() == hostWindow.getHeight();
+    };
+    ASSERT_TRUE (press (*host, at (cancel.getCentre())));
+    EXPECT_TRUE (host->runUntil (backToSize))
+        << "editor " << host->editorOnScreen().toString() << " for a skin of " << skinSize.toString()
+        << ", host window " << host->hostWindowOnScreen().toString() << ", was " << hostWindow.toString();
+    // And it stays so: the editor and the host do not go on answering each other's sizes.
+    waitUntilStill (editorArea());
+    EXPECT_TRUE (backToSize()) << "editor " << host->editorOnScreen().toString() << ", host window "
+                               << host->hostWindowOnScreen().toString();
+    snap (windowtest::grabScreen (host->hostWindowOnScreen()), snapshotName ("browser-closed"));
+}
+
 HandTest::OpenedSubmenu HandTest::openGuiSubmenu (const Reference::Menu& menu, int index)
 {
     OpenedSubmenu opened;

@@ -65,6 +65,9 @@ protected:
         opened from another application's focus while the host takes the keyboard back to its own
         window, take the keys: the search shows, and the preset is saved under the name typed. */
     void typeIntoTheTextFields();
+    /** The docked browser opened by a click on the preset name and closed by Cancel: the editor
+        and the host's window grow with it and come back to their sizes. */
+    void openAndCloseTheDockedBrowser();
     /** Settings > GUI > Theme > Dark, each submenu reached along its item, chosen by a click:
         the editor turns dark. */
     void chooseDarkThroughTheSubmenus();

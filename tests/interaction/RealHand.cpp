@@ -303,6 +303,7 @@ public:
     }
 
     bool keyboardInEditor() override;
+    juce::Rectangle<int> hostWindowOnScreen() override;
     bool hostHasKeyboard() override;
     bool hostTakesKeyboard() override;
 
@@ -447,6 +448,29 @@ bool focusInTopLevelOf (Window window)
     return focusIsInside (topLevelOf (display.d, window));
 }
 
+// The top-level window around a window, on the screen.
+juce::Rectangle<int> topLevelOnScreen (Window window)
+{
+    Display display;
+    if (display.d == nullptr || window == 0)
+        return {};
+    const auto topLevel = topLevelOf (display.d, window);
+    XWindowAttributes a;
+    if (topLevel == 0 || XGetWindowAttributes (display.d, topLevel, &a) == 0)
+        return {};
+    int x = 0, y = 0;
+    Window child;
+    XTranslateCoordinates (display.d, topLevel, DefaultRootWindow (display.d), 0, 0, &x, &y, &child);
+    return {x, y, a.width, a.height};
+}
+
+juce::Rectangle<int> EmbeddedVst3Host::hostWindowOnScreen()
+{
+    auto* peer = window != nullptr ? window->getPeer() : nullptr;
+    return peer != nullptr ? topLevelOnScreen ((Window)(juce::pointer_sized_uint)peer->getNativeHandle())
+                           : juce::Rectangle<int>();
+}
+
 bool EmbeddedVst3Host::hostHasKeyboard()
 {
     auto* peer = window != nullptr ? window->getPeer() : nullptr;
@@ -555,6 +579,11 @@ public:
         Window child;
         XTranslateCoordinates (display.d, editorWindow, DefaultRootWindow (display.d), 0, 0, &x, &y, &child);
         return {x, y, a.width, a.height};
+    }
+
+    juce::Rectangle<int> hostWindowOnScreen() override
+    {
+        return jalv.isRunning() ? topLevelOnScreen (editorWindow) : juce::Rectangle<int>();
     }
 
     /** The editor's window: the deepest one of exactly the editor's size. */

@@ -114,6 +114,8 @@ public:
     virtual bool open (juce::String& error) = 0;
     /** The editor's area on the screen (empty while it is not shown). */
     virtual juce::Rectangle<int> editorOnScreen() = 0;
+    /** The host's top-level window around the editor on the screen (empty while there is none). */
+    virtual juce::Rectangle<int> hostWindowOnScreen() = 0;
     /** The host's text of a parameter, when the host tells it. */
     virtual std::optional<juce::String> parameterText (const juce::String& name) = 0;
     virtual bool setParameterText (const juce::String& name, const juce::String& text) = 0;
