@@ -164,6 +164,76 @@ TEST_F (AlertFixture, SizeFollowsMessageAndButtonRow)
     EXPECT_EQ (wide->getButton (5)->getRight(), wide->getContentArea().getRight());
 }
 
+TEST_F (AlertFixture, ALongMessageStaysInsideTheEditorWithItsButtonsInView)
+{
+    juce::StringArray lines;
+    for (int i = 1; i <= 60; ++i)
+        lines.add ("Line " + juce::String (i) + " of a report that names /a/rather/long/path/to/a/file" +
+                   juce::String (i) + ".kelvraskin and why it could not be read.");
+    const auto report = lines.joinIntoString ("\n");
+    const auto unbroken = juce::String::repeatedString ("/folder", 400);
+
+    struct Case
+    {
+        juce::String message;
+        int width, height;
+        float scale;
+        bool scrolls;
+    };
+    const Case cases[] = {
+        {report, 1180, 560, 1.0f, true},    {report, 1475, 700, 1.25f, true},
+        {report, 2360, 1120, 2.0f, true},   {report, 400, 300, 1.0f, true},
+        {unbroken, 1180, 560, 1.0f, false}, {unbroken, 600, 400, 1.5f, true},
+        {"Done.", 600, 400, 1.0f, false},
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto what = juce::String (c.message.length()) + " characters in " + juce::String (c.width) +
+                          " x " + juce::String (c.height) + " at " + juce::String (c.scale);
+        editor.setSize (c.width, c.height);
+        editor.setScaleFactor (c.scale);
+        std::unique_ptr<AlertWindow> alert (
+            AlertWindow::showOkCancel (&editor, "Skin loading error", c.message));
+
+        const auto shown = alert->getBoundsInParent();
+        EXPECT_TRUE (editor.getLocalBounds().contains (shown)) << what << ": " << shown.toString();
+        for (int i = 0; i < alert->getNumButtons(); ++i)
+        {
+            auto& button = *alert->getButton (i);
+            EXPECT_TRUE (
+                editor.getLocalBounds().contains (editor.getLocalArea (&button, button.getLocalBounds())))
+                << what << ", button " << i;
+            EXPECT_FALSE (button.getBounds().intersects (alert->getMessageArea())) << what;
+        }
+
+        // Every line of the message can be read: in full, or by scrolling the view to its end.
+        EXPECT_EQ (alert->isMessageScrolling(), c.scrolls) << what;
+        auto& label = alert->getMessageLabel();
+        juce::GlyphArrangement laidOut;
+        laidOut.addJustifiedText (label.getFont(), c.message, 0.0f, 0.0f, (float)label.getWidth(),
+                                  juce::Justification::topLeft);
+        EXPECT_GE ((float)label.getHeight() + 1.0f, laidOut.getBoundingBox (0, -1, true).getHeight()) << what;
+        if (alert->isMessageScrolling())
+        {
+            auto& view = alert->getMessageView();
+            EXPECT_GT (label.getHeight(), view.getHeight()) << what;
+            view.setViewPosition (0, label.getHeight());
+            EXPECT_EQ (view.getViewPositionY() + view.getViewHeight(), label.getHeight()) << what;
+            EXPECT_LE (label.getRight(), view.getViewWidth())
+                << what << ": no line runs under the scroll bar";
+        }
+        else
+        {
+            EXPECT_TRUE (alert->getContentArea().contains (label.getBounds())) << what;
+        }
+
+        if (c.scale == 1.0f && c.width == 1180)
+            saveSnapshot (snapshotOf (editor), "alert-long-" + juce::String (c.message.length()));
+    }
+    editor.setScaleFactor (1.0f);
+}
+
 TEST_F (AlertFixture, TabCyclesThroughTheButtons)
 {
     static const int ids[] = {1, 2, 0, -1};
