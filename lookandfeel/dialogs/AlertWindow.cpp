@@ -52,8 +52,9 @@ juce::TextButton* AlertWindow::addButton (int buttonId, bool isEscapeButton, boo
 {
     const auto buttonText = text.isNotEmpty() ? text : getButtonText (buttonId);
 
-    auto button = std::make_unique<juce::TextButton> (buttonText);
+    auto button = std::make_unique<Button> (buttonText);
     button->setButtonText (buttonText);
+    button->onReturnKey = [this, b = button.get()] { buttonClicked (b); };
     button->setLookAndFeel (&dialogButtonLookAndFeel);
     button->addListener (this);
     addAndMakeVisible (*button);
@@ -376,6 +377,20 @@ void AlertWindow::parentHierarchyChanged()
 std::unique_ptr<juce::ComponentTraverser> AlertWindow::createKeyboardFocusTraverser()
 {
     return std::make_unique<FocusTraverser> (*this);
+}
+
+//==============================================================================
+bool AlertWindow::Button::keyPressed (const juce::KeyPress& key)
+{
+    // The library's own Return posts the click for later, when something else (a countdown) may
+    // have answered first: the answer is given at once instead.
+    if (isEnabled() && key.isKeyCode (juce::KeyPress::returnKey) && onReturnKey)
+    {
+        onReturnKey();
+        return true;
+    }
+
+    return juce::TextButton::keyPressed (key);
 }
 
 //==============================================================================

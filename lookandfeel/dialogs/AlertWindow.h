@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -54,6 +55,17 @@ public:
             here. A caller that also showed the window as a FrontWindow::Callback (the editor as
             parent) hears frontComponentClosed first and must not delete the window there. */
         virtual void alertWindowClosed (AlertWindow* window, int buttonId) = 0;
+    };
+
+    /** A button of the row: Return on it answers at once, as a click does. */
+    class Button : public juce::TextButton
+    {
+    public:
+        using juce::TextButton::TextButton;
+
+        bool keyPressed (const juce::KeyPress& key) override;
+
+        std::function<void()> onReturnKey;
     };
 
     /** Tab and Shift-Tab cycle through the window's buttons. */

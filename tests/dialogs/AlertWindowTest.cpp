@@ -436,3 +436,83 @@ TEST_F (AlertFixture, TimeLimitedAlertStopsCountingWhenAnswered)
     ASSERT_EQ (editor.alertResults.size(), 1u);
     EXPECT_EQ (editor.alertResults[0].second, 0);
 }
+
+namespace
+{
+// A tick of the countdown's timer, as the library gives one: only while it runs.
+void tick (Kelvra::TimeLimitedAlert& alert)
+{
+    if (alert.isTimerRunning())
+        alert.timerCallback();
+}
+} // namespace
+
+// The answer of a user who is pressing a button when the last second runs out, by the order in
+// which the press, the tick and the release arrive.
+TEST_F (AlertFixture, TheLastTickWaitsForAButtonHeldDown)
+{
+    struct Case
+    {
+        const char* what;
+        int button;
+        bool releasedOver;
+        std::vector<int> answers;
+    };
+    const Case cases[] = {
+        {"OK held through the last tick", 1, true, {3}},
+        {"Cancel held through the last tick", 0, true, {0}},
+        {"OK pressed, left before the release", 1, false, {0}},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        editor.alertResults.clear();
+        auto alert = std::make_unique<Kelvra::TimeLimitedAlert> (&editor, "GUI size", "Restoring in", 2);
+        runMessageLoop();
+        alert->timerCallback();
+        ASSERT_EQ (alert->getRemainingSeconds(), 1);
+
+        auto& button = *alert->getButton (c.button);
+        const auto on = editor.getLocalPoint (&button, button.getLocalBounds().getCentre());
+        input.press (on);
+        ASSERT_TRUE (button.isDown());
+
+        // The last second passes while the button is down: nobody has answered yet.
+        tick (*alert);
+        EXPECT_TRUE (editor.alertResults.empty());
+        EXPECT_TRUE (stack.contains (alert.get()));
+
+        const auto off = editor.getLocalPoint (alert.get(), juce::Point<int> (5, alert->getHeight() / 2));
+        if (!c.releasedOver)
+            input.drag (off);
+        input.release (c.releasedOver ? on : off);
+        runMessageLoop();
+        // A press that ended without a click lets the count end at the next look.
+        if (editor.alertResults.empty())
+            tick (*alert);
+
+        std::vector<int> answers;
+        for (const auto& result : editor.alertResults)
+            answers.push_back (result.second);
+        EXPECT_EQ (answers, c.answers);
+        EXPECT_FALSE (alert->isTimerRunning());
+    }
+}
+
+TEST_F (AlertFixture, ReturnOnTheFocusedButtonAnswersBeforeAnyTickCan)
+{
+    auto alert = std::make_unique<Kelvra::TimeLimitedAlert> (&editor, "GUI size", "Restoring in", 2);
+    runMessageLoop();
+    ASSERT_TRUE (alert->getDefaultButton()->hasKeyboardFocus (false));
+    alert->timerCallback();
+
+    // Return, then the last tick before anything else is handled.
+    input.key (juce::KeyPress (juce::KeyPress::returnKey));
+    tick (*alert);
+    runMessageLoop();
+
+    ASSERT_EQ (editor.alertResults.size(), 1u);
+    EXPECT_EQ (editor.alertResults[0].second, 3);
+    EXPECT_FALSE (alert->isTimerRunning());
+}
