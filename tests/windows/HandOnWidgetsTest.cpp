@@ -240,3 +240,47 @@ TEST_F (HandOnWidgets, TheOkButtonOfALongAlertIsInTheEditorAndAnswers)
     EXPECT_TRUE (pumpUntil ([&] { return !answers.empty(); }));
     EXPECT_EQ (answers, std::vector<int> ({Kelvra::AlertWindow::okId}));
 }
+
+// The shipped skins: a theme chosen, and OK held down on the question while its last second runs out.
+TEST (SizeQuestion, OkHeldAsTheLastSecondRunsOutKeepsTheChange)
+{
+    if (!hasDisplay())
+        GTEST_SKIP() << "no display: run under xvfb-run -a";
+    ignoreXErrors();
+    EditorTest::Instance instance;
+    auto window = std::make_unique<HostWindow> (*instance.processor);
+    auto& editor = instance.editor();
+    const auto settled = [&] { return !editor.getSkinLoader().isBusy() && !editor.isUpdatePending(); };
+    ASSERT_TRUE (pumpUntil ([&] { return editor.getRootPanel() != nullptr && settled(); }));
+
+    editor.changeSkin ({"Dark", "1180"});
+    ASSERT_TRUE (pumpUntil ([&] { return editor.getSizeChangedAlert() != nullptr && settled(); }));
+    auto* keep = editor.getSizeChangedAlert();
+    ASSERT_TRUE (pumpUntil (
+        [&] { return grabScreen (keep->getScreenBounds()).getPixelAt (5, 5) == juce::Colours::black; }));
+
+    // To the last second at once; the countdown's own timer gives the last tick.
+    while (keep->getRemainingSeconds() > 1)
+        keep->timerCallback();
+    const auto ok = keep->getButton (1)->getScreenBounds().getCentre();
+    ASSERT_TRUE (sendX (
+        [&] (::Display* d)
+        {
+            XTestFakeMotionEvent (d, -1, ok.x, ok.y, CurrentTime);
+            XTestFakeButtonEvent (d, Button1, True, CurrentTime);
+        }));
+    ASSERT_TRUE (pumpUntil ([&] { return keep->getButton (1)->isDown(); }));
+    // Held for longer than the second that is left.
+    const auto until = juce::Time::getMillisecondCounter() + 1600;
+    pumpUntil ([&] { return juce::Time::getMillisecondCounter() >= until; });
+    saveSnapshot (grabScreen (editor.getScreenBounds()), "hand-size-question-held");
+    ASSERT_TRUE (sendX ([] (::Display* d) { XTestFakeButtonEvent (d, Button1, False, CurrentTime); }));
+
+    EXPECT_TRUE (pumpUntil ([&] { return editor.getSizeChangedAlert() == nullptr && settled(); }));
+    // Nothing takes it back afterwards either.
+    const auto later = juce::Time::getMillisecondCounter() + 500;
+    pumpUntil ([&] { return juce::Time::getMillisecondCounter() >= later && settled(); });
+    EXPECT_EQ (editor.getCurrentSkin().toString(), juce::String ("Dark/1180"));
+    window.reset();
+    juce::SharedResourcePointer<GlobalGuiTheme>()->setTheme (".");
+}
