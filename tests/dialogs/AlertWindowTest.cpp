@@ -368,10 +368,10 @@ TEST_F (AlertFixture, MessageTakesTheThemesTextColourWhenMade)
 {
     const ScopedTheme dark ("Dark");
     std::unique_ptr<AlertWindow> alert (AlertWindow::showOk (&editor, "Note", "Dark."));
-    EXPECT_EQ (alert->getMessageLabel().findColour (juce::Label::textColourId), juce::Colour (0xffbbbbbb));
+    EXPECT_EQ (alert->getMessageLabel().findColour (juce::Label::textColourId), juce::Colour (0xffe6e6e6));
 
     dark.theme->setTheme ("Light");
-    EXPECT_EQ (alert->getMessageLabel().findColour (juce::Label::textColourId), juce::Colour (0xffbbbbbb));
+    EXPECT_EQ (alert->getMessageLabel().findColour (juce::Label::textColourId), juce::Colour (0xffe6e6e6));
 }
 
 //==============================================================================
