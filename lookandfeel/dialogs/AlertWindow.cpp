@@ -236,8 +236,12 @@ std::optional<juce::Rectangle<int>> AlertWindow::getRoomForContent() const
     if (stack == nullptr)
         return std::nullopt;
 
-    // The window is laid out in unscaled pixels and carries the editor's scale.
+    // The window is laid out in unscaled pixels and carries the editor's scale. An editor without
+    // a size yet sets no limit.
     auto& owner = stack->getOwnerComponent();
+    if (owner.getWidth() <= 0 || owner.getHeight() <= 0)
+        return std::nullopt;
+
     const auto scale = ScaledGUI::getScaleFactorFor (&owner);
     const auto room = (owner.getLocalBounds().toFloat() / scale).getSmallestIntegerContainer();
 

@@ -232,6 +232,12 @@ TEST_F (AlertFixture, ALongMessageStaysInsideTheEditorWithItsButtonsInView)
             saveSnapshot (snapshotOf (editor), "alert-long-" + juce::String (c.message.length()));
     }
     editor.setScaleFactor (1.0f);
+
+    // An editor without a size yet sets no limit.
+    editor.setSize (0, 0);
+    std::unique_ptr<AlertWindow> early (AlertWindow::showOk (&editor, "Note", report));
+    EXPECT_EQ (early->getWidth(), 326);
+    EXPECT_FALSE (early->isMessageScrolling());
 }
 
 TEST_F (AlertFixture, TabCyclesThroughTheButtons)
