@@ -4,6 +4,7 @@
 // Content Accessibility Guidelines ask of body text. Controls that are switched off are exempt.
 
 #include "EditorTestSupport.h"
+#include "support/TestData.h"
 #include "support/TextPixels.h"
 
 #include "browser/ContentBrowser.h"
@@ -216,12 +217,9 @@ struct SkinText
 
 std::unique_ptr<juce::XmlElement> readLayout()
 {
-    const auto file = juce::File (__FILE__)
-                          .getParentDirectory()
-                          .getParentDirectory()
-                          .getSiblingFile ("skins")
-                          .getChildFile ("Layout.xml");
-    return juce::parseXML (file);
+    // The skins' layout in the source tree, beside the tests' own data.
+    return juce::parseXML (
+        testDataFile ({}).getParentDirectory().getSiblingFile ("skins").getChildFile ("Layout.xml"));
 }
 
 float number (const juce::XmlElement& e, const char* name)
