@@ -253,6 +253,54 @@ TEST (SkinLoading, TheSizeQuestionAnswersCancelWhenItsTimeRunsOut)
     EXPECT_EQ (theme->themeName, ".");
 }
 
+TEST (SkinLoading, AnOkOnItsWayWhenTheSizeQuestionRunsOutKeepsTheChange)
+{
+    // The press on OK is down, or Return on it is handled, when the last second's tick arrives.
+    for (const std::string way : {"press", "return"})
+    {
+        SCOPED_TRACE (way);
+        Instance instance (copyShippedSkins, probe());
+        auto& editor = probeOf (instance);
+        auto& window = instance.open();
+        int notified = 0;
+        editor.hostNotifier = [&notified] { ++notified; };
+
+        editor.changeSkin ({"Dark", "1475"});
+        ASSERT_TRUE (instance.settle());
+        runMessageLoop();
+        auto* keep = editor.getSizeChangedAlert();
+        ASSERT_NE (keep, nullptr);
+        for (int second = 15; second > 1; --second)
+            keep->timerCallback();
+        ASSERT_EQ (keep->getRemainingSeconds(), 1);
+
+        const auto lastTick = [keep, &editor]
+        {
+            // As the library's timer gives it: only while the countdown runs.
+            if (editor.getSizeChangedAlert() == keep && keep->isTimerRunning())
+                keep->timerCallback();
+        };
+        if (way == "press")
+        {
+            Mouse (window).press (*keep->getButton (1), juce::ModifierKeys::leftButtonModifier, 1, lastTick);
+        }
+        else
+        {
+            ASSERT_TRUE (keep->getButton (1)->hasKeyboardFocus (false));
+            window.getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::returnKey));
+            lastTick();
+        }
+        runMessageLoop();
+        ASSERT_TRUE (instance.settle());
+        runMessageLoop();
+
+        EXPECT_EQ (editor.getSizeChangedAlert(), nullptr);
+        EXPECT_EQ (editor.getCurrentSkin().toString(), "Dark/1475");
+        EXPECT_EQ (notified, 1) << "the host hears of the kept change";
+    }
+    juce::SharedResourcePointer<GlobalGuiTheme>()->setTheme (".");
+}
+
 TEST (SkinLoading, RequestingTheAppliedSkinDoesNothing)
 {
     Instance instance (copyShippedSkins, probe());
