@@ -72,6 +72,22 @@ protected:
         return buffer;
     }
 
+    /** A MIDI file of one controller going from 0 to 127 and back, eight times, each step
+        `ticks` apart (960 ticks a quarter note). */
+    static void writeControllerMoves (const juce::File& target, int controller, double ticks)
+    {
+        juce::MidiMessageSequence track;
+        for (int i = 0; i < 8; ++i)
+            track.addEvent (juce::MidiMessage::controllerEvent (1, controller, (i % 2) * 127), ticks * i);
+        juce::MidiFile midi;
+        midi.setTicksPerQuarterNote (960);
+        midi.addTrack (track);
+        target.deleteFile();
+        juce::FileOutputStream stream (target);
+        ASSERT_TRUE (stream.openedOk());
+        ASSERT_TRUE (midi.writeTo (stream));
+    }
+
     static bool writeWav (const juce::File& target, const juce::AudioBuffer<float>& buffer, double rate,
                           int bits = 32)
     {

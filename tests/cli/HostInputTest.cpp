@@ -161,17 +161,7 @@ TEST_F (HostInput, ADataRootThatIsNotThereIsRefusedAndNotMade)
 
 TEST_F (HostInput, ControllersThatMoveNothingAreReportedAndCcMapsThem)
 {
-    {
-        juce::MidiMessageSequence track;
-        for (int i = 0; i < 8; ++i)
-            track.addEvent (juce::MidiMessage::controllerEvent (1, 20, (i % 2) * 127), 240.0 * i);
-        juce::MidiFile midi;
-        midi.setTicksPerQuarterNote (960);
-        midi.addTrack (track);
-        juce::FileOutputStream stream (file ("moves.mid"));
-        ASSERT_TRUE (stream.openedOk());
-        ASSERT_TRUE (midi.writeTo (stream));
-    }
+    writeControllerMoves (file ("moves.mid"), 20, 240.0);
     const auto render = [this] (const juce::String& output, juce::StringArray more)
     {
         juce::StringArray args;

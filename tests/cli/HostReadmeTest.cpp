@@ -75,17 +75,7 @@ TEST_F (HostReadme, ExamplesRunAsWritten)
     installFactoryPresets();
 
     // The user's own MIDI file: a controller moving up and down.
-    {
-        juce::MidiMessageSequence track;
-        for (int i = 0; i < 8; ++i)
-            track.addEvent (juce::MidiMessage::controllerEvent (1, 1, (i % 2) * 127), 480.0 * i);
-        juce::MidiFile midi;
-        midi.setTicksPerQuarterNote (960);
-        midi.addTrack (track);
-        juce::FileOutputStream stream (file ("moves.mid"));
-        ASSERT_TRUE (stream.openedOk());
-        ASSERT_TRUE (midi.writeTo (stream));
-    }
+    writeControllerMoves (file ("moves.mid"), 1, 480.0);
 
     const auto examples = readmeExamples();
     ASSERT_GE (examples.size(), 10) << "the README's examples were not found";
