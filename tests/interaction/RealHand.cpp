@@ -350,20 +350,22 @@ const juce::String endsWithThisProgram ("exec setpriv --pdeathsig KILL ");
 
 // JACK keeps a machine-wide table of at most eight servers in /dev/shm, and an entry of a server
 // that was killed stays there for good: runs with servers of their own names would soon find
-// it full. This program runs in a mount namespace of its own (windowtest::isolatedSharedRoot),
-// so /dev/shm is given a private, empty file system there, once, for the servers it starts.
+// it full, and so would one program that starts more than eight servers in turn. This program
+// runs in a mount namespace of its own (windowtest::isolatedSharedRoot), so each server gets a
+// private, empty /dev/shm there, mounted over the one of the server before.
 bool givePrivateShm (juce::String& error)
 {
-    static const juce::String problem = []() -> juce::String
+    if (windowtest::isolatedSharedRoot() == juce::File())
     {
-        if (windowtest::isolatedSharedRoot() == juce::File())
-            return "no mount namespace of this program's own: " + windowtest::isolationError();
-        if (mount ("skorvath-shm", "/dev/shm", "tmpfs", MS_NOSUID | MS_NODEV, "mode=1777") != 0)
-            return "no private /dev/shm: " + juce::String (std::strerror (errno));
-        return {};
-    }();
-    error = problem;
-    return problem.isEmpty();
+        error = "no mount namespace of this program's own: " + windowtest::isolationError();
+        return false;
+    }
+    if (mount ("skorvath-shm", "/dev/shm", "tmpfs", MS_NOSUID | MS_NODEV, "mode=1777") != 0)
+    {
+        error = "no private /dev/shm: " + juce::String (std::strerror (errno));
+        return false;
+    }
+    return true;
 }
 
 // Whether the X server's keyboard focus is the window or lies inside it.
