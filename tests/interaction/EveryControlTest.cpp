@@ -83,28 +83,40 @@ void EveryControl::knob (const Control& control)
     const auto start = text (control.parameter);
     ASSERT_TRUE (drag (*host, at (control.drawn.getCentre()),
                        at (control.drawn.getCentre() - juce::Point<int> (0, 60))));
-    host->runUntil ([&] { return text (control.parameter) != start; }, 4000);
-    const auto afterDrag = text (control.parameter);
-    EXPECT_NE (afterDrag, start) << control.name << ": a drag up changes the value";
+    EXPECT_TRUE (host->runUntil ([&] { return text (control.parameter) != start; }))
+        << control.name << ": a drag up changes the value";
     EXPECT_TRUE (host->runUntil (
         [&] { return differingPixels (screen (control.drawn.getUnion (readout)), drawnBefore) > sameLook; }))
         << control.name << ": the knob and its readout move";
     snap (screen (control.drawn.getUnion (readout)), snapshotName (control.name + "-dragged"));
 
     // Let go, the knob and the place of its value tooltip above it show the value as the
-    // reference draws it: the tooltip has gone.
+    // reference draws it: the tooltip has gone. The drag's last moves and its release may reach
+    // the editor after the value first changed, so the look expected is the one of the host's
+    // value as it is when the screen is compared.
     const auto withTooltip = control.drawn.withTop (control.drawn.getY() - 2 * ParameterTooltip::height);
     Control knobAndAbove = control;
     knobAndAbove.drawn = withTooltip.getIntersection (skinSize);
-    EXPECT_LE (waitForLook (knobAndAbove,
-                            reference->lookAt (knobAndAbove,
-                                               host->parameterValue (control.parameter).value_or (0.0f))),
-               sameLook)
-        << control.name << ": no tooltip once the drag is over";
+    std::optional<float> drawnFor;
+    juce::Image expected;
+    const auto showsTheValue = [&]
+    {
+        const auto value = host->parameterValue (control.parameter).value_or (0.0f);
+        if (drawnFor != value)
+        {
+            drawnFor = value;
+            expected = reference->lookAt (knobAndAbove, value);
+        }
+        return differingPixels (screen (knobAndAbove.drawn), expected) <= sameLook;
+    };
+    EXPECT_TRUE (host->runUntil (showsTheValue))
+        << control.name << ": no tooltip once the drag is over, "
+        << differingPixels (screen (knobAndAbove.drawn), expected) << " pixels differ";
+    const auto afterDrag = text (control.parameter);
 
     ASSERT_TRUE (wheel (at (control.drawn.getCentre()), -3));
-    host->runUntil ([&] { return text (control.parameter) != afterDrag; }, 4000);
-    EXPECT_NE (text (control.parameter), afterDrag) << control.name << ": the wheel changes the value";
+    EXPECT_TRUE (host->runUntil ([&] { return text (control.parameter) != afterDrag; }))
+        << control.name << ": the wheel changes the value";
 }
 
 // A quick click and a slow one each flip the switch, and the screen shows each state.
