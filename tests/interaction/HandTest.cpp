@@ -460,7 +460,13 @@ void HandTest::offerOnlySizesThatFit()
 
     // 200 % (2360 x 1120) does not fit a 1920 x 1200 screen: a click on it chooses nothing.
     int widest = 0;
-    const auto watch = [&] { widest = juce::jmax (widest, host->editorOnScreen().getWidth()); };
+    // The width is read once per look: read twice, it can change in between.
+    const auto watch = [&]
+    {
+        const auto width = host->editorOnScreen().getWidth();
+        widest = juce::jmax (widest, width);
+        return width;
+    };
     ASSERT_TRUE (clickInSubmenu (size, menu.itemOf (size.window, 2), menu));
 
     // 125 % does: the editor grows to it.
@@ -469,15 +475,23 @@ void HandTest::offerOnlySizesThatFit()
     const auto again = openGuiSubmenu (menu, 1);
     ASSERT_GT (again.window.getWidth(), 20);
     ASSERT_TRUE (clickInSubmenu (again, menu.itemOf (again.window, 1), menu));
-    EXPECT_TRUE (host->runUntil (
-        [&]
-        {
-            watch();
-            return host->editorOnScreen().getWidth() == 1475;
-        },
-        30000))
+    EXPECT_TRUE (host->runUntil ([&] { return watch() == 1475; }, 30000))
         << "125 % is chosen: " << host->editorOnScreen().toString();
     EXPECT_EQ (widest, 1475) << "never 200 %";
+
+    // Once loaded, the editor shows the skin at 125 % as its reference draws it, under the
+    // question whether to keep the size (a knob away from the question's window).
+    Reference larger ({key.theme, "1475"});
+    ASSERT_TRUE (larger.isShowing());
+    Control knob;
+    for (const auto& c : larger.controls())
+        if (c.name == "Filter1CutoffKnob")
+            knob = c;
+    ASSERT_FALSE (knob.drawn.isEmpty());
+    const auto look = larger.lookUnderTheSizeQuestion (knob);
+    EXPECT_TRUE (
+        host->runUntil ([&] { return differingPixels (screen (knob.drawn), look) <= sameLook; }, 30000))
+        << "the skin at 125 % is shown";
     snap (windowtest::grabScreen ({0, 0, screenWidth, screenHeight}), snapshotName ("125-chosen"));
 }
 } // namespace realhand
