@@ -249,6 +249,10 @@ void EveryControl::presetName (const Control& control)
     ASSERT_TRUE (press (*host, at (control.drawn.getCentre())));
     EXPECT_TRUE (host->runUntil ([&] { return host->editorOnScreen().getHeight() > skinSize.getHeight(); }))
         << "a click docks the browser";
+    // The window grows before the browser in it is drawn: its search field shows it is.
+    const auto search = reference->browserParts().search + editorArea().getBottomLeft();
+    EXPECT_TRUE (host->runUntil ([&] { return windowtest::distinctColours (screen (search)) > 2; }))
+        << "the docked browser is drawn";
     waitUntilStill (editorArea());
     snap (screen (editorArea()), snapshotName ("PresetName-browser"));
     ASSERT_TRUE (press (*host, at (control.drawn.getCentre()), 300));
