@@ -38,7 +38,8 @@ void SourcesManager::Item::updateColours()
     }
     else
     {
-        setColour (juce::TextButton::textColourOffId, colours[GlobalGuiTheme::iconColour]);
+        // An inactive source reads as dimmer text, still as legible as any.
+        setColour (juce::TextButton::textColourOffId, colours[GlobalGuiTheme::hintTextColour]);
         setColour (juce::TextButton::textColourOnId, colours[GlobalGuiTheme::textColour]);
     }
 

@@ -191,6 +191,7 @@ void Package::open (const juce::File& packageFile, const juce::String& publicKey
     if (!parseKey (publicKey, key))
     {
         openError = "the key to check it is not usable";
+        problem = Problem::notSigned;
         return;
     }
 
@@ -201,13 +202,17 @@ void Package::open (const juce::File& packageFile, const juce::String& publicKey
     if (!file)
     {
         openError = file.error;
+        problem = packageFile.exists() ? Problem::unreadable : Problem::notFound;
         return;
     }
 
     const auto packageData = std::move (file.data);
 
     if (openError = checkDirectory (packageData); openError.isNotEmpty())
+    {
+        problem = Problem::damaged;
         return;
+    }
 
     juce::ZipFile outer (new juce::MemoryInputStream (packageData, false), true);
 
@@ -225,9 +230,11 @@ void Package::open (const juce::File& packageFile, const juce::String& publicKey
         }
     }
 
-    if (expected.isEmpty())
+    // A signature made with another key decodes to a number of the key's length, not to a digest.
+    if (expected.length() != 32)
     {
         openError = "it is not a package, or it carries no usable signature";
+        problem = outer.getNumEntries() > 0 ? Problem::notSigned : Problem::damaged;
         return;
     }
 
@@ -236,6 +243,7 @@ void Package::open (const juce::File& packageFile, const juce::String& publicKey
     if (index < 0)
     {
         openError = "it has no content";
+        problem = Problem::damaged;
         return;
     }
 
@@ -246,6 +254,7 @@ void Package::open (const juce::File& packageFile, const juce::String& publicKey
         {
             content.reset();
             openError = "its content cannot be read whole";
+            problem = Problem::damaged;
             return;
         }
     }
@@ -254,6 +263,7 @@ void Package::open (const juce::File& packageFile, const juce::String& publicKey
     {
         content.reset();
         openError = "its signature does not match its content";
+        problem = Problem::damaged;
         return;
     }
 
@@ -261,6 +271,7 @@ void Package::open (const juce::File& packageFile, const juce::String& publicKey
     if (openError = checkDirectory (content); openError.isNotEmpty())
     {
         content.reset();
+        problem = Problem::damaged;
         return;
     }
 

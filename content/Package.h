@@ -80,6 +80,18 @@ public:
 
     bool isValid() const noexcept { return inner != nullptr; }
 
+    /** Why a package is not valid: the file is missing, cannot be read, is not an intact
+        package, or is not signed with the key it was checked against. */
+    enum class Problem
+    {
+        none,
+        notFound,
+        unreadable,
+        damaged,
+        notSigned
+    };
+    Problem getProblem() const noexcept { return problem; }
+
     /** Why the package is not valid ("it is a named pipe, not a regular file", "it holds
         more than 16384 entries"), or empty. */
     const juce::String& getOpenError() const noexcept { return openError; }
@@ -132,6 +144,7 @@ private:
     juce::MemoryBlock content;
     std::unique_ptr<juce::ZipFile> inner;
     Descriptor descriptor;
+    Problem problem = Problem::none;
     juce::String openError;
 
     JUCE_DECLARE_NON_COPYABLE (Package)

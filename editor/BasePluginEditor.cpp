@@ -22,12 +22,20 @@ bool isLoadedIntoHost()
     return format != juce::AudioProcessor::wrapperType_Standalone &&
            format != juce::AudioProcessor::wrapperType_Undefined;
 }
-
-bool isCommandParameter (int id)
-{
-    return id == CommonParameterId::about || PresetAction::forCommandParameter (id) != 0;
-}
 } // namespace
+
+//==============================================================================
+void BasePluginEditor::CommandPresses::parameterValueChanged (Parameter* parameter)
+{
+    // Any thread: counted without a lock or an allocation.
+    if (parameter != nullptr && isCommand (parameter->getId()) && parameter->getBoolValue())
+        presses[(size_t)(parameter->getId() - firstId)].fetch_add (1);
+}
+
+int BasePluginEditor::CommandPresses::take (int parameterId) noexcept
+{
+    return isCommand (parameterId) ? presses[(size_t)(parameterId - firstId)].exchange (0) : 0;
+}
 
 //==============================================================================
 BasePluginEditor::BasePluginEditor (BasePlugin& pluginObject)
@@ -41,7 +49,14 @@ BasePluginEditor::BasePluginEditor (BasePlugin& pluginObject)
     setLookAndFeel (&lookAndFeel);
 
     if (parameterManager != nullptr)
+    {
         parameterManager->addAsyncListenerToAll (this);
+
+        // Still in the plug-in's set-up, before any other thread writes a parameter.
+        for (int id = CommandPresses::firstId; id < CommandPresses::firstId + CommandPresses::count; ++id)
+            if (auto* command = parameterManager->getParameterById (id))
+                command->addListener (&commandPresses);
+    }
 
     setSize (defaultWidth, defaultHeight);
 }
@@ -54,7 +69,13 @@ BasePluginEditor::~BasePluginEditor()
     removeAllChildren();
 
     if (parameterManager != nullptr)
+    {
         parameterManager->removeAsyncListenerFromAll (this);
+
+        for (int id = CommandPresses::firstId; id < CommandPresses::firstId + CommandPresses::count; ++id)
+            if (auto* command = parameterManager->getParameterById (id))
+                command->removeListener (&commandPresses);
+    }
 
     presetBrowser.reset();
     setLookAndFeel (nullptr);
@@ -86,12 +107,11 @@ void BasePluginEditor::parameterValueChanged (Parameter* parameter)
     if (parameter == nullptr)
         return;
 
+    // Commands wait for the end of the load; every other change is dropped.
     if (skinLoader.isStarted())
     {
-        // Commands are acted on once the load finished; every other change is dropped.
-        if (isCommandParameter (parameter->getId()) && parameter->getBoolValue())
-            deferredCommands.push_back (parameter->getId());
-
+        if (CommandPresses::isCommand (parameter->getId()) && parameter->getBoolValue())
+            deferredCommands[(size_t)(parameter->getId() - CommandPresses::firstId)] = true;
         return;
     }
 
@@ -111,39 +131,45 @@ void BasePluginEditor::handleParameterChange (Parameter* p)
         notifyHost();
 
     if (id == BasePlugin::realtimeQualityId || id == BasePlugin::offlineQualityId)
-    {
         notifyHost();
-    }
-    else if (id == CommonParameterId::about && p->getBoolValue())
+    else if (CommandPresses::isCommand (id))
+        performCommand (*p, p->getBoolValue() ? 1 : 0);
+}
+
+void BasePluginEditor::performCommand (Parameter& p, int leastPresses)
+{
+    const int id = p.getId();
+    // A momentary button may already be up again: the presses counted are what happened.
+    const int presses = juce::jmax (commandPresses.take (id), leastPresses);
+
+    if (presses == 0)
+        return;
+
+    if (id == CommonParameterId::about)
     {
-        p->setBoolValue (false, true);
+        if (p.getBoolValue())
+            p.setBoolValue (false, true);
         showAboutWindow();
+        return;
     }
 
-    if (p->getBoolValue())
-        if (const int action = PresetAction::forCommandParameter (id))
+    if (const int action = PresetAction::forCommandParameter (id))
+        for (int i = 0; i < presses; ++i)
             presetActionRequested (getPresetNameDisplay(), action);
 }
 
 void BasePluginEditor::performDeferredCommands()
 {
-    const auto commands = std::move (deferredCommands);
-    deferredCommands.clear();
+    if (parameterManager == nullptr)
+        return;
 
-    for (const int id : commands)
+    for (int id = CommandPresses::firstId; id < CommandPresses::firstId + CommandPresses::count; ++id)
     {
-        if (id == CommonParameterId::about)
-        {
-            if (parameterManager != nullptr)
-                if (auto* about = parameterManager->getParameterById (id))
-                    about->setBoolValue (false, true);
-
-            showAboutWindow();
-        }
-        else if (const int action = PresetAction::forCommandParameter (id))
-        {
-            presetActionRequested (getPresetNameDisplay(), action);
-        }
+        auto& deferred = deferredCommands[(size_t)(id - CommandPresses::firstId)];
+        const int least = deferred ? 1 : 0;
+        deferred = false;
+        if (auto* command = parameterManager->getParameterById (id))
+            performCommand (*command, least);
     }
 }
 
@@ -184,6 +210,9 @@ void BasePluginEditor::paint (juce::Graphics& g)
 {
     // Behind the skin, and the whole editor while no skin could be loaded.
     g.fillAll (lookAndFeel.findColour (DefaultLookAndFeel::windowBackgroundColourId));
+
+    if (rootPanel == nullptr && shown && !skinLoader.isBusy())
+        paintWithoutSkin (g);
 }
 
 //==============================================================================

@@ -1,25 +1,30 @@
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "content/Preset.h"
-#include "lookandfeel/FrontWindow.h"
+#include "editor/EmbeddedFocus.h"
 #include "editor/EmbeddedSize.h"
 #include "editor/ParameterPopup.h"
 #include "editor/PresetBar.h"
+#include "editor/SkinLoader.h"
+#include "editor/WindowRoom.h"
+#include "lookandfeel/FrontWindow.h"
 #include "lookandfeel/ScaledGUI.h"
 #include "skin/SkinCatalogue.h"
-#include "editor/SkinLoader.h"
 #include "lookandfeel/DefaultLookAndFeel.h"
 #include "lookandfeel/dialogs/AlertWindow.h"
 #include "lookandfeel/dialogs/ModalComponent.h"
 #include "lookandfeel/dialogs/TimeLimitedAlert.h"
 #include "parameters/Parameter.h"
+#include "parameters/ParameterManager.h"
 #include "widgets/base/GUIController.h"
 #include "lookandfeel/controls/ParameterController.h"
 #include "widgets/displays/PresetNameDisplay.h"
@@ -147,6 +152,32 @@ public:
 
     /** The root of the applied skin's widget tree, or null. */
     Panel* getRootPanel() const noexcept { return rootPanel.get(); }
+
+    /** Why a loaded package gave no skin, as the user is told: the file was not found, is
+        damaged or not signed by the maker, or its documents cannot be used. */
+    static juce::String describeSkinProblem (Skin* skin);
+    /** What the window shows once it has been shown without any skin it could apply: that no
+        skin can be shown, and the folder where skins are expected. */
+    juce::AttributedString createNoSkinMessage();
+
+    //==============================================================================
+    // The display the editor is on: no size is chosen that its window would not fit.
+
+    /** Where the editor's window is and how far it may grow (WindowRoom::of, unless
+        windowRoomOverride answers, as tests do to play a display). */
+    WindowRoom getWindowRoom();
+    std::function<WindowRoom()> windowRoomOverride;
+
+    /** The size an installed skin's editor would take on the screen: the width its name gives,
+        the height in the proportions of the applied skin (the sizes of one design scale with
+        their names), both divided by the system scale; 0 where that cannot be told. */
+    juce::Point<int> estimateScreenSize (const SkinKey& key) const;
+    /** Whether the window around the skin's editor fits the display the editor is on. */
+    bool fitsScreen (const SkinKey& key);
+    /** Of the theme's installed skins that fit the screen, the one nearest in size to the name
+        given (the same name when it fits; of two equally near the smaller); nothing when none
+        fits. */
+    std::optional<SkinKey> nearestFittingSkin (const juce::String& theme, const juce::String& name);
 
     /** Limits the scale to 1 .. 4 (a number that is not finite counts as 1); unless quiet or
         fromState, asks within 15 seconds whether to keep it. */
@@ -302,6 +333,9 @@ public:
     void resized() override;
     void paint (juce::Graphics&) override;
 
+    /** The keyboard and pointer of the editor's window inside a host's window. */
+    const EmbeddedFocus& getEmbeddedFocus() const noexcept { return embeddedFocus; }
+
     /** The editor's own look-and-feel, inherited by every child that sets none. */
     DefaultLookAndFeel& getEditorLookAndFeel() noexcept { return lookAndFeel; }
 
@@ -351,6 +385,10 @@ private:
                      std::unique_ptr<juce::Component>& root) override;
     void skinLoadFinished() override;
     void showErrorAlert (const juce::String& title, const juce::String& text);
+    /** The skins tried at the first showing after the one asked for failed: the default, then
+        the same theme's nearest sizes, then the other themes, those that fit the screen first. */
+    std::vector<SkinKey> fallbackSkins (const SkinKey& failed);
+    void paintWithoutSkin (juce::Graphics& g);
     void findNamedWidgets (Skin& skin);
     void clearNamedWidgets();
     void performDeferredCommands();
@@ -382,6 +420,8 @@ private:
     bool pendingRestoring = false;
     bool loadingConfirmSize = false;
     bool shown = false;
+    /** While the first showing tries one skin after another: why each failed, with its file. */
+    std::optional<juce::StringArray> firstShowFailures;
     juce::CriticalSection skinKeyLock;
     std::unique_ptr<Kelvra::AlertWindow> errorAlert;
     std::unique_ptr<ParameterInfo> parameterInfo;
@@ -391,13 +431,39 @@ private:
     std::unique_ptr<AboutWindow> aboutWindow;
     juce::Rectangle<int> defaultPanelBounds{0, 0, 950, 320};
     int modalAreaHeight = 0;
-    /** Command parameters switched on while a skin load ran, acted on when it finished. */
-    std::vector<int> deferredCommands;
+    /** Counts the presses of the command parameters ("About" and the preset commands) as they
+        happen, on whichever thread writes them: a momentary button is often released before the
+        asynchronous listener runs, and the press must still be acted on, once per press. */
+    class CommandPresses : public Parameter::Listener
+    {
+    public:
+        static constexpr int firstId = CommonParameterId::about;
+        static constexpr int count = CommonParameterId::presetSave - CommonParameterId::about + 1;
+
+        void parameterValueChanged (Parameter* parameter) override;
+        /** The presses of the command counted since the last call, and forgets them. */
+        int take (int parameterId) noexcept;
+        static bool isCommand (int parameterId) noexcept
+        {
+            return parameterId >= firstId && parameterId < firstId + count;
+        }
+
+    private:
+        std::array<std::atomic<int>, count> presses{};
+    };
+
+    /** Acts on the presses of a command parameter counted so far, and at least leastPresses. */
+    void performCommand (Parameter& parameter, int leastPresses);
+
+    CommandPresses commandPresses;
+    /** Commands seen on while a skin load ran, acted on when it finished. */
+    std::array<bool, CommandPresses::count> deferredCommands{};
     std::unique_ptr<juce::FileChooser> fileChooser;
     std::unique_ptr<ScaledGUI::PopupMenuTargetComponent> menuTarget;
     /** Tells a host that embeds the editor's window its size until the host's window has it. */
     EmbeddedSize embeddedSize;
     DefaultLookAndFeel lookAndFeel;
+    EmbeddedFocus embeddedFocus{*this};
     // Last: its thread is stopped before anything it may touch goes.
     SkinLoader skinLoader{*this, *this};
 

@@ -3,13 +3,26 @@
 
 #include "editor/BasePluginEditor.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "browser/ContentBrowser.h"
+#include "editor/SettingsMenu.h"
 #include "editor/SkinWidgets.h"
+#include "lookandfeel/dialogs/AboutWindow.h"
 #include "skin/PackageSkin.h"
 #include "plugin/BasePlugin.h"
 #include "widgets/containers/Panel.h"
+
+namespace
+{
+// A skin name that is a whole decimal number: its value; otherwise nothing.
+std::optional<int> widthOfName (const juce::String& name)
+{
+    const int value = name.getIntValue();
+    return value > 0 && juce::String (value) == name ? std::optional<int> (value) : std::nullopt;
+}
+} // namespace
 
 juce::File BasePluginEditor::getSkinsFolder() const
 {
@@ -89,8 +102,18 @@ void BasePluginEditor::requestSkin (const SkinKey& key, bool confirmSize, bool r
 
 void BasePluginEditor::changeSkin (const SkinKey& key)
 {
-    if (skinCatalogue.contains (key))
-        requestSkin (key, true, false);
+    if (!skinCatalogue.contains (key))
+        return;
+
+    // The window never grows past the display: a size too large gives the nearest that fits.
+    if (!fitsScreen (key))
+    {
+        if (const auto fitting = nearestFittingSkin (key.theme, key.name))
+            requestSkin (*fitting, true, false);
+        return;
+    }
+
+    requestSkin (key, true, false);
 }
 
 void BasePluginEditor::restoreSkin (const SkinKey& key)
@@ -100,8 +123,82 @@ void BasePluginEditor::restoreSkin (const SkinKey& key)
     if (!skinCatalogue.contains (wanted))
         wanted = SkinKey (getDefaultTheme(), key.name);
 
-    if (skinCatalogue.contains (wanted))
-        requestSkin (wanted, false, false);
+    if (!skinCatalogue.contains (wanted))
+        return;
+
+    // A project saved on a larger display opens in the largest size that fits this one.
+    if (!fitsScreen (wanted))
+        if (const auto fitting = nearestFittingSkin (wanted.theme, wanted.name))
+            wanted = *fitting;
+
+    requestSkin (wanted, false, false);
+}
+
+//==============================================================================
+WindowRoom BasePluginEditor::getWindowRoom()
+{
+    return windowRoomOverride ? windowRoomOverride() : WindowRoom::of (*this);
+}
+
+juce::Point<int> BasePluginEditor::estimateScreenSize (const SkinKey& key) const
+{
+    const auto width = widthOfName (key.name);
+
+    if (!width.has_value())
+        return {};
+
+    int height = 0;
+
+    if (rootPanel != nullptr && rootPanel->getWidth() > 0)
+        height = juce::roundToInt ((double)rootPanel->getHeight() * *width / rootPanel->getWidth());
+
+    return {juce::roundToInt ((float)*width / systemScale), juce::roundToInt ((float)height / systemScale)};
+}
+
+bool BasePluginEditor::fitsScreen (const SkinKey& key)
+{
+    const auto room = getWindowRoom();
+
+    if (!room.isKnown())
+        return true;
+
+    // What cannot be told is taken to fit; the applied skin's window shows that it does.
+    const auto size = estimateScreenSize (key);
+    return room.fits (size.x, size.y);
+}
+
+std::optional<SkinKey> BasePluginEditor::nearestFittingSkin (const juce::String& theme,
+                                                             const juce::String& name)
+{
+    const auto wanted = widthOfName (name);
+    std::optional<SkinKey> best;
+    juce::int64 bestDistance = 0;
+    int bestWidth = 0;
+
+    for (const auto& key : skinCatalogue.getKeys())
+    {
+        if (!key.theme.equalsIgnoreCase (theme) || !fitsScreen (key))
+            continue;
+
+        if (key.name.equalsIgnoreCase (name))
+            return key;
+
+        // Names that are no widths come last, in catalogue order.
+        const auto width = widthOfName (key.name);
+        const auto distance = width.has_value() && wanted.has_value()
+                                  ? (juce::int64)std::abs (*width - *wanted)
+                                  : std::numeric_limits<juce::int64>::max();
+
+        if (!best.has_value() || distance < bestDistance ||
+            (distance == bestDistance && width.value_or (0) < bestWidth))
+        {
+            best = key;
+            bestDistance = distance;
+            bestWidth = width.value_or (0);
+        }
+    }
+
+    return best;
 }
 
 void BasePluginEditor::loadPendingSkinNow()
@@ -123,20 +220,72 @@ void BasePluginEditor::loadPendingSkinNow()
     // Whatever was requested before is loaded now, at once.
     const auto requested = pendingSkin;
     cancelPendingUpdate();
+    firstShowFailures.emplace();
     reloadSkin (false);
 
-    // The first window never stays without a skin while the default one can be loaded.
-    if (rootPanel == nullptr && !skinLoader.isBusy() && skinCatalogue.contains (defaultSkin) &&
-        requested != defaultSkin)
+    // The first window never stays without a skin while another installed one can be shown, so
+    // that the settings button is always there.
+    if (rootPanel == nullptr && !skinLoader.isBusy())
     {
-        const auto* firstError = errorAlert.get();
-        pendingSkin = defaultSkin;
-        reloadSkin (false);
+        for (const auto& fallback : fallbackSkins (requested))
+        {
+            pendingSkin = fallback;
+            reloadSkin (false);
 
-        // The reason the chosen skin failed stays in view over the default one.
-        if (errorAlert != nullptr && errorAlert.get() == firstError && !errorAlert->isVisible())
-            errorAlert->showIn (this);
+            if (rootPanel != nullptr || skinLoader.isBusy())
+                break;
+        }
     }
+
+    const auto failures = std::move (*firstShowFailures);
+    firstShowFailures.reset();
+
+    // Why each skin tried could not be used stays in view over the one shown, or over the
+    // panel that says where skins are expected.
+    if (!failures.isEmpty())
+        showErrorAlert (
+            "Skin loading error",
+            failures.joinIntoString ("\n\n") +
+                (rootPanel != nullptr
+                     ? "\n\nShown instead: " + SettingsMenuItem::themeText (currentSkin.theme) + " " +
+                           SettingsMenuItem::sizeText (currentSkin.name, getReferenceWidth()) + "."
+                     : juce::String ("\n\nNo other installed skin can be shown.")));
+
+    repaint();
+}
+
+std::vector<SkinKey> BasePluginEditor::fallbackSkins (const SkinKey& failed)
+{
+    const auto failedWidth = widthOfName (failed.name);
+    const auto distance = [failedWidth] (const SkinKey& key)
+    {
+        const auto width = widthOfName (key.name);
+        return width.has_value() && failedWidth.has_value() ? (juce::int64)std::abs (*width - *failedWidth)
+                                                            : std::numeric_limits<juce::int64>::max();
+    };
+
+    std::vector<SkinKey> sameTheme, otherThemes;
+
+    for (const auto& key : skinCatalogue.getKeys())
+        if (key != failed && key != defaultSkin)
+            (key.theme.equalsIgnoreCase (failed.theme) ? sameTheme : otherThemes).push_back (key);
+
+    const auto nearestFirst = [&distance] (const SkinKey& a, const SkinKey& b)
+    { return distance (a) < distance (b); };
+    std::stable_sort (sameTheme.begin(), sameTheme.end(), nearestFirst);
+    std::stable_sort (otherThemes.begin(), otherThemes.end(), nearestFirst);
+
+    std::vector<SkinKey> order;
+
+    if (skinCatalogue.contains (defaultSkin) && defaultSkin != failed)
+        order.push_back (defaultSkin);
+
+    order.insert (order.end(), sameTheme.begin(), sameTheme.end());
+    order.insert (order.end(), otherThemes.begin(), otherThemes.end());
+
+    std::stable_partition (order.begin(), order.end(),
+                           [this] (const SkinKey& key) { return fitsScreen (key); });
+    return order;
 }
 
 void BasePluginEditor::handleAsyncUpdate()
@@ -203,8 +352,12 @@ void BasePluginEditor::applySkin (const SkinKey& key, const juce::File& package,
 {
     if (skin == nullptr || root == nullptr)
     {
-        const auto reason = skin == nullptr ? juce::String ("Internal error.") : skin->getErrorText();
-        showErrorAlert ("Skin loading error", reason + "\n" + package.getFullPathName());
+        const auto text = describeSkinProblem (skin.get()) + "\n" + package.getFullPathName();
+
+        if (firstShowFailures.has_value())
+            firstShowFailures->add (text);
+        else
+            showErrorAlert ("Skin loading error", text);
 
         // A skin that cannot be loaded is not kept as the user's choice.
         if (pendingSkin == key)
@@ -258,6 +411,64 @@ void BasePluginEditor::applySkin (const SkinKey& key, const juce::File& package,
         loadingConfirmSize = false;
         sizeAlertTrigger.triggerAsyncUpdate();
     }
+}
+
+juce::String BasePluginEditor::describeSkinProblem (Skin* skin)
+{
+    if (skin == nullptr)
+        return "Internal error.";
+
+    if (auto* packaged = dynamic_cast<PackageSkin*> (skin))
+    {
+        switch (packaged->getPackageProblem())
+        {
+        case Package::Problem::notFound:
+            return "The skin file was not found.";
+        case Package::Problem::unreadable:
+            return "The skin file cannot be read: " + packaged->getPackageError() + ".";
+        case Package::Problem::damaged:
+            return "The skin file is damaged.";
+        case Package::Problem::notSigned:
+            return juce::String ("The skin file is not signed by ") + AboutWindow::makerName + ".";
+        case Package::Problem::none:
+            break;
+        }
+    }
+
+    if (skin->getErrorText().isNotEmpty())
+        return skin->getErrorText();
+
+    return "The skin holds no GUI document with a panel to show.";
+}
+
+juce::AttributedString BasePluginEditor::createNoSkinMessage()
+{
+    const auto text = lookAndFeel.findColour (juce::Label::textColourId);
+    const auto product = plugin.getProductName();
+
+    juce::AttributedString message;
+    message.setJustification (juce::Justification::centred);
+    message.setWordWrap (juce::AttributedString::byWord);
+    message.append ("No skin can be shown\n\n", DefaultLookAndFeel::getDefaultFont (24).boldened(), text);
+    message.append (product + " draws its window with a skin package (*" + SkinCatalogue::packageExtension +
+                        "). Skins are expected in the folder\n\n",
+                    DefaultLookAndFeel::getDefaultFont (16), text);
+    message.append (getSkinsFolder().getFullPathName() + "\n\n",
+                    DefaultLookAndFeel::getDefaultFont (16).boldened(), text);
+    message.append ("and in its sub-folders, one for each theme. " +
+                        (skinCatalogue.isEmpty() ? juce::String ("No skin package was found there.")
+                                                 : "None of the " + juce::String (skinCatalogue.size()) +
+                                                       " skin packages found there can be used.") +
+                        "\n\nPlease reinstall " + product + " to repair.",
+                    DefaultLookAndFeel::getDefaultFont (16), text);
+    return message;
+}
+
+void BasePluginEditor::paintWithoutSkin (juce::Graphics& g)
+{
+    // Without any usable skin there is no settings button to reach: the window itself says
+    // what is missing and where it belongs.
+    createNoSkinMessage().draw (g, getLocalBounds().reduced (40).toFloat());
 }
 
 void BasePluginEditor::findNamedWidgets (Skin& skin)

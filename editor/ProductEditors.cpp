@@ -45,7 +45,30 @@ void VelquorEffectEditor::skinApplied (Skin& skin, const SkinKey&, const SkinKey
     skinHeight = getHeight();
     leftMeter = SkinWidgets::findAnimation (skin, "LeftVUMeter");
     rightMeter = SkinWidgets::findAnimation (skin, "RightVUMeter");
-    browserArea = {0, skinHeight, getWidth(), (skinHeight / 20) * 20};
+    placeBrowser();
+}
+
+void VelquorEffectEditor::placeBrowser()
+{
+    // Below the skin, as high as the skin in steps of 20 pixels, but never past the bottom of
+    // the display: the window stays where it is, so the browser gets the room below the skin.
+    // With too little room it covers the skin's lower part instead, its buttons on screen.
+    const int preferred = (skinHeight / 20) * 20;
+    const int least = juce::jmin (preferred, juce::roundToInt (minimumBrowserHeight * getScaleFactor()));
+    const auto room = getWindowRoom();
+    int height = preferred, top = skinHeight;
+
+    if (room.isKnown() && !room.editor.isEmpty())
+    {
+        // The room below the editor as it is now, in the editor's own pixels.
+        const int below =
+            room.roomBelow() - juce::roundToInt ((float)(getHeight() - skinHeight) / getSystemScale());
+        const int available = (int)((float)juce::jmax (0, below) * getSystemScale());
+        height = juce::jlimit (least, preferred, (available / 20) * 20);
+        top = skinHeight - juce::jmax (0, height - available);
+    }
+
+    browserArea = {0, juce::jmax (0, top), getWidth(), height};
 
     if (presetBrowser != nullptr)
         ScaledGUI::setScaledBounds (*presetBrowser, browserArea, this);
@@ -59,7 +82,11 @@ void VelquorEffectEditor::browserCreated (ContentBrowser& made)
 
     made.onOpen = [this] (ContentBrowser&)
     {
-        setSize (getWidth(), browserArea.getHeight() + skinHeight);
+        placeBrowser();
+        setSize (getWidth(), juce::jmax (skinHeight, browserArea.getBottom()));
+        // Above the skin, which it may cover in part.
+        if (presetBrowser != nullptr)
+            presetBrowser->toFront (false);
         presetSnapshot = Preset();
         plugin.capturePreset (&presetSnapshot, 0);
     };

@@ -21,8 +21,13 @@ public:
     void skinApplied (Skin& skin, const SkinKey& previous, const SkinKey& current) override;
 
     /** Where the docked browser goes: below the skin, as wide as the editor, as high as the
-        largest multiple of 20 pixels within the skin's height. */
+        largest multiple of 20 pixels within the skin's height, and within the room the display
+        leaves below the editor's window (getWindowRoom): never less than minimumBrowserHeight at
+        the GUI scale, covering the skin's lower part when the room below is smaller. */
     juce::Rectangle<int> getBrowserArea() const noexcept { return browserArea; }
+
+    /** The least height of the docked browser at GUI scale 1. */
+    static constexpr float minimumBrowserHeight = 240.0f;
     int getSkinHeight() const noexcept { return skinHeight; }
     float getLeftLevel() const noexcept { return leftLevel; }
     float getRightLevel() const noexcept { return rightLevel; }
@@ -35,6 +40,9 @@ protected:
     VelquorEffect& effect;
 
 private:
+    /** Sets browserArea by the room the display leaves now, and the browser's bounds. */
+    void placeBrowser();
+
     juce::Rectangle<int> browserArea;
     int skinHeight = 0;
     float leftLevel = 0.0f;

@@ -13,6 +13,8 @@
 #include "plugin/BasePlugin.h"
 #include "widgets/containers/Panel.h"
 
+const char* const SettingsMenuItem::tooLargeText = " (larger than this screen)";
+
 juce::String SettingsMenuItem::sizeText (const juce::String& skinName, int referenceWidth)
 {
     const int value = skinName.getIntValue();
@@ -23,6 +25,11 @@ juce::String SettingsMenuItem::sizeText (const juce::String& skinName, int refer
     // Single precision, to the nearest whole percent, halves to the even neighbour.
     const float percent = (float)value / (float)referenceWidth * 100.0f;
     return juce::String ((int)std::nearbyint (percent)) + "%";
+}
+
+juce::String SettingsMenuItem::themeText (const juce::String& theme)
+{
+    return theme == "." ? juce::String ("Light") : theme;
 }
 
 float SettingsMenuItem::systemScaleOf (int id) noexcept
@@ -77,10 +84,12 @@ juce::PopupMenu BasePluginEditor::createSettingsMenu()
 
     if (menuThemeNames.size() >= 2)
     {
+        // The skins folder's own theme is the light one, unless a theme folder takes that name.
+        const bool lightTaken = menuThemeNames.contains ("Light", true);
         juce::PopupMenu themes;
         for (int i = 0; i < menuThemeNames.size(); ++i)
-            themes.addItem (firstTheme + i, menuThemeNames[i], true,
-                            menuThemeNames[i].equalsIgnoreCase (currentSkin.theme));
+            themes.addItem (firstTheme + i, lightTaken ? menuThemeNames[i] : themeText (menuThemeNames[i]),
+                            true, menuThemeNames[i].equalsIgnoreCase (currentSkin.theme));
         gui.addSubMenu ("Theme", themes);
     }
 
@@ -90,10 +99,16 @@ juce::PopupMenu BasePluginEditor::createSettingsMenu()
                       { return a.compareNatural (b, false) < 0; });
     menuSizeNames.removeRange (maxMenuEntries, menuSizeNames.size());
 
+    // A size whose window would not fit the display is shown, greyed, with the reason.
     juce::PopupMenu sizes;
     for (int i = 0; i < menuSizeNames.size(); ++i)
-        sizes.addItem (firstSize + i, sizeText (menuSizeNames[i], getReferenceWidth()), true,
-                       menuSizeNames[i] == currentSkin.name);
+    {
+        const bool current = menuSizeNames[i] == currentSkin.name;
+        const bool fits = current || fitsScreen ({currentSkin.theme, menuSizeNames[i]});
+        sizes.addItem (firstSize + i,
+                       sizeText (menuSizeNames[i], getReferenceWidth()) + (fits ? "" : tooLargeText), fits,
+                       current);
+    }
     gui.addSubMenu ("Size", sizes);
 
     juce::PopupMenu scales;
@@ -169,8 +184,17 @@ void BasePluginEditor::handleSettingsMenuResult (int id)
 
     if (id >= firstTheme && id < firstTheme + maxMenuEntries)
     {
+        // The theme in the size shown, or the nearest size it has that fits the screen.
         if (id - firstTheme < menuThemeNames.size())
-            changeSkin (SkinKey (menuThemeNames[id - firstTheme], currentSkin.name));
+        {
+            const auto theme = menuThemeNames[id - firstTheme];
+
+            if (const auto key = nearestFittingSkin (theme, currentSkin.name))
+                changeSkin (*key);
+            else
+                showErrorAlert ("Theme", "The theme " + themeText (theme) +
+                                             " has no size whose window fits this screen.");
+        }
     }
     else if (id >= firstSize && id < firstSize + maxMenuEntries)
     {

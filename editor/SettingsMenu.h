@@ -26,6 +26,14 @@ enum : int
     reference width ("1475" of 1180 is "125%"); any other name as it is. */
 juce::String sizeText (const juce::String& skinName, int referenceWidth);
 
+/** Follows the text of a size item whose window would not fit the display: " (larger than
+    this screen)". */
+extern const char* const tooLargeText;
+
+/** The theme item's text: the skins folder's own theme (".") is the light one, "Light"; any
+    other theme by its folder's name. */
+juce::String themeText (const juce::String& theme);
+
 /** The system scale of a scale item: 1 + 0.25 x (id - 200). */
 float systemScaleOf (int id) noexcept;
 } // namespace SettingsMenuItem

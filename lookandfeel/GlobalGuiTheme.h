@@ -50,7 +50,9 @@ public:
         rowHoverColour = 26,
         selectedRowColour = 27,
         listGridLineColour = 28,
-        numColours = 29
+        /** Text on the accent colour: buttons that are on, the menu item under the pointer. */
+        accentTextColour = 29,
+        numColours = 30
     };
 
     /** Told after a palette was applied by setTheme. Message thread. A listener must remove

@@ -206,6 +206,14 @@ void TextEditorEx::updateBackground()
     setColour (juce::TextEditor::backgroundColourId, getLookAndFeel().findColour (id));
 }
 
+void TextEditorEx::focusLost (FocusChangeType cause)
+{
+    juce::TextEditor::focusLost (cause);
+
+    if (!getHighlightedRegion().isEmpty())
+        setHighlightedRegion (juce::Range<int>::emptyRange (getCaretPosition()));
+}
+
 void TextEditorEx::enablementChanged()
 {
     updateTextColour();

@@ -118,6 +118,9 @@ public:
 
     void enablementChanged() override;
     void lookAndFeelChanged() override;
+    /** The selection goes with the keyboard focus: the library would still draw it, dimmed, behind
+        text in the selection's text colour, which then no longer stands out from it. */
+    void focusLost (FocusChangeType cause) override;
 
 private:
     void updateTextColour();

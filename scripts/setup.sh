@@ -11,10 +11,10 @@ packages=(
     fonts-dejavu-core
     xvfb xauth
     # The window tests' real mouse and key input, and a window manager for host windows
-    # managed as on a desktop.
+    # managed as on a desktop (the interaction tests' too, which take the focus on clicks).
     libxtst-dev xdotool openbox
-    # A real LV2 host for the window tests (jalv.gtk3 on a JACK server with the dummy
-    # driver), LV2's own check of the bundle and lilv's plug-in listing.
+    # A real LV2 host for the window and interaction tests (jalv.gtk3 on a JACK server with
+    # the dummy driver), LV2's own check of the bundle and lilv's plug-in listing.
     jalv jackd2 sordi lilv-utils
     sox
     # The hosted benchmark's peer plug-in.

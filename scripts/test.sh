@@ -32,7 +32,7 @@ sanitized_run () {
         # Programs that load the built bundles through JUCE's hosting also load its LV2
         # library and the system's GUI libraries, whose leaks are not ours to report.
         case "$folder" in
-            plugin|hosted|windows) leaks=0 ;;
+            plugin|hosted|windows|interaction) leaks=0 ;;
             *) leaks=1 ;;
         esac
         # Programs that show real windows get a virtual display of their own.
@@ -40,7 +40,8 @@ sanitized_run () {
         # open ":0", which may be another program's virtual display; ":-1" names none.
         display=(env DISPLAY=:-1)
         case "$folder" in
-            windows) display=(xvfb-run -a -s "-screen 0 2560x1600x24") ;;
+            windows) display=(./scripts/virtual-display.sh 2560x1600x24) ;;
+            interaction) display=(./scripts/virtual-display.sh 1920x1200x24) ;;
         esac
         # As under CTest, the user's folders and the tests' snapshots go into the build tree.
         mkdir -p "$dir/test-home"

@@ -38,6 +38,16 @@ bool PackageSkin::isPackageValid()
     return openPackage().isValid();
 }
 
+Package::Problem PackageSkin::getPackageProblem()
+{
+    return openPackage().getProblem();
+}
+
+juce::String PackageSkin::getPackageError()
+{
+    return openPackage().getOpenError();
+}
+
 bool PackageSkin::hasFile (const juce::String& entryName)
 {
     return openPackage().hasEntry (entryName);

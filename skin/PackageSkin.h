@@ -1,12 +1,12 @@
 #pragma once
 
+#include "content/Package.h"
 #include "skin/Skin.h"
 
 #include <map>
 #include <memory>
 
 class BasePlugin;
-class Package;
 
 /** A skin read from a signed skin package: GUI documents, PNG (or JPEG) images
     and TrueType fonts. The package is opened on first use and kept for the
@@ -40,6 +40,10 @@ public:
 
     /** Whether the package opened and its signature verified. */
     bool isPackageValid();
+
+    /** Why the package did not open (none when it did), and in the package reader's words. */
+    Package::Problem getPackageProblem();
+    juce::String getPackageError();
 
     /** Most pixels of all the images one skin decodes (256 MB as ARGB): an image
         past it stays invalid. */

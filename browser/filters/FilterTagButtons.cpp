@@ -185,7 +185,10 @@ void FilterTagComp::paintButton (juce::Graphics& g, bool, bool isButtonDown)
     const auto enabled = isEnabled();
     const auto offColour = colours[enabled ? GlobalGuiTheme::paletteSlot17 : GlobalGuiTheme::paletteSlot20];
     const auto onColour = colours[enabled ? GlobalGuiTheme::accentColour2 : GlobalGuiTheme::paletteSlot21];
-    const auto textColour = colours[enabled ? GlobalGuiTheme::paletteSlot19 : GlobalGuiTheme::paletteSlot22];
+    // The text takes the colour that stands out from the ground beneath it: on a chip that is on,
+    // and on the lower half of a mixed one, the accent's own text colour.
+    const auto offText = colours[enabled ? GlobalGuiTheme::paletteSlot19 : GlobalGuiTheme::paletteSlot22];
+    const auto onText = enabled ? colours[GlobalGuiTheme::accentTextColour] : offText;
 
     const auto bounds = getLocalBounds();
     constexpr auto corner = 4.0f;
@@ -214,10 +217,29 @@ void FilterTagComp::paintButton (juce::Graphics& g, bool, bool isButtonDown)
     const auto rightInset = (int)((float)height * 0.25f);
     const auto leftInset = showIcons ? (int)iconArea.getRight() : rightInset;
 
-    g.setColour (textColour);
     g.setFont (getLookAndFeel().getTextButtonFont (*this, height));
-    g.drawText (getButtonText(), leftInset, 0, juce::jmax (0, getWidth() - leftInset - rightInset), height,
-                juce::Justification::centred, false);
+    const auto drawLabel = [&] (juce::Colour colour)
+    {
+        g.setColour (colour);
+        g.drawText (getButtonText(), leftInset, 0, juce::jmax (0, getWidth() - leftInset - rightInset),
+                    height, juce::Justification::centred, false);
+    };
+
+    if (state != mixed)
+    {
+        drawLabel (state == on ? onText : offText);
+        return;
+    }
+
+    const auto half = bounds.getHeight() / 2;
+    {
+        const juce::Graphics::ScopedSaveState saved (g);
+        g.reduceClipRegion (bounds.withHeight (half));
+        drawLabel (offText);
+    }
+    const juce::Graphics::ScopedSaveState saved (g);
+    g.reduceClipRegion (bounds.withTrimmedTop (half));
+    drawLabel (onText);
 }
 
 //==============================================================================

@@ -73,7 +73,10 @@ AboutWindow::InfoPane::ExtraInfo::ExtraInfo (const BasePlugin& plugin)
     link.setTooltip ({});
     link.setWantsKeyboardFocus (false);
     link.setColour (juce::HyperlinkButton::textColourId, juce::Colours::white);
-    link.setFont (font.boldened(), false, juce::Justification::centred);
+    // Underlined at the labels' size and weight: in bold, its i's lose their dots to the stems
+    // at the smaller sizes.
+    link.setFont (font.withHeight (linkFontHeight).withStyle (juce::Font::underlined), false,
+                  juce::Justification::centred);
 
     versionLabel.setJustificationType (juce::Justification::centred);
     versionLabel.setColour (juce::Label::textColourId, juce::Colours::white);
@@ -96,9 +99,10 @@ AboutWindow::InfoPane::ExtraInfo::ExtraInfo (const BasePlugin& plugin)
 
 void AboutWindow::InfoPane::ExtraInfo::resized()
 {
-    link.setBounds (0, 0, getWidth(), 15);
-    versionLabel.setBounds (0, 20, getWidth(), 20);
-    noticeLabel.setBounds (0, 40, getWidth(), 20);
+    // Three rows as high as their texts need, so no glyph is cut at a row's edge.
+    link.setBounds (0, 0, getWidth(), rowHeight);
+    versionLabel.setBounds (0, rowHeight, getWidth(), rowHeight);
+    noticeLabel.setBounds (0, 2 * rowHeight, getWidth(), rowHeight);
 }
 
 //==============================================================================

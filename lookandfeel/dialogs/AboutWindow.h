@@ -63,6 +63,10 @@ public:
 
             void resized() override;
 
+            /** Height of each of the three rows, and the link's font height. */
+            static constexpr int rowHeight = 20;
+            static constexpr float linkFontHeight = 14.4f;
+
         private:
             juce::HyperlinkButton link;
             juce::Label versionLabel, noticeLabel;

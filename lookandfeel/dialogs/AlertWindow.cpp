@@ -1,5 +1,7 @@
 #include "lookandfeel/dialogs/AlertWindow.h"
 
+#include <cmath>
+
 #include "lookandfeel/FrontWindow.h"
 #include "lookandfeel/ScaledGUI.h"
 
@@ -18,6 +20,11 @@ AlertWindow::AlertWindow (Caller* windowCaller, const juce::String& title, const
     // An open alert keeps the colour it was made with.
     message.setColour (juce::Label::textColourId, theme->colours[GlobalGuiTheme::textColour]);
     addAndMakeVisible (message);
+
+    // Only a message too tall for the editor is moved into the view.
+    messageView.setScrollBarsShown (true, false);
+    messageView.setWantsKeyboardFocus (false);
+    addChildComponent (messageView);
 
     setWantsKeyboardFocus (true);
 }
@@ -45,8 +52,9 @@ juce::TextButton* AlertWindow::addButton (int buttonId, bool isEscapeButton, boo
 {
     const auto buttonText = text.isNotEmpty() ? text : getButtonText (buttonId);
 
-    auto button = std::make_unique<juce::TextButton> (buttonText);
+    auto button = std::make_unique<Button> (buttonText);
     button->setButtonText (buttonText);
+    button->onReturnKey = [this, b = button.get()] { buttonClicked (b); };
     button->setLookAndFeel (&dialogButtonLookAndFeel);
     button->addListener (this);
     addAndMakeVisible (*button);
@@ -72,7 +80,7 @@ void AlertWindow::setMessage (const juce::String& text, bool resize)
     message.setText (text, juce::dontSendNotification);
 
     if (resize)
-        sizeToContent();
+        fitToContent();
 }
 
 juce::TextButton* AlertWindow::getButton (int index) const
@@ -103,8 +111,9 @@ bool AlertWindow::showIn (juce::Component* parent)
     if (parent == nullptr || FrontWindow::find (parent) == nullptr)
         return false;
 
+    shownFrom = parent;
     ScaledGUI::applyScale (*this, parent);
-    sizeToContent();
+    fitToContent();
     FrontWindow::showCentredIn (*parent, *this, FrontWindow::modal);
 
     // Joining the owner may have changed the look-and-feel and with it the size: centre again.
@@ -205,6 +214,45 @@ bool AlertWindow::keyPressed (const juce::KeyPress& key)
     return false;
 }
 
+void AlertWindow::fitToContent()
+{
+    // Measuring refits the message; a window that keeps its size lays it out again all the same.
+    const auto before = getBounds();
+    sizeToContent();
+    if (getBounds() == before)
+        resized();
+}
+
+int AlertWindow::getHeightBelowMessage() const
+{
+    return 0;
+}
+
+std::optional<juce::Rectangle<int>> AlertWindow::getRoomForContent() const
+{
+    auto* origin = getParentComponent() != nullptr ? static_cast<const juce::Component*> (this)
+                                                   : shownFrom.getComponent();
+    auto* stack = origin != nullptr ? FrontWindow::find (const_cast<juce::Component*> (origin)) : nullptr;
+    if (stack == nullptr)
+        return std::nullopt;
+
+    // The window is laid out in unscaled pixels and carries the editor's scale. An editor without
+    // a size yet sets no limit.
+    auto& owner = stack->getOwnerComponent();
+    if (owner.getWidth() <= 0 || owner.getHeight() <= 0)
+        return std::nullopt;
+
+    const auto scale = ScaledGUI::getScaleFactorFor (&owner);
+    const auto room = (owner.getLocalBounds().toFloat() / scale).getSmallestIntegerContainer();
+
+    // What the frame, the title bar and the insets take around the content.
+    const auto aroundWidth = 2 * getFrameWidth() + getInsets().getLeftAndRight();
+    const auto aroundHeight = (isTitleBarShown() ? getTitleBarHeight() : getFrameWidth()) + getFrameWidth() +
+                              getInsets().getTopAndBottom();
+    return juce::Rectangle<int> (juce::jmax (0, room.getWidth() - 2 * editorMargin - aroundWidth),
+                                 juce::jmax (0, room.getHeight() - 2 * editorMargin - aroundHeight));
+}
+
 void AlertWindow::getContentSize (int& width, int& height)
 {
     const juce::ScopedValueSetter<bool> guard (layingOut, true);
@@ -219,10 +267,39 @@ void AlertWindow::getContentSize (int& width, int& height)
     if (!buttons.empty())
         rowWidth += buttonGap * ((int)buttons.size() - 1);
 
-    message.fitToWidth (messageWidth);
+    const auto room = getRoomForContent();
+    const auto around = getHeightBelowMessage() + getInsets().getBottom() + buttonHeight;
+    auto wrap = messageWidth;
+    if (room.has_value())
+        wrap = juce::jmax (1, juce::jmin (wrap, juce::jmax (rowWidth, room->getWidth())));
+
+    message.fitToWidth (wrap);
+
+    // Too tall for the editor: longer lines, as long as the editor allows.
+    if (room.has_value() && message.getHeight() + around > room->getHeight() && room->getWidth() > wrap)
+    {
+        wrap = room->getWidth();
+        message.fitToWidth (wrap);
+    }
+
+    auto shownHeight = message.getHeight();
+    if (room.has_value())
+        shownHeight =
+            juce::jmin (shownHeight, juce::jmax (minimumMessageHeight(), room->getHeight() - around));
 
     width = juce::jmax (message.getWidth(), rowWidth);
-    height = message.getHeight() + getInsets().getBottom() + buttonHeight;
+    height = shownHeight + around;
+}
+
+int AlertWindow::minimumMessageHeight() const
+{
+    // At least two lines stay in view, whatever the editor's size.
+    return 2 * (int)std::ceil (message.getFont().getHeight());
+}
+
+juce::Rectangle<int> AlertWindow::getMessageArea() const
+{
+    return isMessageScrolling() ? messageView.getBounds() : message.getBounds();
 }
 
 void AlertWindow::resized()
@@ -234,9 +311,35 @@ void AlertWindow::resized()
 
     const juce::ScopedValueSetter<bool> guard (layingOut, true);
     const auto area = getContentArea();
+    const auto rowHeight = juce::jmin (buttonHeight, area.getHeight());
+    const auto messageRoom =
+        juce::jmax (0, area.getHeight() - rowHeight - getInsets().getBottom() - getHeightBelowMessage());
 
     message.fitToWidth (area.getWidth());
-    message.setTopLeftPosition (area.getTopLeft());
+
+    if (message.getHeight() <= messageRoom)
+    {
+        if (isMessageScrolling())
+        {
+            messageView.setViewedComponent (nullptr, false);
+            messageView.setVisible (false);
+            addAndMakeVisible (message);
+        }
+        message.setTopLeftPosition (area.getTopLeft());
+    }
+    else
+    {
+        // The whole message stays readable, line by line, in a view of the room there is.
+        messageView.setBounds (area.getX(), area.getY(), area.getWidth(), messageRoom);
+        if (!isMessageScrolling())
+        {
+            removeChildComponent (&message);
+            messageView.setViewedComponent (&message, false);
+            messageView.setVisible (true);
+        }
+        message.fitToWidth (juce::jmax (1, area.getWidth() - messageView.getScrollBarThickness()));
+        message.setTopLeftPosition (0, message.getY());
+    }
 
     // An empty first column takes the free width, so the buttons sit right-aligned.
     juce::Grid grid;
@@ -254,7 +357,6 @@ void AlertWindow::resized()
 
     // The gap after the empty column lies left of the content area, so a row exactly as wide as
     // the content starts at its left edge instead of running into the frame.
-    const auto rowHeight = juce::jmin (buttonHeight, area.getHeight());
     grid.performLayout (area.withTop (area.getBottom() - rowHeight).withLeft (area.getX() - buttonGap));
 }
 
@@ -267,7 +369,7 @@ void AlertWindow::childBoundsChanged (juce::Component*)
 void AlertWindow::lookAndFeelChanged()
 {
     WindowComponent::lookAndFeelChanged();
-    sizeToContent();
+    fitToContent();
 }
 
 void AlertWindow::parentHierarchyChanged()
@@ -279,6 +381,20 @@ void AlertWindow::parentHierarchyChanged()
 std::unique_ptr<juce::ComponentTraverser> AlertWindow::createKeyboardFocusTraverser()
 {
     return std::make_unique<FocusTraverser> (*this);
+}
+
+//==============================================================================
+bool AlertWindow::Button::keyPressed (const juce::KeyPress& key)
+{
+    // The library's own Return posts the click for later, when something else (a countdown) may
+    // have answered first: the answer is given at once instead.
+    if (isEnabled() && key.isKeyCode (juce::KeyPress::returnKey) && onReturnKey)
+    {
+        onReturnKey();
+        return true;
+    }
+
+    return juce::TextButton::keyPressed (key);
 }
 
 //==============================================================================

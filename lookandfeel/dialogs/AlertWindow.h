@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+#include <optional>
 #include <vector>
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -53,6 +55,17 @@ public:
             here. A caller that also showed the window as a FrontWindow::Callback (the editor as
             parent) hears frontComponentClosed first and must not delete the window there. */
         virtual void alertWindowClosed (AlertWindow* window, int buttonId) = 0;
+    };
+
+    /** A button of the row: Return on it answers at once, as a click does. */
+    class Button : public juce::TextButton
+    {
+    public:
+        using juce::TextButton::TextButton;
+
+        bool keyPressed (const juce::KeyPress& key) override;
+
+        std::function<void()> onReturnKey;
     };
 
     /** Tab and Shift-Tab cycle through the window's buttons. */
@@ -118,7 +131,20 @@ public:
     void handleAsyncUpdate() override;
 
     void buttonClicked (juce::Button*) override;
+
+    /** The message fitted to 300 pixels, beside the button row. Shown inside an editor, the
+        window never grows past it: a message too tall for it is wrapped to the editor's width
+        and, when that is not enough, scrolls, so the buttons stay in view. */
     void getContentSize (int& width, int& height) override;
+
+    /** Height a subclass lays out between the message and the button row; 0 here. */
+    virtual int getHeightBelowMessage() const;
+
+    /** Where the message is shown, in the window's coordinates (the scrolling view around it
+        when it scrolls). */
+    juce::Rectangle<int> getMessageArea() const;
+    bool isMessageScrolling() const noexcept { return message.getParentComponent() != this; }
+    juce::Viewport& getMessageView() noexcept { return messageView; }
 
     int getNumButtons() const noexcept { return (int)buttons.size(); }
     juce::TextButton* getButton (int index) const;
@@ -140,6 +166,8 @@ public:
     static constexpr int buttonGap = 10;
     /** Width the message is fitted to when the window sizes itself. */
     static constexpr int messageWidth = 300;
+    /** Space kept free around the window inside the editor it is shown in. */
+    static constexpr int editorMargin = 10;
 
 protected:
     int indexOfButton (const juce::Component* component) const;
@@ -150,9 +178,18 @@ protected:
     MultiLineText message;
 
 private:
+    /** The largest content area the window may have in the editor it is (to be) shown in, when
+        that is known. */
+    std::optional<juce::Rectangle<int>> getRoomForContent() const;
+    int minimumMessageHeight() const;
+    /** sizeToContent, and the layout again even when the size stays. */
+    void fitToContent();
+
     Caller* caller = nullptr;
     juce::TextButton* defaultButton = nullptr;
     juce::TextButton* escapeButton = nullptr;
+    juce::Component::SafePointer<juce::Component> shownFrom;
+    juce::Viewport messageView;
     bool layingOut = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AlertWindow)

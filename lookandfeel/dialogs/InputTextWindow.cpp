@@ -148,10 +148,9 @@ void InputTextWindow::textEditorEscapeKeyPressed (juce::TextEditor&)
         buttonClicked (getEscapeButton());
 }
 
-void InputTextWindow::getContentSize (int& width, int& height)
+int InputTextWindow::getHeightBelowMessage() const
 {
-    AlertWindow::getContentSize (width, height);
-    height += editorHeight + getInsets().getTop() + hintHeight;
+    return editorHeight + getInsets().getTop() + hintHeight;
 }
 
 void InputTextWindow::resized()
@@ -162,7 +161,7 @@ void InputTextWindow::resized()
         return;
 
     const auto area = getContentArea();
-    textEditor.setBounds (area.getX(), message.getBottom() + getInsets().getTop(), area.getWidth(),
+    textEditor.setBounds (area.getX(), getMessageArea().getBottom() + getInsets().getTop(), area.getWidth(),
                           editorHeight);
     hintLine.setBounds (area.getX(), textEditor.getBottom(), area.getWidth(), hintHeight);
 }

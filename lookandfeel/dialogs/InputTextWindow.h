@@ -57,7 +57,8 @@ public:
     void textEditorEscapeKeyPressed (juce::TextEditor&) override;
     void textEditorFocusLost (juce::TextEditor&) override {}
 
-    void getContentSize (int& width, int& height) override;
+    /** The text field and the hint line. */
+    int getHeightBelowMessage() const override;
     void resized() override;
     /** The text field, not the default button, takes the keyboard focus. */
     void handleAsyncUpdate() override;

@@ -28,13 +28,35 @@ void TimeLimitedAlert::updateMessage()
     setMessage (messageText + " " + juce::String (remainingSeconds) + unit, false);
 }
 
+bool TimeLimitedAlert::isAnswerUnderway() const
+{
+    for (int i = 0; i < getNumButtons(); ++i)
+        if (getButton (i)->isDown())
+            return true;
+
+    return false;
+}
+
 void TimeLimitedAlert::timerCallback()
 {
-    --remainingSeconds;
-    updateMessage();
+    if (remainingSeconds > 0)
+    {
+        --remainingSeconds;
+        updateMessage();
+    }
 
-    if (remainingSeconds == 0)
-        exitWithResult (cancelId);
+    if (remainingSeconds > 0)
+        return;
+
+    // A button held down is the user's answer on its way: the release decides, and only a press
+    // that ends without a click lets the time run out.
+    if (isAnswerUnderway())
+    {
+        startTimer (pressPollMilliseconds);
+        return;
+    }
+
+    exitWithResult (cancelId);
 }
 
 void TimeLimitedAlert::buttonPressed (int buttonId)

@@ -24,8 +24,15 @@ public:
 
     int getRemainingSeconds() const noexcept { return remainingSeconds; }
 
-    /** One second passed. */
+    /** One second passed. When the count reaches 0 the window answers 0, unless one of its
+        buttons is held down: the answer then waits for the release, checked every
+        pressPollMilliseconds. */
     void timerCallback() override;
+
+    /** Whether one of the buttons is held down (by the mouse or a key). */
+    bool isAnswerUnderway() const;
+
+    static constexpr int pressPollMilliseconds = 50;
 
     void buttonPressed (int buttonId) override;
 

@@ -182,14 +182,17 @@ TEST (FilterTagComp, PaintsTheStateInTheChipColours)
     {
         int state;
         bool enabled;
-        int top, bottom; // palette slots of the upper and lower half
-        int text;
+        int top, bottom;         // palette slots of the upper and lower half
+        int textTop, textBottom; // and of the text over each
     };
+    // Over the accent (an enabled chip that is on, the lower half of a mixed one) the text takes
+    // the accent's own text colour.
+    constexpr int onText = GlobalGuiTheme::accentTextColour;
     const Case cases[] = {
-        {FilterTagComp::on, true, 18, 18, 19},       {FilterTagComp::off, true, 17, 17, 19},
-        {FilterTagComp::inactive, true, 17, 17, 19}, {FilterTagComp::mixed, true, 17, 18, 19},
-        {FilterTagComp::on, false, 21, 21, 22},      {FilterTagComp::off, false, 20, 20, 22},
-        {FilterTagComp::mixed, false, 20, 21, 22},
+        {FilterTagComp::on, true, 18, 18, onText, onText}, {FilterTagComp::off, true, 17, 17, 19, 19},
+        {FilterTagComp::inactive, true, 17, 17, 19, 19},   {FilterTagComp::mixed, true, 17, 18, 19, onText},
+        {FilterTagComp::on, false, 21, 21, 22, 22},        {FilterTagComp::off, false, 20, 20, 22, 22},
+        {FilterTagComp::mixed, false, 20, 21, 22, 22},
     };
 
     for (const auto* themeName : {"Light", "Dark"})
@@ -210,8 +213,14 @@ TEST (FilterTagComp, PaintsTheStateInTheChipColours)
             const auto image = dialogtest::snapshotOf (f.chip);
             EXPECT_TRUE (dialogtest::pixelNear (image, {2, 4}, slot (c.top), 2));
             EXPECT_TRUE (dialogtest::pixelNear (image, {2, 12}, slot (c.bottom), 2));
-            EXPECT_GT (dialogtest::countPixels (image, image.getBounds(), slot (c.text), 24), 10)
-                << "no text in the chip's text colour";
+            const auto half = image.getHeight() / 2;
+            EXPECT_GT (
+                dialogtest::countPixels (image, image.getBounds().withHeight (half), slot (c.textTop), 24), 4)
+                << "no text in the upper half's text colour";
+            EXPECT_GT (dialogtest::countPixels (image, image.getBounds().withTrimmedTop (half),
+                                                slot (c.textBottom), 24),
+                       4)
+                << "no text in the lower half's text colour";
         }
     }
 }
@@ -231,7 +240,7 @@ TEST (FilterTagComp, IconsWidenTheChipAndMoveTheText)
     EXPECT_EQ (f.chip.getIconArea(), juce::Rectangle<float> (4, 4, 8, 8));
 
     // Text pixels start after the icon area.
-    const auto text = slot (GlobalGuiTheme::paletteSlot19);
+    const auto text = slot (GlobalGuiTheme::accentTextColour);
     const auto image = dialogtest::snapshotOf (f.chip);
     EXPECT_EQ (dialogtest::countPixels (image, {0, 0, 12, 16}, text, 40), 0);
     EXPECT_GT (dialogtest::countPixels (image, {12, 0, f.chip.getWidth() - 12, 16}, text, 40), 10);

@@ -207,10 +207,14 @@ TEST_F (PackageTest, DamagedOrForeignPackagesHaveNoEntries)
     auto changed = content;
     static_cast<char*> (changed.getData())[changed.getSize() / 3] ^= 0x01;
 
+    // Each also says why, as a user is told: not there, not an intact package, or not signed
+    // with the key it is checked against.
+    using Problem = Package::Problem;
     struct Case
     {
         const char* what;
         std::function<juce::File()> make;
+        Problem problem;
     };
 
     const juce::String empty, blank ("  \n"), nonHex ("xyz"),
@@ -219,20 +223,20 @@ TEST_F (PackageTest, DamagedOrForeignPackagesHaveNoEntries)
         modulus (modulusText), aboveModulus (modulusText + "0");
 
     const Case cases[] = {
-        {"no hash", [&] { return writeRaw (nullptr, &content); }},
-        {"no content", [&] { return writeRaw (&hash, nullptr); }},
-        {"one byte of content changed", [&] { return writeRaw (&hash, &changed); }},
-        {"hash of another key", [&] { return writeRaw (&foreignHash, &content); }},
-        {"empty hash", [&] { return writeRaw (&empty, &content); }},
-        {"blank hash", [&] { return writeRaw (&blank, &content); }},
-        {"non-hex hash", [&] { return writeRaw (&nonHex, &content); }},
-        {"hash with a stray letter", [&] { return writeRaw (&halfHex, &content); }},
-        {"negative hash", [&] { return writeRaw (&negative, &content); }},
-        {"zero hash", [&] { return writeRaw (&zero, &content); }},
-        {"zeros hash", [&] { return writeRaw (&zeros, &content); }},
-        {"over-long hash", [&] { return writeRaw (&tooLong, &content); }},
-        {"hash equal to the modulus", [&] { return writeRaw (&modulus, &content); }},
-        {"hash above the modulus", [&] { return writeRaw (&aboveModulus, &content); }},
+        {"no hash", [&] { return writeRaw (nullptr, &content); }, Problem::notSigned},
+        {"no content", [&] { return writeRaw (&hash, nullptr); }, Problem::damaged},
+        {"one byte of content changed", [&] { return writeRaw (&hash, &changed); }, Problem::damaged},
+        {"hash of another key", [&] { return writeRaw (&foreignHash, &content); }, Problem::notSigned},
+        {"empty hash", [&] { return writeRaw (&empty, &content); }, Problem::notSigned},
+        {"blank hash", [&] { return writeRaw (&blank, &content); }, Problem::notSigned},
+        {"non-hex hash", [&] { return writeRaw (&nonHex, &content); }, Problem::notSigned},
+        {"hash with a stray letter", [&] { return writeRaw (&halfHex, &content); }, Problem::notSigned},
+        {"negative hash", [&] { return writeRaw (&negative, &content); }, Problem::notSigned},
+        {"zero hash", [&] { return writeRaw (&zero, &content); }, Problem::notSigned},
+        {"zeros hash", [&] { return writeRaw (&zeros, &content); }, Problem::notSigned},
+        {"over-long hash", [&] { return writeRaw (&tooLong, &content); }, Problem::notSigned},
+        {"hash equal to the modulus", [&] { return writeRaw (&modulus, &content); }, Problem::notSigned},
+        {"hash above the modulus", [&] { return writeRaw (&aboveModulus, &content); }, Problem::notSigned},
         {"truncated archive",
          [&]
          {
@@ -242,7 +246,8 @@ TEST_F (PackageTest, DamagedOrForeignPackagesHaveNoEntries)
              data.setSize (data.getSize() * 2 / 3);
              file.replaceWithData (data.getData(), data.getSize());
              return file;
-         }},
+         },
+         Problem::damaged},
         {"archive cut before its end record",
          [&]
          {
@@ -252,16 +257,18 @@ TEST_F (PackageTest, DamagedOrForeignPackagesHaveNoEntries)
              data.setSize (data.getSize() - 10);
              file.replaceWithData (data.getData(), data.getSize());
              return file;
-         }},
+         },
+         Problem::damaged},
         {"not an archive",
          [&]
          {
              auto file = folder.getChildFile ("Text.kelvrapkg");
              file.replaceWithText ("hello");
              return file;
-         }},
-        {"missing file", [&] { return folder.getChildFile ("Missing.kelvrapkg"); }},
-        {"a folder", [&] { return folder; }},
+         },
+         Problem::damaged},
+        {"missing file", [&] { return folder.getChildFile ("Missing.kelvrapkg"); }, Problem::notFound},
+        {"a folder", [&] { return folder; }, Problem::unreadable},
     };
 
     for (auto& c : cases)
@@ -269,11 +276,14 @@ TEST_F (PackageTest, DamagedOrForeignPackagesHaveNoEntries)
         SCOPED_TRACE (c.what);
         Package package (c.make(), publicKey());
         expectNoEntries (package);
+        EXPECT_EQ (package.getProblem(), c.problem);
     }
 
     // The unchanged content and hash do verify, so the cases above fail for
     // the reason they name.
-    EXPECT_TRUE (Package (writeRaw (&hash, &content), publicKey()).isValid());
+    const Package intact (writeRaw (&hash, &content), publicKey());
+    EXPECT_TRUE (intact.isValid());
+    EXPECT_EQ (intact.getProblem(), Problem::none);
 }
 
 // JUCE's archive reader takes the entry count the end record announces, a 16-bit number:

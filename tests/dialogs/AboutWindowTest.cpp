@@ -1,6 +1,9 @@
 #include "DialogTestSupport.h"
+#include "support/TextPixels.h"
 
+#include <cmath>
 #include <cstring>
+#include <functional>
 
 #include "SkorvathBinaryData.h"
 #include "lookandfeel/dialogs/AboutWindow.h"
@@ -79,7 +82,7 @@ TEST (AboutWindow, LayoutAt950By320)
     EXPECT_NEAR (shownLogo.getCentreY(), 50.0f, 1.0f);
 
     EXPECT_EQ (pane.getExtraInfo().getBounds(), juce::Rectangle<int> (0, 250, 662, 60));
-    EXPECT_EQ (pane.getExtraInfo().getLink().getBounds(), juce::Rectangle<int> (0, 0, 662, 15));
+    EXPECT_EQ (pane.getExtraInfo().getLink().getBounds(), juce::Rectangle<int> (0, 0, 662, 20));
     EXPECT_EQ (pane.getExtraInfo().getVersionLabel().getBounds(), juce::Rectangle<int> (0, 20, 662, 20));
     EXPECT_EQ (pane.getExtraInfo().getNoticeLabel().getBounds(), juce::Rectangle<int> (0, 40, 662, 20));
     EXPECT_EQ (pane.getCloseButton().getBounds(), juce::Rectangle<int> (637, 0, 25, 25));
@@ -231,4 +234,74 @@ TEST (AboutWindow, TheCloseButtonEndsItsFrontEntry)
     ASSERT_EQ (editor.closedFronts.size(), 1u);
     EXPECT_EQ (editor.closedFronts[0].first, about.get());
     EXPECT_EQ (editor.getNumEntries(), 0);
+}
+
+TEST (AboutWindow, EveryTextIsLegibleAtEveryScale)
+{
+    for (const auto* branch : {"master", "develop"})
+        for (const auto scale : {1.0f, 1.25f, 1.5f, 2.0f})
+        {
+            const auto what = juce::String (branch) + " at " + juce::String (scale);
+            // As the editor shows it: laid out at 950 x 320, carrying the GUI scale.
+            TestEditor editor ((int)std::ceil (950.0f * scale), (int)std::ceil (320.0f * scale));
+            editor.setScaleFactor (scale);
+            AboutPlugin plugin (branch);
+            AboutWindow about (plugin, logo());
+            editor.addChildComponent (about);
+            ScaledGUI::setScaledBounds (about, editor.getLocalBounds(), &editor);
+            about.setVisible (true);
+
+            auto& info = about.getInfoPane().getExtraInfo();
+            struct Text
+            {
+                const char* name;
+                juce::Component* component;
+                std::function<juce::String()> get;
+                std::function<void (const juce::String&)> set;
+            };
+            std::vector<Text> texts{
+                {"link", &info.getLink(), [&] { return info.getLink().getButtonText(); },
+                 [&] (const juce::String& t) { info.getLink().setButtonText (t); }},
+                {"version", &info.getVersionLabel(), [&] { return info.getVersionLabel().getText(); },
+                 [&] (const juce::String& t)
+                 { info.getVersionLabel().setText (t, juce::dontSendNotification); }},
+                {"notice", &info.getNoticeLabel(), [&] { return info.getNoticeLabel().getText(); },
+                 [&] (const juce::String& t)
+                 { info.getNoticeLabel().setText (t, juce::dontSendNotification); }},
+            };
+            if (about.getBuildInfoLabel().isVisible())
+                texts.push_back ({"build", &about.getBuildInfoLabel(),
+                                  [&] { return about.getBuildInfoLabel().getText(); },
+                                  [&] (const juce::String& t)
+                                  { about.getBuildInfoLabel().setText (t, juce::dontSendNotification); }});
+
+            const auto picture = snapshotOf (editor);
+            saveSnapshot (picture, "about-at-" + juce::String (scale) + "-" + branch);
+
+            for (const auto& text : texts)
+            {
+                const auto original = text.get();
+                text.set ({});
+                const auto ground = snapshotOf (editor);
+                text.set (textpixels::dotless (original));
+                const auto dotless = snapshotOf (editor);
+                text.set (original);
+
+                const auto box = editor.getLocalArea (text.component, text.component->getLocalBounds());
+                const auto ink = textpixels::findInk (picture, ground, box.expanded (4));
+                SCOPED_TRACE (what + ", " + text.name + " \"" + original + "\" in " + box.toString());
+                ASSERT_GT (ink.pixels, 20);
+
+                // Inside its box, with a clear pixel row above and below it.
+                EXPECT_GT (ink.bounds.getY(), box.getY());
+                EXPECT_LT (ink.bounds.getBottom(), box.getBottom());
+                EXPECT_GE (ink.bounds.getX(), box.getX());
+                EXPECT_LE (ink.bounds.getRight(), box.getRight());
+
+                // Each dotted letter shows its dot apart from its stem.
+                const auto expectedDots = original.length() - original.removeCharacters ("ij").length();
+                EXPECT_EQ (textpixels::countSeparateDots (picture, dotless, ground, box.expanded (4)),
+                           expectedDots);
+            }
+        }
 }

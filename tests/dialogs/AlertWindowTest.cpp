@@ -164,6 +164,82 @@ TEST_F (AlertFixture, SizeFollowsMessageAndButtonRow)
     EXPECT_EQ (wide->getButton (5)->getRight(), wide->getContentArea().getRight());
 }
 
+TEST_F (AlertFixture, ALongMessageStaysInsideTheEditorWithItsButtonsInView)
+{
+    juce::StringArray lines;
+    for (int i = 1; i <= 60; ++i)
+        lines.add ("Line " + juce::String (i) + " of a report that names /a/rather/long/path/to/a/file" +
+                   juce::String (i) + ".kelvraskin and why it could not be read.");
+    const auto report = lines.joinIntoString ("\n");
+    const auto unbroken = juce::String::repeatedString ("/folder", 400);
+
+    struct Case
+    {
+        juce::String message;
+        int width, height;
+        float scale;
+        bool scrolls;
+    };
+    const Case cases[] = {
+        {report, 1180, 560, 1.0f, true},    {report, 1475, 700, 1.25f, true},
+        {report, 2360, 1120, 2.0f, true},   {report, 400, 300, 1.0f, true},
+        {unbroken, 1180, 560, 1.0f, false}, {unbroken, 600, 400, 1.5f, true},
+        {"Done.", 600, 400, 1.0f, false},
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto what = juce::String (c.message.length()) + " characters in " + juce::String (c.width) +
+                          " x " + juce::String (c.height) + " at " + juce::String (c.scale);
+        editor.setSize (c.width, c.height);
+        editor.setScaleFactor (c.scale);
+        std::unique_ptr<AlertWindow> alert (
+            AlertWindow::showOkCancel (&editor, "Skin loading error", c.message));
+
+        const auto shown = alert->getBoundsInParent();
+        EXPECT_TRUE (editor.getLocalBounds().contains (shown)) << what << ": " << shown.toString();
+        for (int i = 0; i < alert->getNumButtons(); ++i)
+        {
+            auto& button = *alert->getButton (i);
+            EXPECT_TRUE (
+                editor.getLocalBounds().contains (editor.getLocalArea (&button, button.getLocalBounds())))
+                << what << ", button " << i;
+            EXPECT_FALSE (button.getBounds().intersects (alert->getMessageArea())) << what;
+        }
+
+        // Every line of the message can be read: in full, or by scrolling the view to its end.
+        EXPECT_EQ (alert->isMessageScrolling(), c.scrolls) << what;
+        auto& label = alert->getMessageLabel();
+        juce::GlyphArrangement laidOut;
+        laidOut.addJustifiedText (label.getFont(), c.message, 0.0f, 0.0f, (float)label.getWidth(),
+                                  juce::Justification::topLeft);
+        EXPECT_GE ((float)label.getHeight() + 1.0f, laidOut.getBoundingBox (0, -1, true).getHeight()) << what;
+        if (alert->isMessageScrolling())
+        {
+            auto& view = alert->getMessageView();
+            EXPECT_GT (label.getHeight(), view.getHeight()) << what;
+            view.setViewPosition (0, label.getHeight());
+            EXPECT_EQ (view.getViewPositionY() + view.getViewHeight(), label.getHeight()) << what;
+            EXPECT_LE (label.getRight(), view.getViewWidth())
+                << what << ": no line runs under the scroll bar";
+        }
+        else
+        {
+            EXPECT_TRUE (alert->getContentArea().contains (label.getBounds())) << what;
+        }
+
+        if (c.scale == 1.0f && c.width == 1180)
+            saveSnapshot (snapshotOf (editor), "alert-long-" + juce::String (c.message.length()));
+    }
+    editor.setScaleFactor (1.0f);
+
+    // An editor without a size yet sets no limit.
+    editor.setSize (0, 0);
+    std::unique_ptr<AlertWindow> early (AlertWindow::showOk (&editor, "Note", report));
+    EXPECT_EQ (early->getWidth(), 326);
+    EXPECT_FALSE (early->isMessageScrolling());
+}
+
 TEST_F (AlertFixture, TabCyclesThroughTheButtons)
 {
     static const int ids[] = {1, 2, 0, -1};
@@ -298,10 +374,10 @@ TEST_F (AlertFixture, MessageTakesTheThemesTextColourWhenMade)
 {
     const ScopedTheme dark ("Dark");
     std::unique_ptr<AlertWindow> alert (AlertWindow::showOk (&editor, "Note", "Dark."));
-    EXPECT_EQ (alert->getMessageLabel().findColour (juce::Label::textColourId), juce::Colour (0xffbbbbbb));
+    EXPECT_EQ (alert->getMessageLabel().findColour (juce::Label::textColourId), juce::Colour (0xffe6e6e6));
 
     dark.theme->setTheme ("Light");
-    EXPECT_EQ (alert->getMessageLabel().findColour (juce::Label::textColourId), juce::Colour (0xffbbbbbb));
+    EXPECT_EQ (alert->getMessageLabel().findColour (juce::Label::textColourId), juce::Colour (0xffe6e6e6));
 }
 
 //==============================================================================
@@ -365,4 +441,84 @@ TEST_F (AlertFixture, TimeLimitedAlertStopsCountingWhenAnswered)
     quick.timerCallback();
     ASSERT_EQ (editor.alertResults.size(), 1u);
     EXPECT_EQ (editor.alertResults[0].second, 0);
+}
+
+namespace
+{
+// A tick of the countdown's timer, as the library gives one: only while it runs.
+void tick (Kelvra::TimeLimitedAlert& alert)
+{
+    if (alert.isTimerRunning())
+        alert.timerCallback();
+}
+} // namespace
+
+// The answer of a user who is pressing a button when the last second runs out, by the order in
+// which the press, the tick and the release arrive.
+TEST_F (AlertFixture, TheLastTickWaitsForAButtonHeldDown)
+{
+    struct Case
+    {
+        const char* what;
+        int button;
+        bool releasedOver;
+        std::vector<int> answers;
+    };
+    const Case cases[] = {
+        {"OK held through the last tick", 1, true, {3}},
+        {"Cancel held through the last tick", 0, true, {0}},
+        {"OK pressed, left before the release", 1, false, {0}},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        editor.alertResults.clear();
+        auto alert = std::make_unique<Kelvra::TimeLimitedAlert> (&editor, "GUI size", "Restoring in", 2);
+        runMessageLoop();
+        alert->timerCallback();
+        ASSERT_EQ (alert->getRemainingSeconds(), 1);
+
+        auto& button = *alert->getButton (c.button);
+        const auto on = editor.getLocalPoint (&button, button.getLocalBounds().getCentre());
+        input.press (on);
+        ASSERT_TRUE (button.isDown());
+
+        // The last second passes while the button is down: nobody has answered yet.
+        tick (*alert);
+        EXPECT_TRUE (editor.alertResults.empty());
+        EXPECT_TRUE (stack.contains (alert.get()));
+
+        const auto off = editor.getLocalPoint (alert.get(), juce::Point<int> (5, alert->getHeight() / 2));
+        if (!c.releasedOver)
+            input.drag (off);
+        input.release (c.releasedOver ? on : off);
+        runMessageLoop();
+        // A press that ended without a click lets the count end at the next look.
+        if (editor.alertResults.empty())
+            tick (*alert);
+
+        std::vector<int> answers;
+        for (const auto& result : editor.alertResults)
+            answers.push_back (result.second);
+        EXPECT_EQ (answers, c.answers);
+        EXPECT_FALSE (alert->isTimerRunning());
+    }
+}
+
+TEST_F (AlertFixture, ReturnOnTheFocusedButtonAnswersBeforeAnyTickCan)
+{
+    auto alert = std::make_unique<Kelvra::TimeLimitedAlert> (&editor, "GUI size", "Restoring in", 2);
+    runMessageLoop();
+    ASSERT_TRUE (alert->getDefaultButton()->hasKeyboardFocus (false));
+    alert->timerCallback();
+
+    // Return, then the last tick before anything else is handled.
+    input.key (juce::KeyPress (juce::KeyPress::returnKey));
+    tick (*alert);
+    runMessageLoop();
+
+    ASSERT_EQ (editor.alertResults.size(), 1u);
+    EXPECT_EQ (editor.alertResults[0].second, 3);
+    EXPECT_FALSE (alert->isTimerRunning());
 }

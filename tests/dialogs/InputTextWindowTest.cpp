@@ -87,7 +87,7 @@ TEST_F (InputFixture, OpensWithTheInitialTextSelectedAndFocused)
     EXPECT_EQ (field.getHighlightedRegion(), juce::Range<int> (0, 1));
     EXPECT_TRUE (okOf (*window).isEnabled());
     EXPECT_FALSE (window->getHintLine().isVisible());
-    EXPECT_EQ (window->getHintLine().findColour (juce::Label::textColourId), juce::Colour (0xffff0000));
+    EXPECT_EQ (window->getHintLine().findColour (juce::Label::textColourId), juce::Colour (0xffa00000));
 
     // Typing replaces the selection; a space into the empty field leaves it empty.
     input.key (juce::KeyPress (juce::KeyPress::backspaceKey));

@@ -1,6 +1,7 @@
 #include "EditorTestSupport.h"
 
 #include "editor/SettingsMenu.h"
+#include "editor/WindowRoom.h"
 #include "skin/SkinCatalogue.h"
 #include "lookandfeel/dialogs/AboutWindow.h"
 #include "parameters/IntParameter.h"
@@ -17,16 +18,19 @@ struct Entry
     int id = 0;
     juce::String text;
     bool ticked = false;
+    bool enabled = true;
 
     bool operator== (const Entry& other) const
     {
-        return path == other.path && id == other.id && text == other.text && ticked == other.ticked;
+        return path == other.path && id == other.id && text == other.text && ticked == other.ticked &&
+               enabled == other.enabled;
     }
 };
 
 void PrintTo (const Entry& e, std::ostream* os)
 {
-    *os << (e.path + " " + juce::String (e.id) + " \"" + e.text + "\"" + (e.ticked ? " ticked" : ""))
+    *os << (e.path + " " + juce::String (e.id) + " \"" + e.text + "\"" + (e.ticked ? " ticked" : "") +
+            (e.enabled ? "" : " greyed"))
                .toStdString();
 }
 
@@ -41,7 +45,7 @@ void flatten (const juce::PopupMenu& menu, const juce::String& path, std::vector
         if (item.subMenu != nullptr)
             flatten (*item.subMenu, path.isEmpty() ? item.text : path + "/" + item.text, out);
         else
-            out.push_back ({path, item.itemID, item.text, item.isTicked});
+            out.push_back ({path, item.itemID, item.text, item.isTicked, item.isEnabled});
     }
 }
 
@@ -63,6 +67,15 @@ const Entry* findEntry (const std::vector<Entry>& entries, int id)
     return nullptr;
 }
 
+// A display of the size given, the editor's window at its top with a title bar of 30 pixels.
+WindowRoom displayOf (int width, int height, BasePluginEditor& editor)
+{
+    WindowRoom room;
+    room.display = {0, 0, width, height};
+    room.editor = editor.getLocalBounds().withPosition (0, 30);
+    room.frame = {30, 0, 0, 0};
+    return room;
+}
 } // namespace
 
 TEST (SettingsMenu, SizeTextsArePercentagesOfTheReferenceWidth)
@@ -100,7 +113,7 @@ TEST (SettingsMenu, TheModelListsMapsThemesSizesScalesQualityDefaultsAndAbout)
     // The fixed part of the menu, in its order.
     const std::vector<Entry> fixed{
         {"MIDI", loadMidiMap, "Load Map", false},   {"MIDI", saveMidiMap, "Save Map", false},
-        {"GUI/Theme", firstTheme, ".", true},       {"GUI/Theme", firstTheme + 1, "Dark", false},
+        {"GUI/Theme", firstTheme, "Light", true},   {"GUI/Theme", firstTheme + 1, "Dark", false},
         {"GUI/Size", firstSize, "100%", true},      {"GUI/Size", firstSize + 1, "125%", false},
         {"GUI/Size", firstSize + 2, "200%", false},
     };
@@ -268,6 +281,148 @@ TEST (SettingsMenu, EachResultActs)
         ASSERT_TRUE (instance.settle());
         runMessageLoop();
         c.check (instance);
+    }
+}
+
+// The sizes whose window would run off the display the editor is on are greyed and say why; the
+// size shown stays chosen. The shipped sizes: 1180 x 560, 1475 x 700, 2360 x 1120.
+TEST (SettingsMenu, OnlySizesThatFitTheDisplayAreOffered)
+{
+    using namespace SettingsMenuItem;
+
+    struct Case
+    {
+        const char* what;
+        int width, height;
+        float systemScale;
+        std::vector<bool> offered; // 100 %, 125 %, 200 %
+    };
+
+    const std::vector<Case> cases{
+        {"a large display", 3840, 2160, 1.0f, {true, true, true}},
+        {"1920 x 1200", 1920, 1200, 1.0f, {true, true, false}},
+        {"1920 x 1080 at 200 % system scale", 1920, 1080, 2.0f, {true, true, true}},
+        {"1280 x 800", 1280, 800, 1.0f, {true, false, false}},
+        {"1475 wide, a title bar too high for 700 lines", 1500, 720, 1.0f, {true, false, false}},
+        {"smaller than the skin shown", 800, 600, 1.0f, {true, false, false}},
+        {"no display known", 0, 0, 1.0f, {true, true, true}},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        Instance instance;
+        auto& editor = instance.editor();
+        instance.open();
+        ASSERT_TRUE (instance.settle());
+        editor.setSystemScale (c.systemScale, true, false);
+        editor.windowRoomOverride = [&c, &editor]
+        { return c.width > 0 ? displayOf (c.width, c.height, editor) : WindowRoom{}; };
+
+        const auto sizes = entriesOf (editor.createSettingsMenu(), "GUI/Size");
+        ASSERT_EQ (sizes.size(), 3u);
+        const char* const percents[] = {"100%", "125%", "200%"};
+        for (size_t i = 0; i < 3; ++i)
+        {
+            const auto offered = c.offered[i];
+            EXPECT_EQ (sizes[i],
+                       (Entry{"GUI/Size", firstSize + (int)i,
+                              juce::String (percents[i]) + (offered ? "" : " (larger than this screen)"),
+                              i == 0, offered}));
+        }
+    }
+}
+
+// A size or a project's skin too large for the display opens as the nearest size that fits.
+TEST (SettingsMenu, ASkinTooLargeForTheDisplayOpensInTheNearestSizeThatFits)
+{
+    Instance instance;
+    auto& editor = instance.editor();
+    editor.windowRoomOverride = [&editor] { return displayOf (1920, 1080, editor); };
+
+    // Before the first window only widths can be judged.
+    juce::XmlElement element ("Editor");
+    element.createNewChildElement ("Skin")->setAttribute ("name", "2360");
+    element.getChildByName ("Skin")->setAttribute ("theme", "Dark");
+    editor.loadStateXml (element);
+    EXPECT_EQ (editor.getPendingSkin().toString(), "Dark/1475");
+
+    instance.open();
+    ASSERT_TRUE (instance.settle());
+    EXPECT_EQ (editor.getCurrentSkin().toString(), "Dark/1475");
+
+    editor.changeSkin ({"Dark", "1180"});
+    ASSERT_TRUE (instance.settle());
+    ASSERT_EQ (editor.getCurrentSkin().toString(), "Dark/1180");
+    if (auto* alert = editor.getSizeChangedAlert())
+        alert->exitWithResult (Kelvra::AlertWindow::okId);
+
+    editor.changeSkin ({"Dark", "2360"});
+    ASSERT_TRUE (instance.settle());
+    EXPECT_EQ (editor.getCurrentSkin().toString(), "Dark/1475") << "the largest that fits";
+    EXPECT_NE (editor.getSizeChangedAlert(), nullptr) << "and asked to keep, as any new size";
+}
+
+// The light theme is named; a theme without the size shown moves to its nearest size, or says
+// why it cannot be shown.
+TEST (SettingsMenu, ThemesAreNamedAndTakeTheirNearestSize)
+{
+    using namespace SettingsMenuItem;
+
+    EXPECT_EQ (themeText ("."), "Light");
+    EXPECT_EQ (themeText ("Dark"), "Dark");
+
+    // The dark theme without its 100 % size.
+    const auto withoutDark1180 = [] (const juce::File& skins)
+    {
+        copyShippedSkins (skins);
+        ASSERT_TRUE (skins.getChildFile ("Dark/1180.kelvraskin").deleteFile());
+    };
+
+    struct Case
+    {
+        const char* what;
+        int displayWidth, displayHeight;
+        const char* shown;
+        const char* alert;
+    };
+
+    const std::vector<Case> cases{
+        {"the nearest size", 3840, 2160, "Dark/1475", nullptr},
+        {"none that fits", 1280, 800, "./1180", "The theme Dark has no size whose window fits this screen."},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        Instance instance (withoutDark1180);
+        auto& editor = instance.editor();
+        instance.open();
+        ASSERT_TRUE (instance.settle());
+        editor.windowRoomOverride = [&c, &editor]
+        { return displayOf (c.displayWidth, c.displayHeight, editor); };
+
+        const auto themes = entriesOf (editor.createSettingsMenu(), "GUI/Theme");
+        ASSERT_EQ (themes.size(), 2u);
+        EXPECT_EQ (themes[0], (Entry{"GUI/Theme", firstTheme, "Light", true, true}));
+        EXPECT_EQ (themes[1], (Entry{"GUI/Theme", firstTheme + 1, "Dark", false, true}));
+
+        editor.handleSettingsMenuResult (firstTheme + 1);
+        ASSERT_TRUE (instance.settle());
+        runMessageLoop();
+        EXPECT_EQ (editor.getCurrentSkin().toString(), c.shown);
+
+        if (c.alert != nullptr)
+        {
+            ASSERT_NE (editor.getErrorAlert(), nullptr);
+            EXPECT_EQ (editor.getErrorAlert()->getTitle(), "Theme");
+            EXPECT_EQ (editor.getErrorAlert()->getMessage(), c.alert);
+        }
+        else
+        {
+            EXPECT_EQ (editor.getErrorAlert(), nullptr);
+            EXPECT_NE (editor.getSizeChangedAlert(), nullptr) << "a new size, asked to keep";
+        }
     }
 }
 

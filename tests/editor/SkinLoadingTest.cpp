@@ -1,5 +1,7 @@
 #include "EditorTestSupport.h"
 
+#include "content/PackageTestKeys.h"
+
 #include "skin/SkinElements.h"
 #include "lookandfeel/dialogs/AboutWindow.h"
 #include "widgets/image/ImgAnim.h"
@@ -251,6 +253,54 @@ TEST (SkinLoading, TheSizeQuestionAnswersCancelWhenItsTimeRunsOut)
     EXPECT_EQ (theme->themeName, ".");
 }
 
+TEST (SkinLoading, AnOkOnItsWayWhenTheSizeQuestionRunsOutKeepsTheChange)
+{
+    // The press on OK is down, or Return on it is handled, when the last second's tick arrives.
+    for (const std::string way : {"press", "return"})
+    {
+        SCOPED_TRACE (way);
+        Instance instance (copyShippedSkins, probe());
+        auto& editor = probeOf (instance);
+        auto& window = instance.open();
+        int notified = 0;
+        editor.hostNotifier = [&notified] { ++notified; };
+
+        editor.changeSkin ({"Dark", "1475"});
+        ASSERT_TRUE (instance.settle());
+        runMessageLoop();
+        auto* keep = editor.getSizeChangedAlert();
+        ASSERT_NE (keep, nullptr);
+        for (int second = 15; second > 1; --second)
+            keep->timerCallback();
+        ASSERT_EQ (keep->getRemainingSeconds(), 1);
+
+        const auto lastTick = [keep, &editor]
+        {
+            // As the library's timer gives it: only while the countdown runs.
+            if (editor.getSizeChangedAlert() == keep && keep->isTimerRunning())
+                keep->timerCallback();
+        };
+        if (way == "press")
+        {
+            Mouse (window).press (*keep->getButton (1), juce::ModifierKeys::leftButtonModifier, 1, lastTick);
+        }
+        else
+        {
+            ASSERT_TRUE (keep->getButton (1)->hasKeyboardFocus (false));
+            window.getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::returnKey));
+            lastTick();
+        }
+        runMessageLoop();
+        ASSERT_TRUE (instance.settle());
+        runMessageLoop();
+
+        EXPECT_EQ (editor.getSizeChangedAlert(), nullptr);
+        EXPECT_EQ (editor.getCurrentSkin().toString(), "Dark/1475");
+        EXPECT_EQ (notified, 1) << "the host hears of the kept change";
+    }
+    juce::SharedResourcePointer<GlobalGuiTheme>()->setTheme (".");
+}
+
 TEST (SkinLoading, RequestingTheAppliedSkinDoesNothing)
 {
     Instance instance (copyShippedSkins, probe());
@@ -277,7 +327,7 @@ TEST (SkinLoading, LoadsThatFailKeepThePreviousSkinAndSayWhy)
     const std::vector<Case> cases{
         {"Nothing", "Internal error."},
         {"Old", "Skin is not compatible. Skin is older than current code."},
-        {"Empty", ""},
+        {"Empty", "The skin holds no GUI document with a panel to show."},
     };
 
     for (const auto& c : cases)
@@ -334,6 +384,148 @@ TEST (SkinLoading, AFirstWindowWhoseSkinFailsShowsTheDefaultWithTheReason)
 
     auto state = editor.createStateXml (false);
     EXPECT_EQ (state->getChildByName ("Skin")->getStringAttribute ("name"), "1180");
+}
+
+// The default package made unusable in each way a user meets it: the first window shows the
+// nearest other installed skin, so the settings button is there, and the alert says why the
+// default could not be used, with its file, and what is shown instead.
+TEST (SkinLoading, AnUnusableDefaultGivesWayToTheNearestOtherSkinAndSaysWhy)
+{
+    using Spoil = std::function<void (const juce::File& package)>;
+    struct Case
+    {
+        const char* what;
+        Spoil beforeStart, afterStart;
+        const char* reason;
+    };
+
+    const Spoil cutInHalf = [] (const juce::File& package)
+    {
+        juce::MemoryBlock data;
+        ASSERT_TRUE (package.loadFileAsData (data));
+        data.setSize (data.getSize() / 2);
+        ASSERT_TRUE (package.replaceWithData (data.getData(), data.getSize()));
+    };
+    const Spoil signedByAnother = [] (const juce::File& package)
+    {
+        ASSERT_TRUE (
+            PackageWriter::pack (package, panelSkin (1180, 560), juce::RSAKey (otherPrivateKey)).wasOk());
+    };
+    const Spoil removed = [] (const juce::File& package) { ASSERT_TRUE (package.deleteFile()); };
+    const Spoil older = [] (const juce::File& package)
+    { writeSkin (package, panelSkin (1180, 560, {}, "10020")); };
+
+    const std::vector<Case> cases{
+        {"damaged", cutInHalf, {}, "The skin file is damaged."},
+        {"signed with another key", signedByAnother, {}, "The skin file is not signed by Kelvra Group."},
+        {"removed after the plug-in started", {}, removed, "The skin file was not found."},
+        {"made for older code", older, {}, "Skin is not compatible. Skin is older than current code."},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto beforeStart = c.beforeStart;
+        Instance instance (
+            [beforeStart] (const juce::File& skins)
+            {
+                copyShippedSkins (skins);
+                if (beforeStart)
+                    beforeStart (skins.getChildFile ("1180.kelvraskin"));
+            },
+            probe());
+        auto& editor = probeOf (instance);
+        const auto package = instance.skinsFolder().getChildFile ("1180.kelvraskin");
+        if (c.afterStart)
+            c.afterStart (package);
+        ASSERT_EQ (editor.getDefaultSkin().toString(), "./1180");
+
+        instance.open();
+        EXPECT_EQ (editor.opened, juce::StringArray ({"Skins/1180", "Skins/1475"}))
+            << "the same theme's nearest size next";
+        EXPECT_EQ (editor.getCurrentSkin().toString(), "./1475");
+        ASSERT_NE (editor.getRootPanel(), nullptr);
+        EXPECT_NE (editor.getSettingsWidget(), nullptr) << "the settings button is reachable";
+        EXPECT_EQ (editor.getWidth(), 1475);
+
+        auto* alert = editor.getErrorAlert();
+        ASSERT_NE (alert, nullptr);
+        EXPECT_TRUE (alert->isVisible());
+        EXPECT_EQ (alert->getTitle(), "Skin loading error");
+        EXPECT_EQ (alert->getMessage(), juce::String (c.reason) + "\n" + package.getFullPathName() +
+                                            "\n\nShown instead: Light 125%.");
+        EXPECT_EQ (fronts (editor), std::vector<juce::String>{"Skin loading error"});
+
+        if (juce::String (c.what) == "damaged")
+            saveSnapshot (dialogtest::snapshotOf (editor), "skin-default-damaged");
+    }
+}
+
+// Without any skin that can be applied (none installed, as with a bundle copied to a machine
+// without the shared skins folder, or every package damaged), the window says so itself and
+// names the folder where skins are expected, besides the alert.
+TEST (SkinLoading, WithoutAnyUsableSkinTheWindowSaysWhereSkinsAreExpected)
+{
+    struct Case
+    {
+        const char* what;
+        Instance::Installer install;
+        const char* title;
+        int failures;
+    };
+
+    const std::vector<Case> cases{
+        {"no skins folder", nullptr, "Skin error", 0},
+        {"every package damaged",
+         [] (const juce::File& skins)
+         {
+             copyShippedSkins (skins);
+             for (const auto& entry : juce::RangedDirectoryIterator (skins, true, "*.kelvraskin"))
+                 ASSERT_TRUE (entry.getFile().replaceWithText ("not a skin"));
+         },
+         "Skin loading error", 6},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        Instance instance (c.install, probe());
+        auto& editor = probeOf (instance);
+        instance.open();
+
+        EXPECT_EQ (editor.getRootPanel(), nullptr);
+        EXPECT_EQ (editor.getBounds(), juce::Rectangle<int> (0, 0, 800, 600));
+        auto* alert = editor.getErrorAlert();
+        ASSERT_NE (alert, nullptr);
+        EXPECT_EQ (alert->getTitle(), c.title);
+        EXPECT_EQ (alert->getMessage().contains ("The skin file is damaged."), c.failures > 0);
+        EXPECT_EQ (juce::StringArray::fromTokens (alert->getMessage(), "\n", "")
+                       .indexOf ("The skin file is damaged."),
+                   c.failures > 0 ? 0 : -1);
+        EXPECT_EQ (editor.opened.size(), c.failures) << "each installed skin tried once";
+
+        const auto message = editor.createNoSkinMessage().getText();
+        EXPECT_TRUE (message.startsWith ("No skin can be shown"));
+        EXPECT_TRUE (message.contains ("\n" + instance.skinsFolder().getFullPathName() + "\n"));
+        EXPECT_TRUE (message.contains (c.failures > 0 ? "None of the 6 skin packages found there can be used."
+                                                      : "No skin package was found there."));
+
+        // Behind the alert, and once it is answered: the message is drawn in the window, the
+        // folder's line across the middle.
+        alert->exitWithResult (Kelvra::AlertWindow::okId);
+        runMessageLoop();
+        const auto picture = dialogtest::snapshotOf (editor);
+        const auto background = picture.getPixelAt (2, 2);
+        int inked = 0;
+        for (int y = 200; y < 400; ++y)
+            for (int x = 100; x < 700; ++x)
+                inked += std::abs (picture.getPixelAt (x, y).getPerceivedBrightness() -
+                                   background.getPerceivedBrightness()) > 0.4f
+                             ? 1
+                             : 0;
+        EXPECT_GT (inked, 2000) << "text in the middle of the window";
+        saveSnapshot (picture, juce::String ("skin-none-") + (c.failures > 0 ? "usable" : "installed"));
+    }
 }
 
 TEST (SkinLoading, QuickRequestsEndWithTheLastOneAndNoOverlay)

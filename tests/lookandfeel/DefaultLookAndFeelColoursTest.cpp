@@ -29,20 +29,20 @@ struct ThemeColour
 
 // Ids copied from the palette, with the colours each theme gives them.
 const ThemeColour themeColours[] = {
-    {0xf00a000, 0xff514747, 0xff998c8c}, {0xf00a001, 0xff514747, 0xff998c8c},
-    {0xf001000, 0xffc9c9c9, 0xff5e5e5e}, {0xf001001, 0xff000000, 0xff000000},
-    {0xf001002, 0xffffffff, 0xffffffff}, {0xe0000000, 0xff871d1d, 0xfff06464},
-    {0xf00a002, 0xff000000, 0xffbbbbbb}, {0xf00a004, 0xffffffff, 0xff494949},
-    {0xf00a005, 0x00000000, 0x00000000}, {0x1000281, 0xff000000, 0xffbbbbbb},
-    {0x1000282, 0x00000000, 0x00000000}, {0x1000280, 0x00000000, 0x00000000},
-    {0x1000200, 0xffffffff, 0xff494949}, {0x1000201, 0xff000000, 0xffbbbbbb},
-    {0x1000205, 0xff747474, 0xff8a8a8a}, {0x1000202, 0xfff25e0d, 0xfff25e0d},
-    {0x1000203, 0xff000000, 0xff000000}, {0x1000204, 0xff000000, 0xffbbbbbb},
-    {0x1000100, 0xffe5e5e5, 0xff484848}, {0x1000101, 0xfff25e0d, 0xfff25e0d},
-    {0x1000103, 0xff871d1d, 0xfff06464}, {0x1000102, 0xff871d1d, 0xfff06464},
-    {0x1000700, 0xffc9c9c9, 0xff5e5e5e}, {0x1000900, 0xfff25e0d, 0xfff25e0d},
-    {0x1000600, 0xff000000, 0xffbbbbbb}, {0xf0009001, 0xff000000, 0xffbbbbbb},
-    {0x1000400, 0xff6e6e6e, 0xff979797},
+    {0xf00a000, 0xff514747, 0xff998c8c},  {0xf00a001, 0xff514747, 0xff998c8c},
+    {0xf001000, 0xffc9c9c9, 0xff454545},  {0xf001001, 0xff000000, 0xff000000},
+    {0xf001002, 0xffffffff, 0xffffffff},  {0xe0000000, 0xff871d1d, 0xffffcccc},
+    {0xf00a002, 0xff000000, 0xffe6e6e6},  {0xf00a004, 0xffffffff, 0xff383838},
+    {0xf00a005, 0x00000000, 0x00000000},  {0x1000281, 0xff000000, 0xffe6e6e6},
+    {0x1000282, 0x00000000, 0x00000000},  {0x1000280, 0x00000000, 0x00000000},
+    {0x1000200, 0xffffffff, 0xff383838},  {0x1000201, 0xff000000, 0xffe6e6e6},
+    {0x1000205, 0xff747474, 0xff8a8a8a},  {0x1000202, 0xfff25e0d, 0xfff25e0d},
+    {0x1000203, 0xff000000, 0xff000000},  {0x1000204, 0xff000000, 0xffe6e6e6},
+    {0x1000100, 0xffe5e5e5, 0xff333333},  {0x1000101, 0xfff25e0d, 0xfff25e0d},
+    {0x1000103, 0xff000000, 0xff000000},  {0x1000102, 0xff871d1d, 0xffffcccc},
+    {0x1000700, 0xffc9c9c9, 0xff454545},  {0x1000900, 0xfff25e0d, 0xfff25e0d},
+    {0x1000800, 0xff000000, 0xff000000},  {0x1000600, 0xff000000, 0xffe6e6e6},
+    {0xf0009001, 0xff000000, 0xffe6e6e6}, {0x1000400, 0xff6e6e6e, 0xff979797},
 };
 
 void expectColours (juce::LookAndFeel& lf, bool dark, const char* what)
@@ -135,13 +135,13 @@ TEST_F (LookAndFeelColours, ComponentsFindTheThemeColoursThroughTheirLookAndFeel
     EXPECT_EQ (editor.button.findColour (juce::TextButton::buttonColourId).getARGB(), 0xffe5e5e5u);
 
     theme->setTheme ("Dark");
-    EXPECT_EQ (editor.label.findColour (juce::Label::textColourId).getARGB(), 0xffbbbbbbu);
-    EXPECT_EQ (editor.button.findColour (juce::TextButton::buttonColourId).getARGB(), 0xff484848u);
+    EXPECT_EQ (editor.label.findColour (juce::Label::textColourId).getARGB(), 0xffe6e6e6u);
+    EXPECT_EQ (editor.button.findColour (juce::TextButton::buttonColourId).getARGB(), 0xff333333u);
 
     // A colour set on one instance stays there.
     editor.lf.setColour (juce::Label::textColourId, juce::Colours::green);
     DefaultLookAndFeel other;
-    EXPECT_EQ (other.findColour (juce::Label::textColourId).getARGB(), 0xffbbbbbbu);
+    EXPECT_EQ (other.findColour (juce::Label::textColourId).getARGB(), 0xffe6e6e6u);
 }
 
 TEST_F (LookAndFeelColours, TwoEditorsOneClosedTheOtherSwitchesTheme)
@@ -161,9 +161,9 @@ TEST_F (LookAndFeelColours, TwoEditorsOneClosedTheOtherSwitchesTheme)
 
     const auto image = snapshotOf (second->root);
     saveSnapshot (image, "survivor-dark");
-    EXPECT_TRUE (pixelNear (image, 12, 22, juce::Colour (0xff484848)));
-    EXPECT_TRUE (pixelNear (image, 5, 50, juce::Colour (0xff5e5e5e)));
-    EXPECT_GT (countPixels (image, second->label.getBounds(), juce::Colour (0xffbbbbbb), 30), 10);
+    EXPECT_TRUE (pixelNear (image, 12, 22, juce::Colour (0xff333333)));
+    EXPECT_TRUE (pixelNear (image, 5, 50, juce::Colour (0xff454545)));
+    EXPECT_GT (countPixels (image, second->label.getBounds(), juce::Colour (0xffe6e6e6), 30), 10);
 
     second.reset();
     EXPECT_EQ (themeHolders(), 1);

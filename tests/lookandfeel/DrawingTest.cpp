@@ -626,10 +626,10 @@ TEST_F (Drawing, TextEditorsScrollArrowsAndDisclosureTriangles)
         editor.component.setText ("Author", false);
         const auto image = snapshotOf (editor.component);
         saveSnapshot (image, dark ? "text-editor-dark" : "text-editor-light");
-        EXPECT_TRUE (pixelNear (image, 90, 12, juce::Colour (dark ? 0xff494949 : 0xffffffff)));
+        EXPECT_TRUE (pixelNear (image, 90, 12, juce::Colour (dark ? 0xff383838 : 0xffffffff)));
         EXPECT_TRUE (pixelNear (image, 50, 0, juce::Colour (dark ? 0xff8a8a8a : 0xff747474), 6));
         EXPECT_TRUE (isClear (image, 0, 0));
-        EXPECT_GT (countPixels (image, {2, 2, 60, 20}, juce::Colour (dark ? 0xffbbbbbb : 0xff000000), 40),
+        EXPECT_GT (countPixels (image, {2, 2, 60, 20}, juce::Colour (dark ? 0xffe6e6e6 : 0xff000000), 40),
                    10);
     }
 

@@ -10,16 +10,16 @@ struct SlotColours
 
 // Both palettes, slot by slot; 16, 18 and 24 repeat 3, 4 and 0.
 const SlotColours palette[] = {
-    {0, 0xff000000, 0xffbbbbbb},  {1, 0xff7d7d7d, 0xff878787},  {2, 0xffff0000, 0xffff4444},
-    {3, 0xff838383, 0xffb7b7b7},  {4, 0xfff25e0d, 0xfff25e0d},  {5, 0xff871d1d, 0xfff06464},
-    {6, 0xff72833f, 0xffa7b96e},  {7, 0xffe5e5e5, 0xff484848},  {8, 0xff514747, 0xff998c8c},
-    {9, 0xffc9c9c9, 0xff5e5e5e},  {10, 0xff000000, 0xff000000}, {11, 0xffffffff, 0xffffffff},
-    {12, 0xffffffff, 0xff494949}, {13, 0xff747474, 0xff8a8a8a}, {14, 0xffa4a4a4, 0xff777777},
+    {0, 0xff000000, 0xffe6e6e6},  {1, 0xff7d7d7d, 0xff878787},  {2, 0xffa00000, 0xffffa0a0},
+    {3, 0xff838383, 0xffb7b7b7},  {4, 0xfff25e0d, 0xfff25e0d},  {5, 0xff871d1d, 0xffffcccc},
+    {6, 0xff5f6e33, 0xff617035},  {7, 0xffe5e5e5, 0xff333333},  {8, 0xff514747, 0xff998c8c},
+    {9, 0xffc9c9c9, 0xff454545},  {10, 0xff000000, 0xff000000}, {11, 0xffffffff, 0xffffffff},
+    {12, 0xffffffff, 0xff383838}, {13, 0xff747474, 0xff8a8a8a}, {14, 0xff505050, 0xffb4b4b4},
     {15, 0xff6e6e6e, 0xff979797}, {16, 0xff838383, 0xffb7b7b7}, {17, 0xff727272, 0xff4d4d4d},
     {18, 0xfff25e0d, 0xfff25e0d}, {19, 0xffffffff, 0xffdedede}, {20, 0xffb4b4b4, 0xff6f6f6f},
-    {21, 0xffe2e2e2, 0xff838383}, {22, 0xff252525, 0xffe9e9e9}, {23, 0xffe5e5e5, 0xff4c4c4c},
-    {24, 0xff000000, 0xffbbbbbb}, {25, 0xffffffff, 0xffffffff}, {26, 0xffffffff, 0xff6d6d6d},
-    {27, 0xfff2af0d, 0xffb6730a}, {28, 0xffd3d3d3, 0xff5e5e5e},
+    {21, 0xffe2e2e2, 0xff838383}, {22, 0xff252525, 0xffe9e9e9}, {23, 0xffe5e5e5, 0xff404040},
+    {24, 0xff000000, 0xffe6e6e6}, {25, 0xff000000, 0xffffffff}, {26, 0xffffffff, 0xff555555},
+    {27, 0xfff2af0d, 0xff7f4d07}, {28, 0xffd3d3d3, 0xff5e5e5e}, {29, 0xff000000, 0xff000000},
 };
 
 void expectPalette (const GlobalGuiTheme& theme, bool dark)
@@ -169,7 +169,7 @@ TEST_F (ColourTheme, IconsFollowThePaletteAndTheHeartStaysRed)
 
     check (0xff000000, 0xff7d7d7d);
     theme->setTheme ("Dark");
-    check (0xffbbbbbb, 0xff878787);
+    check (0xffe6e6e6, 0xff878787);
     theme->setTheme ("Light");
     check (0xff000000, 0xff7d7d7d);
 }
@@ -182,7 +182,7 @@ TEST_F (ColourTheme, IsSharedAndRebuiltFreshAfterTheLastHolderLeaves)
         EXPECT_EQ (&a.get(), &b.get());
 
         a->setTheme ("Dark");
-        EXPECT_EQ (b->colours[GlobalGuiTheme::textColour].getARGB(), 0xffbbbbbbu);
+        EXPECT_EQ (b->colours[GlobalGuiTheme::textColour].getARGB(), 0xffe6e6e6u);
     }
 
     juce::SharedResourcePointer<GlobalGuiTheme> again;

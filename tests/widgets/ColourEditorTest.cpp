@@ -206,3 +206,25 @@ TEST_F (ColourEditors, TheSelectorOpensOnTheEditorsStack)
     loose.showSelector();
     EXPECT_EQ (loose.getSelector(), nullptr);
 }
+
+TEST_F (ColourEditors, AColourTypedWithoutReturnIsTheOneThePickButtonOpensOn)
+{
+    editor.setSize (1200, 1000);
+    colourEditor.setColour (juce::Colour (0xff3060c0));
+    typeIntoTheField ("ff00ff00");
+    log.clear();
+
+    input.click (colourEditor.getPickButton());
+    runMessageLoop();
+    ASSERT_NE (colourEditor.getSelector(), nullptr);
+    EXPECT_EQ (colourEditor.getSelector()->getCurrentColour(), juce::Colour (0xff00ff00));
+    EXPECT_EQ (colourEditor.getColour(), juce::Colour (0xff00ff00));
+    EXPECT_EQ (log, std::vector<std::string> ({"second FF00FF00", "first FF00FF00"}));
+
+    // Closed without a choice, the typed colour stays.
+    input.click ({1190, 990});
+    runMessageLoop();
+    EXPECT_EQ (colourEditor.getSelector(), nullptr);
+    EXPECT_EQ (colourEditor.getColour(), juce::Colour (0xff00ff00));
+    EXPECT_EQ (colourEditor.getTextField().getText(), "FF00FF00");
+}

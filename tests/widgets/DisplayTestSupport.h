@@ -30,28 +30,35 @@ inline Entries displaySkinEntries()
 }
 
 /** JUCE's own popup menus place themselves on a screen. With one, true: run the test. Without
-    one, the test runs again in a child process under xvfb-run, its result becomes this test's,
-    and the answer is false: the caller returns. */
+    one, the test runs again in a child process on a virtual display of its own
+    (scripts/virtual-display.sh, which picks a free display without racing other runs), its
+    result becomes this test's, and the answer is false: the caller returns. */
 inline bool runsOnAScreen()
 {
     if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr)
         return true;
 
-    const juce::File xvfb ("/usr/bin/xvfb-run");
-    if (!xvfb.existsAsFile())
+    // CTest and scripts/test.sh name the source tree.
+    const auto sources = juce::SystemStats::getEnvironmentVariable ("SKORVATH_SOURCE_DIR", {});
+    const auto script = sources.isNotEmpty()
+                            ? juce::File (sources).getChildFile ("scripts/virtual-display.sh")
+                            : juce::File();
+    if (!script.existsAsFile() || !juce::File ("/usr/bin/Xvfb").existsAsFile())
     {
-        ADD_FAILURE() << "no screen and no xvfb-run (Debian: xvfb)";
+        ADD_FAILURE() << "no screen, and no Xvfb (Debian: xvfb) or no scripts/virtual-display.sh below "
+                         "$SKORVATH_SOURCE_DIR ("
+                      << sources << ")";
         return false;
     }
 
     const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
     const auto self = juce::File::getSpecialLocation (juce::File::currentExecutableFile);
     juce::ChildProcess child;
-    if (!child.start (juce::StringArray{xvfb.getFullPathName(), "-a", self.getFullPathName(),
+    if (!child.start (juce::StringArray{script.getFullPathName(), "1280x1024x24", self.getFullPathName(),
                                         juce::String ("--gtest_filter=") + test->test_suite_name() + "." +
                                             test->name()}))
     {
-        ADD_FAILURE() << "cannot start xvfb-run";
+        ADD_FAILURE() << "cannot start " << script.getFullPathName();
         return false;
     }
 

@@ -1,5 +1,7 @@
 #include "DisplayTestSupport.h"
 
+#include <set>
+
 #include "parameters/IntParameter.h"
 #include "widgets/displays/EnumDisplay.h"
 
@@ -145,6 +147,56 @@ TEST_F (EnumDisplays, PickerGridOfTiles)
         EXPECT_EQ (d->getPicker(), nullptr) << "deleted when the front windows close it";
     }
     editor.setScaleFactor (1.0f);
+}
+
+TEST_F (EnumDisplays, AGridWiderThanTheEditorWrapsIntoRowsThatFit)
+{
+    struct Case
+    {
+        const char* strip;
+        int tilesInRow, editorWidth, columns, rows;
+    };
+    // Routing tiles are 62 wide (66 apart), the others 42 (46 apart).
+    const Case cases[] = {
+        {"routing_9.png", 0, 400, 5, 2}, {"routing_9.png", 0, 200, 2, 5}, {"routing_9.png", 0, 600, 9, 1},
+        {"routing_9.png", 9, 300, 3, 3}, {"routing_9.png", 3, 300, 3, 3}, {"tiles_5.png", 0, 200, 3, 2},
+        {"routing_9.png", 0, 50, 1, 9},
+    };
+
+    setValue ("Signal Routing", 8);
+    for (const auto& c : cases)
+    {
+        const auto what = juce::String (c.strip) + " in a row of " + juce::String (c.tilesInRow) +
+                          ", editor " + juce::String (c.editorWidth);
+        editor.setSize (c.editorWidth, 400);
+        auto d = display ({{"img", c.strip}, {"param", "Signal Routing"}, {"tilesInRow", c.tilesInRow}});
+        d->setTopLeftPosition (juce::jmax (0, c.editorWidth - d->getWidth()), 150);
+        auto* picker = open (*d);
+        ASSERT_NE (picker, nullptr) << what;
+
+        std::set<int> columns, rows;
+        for (int i = 0; i < picker->getNumTiles(); ++i)
+        {
+            auto* tile = picker->getTile (i);
+            columns.insert (tile->getX());
+            rows.insert (tile->getY());
+            // Every tile can be reached in the editor, except where a single one is wider.
+            if (tile->getWidth() + 10 <= c.editorWidth)
+            {
+                EXPECT_TRUE (
+                    editor.getLocalBounds().contains (editor.getLocalArea (tile, tile->getLocalBounds())))
+                    << what << " tile " << i;
+            }
+        }
+        EXPECT_EQ ((int)columns.size(), c.columns) << what;
+        EXPECT_EQ ((int)rows.size(), c.rows) << what;
+        if (picker->getWidth() <= c.editorWidth)
+        {
+            EXPECT_TRUE (editor.getLocalBounds().contains (picker->getBounds())) << what;
+        }
+        editor.closeAll();
+        runMessageLoop();
+    }
 }
 
 TEST_F (EnumDisplays, HoverLabelsStayInsideThePicker)

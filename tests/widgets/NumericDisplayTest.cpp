@@ -175,6 +175,92 @@ TEST_F (NumericDisplays, LaysItsDigitsOutInAFixedFace)
     EXPECT_EQ (withFont ("Tahoma")->getFont().getTypefacePtr(), fonts->regularTypeface);
 }
 
+TEST_F (NumericDisplays, AProportionalFontDrawsEachDigitOverTheZoneItDrags)
+{
+    // The skin's regular face: its blank, point and minus are narrower than its digits.
+    auto entries = displaySkinEntries();
+    entries.push_back ({"Face.ttf", juce::MemoryBlock (SkorvathBinaryData::DejaVuSans_ttf,
+                                                       (size_t)SkorvathBinaryData::DejaVuSans_ttfSize)});
+    auto fonted = packages.skin ("Proportional", entries, &plugin.manager());
+
+    struct Case
+    {
+        const char *min, *max;
+        double value;
+    };
+    const Case cases[] = {
+        {"2", "22000", 7.0},      {"2", "22000", 440.0}, {"2", "22000", 21000.0}, {"-100", "999.9", -7.5},
+        {"-100", "999.9", 305.5}, {"0", "1.00", 0.04},   {"-10", "10", 7.0},
+    };
+
+    for (const auto& c : cases)
+    {
+        auto e = element ("NumericDisplay", {{"min", c.min}, {"max", c.max}, {"txtCol", "ff000000"}});
+        e.appendChild (element ("font", {{"name", "Face.ttf"}, {"height", "20"}}), nullptr);
+        NumericDisplay d (e, *fonted);
+        d.setValue (false, c.value);
+        const auto what = juce::String (c.min) + ".." + c.max + " showing \"" + d.getValueText() + "\"";
+        ASSERT_NE (d.getFont().getStringWidthFloat (" "), d.getFont().getStringWidthFloat ("9")) << what;
+
+        juce::Image picture (juce::Image::RGB, d.getWidth(), d.getHeight(), true);
+        {
+            juce::Graphics g (picture);
+            g.fillAll (juce::Colours::white);
+            d.paintEntireComponent (g, false);
+        }
+        saveSnapshot (picture, "numeric-proportional-" + juce::String (&c - cases) + ".png");
+
+        // The glyphs as runs of inked columns, left to right.
+        std::vector<juce::Range<int>> glyphs;
+        for (int x = 0; x < picture.getWidth(); ++x)
+        {
+            bool inked = false;
+            for (int y = 0; y < picture.getHeight() && !inked; ++y)
+                inked = picture.getPixelAt (x, y).getBrightness() < 0.5f;
+            if (!inked)
+                continue;
+            if (!glyphs.empty() && glyphs.back().getEnd() == x)
+                glyphs.back().setEnd (x + 1);
+            else
+                glyphs.push_back ({x, x + 1});
+        }
+
+        const auto shown = d.getValueText().removeCharacters (" ");
+        ASSERT_EQ ((int)glyphs.size(), shown.length()) << what;
+
+        // Each digit's middle lies in the zone of its own position of the text.
+        const auto text = d.getValueText();
+        const auto middleOf = [] (juce::Range<int> r) { return (float)(r.getStart() + r.getEnd()) * 0.5f; };
+        size_t glyph = 0;
+        int position = 0;
+        for (int i = 0; i < text.length(); ++i)
+        {
+            const auto character = text[i];
+            if (d.getMinimum() < 0.0 && i == 0)
+            {
+                if (character == '-')
+                {
+                    EXPECT_LT (middleOf (glyphs[glyph++]), d.getSignEnd()) << what;
+                }
+                continue;
+            }
+            if (character == '.')
+            {
+                const auto middle = middleOf (glyphs[glyph++]);
+                EXPECT_GE (middle, d.getIntegerEnd()) << what;
+                EXPECT_LT (middle, d.getPointEnd()) << what;
+                continue;
+            }
+            if (character != ' ')
+            {
+                EXPECT_EQ (d.getDigitAt (middleOf (glyphs[glyph++])), position)
+                    << what << ", position " << position;
+            }
+            ++position;
+        }
+    }
+}
+
 TEST_F (NumericDisplays, EachDraggedDigitStepsByItsWeight)
 {
     struct Case

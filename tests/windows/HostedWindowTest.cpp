@@ -12,8 +12,9 @@ namespace
 {
 using namespace windowtest;
 
-// The size each shipped skin's root has, as the editor built into this program shows it.
-juce::Rectangle<int> referenceSize (const SkinKey& key)
+// What each shipped skin's root shows in the editor built into this program, as a host's
+// window shows it before any input: its size, and its picture.
+juce::Image referenceLook (const SkinKey& key)
 {
     EditorTest::Instance instance;
     auto& editor = instance.editor();
@@ -27,10 +28,37 @@ juce::Rectangle<int> referenceSize (const SkinKey& key)
             return {};
         if (auto* alert = editor.getSizeChangedAlert())
             alert->exitWithResult (Kelvra::AlertWindow::okId);
+        runMessageLoop();
     }
     auto* root = editor.getRootPanel();
-    return root != nullptr && editor.getCurrentSkin() == key ? root->getLocalBounds()
-                                                             : juce::Rectangle<int>();
+    return root != nullptr && editor.getCurrentSkin() == key
+               ? root->createComponentSnapshot (root->getLocalBounds(), true, 1.0f)
+               : juce::Image();
+}
+
+juce::Rectangle<int> referenceSize (const SkinKey& key)
+{
+    return referenceLook (key).getBounds();
+}
+
+// The share of the pixels of two equally large pictures that differ visibly (1 for pictures of
+// other sizes).
+double differingShare (const juce::Image& a, const juce::Image& b)
+{
+    if (!a.isValid() || a.getBounds() != b.getBounds())
+        return 1.0;
+    int differing = 0;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+        {
+            const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
+            differing +=
+                juce::jmax (std::abs (p.getRed() - q.getRed()), std::abs (p.getGreen() - q.getGreen()),
+                            std::abs (p.getBlue() - q.getBlue())) > 40
+                    ? 1
+                    : 0;
+        }
+    return (double)differing / (a.getWidth() * a.getHeight());
 }
 
 double meanBrightness (const juce::Image& image)
@@ -68,7 +96,11 @@ protected:
         if (isolatedSharedRoot() == juce::File())
             GTEST_SKIP() << "no shared data folder of the test's own: " << isolationError();
         if (!hasDisplay())
-            GTEST_SKIP() << "no display: run under xvfb-run -a";
+        {
+            // A run given a display that does not answer fails; only one without any is skipped.
+            ASSERT_FALSE (displayWasGiven()) << "DISPLAY names a display that does not answer";
+            GTEST_SKIP() << "no display: run under scripts/virtual-display.sh";
+        }
         // Windows of another process may go between listing them and asking for their size.
         ignoreXErrors();
         ASSERT_TRUE (installedSkins().getChildFile ("1180.kelvraskin").existsAsFile());
@@ -77,14 +109,18 @@ protected:
     hosted::TemporaryHome home;
 };
 
-// Shows the instance's editor and waits until it has the size wanted and shows a picture.
+// Shows the instance's editor and waits until it has the size wanted and shows the picture
+// wanted (as the editor built into this program draws the same skin), however long a loaded
+// machine takes: a picture of many colours alone may still be one half drawn.
 struct Shown
 {
     juce::Rectangle<int> size;
     juce::Image screen;
 };
 
-Shown show (juce::AudioPluginInstance& instance, juce::Rectangle<int> wanted, const juce::String& snapshot)
+constexpr int generousLimit = 60000;
+
+Shown show (juce::AudioPluginInstance& instance, const juce::Image& wanted, const juce::String& snapshot)
 {
     ignoreXErrors();
     HostWindow window (instance);
@@ -92,21 +128,22 @@ Shown show (juce::AudioPluginInstance& instance, juce::Rectangle<int> wanted, co
     if (window.editor == nullptr)
         return {};
 
-    pumpUntil (
-        [&] { return window.getWidth() == wanted.getWidth() && window.getHeight() == wanted.getHeight(); });
+    EXPECT_TRUE (pumpUntil (
+        [&] { return window.getWidth() == wanted.getWidth() && window.getHeight() == wanted.getHeight(); },
+        generousLimit))
+        << window.getBounds().toString();
 
     Shown shown;
     shown.size = window.getLocalBounds();
-    // Drawn once the bundle's own message loop painted all of it: a picture of many colours with
-    // no part left black (no skin has pure black; a window just uncovered, or one whose new skin
-    // is still loading into a larger size, has).
-    pumpUntil (
+    EXPECT_TRUE (pumpUntil (
         [&]
         {
             shown.screen = grabScreen (window.getScreenBounds());
-            return shown.screen.isValid() && distinctColours (shown.screen) > 64 &&
-                   undrawnShare (shown.screen) < 0.01;
-        });
+            return differingShare (shown.screen, wanted) < 0.01;
+        },
+        generousLimit))
+        << "the skin drawn as the reference draws it (" << differingShare (shown.screen, wanted)
+        << " differ)";
     if (shown.screen.isValid())
         saveSnapshot (shown.screen, snapshot);
     return shown;
@@ -157,7 +194,8 @@ void restoreLv2EditorElement (juce::AudioPluginInstance& instance, const char* e
 
 TEST_F (PluginWindows, BothFormatsOpenWithTheInstalledDefaultSkinAtItsSize)
 {
-    const auto expected = referenceSize ({".", "1180"});
+    const auto look = referenceLook ({".", "1180"});
+    const auto expected = look.getBounds();
     ASSERT_EQ (expected.getWidth(), 1180);
     ASSERT_GT (expected.getHeight(), 0);
 
@@ -181,7 +219,7 @@ TEST_F (PluginWindows, BothFormatsOpenWithTheInstalledDefaultSkinAtItsSize)
         auto instance = format.load();
         ASSERT_NE (instance, nullptr) << error;
 
-        const auto shown = show (*instance, expected, juce::String ("default-") + format.name);
+        const auto shown = show (*instance, look, juce::String ("default-") + format.name);
         EXPECT_EQ (shown.size.getWidth(), 1180);
         EXPECT_EQ (shown.size.getHeight(), expected.getHeight());
         ASSERT_TRUE (shown.screen.isValid());
@@ -215,7 +253,8 @@ TEST_F (PluginWindows, AProjectsSkinReopensInThatSkinOrTheDefault)
         for (const auto& c : cases)
         {
             SCOPED_TRACE (juce::String (lv2 ? "LV2 " : "VST3 ") + c.what);
-            const auto expected = referenceSize (c.shown);
+            const auto look = referenceLook (c.shown);
+            const auto expected = look.getBounds();
             ASSERT_FALSE (expected.isEmpty());
 
             juce::String error;
@@ -228,7 +267,7 @@ TEST_F (PluginWindows, AProjectsSkinReopensInThatSkinOrTheDefault)
                 restoreVst3EditorElement (*instance, c.element);
 
             const auto shown =
-                show (*instance, expected, juce::String (lv2 ? "state-lv2-" : "state-vst3-") + c.what);
+                show (*instance, look, juce::String (lv2 ? "state-lv2-" : "state-vst3-") + c.what);
             EXPECT_EQ (shown.size, expected) << "the size of " << c.shown.toString();
             ASSERT_TRUE (shown.screen.isValid());
             EXPECT_GT (distinctColours (shown.screen), 64) << "never an empty editor";

@@ -63,7 +63,11 @@ protected:
         if (isolatedSharedRoot() == juce::File())
             GTEST_SKIP() << "no shared data folder of the test's own: " << isolationError();
         if (!hasDisplay())
-            GTEST_SKIP() << "no display: run under xvfb-run -a";
+        {
+            // A run given a display that does not answer fails; only one without any is skipped.
+            ASSERT_FALSE (displayWasGiven()) << "DISPLAY names a display that does not answer";
+            GTEST_SKIP() << "no display: run under scripts/virtual-display.sh";
+        }
         if (const auto reason = JalvHost::whyItCannotRun(); reason.isNotEmpty())
             GTEST_SKIP() << reason;
         ignoreXErrors();

@@ -9,7 +9,11 @@ using namespace EditorTest;
 TEST (SettingsButton, EachPressOpensItsOwnMenuOrPopup)
 {
     if (!windowtest::hasDisplay())
-        GTEST_SKIP() << "no display: run under xvfb-run -a";
+    {
+        // A run given a display that does not answer fails; only one without any is skipped.
+        ASSERT_FALSE (windowtest::displayWasGiven()) << "DISPLAY names a display that does not answer";
+        GTEST_SKIP() << "no display: run under scripts/virtual-display.sh";
+    }
 
     Instance instance;
     auto& window = instance.open();

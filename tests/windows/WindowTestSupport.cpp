@@ -181,6 +181,11 @@ bool hasDisplay()
     return d.display != nullptr;
 }
 
+bool displayWasGiven()
+{
+    return juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty();
+}
+
 juce::Image grabScreen (juce::Rectangle<int> area)
 {
     DisplayConnection d;

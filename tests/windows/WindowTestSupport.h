@@ -82,6 +82,9 @@ void ignoreXErrors();
 /** Whether the X display named by DISPLAY answers. */
 bool hasDisplay();
 
+/** Whether the run was given a display (DISPLAY is set), answering or not. */
+bool displayWasGiven();
+
 /** What the display shows in an area of the screen, read from the root window. */
 juce::Image grabScreen (juce::Rectangle<int> area);
 /** The whole display. */

@@ -346,6 +346,10 @@ private:
             auto* e = widget (controls, "ImgSwitch", name, relative.getPosition());
             e->setAttribute ("img", entry);
             e->setAttribute ("style", "Horizontal");
+            // The switch gives its end values half as much track as the others; half a segment
+            // outside the value range at each end makes every drawn segment select its own item.
+            const auto half = juce::roundToInt ((float)absolute.getWidth() / (2.0f * (float)items.size()));
+            e->setAttribute ("border", juce::String (half) + ";" + juce::String (half));
             e->setAttribute ("param", param);
             mockFrame (entriesImage (entry), items.size(), absolute.getPosition(), (int)preview);
 

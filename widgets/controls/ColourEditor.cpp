@@ -182,8 +182,15 @@ void ColourEditor::frontComponentClosed (juce::Component* closed, juce::Componen
 
 void ColourEditor::buttonClicked (juce::Button* button)
 {
-    if (button == &pickButton)
-        showSelector();
+    if (button != &pickButton)
+        return;
+
+    // A colour typed without Return is the one to pick from: the field's own commit on losing
+    // the focus comes only after the selector has been made with the colour before it.
+    if (textField.getText() != getColourText())
+        commitText();
+
+    showSelector();
 }
 
 void ColourEditor::changeListenerCallback (juce::ChangeBroadcaster* source)

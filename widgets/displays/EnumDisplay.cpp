@@ -172,8 +172,9 @@ void EnumDisplay::showPicker()
         return;
 
     picker.reset();
-    picker = std::make_unique<Picker> (*this, shown, tileBorder, tilesInRow, showValues,
-                                       ScaledGUI::getScaleFactorFor (this));
+    picker =
+        std::make_unique<Picker> (*this, shown, tileBorder, tilesInRow, showValues,
+                                  ScaledGUI::getScaleFactorFor (this), stack->getOwnerComponent().getWidth());
     const auto centred = juce::Justification::horizontallyCentred | juce::Justification::verticallyCentred;
     stack->show (this, picker.get(), this, centred, centred, {}, FrontWindow::popup);
 }
@@ -318,8 +319,26 @@ void EnumDisplay::Tile::paint (juce::Graphics& g)
 }
 
 //==============================================================================
+int EnumDisplay::Picker::columnsFor (int count, int tilesInRow, int tileWidth, int maxWidth)
+{
+    // More columns than tiles would only widen the picker with nothing.
+    auto columns = juce::jlimit (1, juce::jmax (1, count), tilesInRow > 0 ? tilesInRow : count);
+
+    if (maxWidth <= 0 || tileWidth <= 0)
+        return columns;
+
+    // A grid wider than the editor is wrapped into rows of about equal length that fit.
+    const auto fitting = juce::jmax (1, (maxWidth - 6) / (tileWidth + tileGap));
+    if (columns > fitting)
+    {
+        const auto rows = (count + fitting - 1) / fitting;
+        columns = (count + rows - 1) / rows;
+    }
+    return columns;
+}
+
 EnumDisplay::Picker::Picker (EnumDisplay& owner, const ImageStrip& strip, int tileBorder, int tilesInRow,
-                             bool shouldShowValues, float scaleFactor)
+                             bool shouldShowValues, float scaleFactor, int maxWidth)
     : display (owner)
     , parameter (owner.getEnumParameter())
     , showValues (shouldShowValues)
@@ -329,13 +348,16 @@ EnumDisplay::Picker::Picker (EnumDisplay& owner, const ImageStrip& strip, int ti
     setWantsKeyboardFocus (false);
 
     const auto count = strip.getNumFrames();
-    // More columns than tiles would only widen the picker with nothing.
-    const auto columns = juce::jlimit (1, juce::jmax (1, count), tilesInRow > 0 ? tilesInRow : count);
+    for (int i = 0; i < count; ++i)
+        tiles.push_back (std::make_unique<Tile> (strip.getFrameImage (i), tileBorder));
+
+    const auto tileWidth = tiles.empty() ? 0 : tiles.front()->getWidth();
+    const auto tileHeight = tiles.empty() ? 0 : tiles.front()->getHeight();
+    const auto columns = columnsFor (count, tilesInRow, tileWidth, maxWidth);
 
     int x = pickerMargin, y = pickerMargin, inRow = 0;
-    for (int i = 0; i < count; ++i)
+    for (auto& tile : tiles)
     {
-        auto tile = std::make_unique<Tile> (strip.getFrameImage (i), tileBorder);
         tile->setTopLeftPosition (x, y);
         tile->addMouseListener (this, true);
         addAndMakeVisible (*tile);
@@ -350,15 +372,11 @@ EnumDisplay::Picker::Picker (EnumDisplay& owner, const ImageStrip& strip, int ti
         {
             x += tile->getWidth() + tileGap;
         }
-
-        tiles.push_back (std::move (tile));
     }
 
     if (parameter != nullptr && juce::isPositiveAndBelow (parameter->getIntValue(), count))
         selectedBounds = tiles[(size_t)parameter->getIntValue()]->getBounds();
 
-    const auto tileWidth = tiles.empty() ? 0 : tiles.front()->getWidth();
-    const auto tileHeight = tiles.empty() ? 0 : tiles.front()->getHeight();
     const auto rows = (count + columns - 1) / columns;
     const auto width = (juce::int64)columns * (tileWidth + tileGap) + 6;
     const auto height =

@@ -142,9 +142,16 @@ private:
 class EnumDisplay::Picker : public juce::Component
 {
 public:
+    /** maxWidth: the width of the editor it is shown in (0: no limit); a grid wider than that
+        is wrapped into more rows. */
     Picker (EnumDisplay& display, const ImageStrip& strip, int tileBorder, int tilesInRow, bool showValues,
-            float scale);
+            float scale, int maxWidth = 0);
     ~Picker() override;
+
+    /** The columns of a grid of count tiles tileWidth wide: tilesInRow (all in one row when 0 or
+        less), fewer when the grid would be wider than maxWidth (0: no limit), as many rows as
+        that takes and no more, their lengths as even as they can be. */
+    static int columnsFor (int count, int tilesInRow, int tileWidth, int maxWidth);
 
     int getNumTiles() const noexcept { return (int)tiles.size(); }
     Tile* getTile (int index) const;

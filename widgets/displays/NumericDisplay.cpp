@@ -300,15 +300,51 @@ void NumericDisplay::paint (juce::Graphics& g)
     if (const auto outline = findColour (juce::TextEditor::outlineColourId); !outline.isTransparent())
         DefaultLookAndFeel::drawRoundedOutline (g, bounds, outline, 4.0f, 1.0f);
 
-    const juce::Justification placement (justification);
+    // Character by character in their places: blanks and digits of a proportional font would
+    // otherwise shift the digits away from the zones the presses go by.
+    const auto places = getCharacterPlaces();
+    const juce::Justification placement (
+        juce::Justification::horizontallyCentred |
+        (justification &
+         (juce::Justification::top | juce::Justification::bottom | juce::Justification::verticallyCentred)));
+    const auto drawInPlaces = [&g, &places, placement] (const juce::String& text)
+    {
+        for (int i = 0; i < juce::jmin (text.length(), (int)places.size()); ++i)
+            if (text[i] != ' ')
+                g.drawText (juce::String::charToString (text[i]), places[(size_t)i], placement, false);
+    };
+
     if (const auto shadow = findColour (SkinColourIds::shadowColourId); !shadow.isTransparent())
     {
         g.setColour (shadow);
-        g.drawText (templateText, bounds, placement, false);
+        drawInPlaces (templateText);
     }
 
     g.setColour (findColour (SkinColourIds::textColourId));
-    g.drawText (valueText, bounds, placement, false);
+    drawInPlaces (valueText);
+}
+
+std::vector<juce::Rectangle<float>> NumericDisplay::getCharacterPlaces() const
+{
+    std::vector<juce::Rectangle<float>> places;
+    const auto height = (float)getHeight();
+
+    if (minimum < 0.0)
+        places.emplace_back (0.0f, 0.0f, signEnd, height);
+
+    const auto digitWidth = (integerEnd - signEnd) / (float)juce::jmax (1, integerDigits);
+    for (int i = 0; i < integerDigits; ++i)
+        places.emplace_back (signEnd + digitWidth * (float)i, 0.0f, digitWidth, height);
+
+    if (decimals > 0)
+    {
+        places.emplace_back (integerEnd, 0.0f, pointEnd - integerEnd, height);
+        const auto decimalWidth = juce::jmax (0.0f, (float)getWidth() - pointEnd) / (float)decimals;
+        for (int i = 0; i < decimals; ++i)
+            places.emplace_back (pointEnd + decimalWidth * (float)i, 0.0f, decimalWidth, height);
+    }
+
+    return places;
 }
 
 //==============================================================================

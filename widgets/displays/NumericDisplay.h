@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "lookandfeel/EmbeddedFonts.h"
 #include "lookandfeel/SkinColourIds.h"
 #include "widgets/base/AnimatedComponent.h"
@@ -69,6 +71,12 @@ public:
     /** The digit a press at x drags: 0 is the first integer digit, integerDigits the first
         decimal; the last integer digit with "continous". */
     int getDigitAt (float x) const;
+
+    /** The place of each character of the value and template texts, in their order: the sign
+        zone, one even share of the integer digits' zone per digit, the point, one share of the
+        decimals' zone per decimal. Each character is drawn centred in its place, so a digit is
+        seen over the zone a press drags, whatever the widths of the font's characters. */
+    std::vector<juce::Rectangle<float>> getCharacterPlaces() const;
 
     void mouseDown (const juce::MouseEvent& e) override;
     void mouseDrag (const juce::MouseEvent& e) override;
