@@ -320,6 +320,16 @@ void BasePlugin::prepare (int maximumBlockSize, double sampleRate)
         owningProcessor->setLatencySamples (getLatencySamples());
 }
 
+void BasePlugin::release()
+{
+    {
+        const juce::ScopedLock held (announcementLock);
+        prepared.exchange (0);
+    }
+
+    releaseCore();
+}
+
 void BasePlugin::process (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, bool bypassed)
 {
     if (!bypassed && owningProcessor != nullptr)

@@ -214,6 +214,9 @@ public:
     /** Before processing starts (the host's prepareToPlay): takes the rate, the block
         size and the rendering mode, prepares the core and tells the host the latency. */
     void prepare (int maximumBlockSize, double sampleRate);
+    /** After processing ends (the host's releaseResources): once this returns, no
+        announcement of values or latency reaches the host until the next prepare. */
+    void release();
     /** Audio thread: one host block, processed or passed through bypassed. */
     void process (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, bool bypassed);
 
@@ -495,6 +498,11 @@ private:
     std::atomic<int> hostValuesToAnnounce{0};
     AllValuesAnnouncer allValuesAnnouncer{*this};
 
+    // Held by an announcer while it talks to the host and by release(). An announcement runs
+    // on the message thread, which on Linux may be the bundle's own while the host takes its
+    // side of the plug-in down on a thread of its own (a VST3 edit controller removing its
+    // parameters): hosts stop the processing first, and after that nothing is announced.
+    juce::CriticalSection announcementLock;
     LatencyAnnouncer latencyAnnouncer{*this};
     HostValueAnnouncer hostValueAnnouncer{*this};
     // The thread inside process, else null.

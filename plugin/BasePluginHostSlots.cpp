@@ -239,9 +239,13 @@ void BasePlugin::tellHostParameterChanged (Parameter* parameter)
     hostParameter->sendValueChangedMessageToListeners (value);
 
     // A change the processing made (a MIDI controller's): told once more from the message
-    // thread. Other changes off it (a state a host sets on a thread of its own) are not, so
-    // an old value told late never overrides a newer one.
-    if (processingThread.load() == juce::Thread::getCurrentThreadId() &&
+    // thread to a VST3 host, whose controller takes it from there only. Other changes off it
+    // (a state a host sets on a thread of its own) are not, so an old value told late never
+    // overrides a newer one. An LV2 host has it with the next block already, and the LV2
+    // wrapper's listener of it may go at any time with its instance, unannounced.
+    if (owningProcessor != nullptr &&
+        owningProcessor->wrapperType == juce::AudioProcessor::wrapperType_VST3 &&
+        processingThread.load() == juce::Thread::getCurrentThreadId() &&
         !hostValueAnnouncer.isMessageThread())
         hostValueAnnouncer.announce (slot, value);
 }

@@ -6,13 +6,19 @@
 
 void LatencyAnnouncer::handleAsyncUpdate()
 {
-    if (plugin.owningProcessor != nullptr)
+    // Not prepared: the next prepare tells the latency.
+    const juce::ScopedLock held (plugin.announcementLock);
+
+    if (plugin.prepared.load() != 0 && plugin.owningProcessor != nullptr)
         plugin.owningProcessor->setLatencySamples (plugin.getLatencySamples());
 }
 
 void AllValuesAnnouncer::handleAsyncUpdate()
 {
-    plugin.tellHostAllValues();
+    const juce::ScopedLock held (plugin.announcementLock);
+
+    if (plugin.prepared.load() != 0)
+        plugin.tellHostAllValues();
 }
 
 void HostValueAnnouncer::announce (int slot, float value)
@@ -24,6 +30,11 @@ void HostValueAnnouncer::announce (int slot, float value)
 
 void HostValueAnnouncer::handleAsyncUpdate()
 {
+    const juce::ScopedLock held (plugin.announcementLock);
+
+    if (plugin.prepared.load() == 0)
+        return;
+
     for (int slot = 0; slot < juce::jmin (plugin.getNumUsedHostSlots(), (int)HostSlotTable::maxSlots); ++slot)
     {
         if (pending[slot].exchange (0) == 0)

@@ -158,8 +158,7 @@ void PluginAudioProcessor::prepareToPlay (double sampleRate, int maximumExpected
 
 void PluginAudioProcessor::releaseResources()
 {
-    plugin->prepared.exchange (0);
-    plugin->releaseCore();
+    plugin->release();
 }
 
 void PluginAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
