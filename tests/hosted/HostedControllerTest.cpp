@@ -145,12 +145,24 @@ TEST (HostedController, AVst3HostFollowsAMappedController)
     midi.addEvent (juce::MidiMessage::controllerEvent (1, 20, 127), 10);
     instance->processBlock (buffer, midi);
     playOnUntil (*instance, *dynamics, 1.0f);
-
     EXPECT_NEAR (dynamics->getValue(), 1.0f, 1e-4f);
+
+    // The gesture's end comes on the bundle's thread just after the value: waited for.
+    const int index = dynamics->getParameterIndex();
+    for (int i = 0; i < 100; ++i)
+    {
+        {
+            const juce::ScopedLock sl (heard.lock);
+            if (std::find (heard.gestures.begin(), heard.gestures.end(), std::pair{index, false}) !=
+                heard.gestures.end())
+                break;
+        }
+        hosted::dispatchPendingMessages();
+        juce::Thread::sleep (10);
+    }
     instance->removeListener (&heard);
 
     const juce::ScopedLock sl (heard.lock);
-    const int index = dynamics->getParameterIndex();
     EXPECT_TRUE (std::any_of (heard.changes.begin(), heard.changes.end(),
                               [index] (auto c)
                               { return c.first == index && std::abs (c.second - 1.0f) < 1e-4f; }));
