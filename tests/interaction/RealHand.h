@@ -197,9 +197,7 @@ bool drag (HostDriver& host, juce::Point<int> from, juce::Point<int> to);
 /** Wheel steps up (positive) or down at the point. */
 bool wheel (juce::Point<int> screen, int steps);
 
-/** The number of pixels that differ visibly between two equally large pictures (all of them
-    when the sizes differ). */
-int differingPixels (const juce::Image& a, const juce::Image& b);
+using windowtest::differingPixels;
 /** Pictures of the same drawing on the screen and in memory differ in a few pixels at most. */
 constexpr int sameLook = 24;
 } // namespace realhand

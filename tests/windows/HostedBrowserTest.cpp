@@ -62,25 +62,8 @@ juce::StringArray differences (const Sound& a, const Sound& b)
     return names;
 }
 
-// The number of pixels that differ visibly between two equally large pictures (all of them
-// when the sizes differ). The hosted editor draws with the same code and fonts as the
-// reference, so a match is exact but for a few pixels.
-int differingPixels (const juce::Image& a, const juce::Image& b)
-{
-    if (!a.isValid() || !b.isValid() || a.getBounds() != b.getBounds())
-        return juce::jmax (a.getWidth() * a.getHeight(), b.getWidth() * b.getHeight(), 1);
-    int differing = 0;
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-        {
-            const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
-            const int d =
-                juce::jmax (std::abs (p.getRed() - q.getRed()), std::abs (p.getGreen() - q.getGreen()),
-                            std::abs (p.getBlue() - q.getBlue()));
-            differing += d > 40 ? 1 : 0;
-        }
-    return differing;
-}
+// The hosted editor draws with the same code and fonts as the reference, so a match is exact
+// but for a few pixels.
 
 constexpr int sameLook = 16;
 

@@ -47,18 +47,7 @@ double differingShare (const juce::Image& a, const juce::Image& b)
 {
     if (!a.isValid() || a.getBounds() != b.getBounds())
         return 1.0;
-    int differing = 0;
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-        {
-            const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
-            differing +=
-                juce::jmax (std::abs (p.getRed() - q.getRed()), std::abs (p.getGreen() - q.getGreen()),
-                            std::abs (p.getBlue() - q.getBlue())) > 40
-                    ? 1
-                    : 0;
-        }
-    return (double)differing / (a.getWidth() * a.getHeight());
+    return (double)differingPixels (a, b) / (a.getWidth() * a.getHeight());
 }
 
 double meanBrightness (const juce::Image& image)

@@ -102,6 +102,10 @@ std::vector<ScreenWindow> findWindows();
     one-colour window has a handful). */
 int distinctColours (const juce::Image& image);
 
+/** The number of pixels that differ visibly between two equally large pictures (all of them
+    when the sizes differ). */
+int differingPixels (const juce::Image& a, const juce::Image& b);
+
 /** Runs the host's message loop, as a host does between its callbacks, until done() holds or
     the limit passes; false when it passed. */
 bool pumpUntil (const std::function<bool()>& done, int limitMilliseconds = 10000);
