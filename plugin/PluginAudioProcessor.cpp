@@ -179,6 +179,7 @@ bool PluginAudioProcessor::producesMidi() const
 juce::AudioProcessorEditor* PluginAudioProcessor::createEditor()
 {
     plugin->internalCreateBasePluginEditor();
+    plugin->editorWindowOpened();
     return new AudioProcessorEditorWrapper (*this, plugin->editor.get());
 }
 
