@@ -168,10 +168,6 @@ public:
     void setUp();
     /** Makes the editor through createEditor() unless there is one. */
     void internalCreateBasePluginEditor();
-    /** The host opens a window on the editor. Some LV2 hosts (Qtractor) take the values the
-        plug-in tells only while its editor is open, so each opening has every value told again
-        with the next block. */
-    void editorWindowOpened() noexcept;
     void deleteEditor();
 
     /** Registers the presets' content type, its change detector and its user and factory

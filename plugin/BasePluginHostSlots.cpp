@@ -256,11 +256,6 @@ void BasePlugin::announceAllHostValues() noexcept
         hostValuesToAnnounce.exchange (1);
 }
 
-void BasePlugin::editorWindowOpened() noexcept
-{
-    announceAllHostValues();
-}
-
 void BasePlugin::tellHostAllValues()
 {
     for (int slot = 0; slot < hostSlots.getNumUsed(); ++slot)

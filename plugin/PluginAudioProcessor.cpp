@@ -179,7 +179,6 @@ bool PluginAudioProcessor::producesMidi() const
 juce::AudioProcessorEditor* PluginAudioProcessor::createEditor()
 {
     plugin->internalCreateBasePluginEditor();
-    plugin->editorWindowOpened();
     return new AudioProcessorEditorWrapper (*this, plugin->editor.get());
 }
 

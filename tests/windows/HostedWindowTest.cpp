@@ -1,7 +1,5 @@
 #include "WindowTestSupport.h"
 
-#include <algorithm>
-#include <array>
 #include <atomic>
 #include <thread>
 
@@ -378,69 +376,6 @@ TEST_F (PluginWindows, AKnobDraggedInTheHostWindowMovesTheHostsParameter)
         }
         instance->releaseResources();
     }
-}
-
-// Some LV2 hosts (Qtractor) read what the plug-in tells only while its editor is open, so the
-// values told after the first block never reach their generic controls: opening the editor
-// has every value told again.
-TEST_F (PluginWindows, AnLv2HostIsToldEveryValueAgainWhenTheEditorOpens)
-{
-    juce::LV2PluginFormat format;
-    juce::String error;
-    auto instance = hosted::loadLv2 (format, SKORVATH_LV2_BUNDLE, SKORVATH_LV2_URI, error);
-    ASSERT_NE (instance, nullptr) << error;
-    const auto parameters = hosted::productParameters (*instance);
-    ASSERT_EQ (parameters.size(), 21);
-
-    // What the plug-in tells of each parameter, counted on the thread that plays.
-    struct Count : juce::AudioProcessorParameter::Listener
-    {
-        std::atomic<int> told{0};
-        void parameterValueChanged (int, float) override { ++told; }
-        void parameterGestureChanged (int, bool) override {}
-    };
-    std::array<Count, 21> counts;
-    for (int i = 0; i < 21; ++i)
-        parameters[i]->addListener (&counts[(size_t)i]);
-    const auto everyOneTold = [&]
-    { return std::all_of (counts.begin(), counts.end(), [] (const Count& c) { return c.told.load() > 0; }); };
-
-    juce::AudioBuffer<float> buffer (2, 256);
-    juce::MidiBuffer midi;
-    const auto playOneBlock = [&]
-    {
-        buffer.clear();
-        instance->processBlock (buffer, midi);
-    };
-
-    instance->prepareToPlay (44100.0, 256);
-    ASSERT_TRUE (pumpUntil (
-        [&]
-        {
-            playOneBlock();
-            return everyOneTold();
-        },
-        generousLimit))
-        << "every value is told after the first blocks";
-
-    for (auto& c : counts)
-        c.told.store (0);
-    {
-        HostWindow window (*instance);
-        ASSERT_NE (window.editor, nullptr);
-        EXPECT_TRUE (pumpUntil (
-            [&]
-            {
-                playOneBlock();
-                return everyOneTold();
-            },
-            generousLimit))
-            << "every value is told again once the editor is open";
-    }
-
-    for (int i = 0; i < 21; ++i)
-        parameters[i]->removeListener (&counts[(size_t)i]);
-    instance->releaseResources();
 }
 
 #ifdef SKORVATH_STANDALONE_APP
