@@ -27,16 +27,6 @@ void installContent()
     juce::ignoreUnused (installed);
 }
 
-double meanBrightness (const juce::Image& image)
-{
-    double sum = 0.0;
-    int n = 0;
-    for (int y = 0; y < image.getHeight(); y += 4)
-        for (int x = 0; x < image.getWidth(); x += 4, ++n)
-            sum += image.getPixelAt (x, y).getPerceivedBrightness();
-    return sum / juce::jmax (1, n);
-}
-
 // The bounding box of the pixels that differ between two pictures of one area, leaving out the
 // areas given.
 juce::Rectangle<int> changedOutside (const juce::Image& before, const juce::Image& after,
@@ -433,7 +423,9 @@ void HandTest::chooseDarkThroughTheSubmenus()
     // Along Theme to Light, then down to Dark.
     ASSERT_TRUE (clickInSubmenu (theme, menu.itemOf (themeMenu, 1), menu));
     EXPECT_TRUE (host->runUntil (
-        [&] { return meanBrightness (screen (skinSize)) < meanBrightness (light) * 0.7; }, 20000))
+        [&]
+        { return windowtest::meanBrightness (screen (skinSize)) < windowtest::meanBrightness (light) * 0.7; },
+        20000))
         << "the click chose Dark: the editor darkens";
 
     // Once loaded, the editor shows the dark skin as its reference draws it, under the question

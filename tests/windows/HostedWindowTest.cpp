@@ -1,10 +1,7 @@
-#include "WindowTestSupport.h"
+#include "DisplayFixture.h"
 
 #include <atomic>
 #include <thread>
-
-#include "editor/EditorTestSupport.h"
-#include "support/HostedPlugin.h"
 
 #if defined(SKORVATH_VST3_BUNDLE) && defined(SKORVATH_LV2_BUNDLE)
 
@@ -50,16 +47,6 @@ double differingShare (const juce::Image& a, const juce::Image& b)
     return (double)differingPixels (a, b) / (a.getWidth() * a.getHeight());
 }
 
-double meanBrightness (const juce::Image& image)
-{
-    double sum = 0.0;
-    int n = 0;
-    for (int y = 0; y < image.getHeight(); y += 4)
-        for (int x = 0; x < image.getWidth(); x += 4, ++n)
-            sum += image.getPixelAt (x, y).getPerceivedBrightness();
-    return sum / juce::jmax (1, n);
-}
-
 // The share of the picture, on a grid, that is pure black: not drawn by the editor.
 double undrawnShare (const juce::Image& image)
 {
@@ -70,32 +57,16 @@ double undrawnShare (const juce::Image& image)
     return (double)black / juce::jmax (1, n);
 }
 
-class PluginWindows : public ::testing::Test
+class PluginWindows : public DisplayFixture
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        if (isolatedSharedRoot() == juce::File() || !hasDisplay())
-            return;
-        replaceInstalledSkins (EditorTest::builtSkins());
-    }
-
     void SetUp() override
     {
-        if (isolatedSharedRoot() == juce::File())
-            GTEST_SKIP() << "no shared data folder of the test's own: " << isolationError();
-        if (!hasDisplay())
-        {
-            // A run given a display that does not answer fails; only one without any is skipped.
-            ASSERT_FALSE (displayWasGiven()) << "DISPLAY names a display that does not answer";
-            GTEST_SKIP() << "no display: run under scripts/virtual-display.sh";
-        }
-        // Windows of another process may go between listing them and asking for their size.
-        ignoreXErrors();
+        DisplayFixture::SetUp();
+        if (setUpEnded())
+            return;
         ASSERT_TRUE (installedSkins().getChildFile ("1180.kelvraskin").existsAsFile());
     }
-
-    hosted::TemporaryHome home;
 };
 
 // Shows the instance's editor and waits until it has the size wanted and shows the picture

@@ -3,10 +3,7 @@
 // in the editor by a real drag.
 
 #include "JalvHost.h"
-#include "WindowTestSupport.h"
-
-#include "editor/EditorTestSupport.h"
-#include "support/HostedPlugin.h"
+#include "DisplayFixture.h"
 
 #if defined(SKORVATH_LV2_BUNDLE)
 
@@ -48,32 +45,17 @@ juce::Rectangle<int> widgetInDefaultSkin (const char* name)
                              : juce::Rectangle<int>();
 }
 
-class Jalv : public ::testing::Test
+class Jalv : public DisplayFixture
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        if (isolatedSharedRoot() == juce::File() || !hasDisplay())
-            return;
-        replaceInstalledSkins (EditorTest::builtSkins());
-    }
-
     void SetUp() override
     {
-        if (isolatedSharedRoot() == juce::File())
-            GTEST_SKIP() << "no shared data folder of the test's own: " << isolationError();
-        if (!hasDisplay())
-        {
-            // A run given a display that does not answer fails; only one without any is skipped.
-            ASSERT_FALSE (displayWasGiven()) << "DISPLAY names a display that does not answer";
-            GTEST_SKIP() << "no display: run under scripts/virtual-display.sh";
-        }
+        DisplayFixture::SetUp();
+        if (setUpEnded())
+            return;
         if (const auto reason = JalvHost::whyItCannotRun(); reason.isNotEmpty())
             GTEST_SKIP() << reason;
-        ignoreXErrors();
     }
-
-    hosted::TemporaryHome home;
 };
 } // namespace
 

@@ -252,6 +252,16 @@ int differingPixels (const juce::Image& a, const juce::Image& b)
     return differing;
 }
 
+double meanBrightness (const juce::Image& image)
+{
+    double sum = 0.0;
+    int n = 0;
+    for (int y = 0; y < image.getHeight(); y += 4)
+        for (int x = 0; x < image.getWidth(); x += 4, ++n)
+            sum += image.getPixelAt (x, y).getPerceivedBrightness();
+    return sum / juce::jmax (1, n);
+}
+
 bool pumpUntil (const std::function<bool()>& done, int limitMilliseconds)
 {
     const auto limit = juce::Time::getMillisecondCounter() + (juce::uint32)limitMilliseconds;

@@ -106,6 +106,9 @@ int distinctColours (const juce::Image& image);
     when the sizes differ). */
 int differingPixels (const juce::Image& a, const juce::Image& b);
 
+/** The mean perceived brightness of the picture, on a grid: 0 black, 1 white. */
+double meanBrightness (const juce::Image& image);
+
 /** Runs the host's message loop, as a host does between its callbacks, until done() holds or
     the limit passes; false when it passed. */
 bool pumpUntil (const std::function<bool()>& done, int limitMilliseconds = 10000);

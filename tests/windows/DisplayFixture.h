@@ -1,0 +1,41 @@
+#pragma once
+
+#include "WindowTestSupport.h"
+
+#include "editor/EditorTestSupport.h"
+#include "support/HostedPlugin.h"
+
+namespace windowtest
+{
+/** A test of the built plug-ins on the display: the built skins installed in the test's own
+    shared data folder, HOME in a temporary folder. Skipped without such a folder or without
+    any display; a display named that does not answer fails. A subclass's SetUp calls this one
+    first and returns when it skipped or failed. */
+class DisplayFixture : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        if (isolatedSharedRoot() == juce::File() || !hasDisplay())
+            return;
+        replaceInstalledSkins (EditorTest::builtSkins());
+    }
+
+    void SetUp() override
+    {
+        if (isolatedSharedRoot() == juce::File())
+            GTEST_SKIP() << "no shared data folder of the test's own: " << isolationError();
+        if (!hasDisplay())
+        {
+            ASSERT_FALSE (displayWasGiven()) << "DISPLAY names a display that does not answer";
+            GTEST_SKIP() << "no display: run under scripts/virtual-display.sh";
+        }
+        // Windows of another process may go between listing them and asking for their size.
+        ignoreXErrors();
+    }
+
+    bool setUpEnded() const { return IsSkipped() || HasFatalFailure(); }
+
+    hosted::TemporaryHome home;
+};
+} // namespace windowtest
