@@ -177,27 +177,6 @@ TEST (PluginFormats, Lv2BundleLoadsWithTheProductParameters)
 
 namespace
 {
-// The "lv2:default" of every parameter ("p000004") in an LV2 description.
-std::map<juce::String, double> lv2Defaults (const juce::File& description)
-{
-    std::map<juce::String, double> defaults;
-    juce::String symbol;
-
-    for (auto line : juce::StringArray::fromLines (description.loadFileAsString()))
-    {
-        line = line.trim();
-
-        if (line.startsWith ("plug:p") && line.length() == 12)
-            symbol = line.substring (5);
-        else if (line.isEmpty())
-            symbol.clear();
-        else if (symbol.isNotEmpty() && line.startsWith ("lv2:default "))
-            defaults[symbol] = line.substring (12).upToFirstOccurrenceOf (" ", false, false).getDoubleValue();
-    }
-
-    return defaults;
-}
-
 // The host defaults of an instance that started from the embedded default state alone.
 std::map<juce::String, double> embeddedDefaults()
 {
@@ -232,7 +211,7 @@ void expectSameDefaults (const std::map<juce::String, double>& described,
 TEST (PluginFormats, Lv2DescriptionHoldsTheEmbeddedDefaults)
 {
     const auto description = juce::File (SKORVATH_LV2_BUNDLE).getChildFile ("dsp.ttl");
-    expectSameDefaults (lv2Defaults (description), embeddedDefaults());
+    expectSameDefaults (hosted::lv2Defaults (description), embeddedDefaults());
 
     const auto text = description.loadFileAsString();
     EXPECT_FALSE (text.contains ("foaf:mbox <>"));
@@ -313,7 +292,7 @@ TEST (PluginFormats, Lv2DescriptionStepIgnoresTheBuildersSettings)
     ASSERT_TRUE (step.waitForProcessToFinish (60000));
     ASSERT_EQ (step.getExitCode(), 0u) << output;
 
-    expectSameDefaults (lv2Defaults (bundle.getChildFile ("dsp.ttl")), embeddedDefaults());
+    expectSameDefaults (hosted::lv2Defaults (bundle.getChildFile ("dsp.ttl")), embeddedDefaults());
     EXPECT_TRUE (builder.userDataFolder().getChildFile ("Skorvath 2.ini").existsAsFile())
         << "the builder's own settings stay as they were";
 }

@@ -5,6 +5,7 @@
 // host's chunk.
 
 #include <cstdlib>
+#include <map>
 #include <memory>
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -199,5 +200,26 @@ inline void dispatchPendingMessages()
     while (juce::dispatchNextMessageOnSystemQueue (true))
     {
     }
+}
+
+// The "lv2:default" of every parameter ("p000004") in an LV2 description.
+inline std::map<juce::String, double> lv2Defaults (const juce::File& description)
+{
+    std::map<juce::String, double> defaults;
+    juce::String symbol;
+
+    for (auto line : juce::StringArray::fromLines (description.loadFileAsString()))
+    {
+        line = line.trim();
+
+        if (line.startsWith ("plug:p") && line.length() == 12)
+            symbol = line.substring (5);
+        else if (line.isEmpty())
+            symbol.clear();
+        else if (symbol.isNotEmpty() && line.startsWith ("lv2:default "))
+            defaults[symbol] = line.substring (12).upToFirstOccurrenceOf (" ", false, false).getDoubleValue();
+    }
+
+    return defaults;
 }
 } // namespace hosted

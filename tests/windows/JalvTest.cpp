@@ -11,26 +11,6 @@ namespace
 {
 using namespace windowtest;
 
-// The "lv2:default" of each parameter ("p000004") in the bundle's description: the embedded
-// default state's values, which a new instance has.
-std::map<juce::String, float> describedDefaults()
-{
-    std::map<juce::String, float> defaults;
-    juce::String symbol;
-    const auto text = juce::File (SKORVATH_LV2_BUNDLE).getChildFile ("dsp.ttl").loadFileAsString();
-    for (auto line : juce::StringArray::fromLines (text))
-    {
-        line = line.trim();
-        if (line.startsWith ("plug:p") && line.length() == 12)
-            symbol = line.substring (5);
-        else if (line.isEmpty())
-            symbol.clear();
-        else if (symbol.isNotEmpty() && line.startsWith ("lv2:default "))
-            defaults[symbol] = line.substring (12).upToFirstOccurrenceOf (" ", false, false).getFloatValue();
-    }
-    return defaults;
-}
-
 // Where a widget of the default skin lies in the editor, as the editor built into this program
 // places it.
 juce::Rectangle<int> widgetInDefaultSkin (const char* name)
@@ -64,7 +44,7 @@ protected:
 // plug-in took it.
 TEST_F (Jalv, TheHostSeesEveryValueAtTheStartAndItsOwnSettingTakesEffect)
 {
-    const auto defaults = describedDefaults();
+    const auto defaults = hosted::lv2Defaults (juce::File (SKORVATH_LV2_BUNDLE).getChildFile ("dsp.ttl"));
     ASSERT_EQ (defaults.size(), 21u);
 
     JalvHost jalv;
