@@ -463,16 +463,35 @@ __attribute__ ((always_inline)) inline void OversampledFilter::designRun (StateV
 namespace
 {
 // Eight samples' values x and y side by side as each sample's register (x, x, y, y) of the
-// loops, into out[0..7].
+// loops, into out[0..7]. One shuffle of 512-bit registers where there are some; without,
+// the compiler would build that one lane at a time through memory, so it goes four
+// samples at a time in registers of four.
+template <VectorUnits U>
 __attribute__ ((always_inline)) inline void interleaveEight (const float* x, const float* y,
                                                              Vec4* out) noexcept
 {
-    const Floats8 a = *reinterpret_cast<const Floats8Unaligned*> (x);
-    const Floats8 b = *reinterpret_cast<const Floats8Unaligned*> (y);
-    *reinterpret_cast<Floats16Unaligned*> (out) =
-        __builtin_shufflevector (a, b, 0, 0, 8, 8, 1, 1, 9, 9, 2, 2, 10, 10, 3, 3, 11, 11);
-    *reinterpret_cast<Floats16Unaligned*> (out + 4) =
-        __builtin_shufflevector (a, b, 4, 4, 12, 12, 5, 5, 13, 13, 6, 6, 14, 14, 7, 7, 15, 15);
+    if constexpr (U == VectorUnits::avx512)
+    {
+        const Floats8 a = *reinterpret_cast<const Floats8Unaligned*> (x);
+        const Floats8 b = *reinterpret_cast<const Floats8Unaligned*> (y);
+        *reinterpret_cast<Floats16Unaligned*> (out) =
+            __builtin_shufflevector (a, b, 0, 0, 8, 8, 1, 1, 9, 9, 2, 2, 10, 10, 3, 3, 11, 11);
+        *reinterpret_cast<Floats16Unaligned*> (out + 4) =
+            __builtin_shufflevector (a, b, 4, 4, 12, 12, 5, 5, 13, 13, 6, 6, 14, 14, 7, 7, 15, 15);
+    }
+    else
+    {
+        for (int h = 0; h < 8; h += 4)
+        {
+            const Vec4 a = loadVec4 (x + h), b = loadVec4 (y + h);
+            const Vec4 low = __builtin_shufflevector (a, b, 0, 4, 1, 5);
+            const Vec4 high = __builtin_shufflevector (a, b, 2, 6, 3, 7);
+            out[h] = __builtin_shufflevector (low, low, 0, 0, 1, 1);
+            out[h + 1] = __builtin_shufflevector (low, low, 2, 2, 3, 3);
+            out[h + 2] = __builtin_shufflevector (high, high, 0, 0, 1, 1);
+            out[h + 3] = __builtin_shufflevector (high, high, 2, 2, 3, 3);
+        }
+    }
 }
 } // namespace
 
@@ -486,7 +505,7 @@ __attribute__ ((always_inline)) inline void interleaveEight (const float* x, con
 // while the filter steps sample i, the interpolator works on sample i + 1 and the
 // decimator on sample i - 1, and every stage's inputs are ready when the sample starts. The
 // arithmetic is the same, and so are the numbers.
-template <bool Glide>
+template <VectorUnits U, bool Glide>
 __attribute__ ((always_inline)) inline void
 OversampledFilter::pairLoop (StateVariableFilter& fa, StateVariableFilter& fb, PairLanes& v, PairResponse& r,
                              PairIo io) noexcept
@@ -544,7 +563,7 @@ OversampledFilter::pairLoop (StateVariableFilter& fa, StateVariableFilter& fb, P
                 Vec4 w[14][glideBatch];
                 for (int k = 0; k < 14; ++k)
                     for (int j = 0; j < glideEnd - i; j += 8)
-                        interleaveEight (da.v[6 + k] + j, db.v[6 + k] + j, w[k] + j);
+                        interleaveEight<U> (da.v[6 + k] + j, db.v[6 + k] + j, w[k] + j);
                 for (int k = 0; i < glideEnd; ++i, ++k)
                 {
                     r.w = TwoSampleWeights<Vec4>{w[0][k],  w[1][k],  w[2][k],  w[3][k], w[4][k],
@@ -616,6 +635,7 @@ struct SingleWeights
 // branches side by side and the two states side by side, so one set of operations does
 // what the pair form does in two; each lane computes exactly the pair form's value, so the
 // numbers are the same.
+template <VectorUnits U>
 __attribute__ ((always_inline)) inline void OversampledFilter::singleLoop (StateVariableFilter& f,
                                                                            PairLanes& v, PairIo io) noexcept
 {
@@ -679,7 +699,7 @@ __attribute__ ((always_inline)) inline void OversampledFilter::singleLoop (State
                                                     {12, 13}, {14, 15}, {16, 18}, {17, 19}};
                 for (int k = 0; k < 8; ++k)
                     for (int j = 0; j < glideEnd - i; j += 8)
-                        interleaveEight (d.v[pairs[k][0]] + j, d.v[pairs[k][1]] + j, s[k] + j);
+                        interleaveEight<U> (d.v[pairs[k][0]] + j, d.v[pairs[k][1]] + j, s[k] + j);
                 for (int k = 0; i < glideEnd; ++i, ++k)
                 {
                     w = SingleWeights{s[0][k], s[1][k], s[2][k], s[3][k], s[4][k], s[5][k], s[6][k], s[7][k]};
@@ -708,11 +728,13 @@ __attribute__ ((always_inline)) inline void OversampledFilter::singleLoop (State
     v.lastRaw = highHalves (both);
 }
 
-// The pair form's body, built once for the base instruction set and once for processors
-// with AVX-512VL, whose 32 vector registers hold all of the loop's state (the base set's 16
-// spill it to memory on every sample). Multiplies and adds stay separate (the library is
-// built without contraction), so both builds give the same numbers. Its steps are inlined
-// so that they are built for each.
+// The pair form's body, built for the base instruction set, for AVX2 (whose 256-bit
+// registers and three-operand forms halve the glide designs' instructions) and for
+// AVX-512VL, whose 32 vector registers hold all of the loop's state (the others' 16 spill
+// it to memory on every sample). Multiplies and adds stay separate (the library is built
+// without contraction, and the AVX2 build leaves out FMA), so every build gives the same
+// numbers. Its steps are inlined so that they are built for each.
+template <VectorUnits U>
 __attribute__ ((always_inline)) inline void
 OversampledFilter::pairBlock (OversampledFilter& a, OversampledFilter& b, const float* inL, const float* inR,
                               const float* cutoffA, const float* qA, const float* cutoffB, const float* qB,
@@ -739,55 +761,54 @@ OversampledFilter::pairBlock (OversampledFilter& a, OversampledFilter& b, const 
     // processBlock: the same filter, inputs and outputs in both halves.
     const bool single = &a == &b && cutoffA == cutoffB && qA == qB && outAL == outBL && outAR == outBR;
     if (!gliding && single)
-        singleLoop (fa, v, io);
+        singleLoop<U> (fa, v, io);
     else if (!gliding)
-        pairLoop<false> (fa, fb, v, r, io);
+        pairLoop<U, false> (fa, fb, v, r, io);
     else
-        pairLoop<true> (fa, fb, v, r, io);
+        pairLoop<U, true> (fa, fb, v, r, io);
 
     v.offset = StateVariableFilter::endGlide (v.offset);
     v.store (a, b);
 }
 
 #if SKORVATH_FILTER_WIDE
-__attribute__ ((target ("avx512f,avx512vl"))) void
-OversampledFilter::pairBlockWide (OversampledFilter& a, OversampledFilter& b, const float* inL,
+__attribute__ ((target ("avx2"))) void
+OversampledFilter::pairBlockAvx2 (OversampledFilter& a, OversampledFilter& b, const float* inL,
                                   const float* inR, const float* cutoffA, const float* qA,
                                   const float* cutoffB, const float* qB, float* outAL, float* outAR,
                                   float* outBL, float* outBR, int n) noexcept
 {
-    pairBlock (a, b, inL, inR, cutoffA, qA, cutoffB, qB, outAL, outAR, outBL, outBR, n);
+    pairBlock<VectorUnits::avx2> (a, b, inL, inR, cutoffA, qA, cutoffB, qB, outAL, outAR, outBL, outBR, n);
 }
+
+__attribute__ ((target ("avx512f,avx512vl"))) void
+OversampledFilter::pairBlockAvx512 (OversampledFilter& a, OversampledFilter& b, const float* inL,
+                                    const float* inR, const float* cutoffA, const float* qA,
+                                    const float* cutoffB, const float* qB, float* outAL, float* outAR,
+                                    float* outBL, float* outBR, int n) noexcept
+{
+    pairBlock<VectorUnits::avx512> (a, b, inL, inR, cutoffA, qA, cutoffB, qB, outAL, outAR, outBL, outBR, n);
+}
+#endif
 
 namespace
 {
-bool hasWideRegisters() noexcept
-{
-    __builtin_cpu_init();
-    return __builtin_cpu_supports ("avx512vl") != 0;
-}
-const bool wideAvailable = hasWideRegisters();
-std::atomic<bool> wideAllowed{true};
+std::atomic<VectorUnits> vectorUnitsLimit{VectorUnits::avx512};
 } // namespace
 
-void OversampledFilter::allowWideRegisters (bool allowed) noexcept
+void OversampledFilter::limitVectorUnits (VectorUnits most) noexcept
 {
-    wideAllowed.store (allowed, std::memory_order_relaxed);
+    vectorUnitsLimit.store (most, std::memory_order_relaxed);
 }
 
-bool OversampledFilter::usesWideRegisters() noexcept
+VectorUnits OversampledFilter::vectorUnitsInUse() noexcept
 {
-    return wideAvailable && wideAllowed.load (std::memory_order_relaxed);
-}
+#if SKORVATH_FILTER_WIDE
+    return vectorUnitsAtMost (vectorUnitsLimit.load (std::memory_order_relaxed));
 #else
-void OversampledFilter::allowWideRegisters (bool) noexcept
-{
-}
-bool OversampledFilter::usesWideRegisters() noexcept
-{
-    return false;
-}
+    return VectorUnits::base;
 #endif
+}
 
 void OversampledFilter::processPairBlock (OversampledFilter& a, OversampledFilter& b, const float* inL,
                                           const float* inR, const float* cutoffA, const float* qA,
@@ -795,11 +816,17 @@ void OversampledFilter::processPairBlock (OversampledFilter& a, OversampledFilte
                                           float* outBL, float* outBR, int n) noexcept
 {
 #if SKORVATH_FILTER_WIDE
-    if (usesWideRegisters())
+    switch (vectorUnitsInUse())
     {
-        pairBlockWide (a, b, inL, inR, cutoffA, qA, cutoffB, qB, outAL, outAR, outBL, outBR, n);
+    case VectorUnits::avx512:
+        pairBlockAvx512 (a, b, inL, inR, cutoffA, qA, cutoffB, qB, outAL, outAR, outBL, outBR, n);
         return;
+    case VectorUnits::avx2:
+        pairBlockAvx2 (a, b, inL, inR, cutoffA, qA, cutoffB, qB, outAL, outAR, outBL, outBR, n);
+        return;
+    case VectorUnits::base:
+        break;
     }
 #endif
-    pairBlock (a, b, inL, inR, cutoffA, qA, cutoffB, qB, outAL, outAR, outBL, outBR, n);
+    pairBlock<VectorUnits::base> (a, b, inL, inR, cutoffA, qA, cutoffB, qB, outAL, outAR, outBL, outBR, n);
 }
