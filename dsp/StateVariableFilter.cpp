@@ -32,6 +32,92 @@ typedef float Floats16 __attribute__ ((vector_size (64)));
 typedef float Floats16Unaligned __attribute__ ((vector_size (64), aligned (4)));
 typedef int Ints8 __attribute__ ((vector_size (32)));
 typedef int Ints16 __attribute__ ((vector_size (64)));
+typedef float Floats2 __attribute__ ((vector_size (8)));
+typedef int Ints2 __attribute__ ((vector_size (8)));
+typedef double Doubles2 __attribute__ ((vector_size (16)));
+typedef double Doubles4 __attribute__ ((vector_size (32)));
+
+// The glide designs' registers for Lanes samples: floats, their masks, and the doubles of
+// half of them (the same width), whose floats and masks are F's and I's halves.
+template <int Lanes> struct DesignLanes;
+template <> struct DesignLanes<16>
+{
+    using F = Floats16;
+    using I = Ints16;
+    using D = Doubles8;
+    using HalfF = Floats8;
+    using HalfI = Ints8;
+};
+template <> struct DesignLanes<8>
+{
+    using F = Floats8;
+    using I = Ints8;
+    using D = Doubles4;
+    using HalfF = Vec4;
+    using HalfI = Mask4;
+};
+template <> struct DesignLanes<4>
+{
+    using F = Vec4;
+    using I = Mask4;
+    using D = Doubles2;
+    using HalfF = Floats2;
+    using HalfI = Ints2;
+};
+
+__attribute__ ((always_inline)) inline void joined (const Floats8& a, const Floats8& b,
+                                                    Floats16& out) noexcept
+{
+    out = __builtin_shufflevector (a, b, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+}
+__attribute__ ((always_inline)) inline void joined (const Ints8& a, const Ints8& b, Ints16& out) noexcept
+{
+    out = __builtin_shufflevector (a, b, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+}
+__attribute__ ((always_inline)) inline void joined (const Vec4& a, const Vec4& b, Floats8& out) noexcept
+{
+    out = __builtin_shufflevector (a, b, 0, 1, 2, 3, 4, 5, 6, 7);
+}
+__attribute__ ((always_inline)) inline void joined (const Mask4& a, const Mask4& b, Ints8& out) noexcept
+{
+    out = __builtin_shufflevector (a, b, 0, 1, 2, 3, 4, 5, 6, 7);
+}
+__attribute__ ((always_inline)) inline void joined (const Floats2& a, const Floats2& b, Vec4& out) noexcept
+{
+    out = __builtin_shufflevector (a, b, 0, 1, 2, 3);
+}
+__attribute__ ((always_inline)) inline void joined (const Ints2& a, const Ints2& b, Mask4& out) noexcept
+{
+    out = __builtin_shufflevector (a, b, 0, 1, 2, 3);
+}
+
+// Whether every lane of a mask holds, halving the register at each step.
+__attribute__ ((always_inline)) inline bool allLanes (const Mask4& m) noexcept
+{
+#if defined(__SSE2__)
+    return _mm_movemask_ps (_mm_castsi128_ps ((__m128i)m)) == 15;
+#else
+    return (m[0] & m[1] & m[2] & m[3]) != 0;
+#endif
+}
+__attribute__ ((always_inline)) inline bool allLanes (const Ints8& m) noexcept
+{
+    return allLanes (
+        Mask4 (__builtin_shufflevector (m, m, 0, 1, 2, 3) & __builtin_shufflevector (m, m, 4, 5, 6, 7)));
+}
+__attribute__ ((always_inline)) inline bool allLanes (const Ints16& m) noexcept
+{
+    const Ints8 m8 = __builtin_shufflevector (m, m, 0, 1, 2, 3, 4, 5, 6, 7) &
+                     __builtin_shufflevector (m, m, 8, 9, 10, 11, 12, 13, 14, 15);
+    const Mask4 m4 =
+        __builtin_shufflevector (m8, m8, 0, 1, 2, 3) & __builtin_shufflevector (m8, m8, 4, 5, 6, 7);
+    return (m4[0] & m4[1] & m4[2] & m4[3]) != 0;
+}
+
+template <typename V> __attribute__ ((always_inline)) inline void loadLanes (const float* p, V& v) noexcept
+{
+    __builtin_memcpy (&v, p, sizeof v);
+}
 constexpr double quarterPi = 0.78539816339744830962, halfPiHigh = 1.5707963267948966,
                  halfPiLow = 6.123233995736766e-17;
 
@@ -155,60 +241,77 @@ void StateVariableFilter::design (float cutoffHz, float q, Design& d) const noex
     storeDesign (d, v, 1);
 }
 
+template <int Lanes>
 __attribute__ ((always_inline)) inline void
 StateVariableFilter::designSixteen (const float* cutoffHz, const float* q,
                                     float (&out)[designValues][16]) const noexcept
 {
-    // The tangent's arguments in float where that is close enough (they stay below pi / 4,
-    // where the tangent does not magnify their rounding), else reduced in double, eight at
-    // a time; then everything in float.
-    const Floats16 c16 = *reinterpret_cast<const Floats16Unaligned*> (cutoffHz);
-    const Floats16 top16 = Floats16{} + (float)(context.sampleRate - 1.0);
-    const Floats16 argument16 =
-        (c16 < 1e-05f ? Floats16{} + 6.283185e-05f : 6.2831855f * (c16 < top16 ? c16 : top16)) * period *
-        0.5f;
-    const Ints16 fast = argument16 <= floatArgumentLimit;
-    const Ints8 fast8 = __builtin_shufflevector (fast, fast, 0, 1, 2, 3, 4, 5, 6, 7) &
-                        __builtin_shufflevector (fast, fast, 8, 9, 10, 11, 12, 13, 14, 15);
-    const Mask4 fast4 = __builtin_shufflevector (fast8, fast8, 0, 1, 2, 3) &
-                        __builtin_shufflevector (fast8, fast8, 4, 5, 6, 7);
-    Floats16 t;
-    if ((fast4[0] & fast4[1] & fast4[2] & fast4[3]) != 0)
-        reducedTangent (argument16, Ints16{}, t);
-    else
-        designTangentsInDouble (cutoffHz, argument16, fast, t);
-    const Floats16 qf = *reinterpret_cast<const Floats16Unaligned*> (q);
-    // Straight into the output, which is aligned for it.
-    designFromWarped (t * warp, qf, period, mode, *reinterpret_cast<Floats16 (*)[designValues]> (&out[0][0]));
+    using F = typename DesignLanes<Lanes>::F;
+    using I = typename DesignLanes<Lanes>::I;
+    for (int p = 0; p < 16; p += Lanes)
+    {
+        // The tangent's arguments in float where that is close enough (they stay below
+        // pi / 4, where the tangent does not magnify their rounding), else reduced in double,
+        // half of the lanes at a time; then everything in float.
+        F c, qf;
+        loadLanes (cutoffHz + p, c);
+        loadLanes (q + p, qf);
+        const F top = F{} + (float)(context.sampleRate - 1.0);
+        const F argument =
+            (c < 1e-05f ? F{} + 6.283185e-05f : 6.2831855f * (c < top ? c : top)) * period * 0.5f;
+        const I fast = argument <= floatArgumentLimit;
+        F t;
+        if (allLanes (fast))
+            reducedTangent (argument, I{}, t);
+        else
+            designTangentsInDouble (cutoffHz + p, argument, fast, t);
+        if constexpr (Lanes == 16)
+        {
+            // Straight into the output, which is aligned for it.
+            designFromWarped (t * warp, qf, period, mode,
+                              *reinterpret_cast<F (*)[designValues]> (&out[0][0]));
+        }
+        else
+        {
+            F v[designValues];
+            designFromWarped (t * warp, qf, period, mode, v);
+            for (int k = 0; k < designValues; ++k)
+                __builtin_memcpy (&out[k][p], &v[k], sizeof v[k]);
+        }
+    }
 }
 
 // designSixteen's tangents where some argument needs reducing in double; the lanes where
 // fast holds keep their float argument.
+template <typename F, typename I>
 __attribute__ ((always_inline)) inline void
-StateVariableFilter::designTangentsInDouble (const float* cutoffHz, const Floats16& argument16,
-                                             const Ints16& fast, Floats16& t) const noexcept
+StateVariableFilter::designTangentsInDouble (const float* cutoffHz, const F& argument, const I& fast,
+                                             F& t) const noexcept
 {
-    Floats8 u8[2];
-    Ints8 above8[2];
+    constexpr int lanes = (int)(sizeof (F) / sizeof (float));
+    using L = DesignLanes<lanes>;
+    using D = typename L::D;
+    typename L::HalfF u[2];
+    typename L::HalfI above[2];
     for (int h = 0; h < 2; ++h)
     {
-        const Doubles8 c =
-            __builtin_convertvector(*reinterpret_cast<const Floats8Unaligned*> (cutoffHz + 8 * h), Doubles8);
-        const Doubles8 top = Doubles8{} + (context.sampleRate - 1.0);
+        typename L::HalfF cutoffs;
+        loadLanes (cutoffHz + lanes / 2 * h, cutoffs);
+        const D c = __builtin_convertvector(cutoffs, D);
+        const D top = D{} + (context.sampleRate - 1.0);
         // fmin: a NaN cutoff gives the top, as it does there
-        const Doubles8 f = c < top ? c : top;
-        const Doubles8 omega =
-            c < (Doubles8{} + (double)1e-05f) ? Doubles8{} + 6.283185e-05 : 2.0 * 3.14159265358979323846 * f;
-        const Doubles8 arg = omega * (double)period * 0.5;
-        const auto above = arg > (Doubles8{} + quarterPi);
-        u8[h] = __builtin_convertvector(above ? (halfPiHigh - arg) + halfPiLow : arg, Floats8);
-        above8[h] = __builtin_convertvector(above, Ints8);
+        const D f = c < top ? c : top;
+        const D omega = c < (D{} + (double)1e-05f) ? D{} + 6.283185e-05 : 2.0 * 3.14159265358979323846 * f;
+        const D arg = omega * (double)period * 0.5;
+        const auto isAbove = arg > (D{} + quarterPi);
+        u[h] = __builtin_convertvector(isAbove ? (halfPiHigh - arg) + halfPiLow : arg, typename L::HalfF);
+        above[h] = __builtin_convertvector(isAbove, typename L::HalfI);
     }
-    const Floats16 u =
-        __builtin_shufflevector (u8[0], u8[1], 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-    const Ints16 above =
-        __builtin_shufflevector (above8[0], above8[1], 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-    reducedTangent (fast ? argument16 : u, fast ? Ints16{} : above, t);
+    F reduced;
+    I reducedAbove;
+    joined (u[0], u[1], reduced);
+    joined (above[0], above[1], reducedAbove);
+    reducedTangent (fast ? argument : reduced, fast ? I{} : reducedAbove, t);
 }
 
 // The two filters' states, two lanes each: a's left and right in lanes 0 and 1, b's in 2
@@ -414,10 +517,10 @@ __attribute__ ((always_inline)) inline int OversampledFilter::glideRun (const Pa
 // a time: each sample is designed from its own values (a pure function of them, so one
 // whose values did not move keeps the design it had). The filter is left with the last
 // one, as stepping through the run one sample at a time would leave it.
-__attribute__ ((always_inline)) inline void OversampledFilter::designRun (StateVariableFilter& f,
-                                                                          const float* cutoff, const float* q,
-                                                                          int from, int end,
-                                                                          GlideDesigns& v) noexcept
+template <VectorUnits U>
+__attribute__ ((always_inline)) inline void
+OversampledFilter::designRun (StateVariableFilter& f, const float* cutoff, const float* q, int from, int end,
+                              GlideDesigns& v) noexcept
 {
     const int count = end - from;
     const float* c = cutoff + from;
@@ -436,15 +539,19 @@ __attribute__ ((always_inline)) inline void OversampledFilter::designRun (StateV
     }
     // Whether any value differs from the last design's, by its bits: a design made again
     // for values that only compare equal is the same design.
-    const Floats16 lastCutoff = Floats16{} + f.lastCutoff, lastQ = Floats16{} + f.lastQ;
-    const Ints16 moved16 = ((Ints16) * reinterpret_cast<const Floats16Unaligned*> (c) ^ (Ints16)lastCutoff) |
-                           ((Ints16) * reinterpret_cast<const Floats16Unaligned*> (r) ^ (Ints16)lastQ);
-    // Any lane, halving the register at each step.
-    const Ints8 moved8 = __builtin_shufflevector (moved16, moved16, 0, 1, 2, 3, 4, 5, 6, 7) |
-                         __builtin_shufflevector (moved16, moved16, 8, 9, 10, 11, 12, 13, 14, 15);
-    const Mask4 moved4 = __builtin_shufflevector (moved8, moved8, 0, 1, 2, 3) |
-                         __builtin_shufflevector (moved8, moved8, 4, 5, 6, 7);
-    if ((moved4[0] | moved4[1] | moved4[2] | moved4[3]) == 0)
+    constexpr int lanes = U == VectorUnits::avx512 ? 16 : U == VectorUnits::avx2 ? 8 : 4;
+    using F = typename DesignLanes<lanes>::F;
+    using I = typename DesignLanes<lanes>::I;
+    const I lastCutoff = (I)(F{} + f.lastCutoff), lastQ = (I)(F{} + f.lastQ);
+    I moved{};
+    for (int p = 0; p < glideBatch; p += lanes)
+    {
+        F cutoffs, qs;
+        loadLanes (c + p, cutoffs);
+        loadLanes (r + p, qs);
+        moved |= ((I)cutoffs ^ lastCutoff) | ((I)qs ^ lastQ);
+    }
+    if (allLanes (I (moved == 0)))
     {
         const auto& w = f.weights;
         const float held[StateVariableFilter::designValues] = {
@@ -454,7 +561,7 @@ __attribute__ ((always_inline)) inline void OversampledFilter::designRun (StateV
             std::fill (v.v[k], v.v[k] + glideBatch, held[k]);
         return;
     }
-    f.designSixteen (c, r, v.v);
+    f.designSixteen<lanes> (c, r, v.v);
     StateVariableFilter::Design last;
     storeDesign (last, &v.v[0][count - 1], glideBatch);
     f.apply (last, c[count - 1], r[count - 1]);
@@ -558,8 +665,8 @@ OversampledFilter::pairLoop (StateVariableFilter& fa, StateVariableFilter& fb, P
                 // A glide: the run's designs first, independent of each other, each weight
                 // staged in the lanes of its filters; then its samples.
                 GlideDesigns da, db;
-                designRun (fa, io.cutoffA, io.qA, i, glideEnd, da);
-                designRun (fb, io.cutoffB, io.qB, i, glideEnd, db);
+                designRun<U> (fa, io.cutoffA, io.qA, i, glideEnd, da);
+                designRun<U> (fb, io.cutoffB, io.qB, i, glideEnd, db);
                 Vec4 w[14][glideBatch];
                 for (int k = 0; k < 14; ++k)
                     for (int j = 0; j < glideEnd - i; j += 8)
@@ -693,7 +800,7 @@ __attribute__ ((always_inline)) inline void OversampledFilter::singleLoop (State
             {
                 // A glide, as in pairLoop, with the weights staged as SingleWeights holds them.
                 GlideDesigns d;
-                designRun (f, io.cutoffA, io.qA, i, glideEnd, d);
+                designRun<U> (f, io.cutoffA, io.qA, i, glideEnd, d);
                 Vec4 s[8][glideBatch];
                 static constexpr int pairs[8][2] = {{6, 9},   {6, 6},   {7, 10},  {8, 11},
                                                     {12, 13}, {14, 15}, {16, 18}, {17, 19}};

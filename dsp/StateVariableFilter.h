@@ -187,18 +187,18 @@ private:
     */
     void design (float cutoffHz, float q, Design& d) const noexcept;
     /** design() for sixteen samples, from sixteen cutoffs and Qs: value k of sample j into
-        v[k][j].
+        v[k][j]. Lanes samples at a time, as many as a register of the build holds.
     */
+    template <int Lanes>
     void designSixteen (const float* cutoffHz, const float* q, float (&v)[designValues][16]) const noexcept;
     // The tangent's argument, pi times the cutoff over the 2x rate, worked out in float; up
     // to this it is close enough for the design, above it the argument is worked out in
     // double.
     static constexpr float floatArgumentLimit = 0.75f;
     float floatArgument (float cutoffHz) const noexcept;
-    typedef float Floats16 __attribute__ ((vector_size (64)));
-    typedef int Ints16 __attribute__ ((vector_size (64)));
-    void designTangentsInDouble (const float* cutoffHz, const Floats16& argument16, const Ints16& fast,
-                                 Floats16& t) const noexcept;
+    template <typename F, typename I>
+    void designTangentsInDouble (const float* cutoffHz, const F& argument, const I& fast,
+                                 F& t) const noexcept;
     void apply (const Design& d, float cutoffHz, float q) noexcept
     {
         lastCutoff = cutoffHz;
@@ -351,6 +351,7 @@ private:
     {
         float v[StateVariableFilter::designValues][glideBatch];
     };
+    template <VectorUnits U>
     static void designRun (StateVariableFilter& f, const float* cutoff, const float* q, int from, int end,
                            GlideDesigns& v) noexcept;
     static constexpr int stageSize = 64;
