@@ -413,10 +413,11 @@ struct OversampledFilter::PairResponse
 // a loop without it has fewer values to keep in registers.
 template <bool Glide>
 __attribute__ ((always_inline)) inline void
-OversampledFilter::pairSteps (Vec4 x0, Vec4 x1, PairLanes& v, PairResponse& r, Vec4& y0, Vec4& y1) noexcept
+OversampledFilter::pairSteps (Vec4 x0, Vec4 x1, PairLanes& v, PairResponse& r,
+                              const TwoSampleWeights<Vec4>& w, Vec4& y0, Vec4& y1) noexcept
 {
     Vec4 raw0, raw1;
-    r.w.step (x0, x1, v.s1, v.s2, raw0, raw1);
+    w.step (x0, x1, v.s1, v.s2, raw0, raw1);
     if constexpr (!Glide)
     {
         y0 = raw0;
@@ -570,21 +571,23 @@ OversampledFilter::designRun (StateVariableFilter& f, const float* cutoff, const
 namespace
 {
 // Eight samples' values x and y side by side as each sample's register (x, x, y, y) of the
-// loops, into out[0..7]. One shuffle of 512-bit registers where there are some; without,
-// the compiler would build that one lane at a time through memory, so it goes four
-// samples at a time in registers of four.
-template <VectorUnits U>
-__attribute__ ((always_inline)) inline void interleaveEight (const float* x, const float* y,
-                                                             Vec4* out) noexcept
+// loops, into the member of out[0..7], where each sample's step reads it. One shuffle of
+// 512-bit registers where there are some; without, the compiler would build that one lane
+// at a time through memory, so it goes four samples at a time in registers of four.
+template <VectorUnits U, typename S>
+__attribute__ ((always_inline)) inline void interleaveEight (const float* x, const float* y, S* out,
+                                                             Vec4 S::*member) noexcept
 {
     if constexpr (U == VectorUnits::avx512)
     {
         const Floats8 a = *reinterpret_cast<const Floats8Unaligned*> (x);
         const Floats8 b = *reinterpret_cast<const Floats8Unaligned*> (y);
-        *reinterpret_cast<Floats16Unaligned*> (out) =
-            __builtin_shufflevector (a, b, 0, 0, 8, 8, 1, 1, 9, 9, 2, 2, 10, 10, 3, 3, 11, 11);
-        *reinterpret_cast<Floats16Unaligned*> (out + 4) =
-            __builtin_shufflevector (a, b, 4, 4, 12, 12, 5, 5, 13, 13, 6, 6, 14, 14, 7, 7, 15, 15);
+        const Floats16 both[2] = {
+            __builtin_shufflevector (a, b, 0, 0, 8, 8, 1, 1, 9, 9, 2, 2, 10, 10, 3, 3, 11, 11),
+            __builtin_shufflevector (a, b, 4, 4, 12, 12, 5, 5, 13, 13, 6, 6, 14, 14, 7, 7, 15, 15)};
+        for (int k = 0; k < 8; ++k)
+            __builtin_memcpy (&(out[k].*member), reinterpret_cast<const float*> (both) + 4 * k,
+                              sizeof (Vec4));
     }
     else
     {
@@ -593,10 +596,10 @@ __attribute__ ((always_inline)) inline void interleaveEight (const float* x, con
             const Vec4 a = loadVec4 (x + h), b = loadVec4 (y + h);
             const Vec4 low = __builtin_shufflevector (a, b, 0, 4, 1, 5);
             const Vec4 high = __builtin_shufflevector (a, b, 2, 6, 3, 7);
-            out[h] = __builtin_shufflevector (low, low, 0, 0, 1, 1);
-            out[h + 1] = __builtin_shufflevector (low, low, 2, 2, 3, 3);
-            out[h + 2] = __builtin_shufflevector (high, high, 0, 0, 1, 1);
-            out[h + 3] = __builtin_shufflevector (high, high, 2, 2, 3, 3);
+            out[h].*member = __builtin_shufflevector (low, low, 0, 0, 1, 1);
+            out[h + 1].*member = __builtin_shufflevector (low, low, 2, 2, 3, 3);
+            out[h + 2].*member = __builtin_shufflevector (high, high, 0, 0, 1, 1);
+            out[h + 3].*member = __builtin_shufflevector (high, high, 2, 2, 3, 3);
         }
     }
 }
@@ -645,14 +648,14 @@ OversampledFilter::pairLoop (StateVariableFilter& fa, StateVariableFilter& fb, P
     Vec4 nextUp0, nextUp1, first{}, second{};
     interpolate (0, nextUp0, nextUp1);
     const int last = io.n - 1;
-    const auto sample = [&] (int i)
+    const auto sample = [&] (int i, const TwoSampleWeights<Vec4>& w)
     {
         if (i > 0)
             decimate (i - 1, first, second);
         const Vec4 u0 = nextUp0, u1 = nextUp1;
         if (i < last)
             interpolate (i + 1, nextUp0, nextUp1);
-        pairSteps<Glide> (u0, u1, v, r, first, second);
+        pairSteps<Glide> (u0, u1, v, r, w, first, second);
     };
     for (int i = 0; i < io.n;)
     {
@@ -667,17 +670,18 @@ OversampledFilter::pairLoop (StateVariableFilter& fa, StateVariableFilter& fb, P
                 GlideDesigns da, db;
                 designRun<U> (fa, io.cutoffA, io.qA, i, glideEnd, da);
                 designRun<U> (fb, io.cutoffB, io.qB, i, glideEnd, db);
-                Vec4 w[14][glideBatch];
+                using W = TwoSampleWeights<Vec4>;
+                static constexpr Vec4 W::*members[14] = {&W::o0,  &W::o1,  &W::o2,  &W::r0, &W::r1,
+                                                         &W::r2,  &W::p1,  &W::p2,  &W::b1, &W::b2,
+                                                         &W::e11, &W::e12, &W::e21, &W::e22};
+                W w[glideBatch];
+                const int count = glideEnd - i;
                 for (int k = 0; k < 14; ++k)
-                    for (int j = 0; j < glideEnd - i; j += 8)
-                        interleaveEight<U> (da.v[6 + k] + j, db.v[6 + k] + j, w[k] + j);
+                    for (int j = 0; j < count; j += 8)
+                        interleaveEight<U> (da.v[6 + k] + j, db.v[6 + k] + j, w + j, members[k]);
                 for (int k = 0; i < glideEnd; ++i, ++k)
-                {
-                    r.w = TwoSampleWeights<Vec4>{w[0][k],  w[1][k],  w[2][k],  w[3][k], w[4][k],
-                                                 w[5][k],  w[6][k],  w[7][k],  w[8][k], w[9][k],
-                                                 w[10][k], w[11][k], w[12][k], w[13][k]};
-                    sample (i);
-                }
+                    sample (i, w[k]);
+                r.w = w[count - 1];
                 continue;
             }
             fa.updateCoefficients (io.cutoffA[i], io.qA[i]);
@@ -686,7 +690,7 @@ OversampledFilter::pairLoop (StateVariableFilter& fa, StateVariableFilter& fb, P
         }
         const int end = nextMove (io, i);
         for (; i < end; ++i)
-            sample (i);
+            sample (i, r.w);
     }
     decimate (last, first, second);
     v.u0x = v.u1x = ux;
@@ -750,8 +754,8 @@ __attribute__ ((always_inline)) inline void OversampledFilter::singleLoop (State
     Vec4 state = joinHalves (v.s1, lowHalves (v.s2)), upY = joinHalves (v.u0y, lowHalves (v.u1y));
     Vec4 upX = lowHalves (v.u0x), downX = joinHalves (v.d0x, lowHalves (v.d1x)),
          downY = joinHalves (v.d0y, lowHalves (v.d1y)), both{};
-    SingleWeights w;
-    w.load (f.weights);
+    SingleWeights held;
+    held.load (f.weights);
     // Skewed as in pairLoop: the interpolator one sample ahead, the decimator one behind.
     const auto interpolate = [&] (int k)
     {
@@ -776,7 +780,7 @@ __attribute__ ((always_inline)) inline void OversampledFilter::singleLoop (State
     };
     Vec4 nextUp = interpolate (0);
     const int last = io.n - 1;
-    const auto sample = [&] (int i)
+    const auto sample = [&] (int i, const SingleWeights& w)
     {
         if (i > 0)
             decimate (i - 1, both);
@@ -801,25 +805,27 @@ __attribute__ ((always_inline)) inline void OversampledFilter::singleLoop (State
                 // A glide, as in pairLoop, with the weights staged as SingleWeights holds them.
                 GlideDesigns d;
                 designRun<U> (f, io.cutoffA, io.qA, i, glideEnd, d);
-                Vec4 s[8][glideBatch];
+                using S = SingleWeights;
                 static constexpr int pairs[8][2] = {{6, 9},   {6, 6},   {7, 10},  {8, 11},
                                                     {12, 13}, {14, 15}, {16, 18}, {17, 19}};
+                static constexpr Vec4 S::*members[8] = {&S::k0, &S::o0, &S::k1, &S::k2,
+                                                        &S::p,  &S::b,  &S::ea, &S::eb};
+                S s[glideBatch];
+                const int count = glideEnd - i;
                 for (int k = 0; k < 8; ++k)
-                    for (int j = 0; j < glideEnd - i; j += 8)
-                        interleaveEight<U> (d.v[pairs[k][0]] + j, d.v[pairs[k][1]] + j, s[k] + j);
+                    for (int j = 0; j < count; j += 8)
+                        interleaveEight<U> (d.v[pairs[k][0]] + j, d.v[pairs[k][1]] + j, s + j, members[k]);
                 for (int k = 0; i < glideEnd; ++i, ++k)
-                {
-                    w = SingleWeights{s[0][k], s[1][k], s[2][k], s[3][k], s[4][k], s[5][k], s[6][k], s[7][k]};
-                    sample (i);
-                }
+                    sample (i, s[k]);
+                held = s[count - 1];
                 continue;
             }
             f.updateCoefficients (io.cutoffA[i], io.qA[i]);
-            w.load (f.weights);
+            held.load (f.weights);
         }
         const int end = nextMove (io, i);
         for (; i < end; ++i)
-            sample (i);
+            sample (i, held);
     }
     decimate (last, both);
     // Back into the pair layout, both halves the same filter.

@@ -362,7 +362,8 @@ private:
     static void pairLoop (StateVariableFilter& fa, StateVariableFilter& fb, PairLanes& v, PairResponse& r,
                           PairIo io) noexcept;
     template <bool Glide>
-    static void pairSteps (Vec4 x0, Vec4 x1, PairLanes& v, PairResponse& r, Vec4& y0, Vec4& y1) noexcept;
+    static void pairSteps (Vec4 x0, Vec4 x1, PairLanes& v, PairResponse& r, const TwoSampleWeights<Vec4>& w,
+                           Vec4& y0, Vec4& y1) noexcept;
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 #define SKORVATH_FILTER_WIDE 1
     static void pairBlockAvx2 (OversampledFilter& a, OversampledFilter& b, const float* inL, const float* inR,
