@@ -38,7 +38,9 @@ typedef double Doubles2 __attribute__ ((vector_size (16)));
 typedef double Doubles4 __attribute__ ((vector_size (32)));
 
 // The glide designs' registers for Lanes samples: floats, their masks, and the doubles of
-// half of them (the same width), whose floats and masks are F's and I's halves.
+// half of them (the same width), whose floats and masks are F's and I's halves. Each build
+// designs in registers of its own width: the compiler splits vectors wider than those
+// through general registers and memory, which costs more than the arithmetic.
 template <int Lanes> struct DesignLanes;
 template <> struct DesignLanes<16>
 {
@@ -65,6 +67,7 @@ template <> struct DesignLanes<4>
     using HalfI = Ints2;
 };
 
+// Two halves into one register, a in the low half.
 __attribute__ ((always_inline)) inline void joined (const Floats8& a, const Floats8& b,
                                                     Floats16& out) noexcept
 {
