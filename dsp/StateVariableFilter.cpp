@@ -32,6 +32,95 @@ typedef float Floats16 __attribute__ ((vector_size (64)));
 typedef float Floats16Unaligned __attribute__ ((vector_size (64), aligned (4)));
 typedef int Ints8 __attribute__ ((vector_size (32)));
 typedef int Ints16 __attribute__ ((vector_size (64)));
+typedef float Floats2 __attribute__ ((vector_size (8)));
+typedef int Ints2 __attribute__ ((vector_size (8)));
+typedef double Doubles2 __attribute__ ((vector_size (16)));
+typedef double Doubles4 __attribute__ ((vector_size (32)));
+
+// The glide designs' registers for Lanes samples: floats, their masks, and the doubles of
+// half of them (the same width), whose floats and masks are F's and I's halves. Each build
+// designs in registers of its own width: the compiler splits vectors wider than those
+// through general registers and memory, which costs more than the arithmetic.
+template <int Lanes> struct DesignLanes;
+template <> struct DesignLanes<16>
+{
+    using F = Floats16;
+    using I = Ints16;
+    using D = Doubles8;
+    using HalfF = Floats8;
+    using HalfI = Ints8;
+};
+template <> struct DesignLanes<8>
+{
+    using F = Floats8;
+    using I = Ints8;
+    using D = Doubles4;
+    using HalfF = Vec4;
+    using HalfI = Mask4;
+};
+template <> struct DesignLanes<4>
+{
+    using F = Vec4;
+    using I = Mask4;
+    using D = Doubles2;
+    using HalfF = Floats2;
+    using HalfI = Ints2;
+};
+
+// Two halves into one register, a in the low half.
+__attribute__ ((always_inline)) inline void joined (const Floats8& a, const Floats8& b,
+                                                    Floats16& out) noexcept
+{
+    out = __builtin_shufflevector (a, b, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+}
+__attribute__ ((always_inline)) inline void joined (const Ints8& a, const Ints8& b, Ints16& out) noexcept
+{
+    out = __builtin_shufflevector (a, b, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+}
+__attribute__ ((always_inline)) inline void joined (const Vec4& a, const Vec4& b, Floats8& out) noexcept
+{
+    out = __builtin_shufflevector (a, b, 0, 1, 2, 3, 4, 5, 6, 7);
+}
+__attribute__ ((always_inline)) inline void joined (const Mask4& a, const Mask4& b, Ints8& out) noexcept
+{
+    out = __builtin_shufflevector (a, b, 0, 1, 2, 3, 4, 5, 6, 7);
+}
+__attribute__ ((always_inline)) inline void joined (const Floats2& a, const Floats2& b, Vec4& out) noexcept
+{
+    out = __builtin_shufflevector (a, b, 0, 1, 2, 3);
+}
+__attribute__ ((always_inline)) inline void joined (const Ints2& a, const Ints2& b, Mask4& out) noexcept
+{
+    out = __builtin_shufflevector (a, b, 0, 1, 2, 3);
+}
+
+// Whether every lane of a mask holds, halving the register at each step.
+__attribute__ ((always_inline)) inline bool allLanes (const Mask4& m) noexcept
+{
+#if defined(__SSE2__)
+    return _mm_movemask_ps (_mm_castsi128_ps ((__m128i)m)) == 15;
+#else
+    return (m[0] & m[1] & m[2] & m[3]) != 0;
+#endif
+}
+__attribute__ ((always_inline)) inline bool allLanes (const Ints8& m) noexcept
+{
+    return allLanes (
+        Mask4 (__builtin_shufflevector (m, m, 0, 1, 2, 3) & __builtin_shufflevector (m, m, 4, 5, 6, 7)));
+}
+__attribute__ ((always_inline)) inline bool allLanes (const Ints16& m) noexcept
+{
+    const Ints8 m8 = __builtin_shufflevector (m, m, 0, 1, 2, 3, 4, 5, 6, 7) &
+                     __builtin_shufflevector (m, m, 8, 9, 10, 11, 12, 13, 14, 15);
+    const Mask4 m4 =
+        __builtin_shufflevector (m8, m8, 0, 1, 2, 3) & __builtin_shufflevector (m8, m8, 4, 5, 6, 7);
+    return (m4[0] & m4[1] & m4[2] & m4[3]) != 0;
+}
+
+template <typename V> __attribute__ ((always_inline)) inline void loadLanes (const float* p, V& v) noexcept
+{
+    __builtin_memcpy (&v, p, sizeof v);
+}
 constexpr double quarterPi = 0.78539816339744830962, halfPiHigh = 1.5707963267948966,
                  halfPiLow = 6.123233995736766e-17;
 
@@ -155,60 +244,77 @@ void StateVariableFilter::design (float cutoffHz, float q, Design& d) const noex
     storeDesign (d, v, 1);
 }
 
+template <int Lanes>
 __attribute__ ((always_inline)) inline void
 StateVariableFilter::designSixteen (const float* cutoffHz, const float* q,
                                     float (&out)[designValues][16]) const noexcept
 {
-    // The tangent's arguments in float where that is close enough (they stay below pi / 4,
-    // where the tangent does not magnify their rounding), else reduced in double, eight at
-    // a time; then everything in float.
-    const Floats16 c16 = *reinterpret_cast<const Floats16Unaligned*> (cutoffHz);
-    const Floats16 top16 = Floats16{} + (float)(context.sampleRate - 1.0);
-    const Floats16 argument16 =
-        (c16 < 1e-05f ? Floats16{} + 6.283185e-05f : 6.2831855f * (c16 < top16 ? c16 : top16)) * period *
-        0.5f;
-    const Ints16 fast = argument16 <= floatArgumentLimit;
-    const Ints8 fast8 = __builtin_shufflevector (fast, fast, 0, 1, 2, 3, 4, 5, 6, 7) &
-                        __builtin_shufflevector (fast, fast, 8, 9, 10, 11, 12, 13, 14, 15);
-    const Mask4 fast4 = __builtin_shufflevector (fast8, fast8, 0, 1, 2, 3) &
-                        __builtin_shufflevector (fast8, fast8, 4, 5, 6, 7);
-    Floats16 t;
-    if ((fast4[0] & fast4[1] & fast4[2] & fast4[3]) != 0)
-        reducedTangent (argument16, Ints16{}, t);
-    else
-        designTangentsInDouble (cutoffHz, argument16, fast, t);
-    const Floats16 qf = *reinterpret_cast<const Floats16Unaligned*> (q);
-    // Straight into the output, which is aligned for it.
-    designFromWarped (t * warp, qf, period, mode, *reinterpret_cast<Floats16 (*)[designValues]> (&out[0][0]));
+    using F = typename DesignLanes<Lanes>::F;
+    using I = typename DesignLanes<Lanes>::I;
+    for (int p = 0; p < 16; p += Lanes)
+    {
+        // The tangent's arguments in float where that is close enough (they stay below
+        // pi / 4, where the tangent does not magnify their rounding), else reduced in double,
+        // half of the lanes at a time; then everything in float.
+        F c, qf;
+        loadLanes (cutoffHz + p, c);
+        loadLanes (q + p, qf);
+        const F top = F{} + (float)(context.sampleRate - 1.0);
+        const F argument =
+            (c < 1e-05f ? F{} + 6.283185e-05f : 6.2831855f * (c < top ? c : top)) * period * 0.5f;
+        const I fast = argument <= floatArgumentLimit;
+        F t;
+        if (allLanes (fast))
+            reducedTangent (argument, I{}, t);
+        else
+            designTangentsInDouble (cutoffHz + p, argument, fast, t);
+        if constexpr (Lanes == 16)
+        {
+            // Straight into the output, which is aligned for it.
+            designFromWarped (t * warp, qf, period, mode,
+                              *reinterpret_cast<F (*)[designValues]> (&out[0][0]));
+        }
+        else
+        {
+            F v[designValues];
+            designFromWarped (t * warp, qf, period, mode, v);
+            for (int k = 0; k < designValues; ++k)
+                __builtin_memcpy (&out[k][p], &v[k], sizeof v[k]);
+        }
+    }
 }
 
 // designSixteen's tangents where some argument needs reducing in double; the lanes where
 // fast holds keep their float argument.
+template <typename F, typename I>
 __attribute__ ((always_inline)) inline void
-StateVariableFilter::designTangentsInDouble (const float* cutoffHz, const Floats16& argument16,
-                                             const Ints16& fast, Floats16& t) const noexcept
+StateVariableFilter::designTangentsInDouble (const float* cutoffHz, const F& argument, const I& fast,
+                                             F& t) const noexcept
 {
-    Floats8 u8[2];
-    Ints8 above8[2];
+    constexpr int lanes = (int)(sizeof (F) / sizeof (float));
+    using L = DesignLanes<lanes>;
+    using D = typename L::D;
+    typename L::HalfF u[2];
+    typename L::HalfI above[2];
     for (int h = 0; h < 2; ++h)
     {
-        const Doubles8 c =
-            __builtin_convertvector(*reinterpret_cast<const Floats8Unaligned*> (cutoffHz + 8 * h), Doubles8);
-        const Doubles8 top = Doubles8{} + (context.sampleRate - 1.0);
+        typename L::HalfF cutoffs;
+        loadLanes (cutoffHz + lanes / 2 * h, cutoffs);
+        const D c = __builtin_convertvector(cutoffs, D);
+        const D top = D{} + (context.sampleRate - 1.0);
         // fmin: a NaN cutoff gives the top, as it does there
-        const Doubles8 f = c < top ? c : top;
-        const Doubles8 omega =
-            c < (Doubles8{} + (double)1e-05f) ? Doubles8{} + 6.283185e-05 : 2.0 * 3.14159265358979323846 * f;
-        const Doubles8 arg = omega * (double)period * 0.5;
-        const auto above = arg > (Doubles8{} + quarterPi);
-        u8[h] = __builtin_convertvector(above ? (halfPiHigh - arg) + halfPiLow : arg, Floats8);
-        above8[h] = __builtin_convertvector(above, Ints8);
+        const D f = c < top ? c : top;
+        const D omega = c < (D{} + (double)1e-05f) ? D{} + 6.283185e-05 : 2.0 * 3.14159265358979323846 * f;
+        const D arg = omega * (double)period * 0.5;
+        const auto isAbove = arg > (D{} + quarterPi);
+        u[h] = __builtin_convertvector(isAbove ? (halfPiHigh - arg) + halfPiLow : arg, typename L::HalfF);
+        above[h] = __builtin_convertvector(isAbove, typename L::HalfI);
     }
-    const Floats16 u =
-        __builtin_shufflevector (u8[0], u8[1], 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-    const Ints16 above =
-        __builtin_shufflevector (above8[0], above8[1], 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-    reducedTangent (fast ? argument16 : u, fast ? Ints16{} : above, t);
+    F reduced;
+    I reducedAbove;
+    joined (u[0], u[1], reduced);
+    joined (above[0], above[1], reducedAbove);
+    reducedTangent (fast ? argument : reduced, fast ? I{} : reducedAbove, t);
 }
 
 // The two filters' states, two lanes each: a's left and right in lanes 0 and 1, b's in 2
@@ -310,10 +416,11 @@ struct OversampledFilter::PairResponse
 // a loop without it has fewer values to keep in registers.
 template <bool Glide>
 __attribute__ ((always_inline)) inline void
-OversampledFilter::pairSteps (Vec4 x0, Vec4 x1, PairLanes& v, PairResponse& r, Vec4& y0, Vec4& y1) noexcept
+OversampledFilter::pairSteps (Vec4 x0, Vec4 x1, PairLanes& v, PairResponse& r,
+                              const TwoSampleWeights<Vec4>& w, Vec4& y0, Vec4& y1) noexcept
 {
     Vec4 raw0, raw1;
-    r.w.step (x0, x1, v.s1, v.s2, raw0, raw1);
+    w.step (x0, x1, v.s1, v.s2, raw0, raw1);
     if constexpr (!Glide)
     {
         y0 = raw0;
@@ -414,10 +521,10 @@ __attribute__ ((always_inline)) inline int OversampledFilter::glideRun (const Pa
 // a time: each sample is designed from its own values (a pure function of them, so one
 // whose values did not move keeps the design it had). The filter is left with the last
 // one, as stepping through the run one sample at a time would leave it.
-__attribute__ ((always_inline)) inline void OversampledFilter::designRun (StateVariableFilter& f,
-                                                                          const float* cutoff, const float* q,
-                                                                          int from, int end,
-                                                                          GlideDesigns& v) noexcept
+template <VectorUnits U>
+__attribute__ ((always_inline)) inline void
+OversampledFilter::designRun (StateVariableFilter& f, const float* cutoff, const float* q, int from, int end,
+                              GlideDesigns& v) noexcept
 {
     const int count = end - from;
     const float* c = cutoff + from;
@@ -436,15 +543,19 @@ __attribute__ ((always_inline)) inline void OversampledFilter::designRun (StateV
     }
     // Whether any value differs from the last design's, by its bits: a design made again
     // for values that only compare equal is the same design.
-    const Floats16 lastCutoff = Floats16{} + f.lastCutoff, lastQ = Floats16{} + f.lastQ;
-    const Ints16 moved16 = ((Ints16) * reinterpret_cast<const Floats16Unaligned*> (c) ^ (Ints16)lastCutoff) |
-                           ((Ints16) * reinterpret_cast<const Floats16Unaligned*> (r) ^ (Ints16)lastQ);
-    // Any lane, halving the register at each step.
-    const Ints8 moved8 = __builtin_shufflevector (moved16, moved16, 0, 1, 2, 3, 4, 5, 6, 7) |
-                         __builtin_shufflevector (moved16, moved16, 8, 9, 10, 11, 12, 13, 14, 15);
-    const Mask4 moved4 = __builtin_shufflevector (moved8, moved8, 0, 1, 2, 3) |
-                         __builtin_shufflevector (moved8, moved8, 4, 5, 6, 7);
-    if ((moved4[0] | moved4[1] | moved4[2] | moved4[3]) == 0)
+    constexpr int lanes = U == VectorUnits::avx512 ? 16 : U == VectorUnits::avx2 ? 8 : 4;
+    using F = typename DesignLanes<lanes>::F;
+    using I = typename DesignLanes<lanes>::I;
+    const I lastCutoff = (I)(F{} + f.lastCutoff), lastQ = (I)(F{} + f.lastQ);
+    I moved{};
+    for (int p = 0; p < glideBatch; p += lanes)
+    {
+        F cutoffs, qs;
+        loadLanes (c + p, cutoffs);
+        loadLanes (r + p, qs);
+        moved |= ((I)cutoffs ^ lastCutoff) | ((I)qs ^ lastQ);
+    }
+    if (allLanes (I (moved == 0)))
     {
         const auto& w = f.weights;
         const float held[StateVariableFilter::designValues] = {
@@ -454,7 +565,7 @@ __attribute__ ((always_inline)) inline void OversampledFilter::designRun (StateV
             std::fill (v.v[k], v.v[k] + glideBatch, held[k]);
         return;
     }
-    f.designSixteen (c, r, v.v);
+    f.designSixteen<lanes> (c, r, v.v);
     StateVariableFilter::Design last;
     storeDesign (last, &v.v[0][count - 1], glideBatch);
     f.apply (last, c[count - 1], r[count - 1]);
@@ -463,16 +574,37 @@ __attribute__ ((always_inline)) inline void OversampledFilter::designRun (StateV
 namespace
 {
 // Eight samples' values x and y side by side as each sample's register (x, x, y, y) of the
-// loops, into out[0..7].
-__attribute__ ((always_inline)) inline void interleaveEight (const float* x, const float* y,
-                                                             Vec4* out) noexcept
+// loops, into the member of out[0..7], where each sample's step reads it. One shuffle of
+// 512-bit registers where there are some; without, the compiler would build that one lane
+// at a time through memory, so it goes four samples at a time in registers of four.
+template <VectorUnits U, typename S>
+__attribute__ ((always_inline)) inline void interleaveEight (const float* x, const float* y, S* out,
+                                                             Vec4 S::*member) noexcept
 {
-    const Floats8 a = *reinterpret_cast<const Floats8Unaligned*> (x);
-    const Floats8 b = *reinterpret_cast<const Floats8Unaligned*> (y);
-    *reinterpret_cast<Floats16Unaligned*> (out) =
-        __builtin_shufflevector (a, b, 0, 0, 8, 8, 1, 1, 9, 9, 2, 2, 10, 10, 3, 3, 11, 11);
-    *reinterpret_cast<Floats16Unaligned*> (out + 4) =
-        __builtin_shufflevector (a, b, 4, 4, 12, 12, 5, 5, 13, 13, 6, 6, 14, 14, 7, 7, 15, 15);
+    if constexpr (U == VectorUnits::avx512)
+    {
+        const Floats8 a = *reinterpret_cast<const Floats8Unaligned*> (x);
+        const Floats8 b = *reinterpret_cast<const Floats8Unaligned*> (y);
+        const Floats16 both[2] = {
+            __builtin_shufflevector (a, b, 0, 0, 8, 8, 1, 1, 9, 9, 2, 2, 10, 10, 3, 3, 11, 11),
+            __builtin_shufflevector (a, b, 4, 4, 12, 12, 5, 5, 13, 13, 6, 6, 14, 14, 7, 7, 15, 15)};
+        for (int k = 0; k < 8; ++k)
+            __builtin_memcpy (&(out[k].*member), reinterpret_cast<const float*> (both) + 4 * k,
+                              sizeof (Vec4));
+    }
+    else
+    {
+        for (int h = 0; h < 8; h += 4)
+        {
+            const Vec4 a = loadVec4 (x + h), b = loadVec4 (y + h);
+            const Vec4 low = __builtin_shufflevector (a, b, 0, 4, 1, 5);
+            const Vec4 high = __builtin_shufflevector (a, b, 2, 6, 3, 7);
+            out[h].*member = __builtin_shufflevector (low, low, 0, 0, 1, 1);
+            out[h + 1].*member = __builtin_shufflevector (low, low, 2, 2, 3, 3);
+            out[h + 2].*member = __builtin_shufflevector (high, high, 0, 0, 1, 1);
+            out[h + 3].*member = __builtin_shufflevector (high, high, 2, 2, 3, 3);
+        }
+    }
 }
 } // namespace
 
@@ -486,7 +618,7 @@ __attribute__ ((always_inline)) inline void interleaveEight (const float* x, con
 // while the filter steps sample i, the interpolator works on sample i + 1 and the
 // decimator on sample i - 1, and every stage's inputs are ready when the sample starts. The
 // arithmetic is the same, and so are the numbers.
-template <bool Glide>
+template <VectorUnits U, bool Glide>
 __attribute__ ((always_inline)) inline void
 OversampledFilter::pairLoop (StateVariableFilter& fa, StateVariableFilter& fb, PairLanes& v, PairResponse& r,
                              PairIo io) noexcept
@@ -494,39 +626,76 @@ OversampledFilter::pairLoop (StateVariableFilter& fa, StateVariableFilter& fb, P
     // Both up-sampling branches take the same input, so they share its previous value.
     Vec4 ux = v.u0x;
     Vec4 staged[stageSize];
+    // In the AVX2 build each stage's two branches run side by side in a 256-bit register
+    // (branch 0 in the low half), which leaves registers for the loop's other states: with
+    // 16 of them some would otherwise go to memory and back on every sample.
+    [[maybe_unused]] Floats8 branches{}, upY{}, downX{}, downY{};
+    if constexpr (U == VectorUnits::avx2)
+    {
+        branches = Floats8{} + halfBandCoefficient0;
+        branches[4] = branches[5] = branches[6] = branches[7] = halfBandCoefficient1;
+        joined (v.u0y, v.u1y, upY);
+        joined (v.d0x, v.d1x, downX);
+        joined (v.d0y, v.d1y, downY);
+    }
     const auto interpolate = [&] (int k, Vec4& u0, Vec4& u1)
     {
         const float left = io.inL[k], right = io.inR[k];
         const Vec4 x{left, right, left, right};
-        u0 = halfBandCoefficient0 * (x - v.u0y) + ux;
-        v.u0y = u0;
-        u1 = halfBandCoefficient1 * (x - v.u1y) + ux;
-        ux = x;
-        v.u1y = u1;
+        if constexpr (U == VectorUnits::avx2)
+        {
+            const Floats8 x8 = __builtin_shufflevector (x, x, 0, 1, 2, 3, 0, 1, 2, 3);
+            const Floats8 ux8 = __builtin_shufflevector (ux, ux, 0, 1, 2, 3, 0, 1, 2, 3);
+            const Floats8 up = branches * (x8 - upY) + ux8;
+            upY = up;
+            u0 = __builtin_shufflevector (up, up, 0, 1, 2, 3);
+            u1 = __builtin_shufflevector (up, up, 4, 5, 6, 7);
+            ux = x;
+        }
+        else
+        {
+            u0 = halfBandCoefficient0 * (x - v.u0y) + ux;
+            v.u0y = u0;
+            u1 = halfBandCoefficient1 * (x - v.u1y) + ux;
+            ux = x;
+            v.u1y = u1;
+        }
     };
     const auto decimate = [&] (int k, Vec4 first, Vec4 second)
     {
-        const Vec4 d0 = halfBandCoefficient0 * (second - v.d0y) + v.d0x;
-        v.d0x = second;
-        v.d0y = d0;
-        const Vec4 d1 = halfBandCoefficient1 * (first - v.d1y) + v.d1x;
-        v.d1x = first;
-        v.d1y = d1;
-        staged[k % stageSize] = 0.5f * (d0 + d1);
+        if constexpr (U == VectorUnits::avx2)
+        {
+            const Floats8 in = __builtin_shufflevector (second, first, 0, 1, 2, 3, 4, 5, 6, 7);
+            const Floats8 d = branches * (in - downY) + downX;
+            downX = in;
+            downY = d;
+            staged[k % stageSize] = 0.5f * (__builtin_shufflevector (d, d, 0, 1, 2, 3) +
+                                            __builtin_shufflevector (d, d, 4, 5, 6, 7));
+        }
+        else
+        {
+            const Vec4 d0 = halfBandCoefficient0 * (second - v.d0y) + v.d0x;
+            v.d0x = second;
+            v.d0y = d0;
+            const Vec4 d1 = halfBandCoefficient1 * (first - v.d1y) + v.d1x;
+            v.d1x = first;
+            v.d1y = d1;
+            staged[k % stageSize] = 0.5f * (d0 + d1);
+        }
         if (k % stageSize == stageSize - 1 || k == io.n - 1)
             unstage (staged, io, k - k % stageSize, k + 1);
     };
     Vec4 nextUp0, nextUp1, first{}, second{};
     interpolate (0, nextUp0, nextUp1);
     const int last = io.n - 1;
-    const auto sample = [&] (int i)
+    const auto sample = [&] (int i, const TwoSampleWeights<Vec4>& w)
     {
         if (i > 0)
             decimate (i - 1, first, second);
         const Vec4 u0 = nextUp0, u1 = nextUp1;
         if (i < last)
             interpolate (i + 1, nextUp0, nextUp1);
-        pairSteps<Glide> (u0, u1, v, r, first, second);
+        pairSteps<Glide> (u0, u1, v, r, w, first, second);
     };
     for (int i = 0; i < io.n;)
     {
@@ -539,19 +708,20 @@ OversampledFilter::pairLoop (StateVariableFilter& fa, StateVariableFilter& fb, P
                 // A glide: the run's designs first, independent of each other, each weight
                 // staged in the lanes of its filters; then its samples.
                 GlideDesigns da, db;
-                designRun (fa, io.cutoffA, io.qA, i, glideEnd, da);
-                designRun (fb, io.cutoffB, io.qB, i, glideEnd, db);
-                Vec4 w[14][glideBatch];
+                designRun<U> (fa, io.cutoffA, io.qA, i, glideEnd, da);
+                designRun<U> (fb, io.cutoffB, io.qB, i, glideEnd, db);
+                using W = TwoSampleWeights<Vec4>;
+                static constexpr Vec4 W::*members[14] = {&W::o0,  &W::o1,  &W::o2,  &W::r0, &W::r1,
+                                                         &W::r2,  &W::p1,  &W::p2,  &W::b1, &W::b2,
+                                                         &W::e11, &W::e12, &W::e21, &W::e22};
+                W w[glideBatch];
+                const int count = glideEnd - i;
                 for (int k = 0; k < 14; ++k)
-                    for (int j = 0; j < glideEnd - i; j += 8)
-                        interleaveEight (da.v[6 + k] + j, db.v[6 + k] + j, w[k] + j);
+                    for (int j = 0; j < count; j += 8)
+                        interleaveEight<U> (da.v[6 + k] + j, db.v[6 + k] + j, w + j, members[k]);
                 for (int k = 0; i < glideEnd; ++i, ++k)
-                {
-                    r.w = TwoSampleWeights<Vec4>{w[0][k],  w[1][k],  w[2][k],  w[3][k], w[4][k],
-                                                 w[5][k],  w[6][k],  w[7][k],  w[8][k], w[9][k],
-                                                 w[10][k], w[11][k], w[12][k], w[13][k]};
-                    sample (i);
-                }
+                    sample (i, w[k]);
+                r.w = w[count - 1];
                 continue;
             }
             fa.updateCoefficients (io.cutoffA[i], io.qA[i]);
@@ -560,10 +730,19 @@ OversampledFilter::pairLoop (StateVariableFilter& fa, StateVariableFilter& fb, P
         }
         const int end = nextMove (io, i);
         for (; i < end; ++i)
-            sample (i);
+            sample (i, r.w);
     }
     decimate (last, first, second);
     v.u0x = v.u1x = ux;
+    if constexpr (U == VectorUnits::avx2)
+    {
+        v.u0y = __builtin_shufflevector (upY, upY, 0, 1, 2, 3);
+        v.u1y = __builtin_shufflevector (upY, upY, 4, 5, 6, 7);
+        v.d0x = __builtin_shufflevector (downX, downX, 0, 1, 2, 3);
+        v.d1x = __builtin_shufflevector (downX, downX, 4, 5, 6, 7);
+        v.d0y = __builtin_shufflevector (downY, downY, 0, 1, 2, 3);
+        v.d1y = __builtin_shufflevector (downY, downY, 4, 5, 6, 7);
+    }
     if constexpr (!Glide)
         v.lastRaw = second;
 }
@@ -616,6 +795,7 @@ struct SingleWeights
 // branches side by side and the two states side by side, so one set of operations does
 // what the pair form does in two; each lane computes exactly the pair form's value, so the
 // numbers are the same.
+template <VectorUnits U>
 __attribute__ ((always_inline)) inline void OversampledFilter::singleLoop (StateVariableFilter& f,
                                                                            PairLanes& v, PairIo io) noexcept
 {
@@ -623,8 +803,8 @@ __attribute__ ((always_inline)) inline void OversampledFilter::singleLoop (State
     Vec4 state = joinHalves (v.s1, lowHalves (v.s2)), upY = joinHalves (v.u0y, lowHalves (v.u1y));
     Vec4 upX = lowHalves (v.u0x), downX = joinHalves (v.d0x, lowHalves (v.d1x)),
          downY = joinHalves (v.d0y, lowHalves (v.d1y)), both{};
-    SingleWeights w;
-    w.load (f.weights);
+    SingleWeights held;
+    held.load (f.weights);
     // Skewed as in pairLoop: the interpolator one sample ahead, the decimator one behind.
     const auto interpolate = [&] (int k)
     {
@@ -649,7 +829,7 @@ __attribute__ ((always_inline)) inline void OversampledFilter::singleLoop (State
     };
     Vec4 nextUp = interpolate (0);
     const int last = io.n - 1;
-    const auto sample = [&] (int i)
+    const auto sample = [&] (int i, const SingleWeights& w)
     {
         if (i > 0)
             decimate (i - 1, both);
@@ -673,26 +853,28 @@ __attribute__ ((always_inline)) inline void OversampledFilter::singleLoop (State
             {
                 // A glide, as in pairLoop, with the weights staged as SingleWeights holds them.
                 GlideDesigns d;
-                designRun (f, io.cutoffA, io.qA, i, glideEnd, d);
-                Vec4 s[8][glideBatch];
+                designRun<U> (f, io.cutoffA, io.qA, i, glideEnd, d);
+                using S = SingleWeights;
                 static constexpr int pairs[8][2] = {{6, 9},   {6, 6},   {7, 10},  {8, 11},
                                                     {12, 13}, {14, 15}, {16, 18}, {17, 19}};
+                static constexpr Vec4 S::*members[8] = {&S::k0, &S::o0, &S::k1, &S::k2,
+                                                        &S::p,  &S::b,  &S::ea, &S::eb};
+                S s[glideBatch];
+                const int count = glideEnd - i;
                 for (int k = 0; k < 8; ++k)
-                    for (int j = 0; j < glideEnd - i; j += 8)
-                        interleaveEight (d.v[pairs[k][0]] + j, d.v[pairs[k][1]] + j, s[k] + j);
+                    for (int j = 0; j < count; j += 8)
+                        interleaveEight<U> (d.v[pairs[k][0]] + j, d.v[pairs[k][1]] + j, s + j, members[k]);
                 for (int k = 0; i < glideEnd; ++i, ++k)
-                {
-                    w = SingleWeights{s[0][k], s[1][k], s[2][k], s[3][k], s[4][k], s[5][k], s[6][k], s[7][k]};
-                    sample (i);
-                }
+                    sample (i, s[k]);
+                held = s[count - 1];
                 continue;
             }
             f.updateCoefficients (io.cutoffA[i], io.qA[i]);
-            w.load (f.weights);
+            held.load (f.weights);
         }
         const int end = nextMove (io, i);
         for (; i < end; ++i)
-            sample (i);
+            sample (i, held);
     }
     decimate (last, both);
     // Back into the pair layout, both halves the same filter.
@@ -708,11 +890,13 @@ __attribute__ ((always_inline)) inline void OversampledFilter::singleLoop (State
     v.lastRaw = highHalves (both);
 }
 
-// The pair form's body, built once for the base instruction set and once for processors
-// with AVX-512VL, whose 32 vector registers hold all of the loop's state (the base set's 16
-// spill it to memory on every sample). Multiplies and adds stay separate (the library is
-// built without contraction), so both builds give the same numbers. Its steps are inlined
-// so that they are built for each.
+// The pair form's body, built for the base instruction set, for AVX2 (whose 256-bit
+// registers and three-operand forms halve the glide designs' instructions) and for
+// AVX-512VL, whose 32 vector registers hold all of the loop's state (the others' 16 spill
+// it to memory on every sample). Multiplies and adds stay separate (the library is built
+// without contraction, and the AVX2 build leaves out FMA), so every build gives the same
+// numbers. Its steps are inlined so that they are built for each.
+template <VectorUnits U>
 __attribute__ ((always_inline)) inline void
 OversampledFilter::pairBlock (OversampledFilter& a, OversampledFilter& b, const float* inL, const float* inR,
                               const float* cutoffA, const float* qA, const float* cutoffB, const float* qB,
@@ -739,55 +923,54 @@ OversampledFilter::pairBlock (OversampledFilter& a, OversampledFilter& b, const 
     // processBlock: the same filter, inputs and outputs in both halves.
     const bool single = &a == &b && cutoffA == cutoffB && qA == qB && outAL == outBL && outAR == outBR;
     if (!gliding && single)
-        singleLoop (fa, v, io);
+        singleLoop<U> (fa, v, io);
     else if (!gliding)
-        pairLoop<false> (fa, fb, v, r, io);
+        pairLoop<U, false> (fa, fb, v, r, io);
     else
-        pairLoop<true> (fa, fb, v, r, io);
+        pairLoop<U, true> (fa, fb, v, r, io);
 
     v.offset = StateVariableFilter::endGlide (v.offset);
     v.store (a, b);
 }
 
 #if SKORVATH_FILTER_WIDE
-__attribute__ ((target ("avx512f,avx512vl"))) void
-OversampledFilter::pairBlockWide (OversampledFilter& a, OversampledFilter& b, const float* inL,
+__attribute__ ((target ("avx2"))) void
+OversampledFilter::pairBlockAvx2 (OversampledFilter& a, OversampledFilter& b, const float* inL,
                                   const float* inR, const float* cutoffA, const float* qA,
                                   const float* cutoffB, const float* qB, float* outAL, float* outAR,
                                   float* outBL, float* outBR, int n) noexcept
 {
-    pairBlock (a, b, inL, inR, cutoffA, qA, cutoffB, qB, outAL, outAR, outBL, outBR, n);
+    pairBlock<VectorUnits::avx2> (a, b, inL, inR, cutoffA, qA, cutoffB, qB, outAL, outAR, outBL, outBR, n);
 }
+
+__attribute__ ((target ("avx512f,avx512vl"))) void
+OversampledFilter::pairBlockAvx512 (OversampledFilter& a, OversampledFilter& b, const float* inL,
+                                    const float* inR, const float* cutoffA, const float* qA,
+                                    const float* cutoffB, const float* qB, float* outAL, float* outAR,
+                                    float* outBL, float* outBR, int n) noexcept
+{
+    pairBlock<VectorUnits::avx512> (a, b, inL, inR, cutoffA, qA, cutoffB, qB, outAL, outAR, outBL, outBR, n);
+}
+#endif
 
 namespace
 {
-bool hasWideRegisters() noexcept
-{
-    __builtin_cpu_init();
-    return __builtin_cpu_supports ("avx512vl") != 0;
-}
-const bool wideAvailable = hasWideRegisters();
-std::atomic<bool> wideAllowed{true};
+std::atomic<VectorUnits> vectorUnitsLimit{VectorUnits::avx512};
 } // namespace
 
-void OversampledFilter::allowWideRegisters (bool allowed) noexcept
+void OversampledFilter::limitVectorUnits (VectorUnits most) noexcept
 {
-    wideAllowed.store (allowed, std::memory_order_relaxed);
+    vectorUnitsLimit.store (most, std::memory_order_relaxed);
 }
 
-bool OversampledFilter::usesWideRegisters() noexcept
+VectorUnits OversampledFilter::vectorUnitsInUse() noexcept
 {
-    return wideAvailable && wideAllowed.load (std::memory_order_relaxed);
-}
+#if SKORVATH_FILTER_WIDE
+    return vectorUnitsAtMost (vectorUnitsLimit.load (std::memory_order_relaxed));
 #else
-void OversampledFilter::allowWideRegisters (bool) noexcept
-{
-}
-bool OversampledFilter::usesWideRegisters() noexcept
-{
-    return false;
-}
+    return VectorUnits::base;
 #endif
+}
 
 void OversampledFilter::processPairBlock (OversampledFilter& a, OversampledFilter& b, const float* inL,
                                           const float* inR, const float* cutoffA, const float* qA,
@@ -795,11 +978,17 @@ void OversampledFilter::processPairBlock (OversampledFilter& a, OversampledFilte
                                           float* outBL, float* outBR, int n) noexcept
 {
 #if SKORVATH_FILTER_WIDE
-    if (usesWideRegisters())
+    switch (vectorUnitsInUse())
     {
-        pairBlockWide (a, b, inL, inR, cutoffA, qA, cutoffB, qB, outAL, outAR, outBL, outBR, n);
+    case VectorUnits::avx512:
+        pairBlockAvx512 (a, b, inL, inR, cutoffA, qA, cutoffB, qB, outAL, outAR, outBL, outBR, n);
         return;
+    case VectorUnits::avx2:
+        pairBlockAvx2 (a, b, inL, inR, cutoffA, qA, cutoffB, qB, outAL, outAR, outBL, outBR, n);
+        return;
+    case VectorUnits::base:
+        break;
     }
 #endif
-    pairBlock (a, b, inL, inR, cutoffA, qA, cutoffB, qB, outAL, outAR, outBL, outBR, n);
+    pairBlock<VectorUnits::base> (a, b, inL, inR, cutoffA, qA, cutoffB, qB, outAL, outAR, outBL, outBR, n);
 }

@@ -2,6 +2,7 @@
 
 #include "dsp/HalfBandStage.h"
 #include "dsp/SampleRateContext.h"
+#include "dsp/VectorUnits.h"
 
 #include <type_traits>
 
@@ -186,18 +187,18 @@ private:
     */
     void design (float cutoffHz, float q, Design& d) const noexcept;
     /** design() for sixteen samples, from sixteen cutoffs and Qs: value k of sample j into
-        v[k][j].
+        v[k][j]. Lanes samples at a time, as many as a register of the build holds.
     */
+    template <int Lanes>
     void designSixteen (const float* cutoffHz, const float* q, float (&v)[designValues][16]) const noexcept;
     // The tangent's argument, pi times the cutoff over the 2x rate, worked out in float; up
     // to this it is close enough for the design, above it the argument is worked out in
     // double.
     static constexpr float floatArgumentLimit = 0.75f;
     float floatArgument (float cutoffHz) const noexcept;
-    typedef float Floats16 __attribute__ ((vector_size (64)));
-    typedef int Ints16 __attribute__ ((vector_size (64)));
-    void designTangentsInDouble (const float* cutoffHz, const Floats16& argument16, const Ints16& fast,
-                                 Floats16& t) const noexcept;
+    template <typename F, typename I>
+    void designTangentsInDouble (const float* cutoffHz, const F& argument, const I& fast,
+                                 F& t) const noexcept;
     void apply (const Design& d, float cutoffHz, float q) noexcept
     {
         lastCutoff = cutoffHz;
@@ -316,11 +317,12 @@ public:
         processPairBlock (f, f, inL, inR, cutoff, q, cutoff, q, outL, outR, outL, outR, n);
     }
 
-    /** The pair form is also built for processors with AVX-512VL and taken where there is
-        one; it can be turned off to compare the two, which give the same numbers.
+    /** The pair form is also built for processors with AVX2 and for those with AVX-512VL,
+        and the best this processor runs is taken; a test can hold it to a plainer one to
+        compare them, which give the same numbers.
     */
-    static void allowWideRegisters (bool allowed) noexcept;
-    static bool usesWideRegisters() noexcept;
+    static void limitVectorUnits (VectorUnits most) noexcept;
+    static VectorUnits vectorUnitsInUse() noexcept;
 
     StateVariableFilter svf;
 
@@ -335,7 +337,8 @@ private:
     struct PairLanes;
     struct PairResponse;
 
-    // The pair form's steps (StateVariableFilter.cpp).
+    // The pair form's steps (StateVariableFilter.cpp), built for each of the vector units.
+    template <VectorUnits U>
     static void pairBlock (OversampledFilter& a, OversampledFilter& b, const float* inL, const float* inR,
                            const float* cutoffA, const float* qA, const float* cutoffB, const float* qB,
                            float* outAL, float* outAR, float* outBL, float* outBR, int n) noexcept;
@@ -348,21 +351,28 @@ private:
     {
         float v[StateVariableFilter::designValues][glideBatch];
     };
+    template <VectorUnits U>
     static void designRun (StateVariableFilter& f, const float* cutoff, const float* q, int from, int end,
                            GlideDesigns& v) noexcept;
     static constexpr int stageSize = 64;
     static void unstage (const Vec4* staged, const PairIo& io, int from, int to) noexcept;
+    template <VectorUnits U>
     static void singleLoop (StateVariableFilter& f, PairLanes& v, PairIo io) noexcept;
-    template <bool Glide>
+    template <VectorUnits U, bool Glide>
     static void pairLoop (StateVariableFilter& fa, StateVariableFilter& fb, PairLanes& v, PairResponse& r,
                           PairIo io) noexcept;
     template <bool Glide>
-    static void pairSteps (Vec4 x0, Vec4 x1, PairLanes& v, PairResponse& r, Vec4& y0, Vec4& y1) noexcept;
+    static void pairSteps (Vec4 x0, Vec4 x1, PairLanes& v, PairResponse& r, const TwoSampleWeights<Vec4>& w,
+                           Vec4& y0, Vec4& y1) noexcept;
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 #define SKORVATH_FILTER_WIDE 1
-    static void pairBlockWide (OversampledFilter& a, OversampledFilter& b, const float* inL, const float* inR,
+    static void pairBlockAvx2 (OversampledFilter& a, OversampledFilter& b, const float* inL, const float* inR,
                                const float* cutoffA, const float* qA, const float* cutoffB, const float* qB,
                                float* outAL, float* outAR, float* outBL, float* outBR, int n) noexcept;
+    static void pairBlockAvx512 (OversampledFilter& a, OversampledFilter& b, const float* inL,
+                                 const float* inR, const float* cutoffA, const float* qA,
+                                 const float* cutoffB, const float* qB, float* outAL, float* outAR,
+                                 float* outBL, float* outBR, int n) noexcept;
 #endif
 
     Vec4 run (Vec4 x) noexcept

@@ -306,6 +306,29 @@ TEST (FilterForms, TwoSampleStepFollowsTheOneSampleForm)
 
 namespace
 {
+// Every build of the block forms this processor runs, from the base up; the tests of the
+// block forms run each, and each must give the sample-by-sample form's numbers.
+std::vector<VectorUnits> vectorUnitsToTest()
+{
+    OversampledFilter::limitVectorUnits (VectorUnits::avx512);
+    std::vector<VectorUnits> units;
+    for (int u = 0; u <= (int)OversampledFilter::vectorUnitsInUse(); ++u)
+        units.push_back ((VectorUnits)u);
+    return units;
+}
+
+const char* nameOf (VectorUnits u)
+{
+    return u == VectorUnits::base ? "base" : u == VectorUnits::avx2 ? "AVX2" : "AVX-512";
+}
+
+// Holds the block forms to a build for a scope; after it they take the best again.
+struct HeldVectorUnits
+{
+    explicit HeldVectorUnits (VectorUnits most) { OversampledFilter::limitVectorUnits (most); }
+    ~HeldVectorUnits() { OversampledFilter::limitVectorUnits (VectorUnits::avx512); }
+};
+
 // The block forms keep their states in registers and leave out what a block does not need
 // (the glide after a mode change once it has died away); they must give the numbers of the
 // sample-by-sample form.
@@ -335,55 +358,58 @@ TEST (FilterBlocks, PairAndSingleBlocksMatchSampleBySample)
         cutB[(size_t)i] = 5000.0f - 3000.0f * t;
         qB[(size_t)i] = 2.0f;
     }
-    for (const auto& c : cases)
-    {
-        OversampledFilter refA (ctx), refB (ctx), pairA (ctx), pairB (ctx), single (ctx);
-        for (auto* f : {&refA, &refB, &pairA, &pairB, &single})
-            f->prepare();
-        refA.setMode (c.modeA);
-        pairA.setMode (c.modeA);
-        single.setMode (c.modeA);
-        refB.setMode (c.modeB);
-        pairB.setMode (c.modeB);
-        std::vector<float> wantAL (n), wantAR (n), wantBL (n), wantBR (n);
-        std::vector<float> gotAL (n), gotAR (n), gotBL (n), gotBR (n), oneL (n), oneR (n);
-        int differences = 0;
-        // blocks of uneven lengths, the mode change at a block start
-        for (int start = 0, length = 1; start < n; start += length, length = length * 3 % 700 + 1)
+    for (const VectorUnits units : vectorUnitsToTest())
+        for (const auto& c : cases)
         {
-            length = std::min (length, n - start);
-            if (c.changeTo != 0 && start >= n / 2 && refA.svf.getMode() != c.changeTo)
-                for (auto* f : {&refA, &pairA, &single})
-                    f->setMode (c.changeTo);
-            for (int i = start; i < start + length; ++i)
+            const HeldVectorUnits held (units);
+            OversampledFilter refA (ctx), refB (ctx), pairA (ctx), pairB (ctx), single (ctx);
+            for (auto* f : {&refA, &refB, &pairA, &pairB, &single})
+                f->prepare();
+            refA.setMode (c.modeA);
+            pairA.setMode (c.modeA);
+            single.setMode (c.modeA);
+            refB.setMode (c.modeB);
+            pairB.setMode (c.modeB);
+            std::vector<float> wantAL (n), wantAR (n), wantBL (n), wantBR (n);
+            std::vector<float> gotAL (n), gotAR (n), gotBL (n), gotBR (n), oneL (n), oneR (n);
+            int differences = 0;
+            // blocks of uneven lengths, the mode change at a block start
+            for (int start = 0, length = 1; start < n; start += length, length = length * 3 % 700 + 1)
             {
-                float l = inL[(size_t)i], r = inR[(size_t)i];
-                refA.processStereo (l, r, cutA[(size_t)i], qA[(size_t)i]);
-                wantAL[(size_t)i] = l;
-                wantAR[(size_t)i] = r;
-                l = inL[(size_t)i];
-                r = inR[(size_t)i];
-                refB.processStereo (l, r, cutB[(size_t)i], qB[(size_t)i]);
-                wantBL[(size_t)i] = l;
-                wantBR[(size_t)i] = r;
+                length = std::min (length, n - start);
+                if (c.changeTo != 0 && start >= n / 2 && refA.svf.getMode() != c.changeTo)
+                    for (auto* f : {&refA, &pairA, &single})
+                        f->setMode (c.changeTo);
+                for (int i = start; i < start + length; ++i)
+                {
+                    float l = inL[(size_t)i], r = inR[(size_t)i];
+                    refA.processStereo (l, r, cutA[(size_t)i], qA[(size_t)i]);
+                    wantAL[(size_t)i] = l;
+                    wantAR[(size_t)i] = r;
+                    l = inL[(size_t)i];
+                    r = inR[(size_t)i];
+                    refB.processStereo (l, r, cutB[(size_t)i], qB[(size_t)i]);
+                    wantBL[(size_t)i] = l;
+                    wantBR[(size_t)i] = r;
+                }
+                const size_t s = (size_t)start;
+                OversampledFilter::processPairBlock (pairA, pairB, inL.data() + s, inR.data() + s,
+                                                     cutA.data() + s, qA.data() + s, cutB.data() + s,
+                                                     qB.data() + s, gotAL.data() + s, gotAR.data() + s,
+                                                     gotBL.data() + s, gotBR.data() + s, length);
+                OversampledFilter::processBlock (single, inL.data() + s, inR.data() + s, cutA.data() + s,
+                                                 qA.data() + s, oneL.data() + s, oneR.data() + s, length);
             }
-            const size_t s = (size_t)start;
-            OversampledFilter::processPairBlock (pairA, pairB, inL.data() + s, inR.data() + s,
-                                                 cutA.data() + s, qA.data() + s, cutB.data() + s,
-                                                 qB.data() + s, gotAL.data() + s, gotAR.data() + s,
-                                                 gotBL.data() + s, gotBR.data() + s, length);
-            OversampledFilter::processBlock (single, inL.data() + s, inR.data() + s, cutA.data() + s,
-                                             qA.data() + s, oneL.data() + s, oneR.data() + s, length);
+            for (int i = 0; i < n; ++i)
+            {
+                const size_t k = (size_t)i;
+                differences += !sameBits (gotAL[k], wantAL[k]) + !sameBits (gotAR[k], wantAR[k]);
+                differences += !sameBits (gotBL[k], wantBL[k]) + !sameBits (gotBR[k], wantBR[k]);
+                differences += !sameBits (oneL[k], wantAL[k]) + !sameBits (oneR[k], wantAR[k]);
+            }
+            EXPECT_EQ (differences, 0)
+                << "modes " << c.modeA << ", " << c.modeB << " then " << c.changeTo << ", " << nameOf (units);
         }
-        for (int i = 0; i < n; ++i)
-        {
-            const size_t k = (size_t)i;
-            differences += !sameBits (gotAL[k], wantAL[k]) + !sameBits (gotAR[k], wantAR[k]);
-            differences += !sameBits (gotBL[k], wantBL[k]) + !sameBits (gotBR[k], wantBR[k]);
-            differences += !sameBits (oneL[k], wantAL[k]) + !sameBits (oneR[k], wantAR[k]);
-        }
-        EXPECT_EQ (differences, 0) << "modes " << c.modeA << ", " << c.modeB << " then " << c.changeTo;
-    }
 }
 } // namespace
 
@@ -420,69 +446,72 @@ TEST (FilterBlocks, GlidesDesignedAheadMatchSampleBySample)
     };
     const int n = 2500;
     const auto inL = noise (n, 0.8f, 41), inR = noise (n, 0.8f, 42);
-    for (const auto& p : profiles)
-        for (const int modeA : {1, 2, 3, 4})
-        {
-            SampleRateContext ctx;
-            ctx.update (p.rate);
-            std::vector<float> cutA (n), qA (n), cutB (n), qB (n);
-            for (int i = 0; i < n; ++i)
+    for (const VectorUnits units : vectorUnitsToTest())
+        for (const auto& p : profiles)
+            for (const int modeA : {1, 2, 3, 4})
             {
-                cutA[(size_t)i] = p.cutoffA (i);
-                qA[(size_t)i] = p.qA (i);
-                cutB[(size_t)i] = p.cutoffB (i);
-                qB[(size_t)i] = p.qB (i);
+                const HeldVectorUnits held (units);
+                SampleRateContext ctx;
+                ctx.update (p.rate);
+                std::vector<float> cutA (n), qA (n), cutB (n), qB (n);
+                for (int i = 0; i < n; ++i)
+                {
+                    cutA[(size_t)i] = p.cutoffA (i);
+                    qA[(size_t)i] = p.qA (i);
+                    cutB[(size_t)i] = p.cutoffB (i);
+                    qB[(size_t)i] = p.qB (i);
+                }
+                OversampledFilter refA (ctx), refB (ctx), pairA (ctx), pairB (ctx), single (ctx);
+                for (auto* f : {&refA, &refB, &pairA, &pairB, &single})
+                    f->prepare();
+                for (auto* f : {&refA, &pairA, &single})
+                    f->setMode (modeA);
+                refB.setMode (5 - modeA);
+                pairB.setMode (5 - modeA);
+                std::vector<float> want[4], got[6];
+                for (auto& w : want)
+                    w.assign (n, 0.0f);
+                for (auto& g : got)
+                    g.assign (n, 0.0f);
+                for (int i = 0; i < n; ++i)
+                {
+                    const size_t k = (size_t)i;
+                    float l = inL[k], r = inR[k];
+                    refA.processStereo (l, r, cutA[k], qA[k]);
+                    want[0][k] = l;
+                    want[1][k] = r;
+                    l = inL[k];
+                    r = inR[k];
+                    refB.processStereo (l, r, cutB[k], qB[k]);
+                    want[2][k] = l;
+                    want[3][k] = r;
+                }
+                for (int start = 0, length = 5; start < n; start += length, length = length * 7 % 300 + 1)
+                {
+                    length = std::min (length, n - start);
+                    const size_t s = (size_t)start;
+                    OversampledFilter::processPairBlock (pairA, pairB, inL.data() + s, inR.data() + s,
+                                                         cutA.data() + s, qA.data() + s, cutB.data() + s,
+                                                         qB.data() + s, got[0].data() + s, got[1].data() + s,
+                                                         got[2].data() + s, got[3].data() + s, length);
+                    OversampledFilter::processBlock (single, inL.data() + s, inR.data() + s, cutA.data() + s,
+                                                     qA.data() + s, got[4].data() + s, got[5].data() + s,
+                                                     length);
+                }
+                int differences = 0;
+                for (size_t k = 0; k < (size_t)n; ++k)
+                {
+                    for (int c = 0; c < 4; ++c)
+                        differences += !sameBits (got[c][k], want[c][k]);
+                    differences += !sameBits (got[4][k], want[0][k]) + !sameBits (got[5][k], want[1][k]);
+                }
+                EXPECT_EQ (differences, 0) << p.name << ", mode " << modeA << ", " << nameOf (units);
+                // Left with the last sample's coefficients, as the sample-by-sample form is.
+                EXPECT_TRUE (sameBits (pairA.svf.getG(), refA.svf.getG()) &&
+                             sameBits (pairB.svf.getNormaliser(), refB.svf.getNormaliser()) &&
+                             sameBits (single.svf.getDamping(), refA.svf.getDamping()))
+                    << p.name << ", mode " << modeA << ", " << nameOf (units);
             }
-            OversampledFilter refA (ctx), refB (ctx), pairA (ctx), pairB (ctx), single (ctx);
-            for (auto* f : {&refA, &refB, &pairA, &pairB, &single})
-                f->prepare();
-            for (auto* f : {&refA, &pairA, &single})
-                f->setMode (modeA);
-            refB.setMode (5 - modeA);
-            pairB.setMode (5 - modeA);
-            std::vector<float> want[4], got[6];
-            for (auto& w : want)
-                w.assign (n, 0.0f);
-            for (auto& g : got)
-                g.assign (n, 0.0f);
-            for (int i = 0; i < n; ++i)
-            {
-                const size_t k = (size_t)i;
-                float l = inL[k], r = inR[k];
-                refA.processStereo (l, r, cutA[k], qA[k]);
-                want[0][k] = l;
-                want[1][k] = r;
-                l = inL[k];
-                r = inR[k];
-                refB.processStereo (l, r, cutB[k], qB[k]);
-                want[2][k] = l;
-                want[3][k] = r;
-            }
-            for (int start = 0, length = 5; start < n; start += length, length = length * 7 % 300 + 1)
-            {
-                length = std::min (length, n - start);
-                const size_t s = (size_t)start;
-                OversampledFilter::processPairBlock (pairA, pairB, inL.data() + s, inR.data() + s,
-                                                     cutA.data() + s, qA.data() + s, cutB.data() + s,
-                                                     qB.data() + s, got[0].data() + s, got[1].data() + s,
-                                                     got[2].data() + s, got[3].data() + s, length);
-                OversampledFilter::processBlock (single, inL.data() + s, inR.data() + s, cutA.data() + s,
-                                                 qA.data() + s, got[4].data() + s, got[5].data() + s, length);
-            }
-            int differences = 0;
-            for (size_t k = 0; k < (size_t)n; ++k)
-            {
-                for (int c = 0; c < 4; ++c)
-                    differences += !sameBits (got[c][k], want[c][k]);
-                differences += !sameBits (got[4][k], want[0][k]) + !sameBits (got[5][k], want[1][k]);
-            }
-            EXPECT_EQ (differences, 0) << p.name << ", mode " << modeA;
-            // Left with the last sample's coefficients, as the sample-by-sample form is.
-            EXPECT_TRUE (sameBits (pairA.svf.getG(), refA.svf.getG()) &&
-                         sameBits (pairB.svf.getNormaliser(), refB.svf.getNormaliser()) &&
-                         sameBits (single.svf.getDamping(), refA.svf.getDamping()))
-                << p.name << ", mode " << modeA;
-        }
 }
 } // namespace
 
@@ -490,21 +519,22 @@ namespace
 {
 TEST (FilterBlocks, WideRegistersGiveTheSameNumbers)
 {
-    if (!OversampledFilter::usesWideRegisters())
-        GTEST_SKIP() << "no AVX-512VL on this processor";
+    const auto units = vectorUnitsToTest();
+    if (units.size() < 2)
+        GTEST_SKIP() << "no AVX2 on this processor";
     SampleRateContext ctx;
     const int n = 2000;
     const auto inL = noise (n, 0.9f, 31), inR = noise (n, 0.9f, 32);
     std::vector<float> cut (n), q (n, 4.0f);
     for (int i = 0; i < n; ++i)
         cut[(size_t)i] = 200.0f + 5.0f * (float)std::min (i, 1000);
-    int differences = 0;
     for (int modeA : {1, 2, 3, 4})
     {
-        std::vector<float> out[2][6];
-        for (int wide = 0; wide < 2; ++wide)
+        // Each build's six outputs: the pair's four channels and the filter alone's two.
+        const auto run = [&] (VectorUnits u)
         {
-            OversampledFilter::allowWideRegisters (wide != 0);
+            const HeldVectorUnits held (u);
+            std::vector<std::vector<float>> out (6, std::vector<float> ((size_t)n));
             OversampledFilter a (ctx), b (ctx), alone (ctx);
             a.prepare();
             b.prepare();
@@ -512,30 +542,33 @@ TEST (FilterBlocks, WideRegistersGiveTheSameNumbers)
             a.setMode (modeA);
             b.setMode (5 - modeA);
             alone.setMode (modeA);
-            for (auto& o : out[wide])
-                o.assign (n, 0.0f);
             for (int start = 0; start < n; start += 250)
             {
                 if (start == 1000)
                     a.setMode (modeA % 4 + 1); // a glide from here
                 if (start == 1500)
                     alone.setMode (modeA % 4 + 1);
-                OversampledFilter::processBlock (
-                    alone, inL.data() + start, inR.data() + start, cut.data() + start, q.data() + start,
-                    out[wide][4].data() + start, out[wide][5].data() + start, 250);
-                OversampledFilter::processPairBlock (a, b, inL.data() + start, inR.data() + start,
-                                                     cut.data() + start, q.data() + start, cut.data() + start,
-                                                     q.data() + start, out[wide][0].data() + start,
-                                                     out[wide][1].data() + start, out[wide][2].data() + start,
-                                                     out[wide][3].data() + start, 250);
+                OversampledFilter::processBlock (alone, inL.data() + start, inR.data() + start,
+                                                 cut.data() + start, q.data() + start, out[4].data() + start,
+                                                 out[5].data() + start, 250);
+                OversampledFilter::processPairBlock (
+                    a, b, inL.data() + start, inR.data() + start, cut.data() + start, q.data() + start,
+                    cut.data() + start, q.data() + start, out[0].data() + start, out[1].data() + start,
+                    out[2].data() + start, out[3].data() + start, 250);
             }
+            return out;
+        };
+        const auto base = run (VectorUnits::base);
+        for (size_t u = 1; u < units.size(); ++u)
+        {
+            const auto got = run (units[u]);
+            int differences = 0;
+            for (int c = 0; c < 6; ++c)
+                for (int i = 0; i < n; ++i)
+                    differences += !sameBits (got[(size_t)c][(size_t)i], base[(size_t)c][(size_t)i]);
+            EXPECT_EQ (differences, 0) << nameOf (units[u]) << ", mode " << modeA;
         }
-        for (int c = 0; c < 6; ++c)
-            for (int i = 0; i < n; ++i)
-                differences += !sameBits (out[0][c][(size_t)i], out[1][c][(size_t)i]);
     }
-    OversampledFilter::allowWideRegisters (true);
-    EXPECT_EQ (differences, 0);
 }
 } // namespace
 
