@@ -93,12 +93,20 @@ void processOneSecond (benchmark::State& state)
 }
 
 // The dynamics alone, as the core runs them on its input: one second of stereo noise that
-// crosses the threshold, with the make-up on.
+// crosses the threshold, with the make-up on; held to the vector units given (0 base, 1 AVX2,
+// 2 AVX-512, each where the processor has it).
 void dynamicsOneSecond (benchmark::State& state)
 {
     const FlushDenormals flush;
     const double rate = 48000.0;
     const int block = (int)state.range (0);
+    const auto units = (VectorUnits)state.range (1);
+    if (vectorUnitsAtMost (units) != units)
+    {
+        state.SkipWithError ("not on this processor");
+        return;
+    }
+    LookAheadDynamics::limitVectorUnits (units);
     SampleRateContext context;
     context.update (rate);
     LookAheadDynamics dynamics (context);
@@ -119,6 +127,7 @@ void dynamicsOneSecond (benchmark::State& state)
         benchmark::DoNotOptimize (l.data());
         benchmark::ClobberMemory();
     }
+    LookAheadDynamics::limitVectorUnits (VectorUnits::avx512);
     state.counters["realtime_x"] =
         benchmark::Counter ((double)state.iterations(), benchmark::Counter::kIsRate);
 }
@@ -166,7 +175,10 @@ BENCHMARK (resamplerOneSecond)
     ->ArgNames ({"factor", "block"})
     ->Unit (benchmark::kMillisecond);
 
-BENCHMARK (dynamicsOneSecond)->Arg (512)->Arg (64)->ArgName ("block")->Unit (benchmark::kMillisecond);
+BENCHMARK (dynamicsOneSecond)
+    ->ArgsProduct ({{512, 64}, {2, 1, 0}})
+    ->ArgNames ({"block", "units"})
+    ->Unit (benchmark::kMillisecond);
 
 BENCHMARK (processOneSecond)
     ->ArgsProduct ({{0, 1, 2, 3}, {0, 1}, {512, 64}, {0, 1}})

@@ -2,30 +2,34 @@
 #include "dsp/Vec4.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 #define SKORVATH_DYNAMICS_WIDE 1
 #include <immintrin.h>
+#endif
 
+namespace
+{
+std::atomic<VectorUnits> unitsLimit{VectorUnits::avx512};
+
+typedef float Floats8 __attribute__ ((vector_size (32)));
+typedef float Floats16 __attribute__ ((vector_size (64)));
+
+#if SKORVATH_DYNAMICS_WIDE
 // GCC 12 takes the undefined upper halves inside its AVX-512 intrinsics for uninitialised
 // values.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-namespace
-{
-const bool wideAvailable = []
-{
-    __builtin_cpu_init();
-    return __builtin_cpu_supports ("avx512f") != 0;
-}();
 
-// The two table look-ups of processStereoBlock, sixteen samples at a time with one gather
-// each: every lane does the scalar form's arithmetic (its max, min and truncation included),
-// so the values are the same. Both return how many samples they did, a multiple of 16.
-__attribute__ ((target ("avx512f"))) int overThresholdWide (const float* xL, const float* xR, int count,
-                                                            const float* levels, float threshold,
-                                                            float* over) noexcept
+// The two table look-ups of processStereoBlock, 16 (AVX-512) or 8 (AVX2) samples at a time
+// with one gather each: every lane does the scalar form's arithmetic (its max, min and
+// truncation included), so the values are the same. They return how many samples they did,
+// a multiple of their width.
+__attribute__ ((target ("avx512f"))) int overThresholdSixteen (const float* xL, const float* xR, int count,
+                                                               const float* levels, float threshold,
+                                                               float* over) noexcept
 {
     const __m512 zero = _mm512_setzero_ps(), top = _mm512_set1_ps (32767.0f);
     const __m512 t = _mm512_set1_ps (threshold);
@@ -44,9 +48,9 @@ __attribute__ ((target ("avx512f"))) int overThresholdWide (const float* xL, con
     return k;
 }
 
-__attribute__ ((target ("avx512f"))) int gainsWide (const float* averages, int count, const float* gains,
-                                                    float slopeLess1, float averageScale, bool withMakeUp,
-                                                    float makeUp, float* out) noexcept
+__attribute__ ((target ("avx512f"))) int gainsSixteen (const float* averages, int count, const float* gains,
+                                                       float slopeLess1, float averageScale, bool withMakeUp,
+                                                       float makeUp, float* out) noexcept
 {
     const __m512 zero = _mm512_setzero_ps(), top = _mm512_set1_ps (32767.0f);
     const __m512 slope = _mm512_set1_ps (slopeLess1), scale = _mm512_set1_ps (averageScale);
@@ -64,16 +68,50 @@ __attribute__ ((target ("avx512f"))) int gainsWide (const float* averages, int c
     }
     return k;
 }
-// Sixteen pushes of the averages at once, where canPush (16) allows them.
-typedef float Floats16 __attribute__ ((vector_size (64)));
-__attribute__ ((target ("avx512f"))) void pushSixteen (CascadedAverage& average, const float* envelopes,
-                                                       float* out) noexcept
+
+__attribute__ ((target ("avx2"))) int overThresholdEight (const float* xL, const float* xR, int count,
+                                                          const float* levels, float threshold,
+                                                          float* over) noexcept
 {
-    average.pushLanes<Floats16> (envelopes, out);
+    const __m256 zero = _mm256_setzero_ps(), top = _mm256_set1_ps (32767.0f);
+    const __m256 t = _mm256_set1_ps (threshold);
+    const __m256 magnitude = _mm256_castsi256_ps (_mm256_set1_epi32 (0x7fffffff));
+    int k = 0;
+    for (; k + 8 <= count; k += 8)
+    {
+        const __m256 l = _mm256_and_ps (_mm256_loadu_ps (xL + k), magnitude);
+        const __m256 r = _mm256_and_ps (_mm256_loadu_ps (xR + k), magnitude);
+        const __m256 level = _mm256_max_ps (r, l); // std::max (l, r), as above
+        const __m256 scaled = _mm256_min_ps (_mm256_max_ps (_mm256_mul_ps (level, top), zero), top);
+        const __m256 table = _mm256_i32gather_ps (levels, _mm256_cvttps_epi32 (scaled), 4);
+        _mm256_storeu_ps (over + k, _mm256_max_ps (_mm256_sub_ps (table, t), zero));
+    }
+    return k;
 }
-} // namespace
+
+__attribute__ ((target ("avx2"))) int gainsEight (const float* averages, int count, const float* gains,
+                                                  float slopeLess1, float averageScale, bool withMakeUp,
+                                                  float makeUp, float* out) noexcept
+{
+    const __m256 zero = _mm256_setzero_ps(), top = _mm256_set1_ps (32767.0f);
+    const __m256 slope = _mm256_set1_ps (slopeLess1), scale = _mm256_set1_ps (averageScale);
+    const __m256 factor = _mm256_set1_ps (-819.2f), m = _mm256_set1_ps (makeUp);
+    int k = 0;
+    for (; k + 8 <= count; k += 8)
+    {
+        const __m256 amount = _mm256_mul_ps (
+            _mm256_mul_ps (slope, _mm256_mul_ps (_mm256_loadu_ps (averages + k), scale)), factor);
+        const __m256 index = _mm256_min_ps (_mm256_max_ps (amount, zero), top);
+        __m256 gain = _mm256_i32gather_ps (gains, _mm256_cvttps_epi32 (index), 4);
+        if (withMakeUp)
+            gain = _mm256_mul_ps (gain, m);
+        _mm256_storeu_ps (out + k, gain);
+    }
+    return k;
+}
 #pragma GCC diagnostic pop
 #endif
+} // namespace
 
 LookAheadDynamics::LookAheadDynamics (const SampleRateContext& ctx)
     : context (ctx)
@@ -180,140 +218,234 @@ float LookAheadDynamics::gainFor (float level) noexcept
     return gainFrom (averagedEnvelope (overThreshold (level)));
 }
 
-void LookAheadDynamics::processStereoBlock (const float* inL, const float* inR, float* outL, float* outR,
-                                            int numSamples) noexcept
+struct LookAheadDynamics::Block
 {
-    // The arithmetic of overThreshold, averagedEnvelope and gainFrom, with the members in
-    // locals (the output may alias them, so the compiler would reload them every sample)
-    // and the table indices clamped without branches.
-    const float* levels = levelTable.data();
-    const float* gains = gainTable.data();
-    const float thresholdGoal = threshold.target, thresholdStep = thresholdCoefficient;
-    const float slopeLess1 = slope - 1.0f, averageScale = average.scale;
-    const float makeUpGoal = makeUp.target, makeUpStep = makeUpCoefficient;
-    const bool withMakeUp = makeUpEnabled;
-    const bool releaseLarger = releaseCoefficient >= attackCoefficient;
-    const int delay = lookAhead;
-    const MirroredLine<2>::View delayed = line.view();
-    float thresholdNow = threshold.current, makeUpNow = makeUp.current;
-    int pos = position;
-
-    constexpr int run = 32;
-    float values[run];
-    for (int start = 0; start < numSamples; start += run)
+    // The threshold's glide as the block form keeps it.
+    struct Glide
     {
-        const int count = std::min (run, numSamples - start);
-        const float* xL = inL + start;
-        const float* xR = inR + start;
+        float now, goal, step;
+    };
+
+    // Over a run, each level's amount over the gliding threshold (overThreshold).
+    template <VectorUnits Units>
+    __attribute__ ((always_inline)) static void overThresholdRun (const float* xL, const float* xR, int count,
+                                                                  const float* levels, Glide& threshold,
+                                                                  float* over) noexcept
+    {
         // A glide that a step leaves unchanged has settled for good (its target holds for
         // the block): the run then does without the chain of steps.
-        const bool thresholdSettled =
-            OnePoleSmoother::next (thresholdNow, thresholdGoal, thresholdStep) == thresholdNow;
+        const bool settled =
+            OnePoleSmoother::next (threshold.now, threshold.goal, threshold.step) == threshold.now;
         int firstScalar = 0;
 #if SKORVATH_DYNAMICS_WIDE
-        if (thresholdSettled && wideAvailable)
-            firstScalar = overThresholdWide (xL, xR, count, levels, thresholdNow, values);
+        if constexpr (Units == VectorUnits::avx512)
+            if (settled)
+                firstScalar = overThresholdSixteen (xL, xR, count, levels, threshold.now, over);
+        if constexpr (Units == VectorUnits::avx2)
+            if (settled)
+                firstScalar = overThresholdEight (xL, xR, count, levels, threshold.now, over);
 #endif
         for (int k = firstScalar; k < count; ++k)
         {
             // min (level, 1) * 32767 limited to the table is level * 32767 limited to it.
             const float level = std::max (std::fabs (xL[k]), std::fabs (xR[k]));
-            if (!thresholdSettled)
-                thresholdNow = OnePoleSmoother::next (thresholdNow, thresholdGoal, thresholdStep);
-            const float over = levels[clampedIndex (level * 32767.0f, 32767.0f)] - thresholdNow;
-            values[k] = atLeastZero (over);
+            if (!settled)
+                threshold.now = OnePoleSmoother::next (threshold.now, threshold.goal, threshold.step);
+            const float value = levels[clampedIndex (level * 32767.0f, 32767.0f)] - threshold.now;
+            over[k] = atLeastZero (value);
         }
-        for (int k = 0; k < count;)
+    }
+
+    // The envelope's steps from values[from] to values[to - 1], in place.
+    __attribute__ ((always_inline)) static float envelopes (float e, float* values, int from, int to,
+                                                            float release, float attack,
+                                                            bool releaseLarger) noexcept
+    {
+        if (releaseLarger)
+            for (int k = from; k < to; ++k)
+                values[k] = e = envelopeStep (e, values[k], release, attack, true);
+        else
+            for (int k = from; k < to; ++k)
+                values[k] = e = envelopeStep (e, values[k], release, attack, false);
+        return e;
+    }
+
+    template <VectorUnits Units>
+    __attribute__ ((always_inline)) static void run (LookAheadDynamics& d, const float* inL, const float* inR,
+                                                     float* outL, float* outR, int numSamples) noexcept
+    {
+        // The arithmetic of overThreshold, averagedEnvelope and gainFrom, with the members in
+        // locals (the output may alias them, so the compiler would reload them every sample)
+        // and the table indices clamped without branches. The envelope is a chain of steps
+        // that waits on each one; the averages, gains and output of a run are not, and run
+        // beside the next run's envelope, a few of its steps after each push.
+        const float* levels = d.levelTable.data();
+        const float* gains = d.gainTable.data();
+        const float slopeLess1 = d.slope - 1.0f, averageScale = d.average.scale;
+        const float makeUpGoal = d.makeUp.target, makeUpStep = d.makeUpCoefficient;
+        const float release = d.releaseCoefficient, attack = d.attackCoefficient;
+        const bool withMakeUp = d.makeUpEnabled;
+        const bool releaseLarger = release >= attack;
+        const int delay = d.lookAhead;
+        const MirroredLine<2>::View delayed = d.line.view();
+        CascadedAverage& average = d.average;
+        Glide threshold{d.threshold.current, d.threshold.target, d.thresholdCoefficient};
+        float makeUpNow = d.makeUp.current;
+        float envelope = d.envelope;
+        int pos = d.position;
+
+        constexpr int run = 32;
+        float runs[2][run];
+        float* values = runs[0];
+        float* next = runs[1];
+        if (numSamples > 0)
         {
-#if SKORVATH_DYNAMICS_WIDE
-            if (wideAvailable && k + 16 <= count && average.canPush (16))
+            const int count = std::min (run, numSamples);
+            overThresholdRun<Units> (inL, inR, count, levels, threshold, values);
+            envelope = envelopes (envelope, values, 0, count, release, attack, releaseLarger);
+        }
+        for (int start = 0; start < numSamples; start += run)
+        {
+            const int count = std::min (run, numSamples - start);
+            const float* xL = inL + start;
+            const float* xR = inR + start;
+            const int nextStart = std::min (start + run, numSamples);
+            const int nextCount = std::min (run, numSamples - nextStart);
+            overThresholdRun<Units> (inL + nextStart, inR + nextStart, nextCount, levels, threshold, next);
+
+            // The averages, as many pushes at once as the rings allow.
+            int stepped = 0;
+            for (int k = 0; k < count;)
             {
-                float envelopes[16];
-                float e = envelope;
-                for (int j = 0; j < 16; ++j)
+                int pushed = 1;
+                if (Units == VectorUnits::avx512 && k + 16 <= count && average.canPush (16))
                 {
-                    e = envelopeStep (e, values[k + j], releaseCoefficient, attackCoefficient, releaseLarger);
-                    envelopes[j] = e;
+                    if constexpr (Units == VectorUnits::avx512)
+                        average.pushLanes<Floats16> (values + k, values + k);
+                    pushed = 16;
                 }
-                envelope = e;
-                pushSixteen (average, envelopes, values + k);
-                k += 16;
-                continue;
+                else if (Units != VectorUnits::base && k + 8 <= count && average.canPush (8))
+                {
+                    if constexpr (Units != VectorUnits::base)
+                        average.pushLanes<Floats8> (values + k, values + k);
+                    pushed = 8;
+                }
+                else if (k + 4 <= count && average.canPushFour())
+                {
+                    average.pushFour (values + k, values + k);
+                    pushed = 4;
+                }
+                else
+                    values[k] = average.push (values[k]);
+                k += pushed;
+                const int until = std::min (nextCount, stepped + pushed);
+                envelope = envelopes (envelope, next, stepped, until, release, attack, releaseLarger);
+                stepped = until;
             }
+            envelope = envelopes (envelope, next, stepped, nextCount, release, attack, releaseLarger);
+
+            const bool makeUpSettled = OnePoleSmoother::next (makeUpNow, makeUpGoal, makeUpStep) == makeUpNow;
+            int firstGain = 0;
+#if SKORVATH_DYNAMICS_WIDE
+            if constexpr (Units == VectorUnits::avx512)
+                if (makeUpSettled || !withMakeUp)
+                    firstGain = gainsSixteen (values, count, gains, slopeLess1, averageScale, withMakeUp,
+                                              makeUpNow, values);
+            if constexpr (Units == VectorUnits::avx2)
+                if (makeUpSettled || !withMakeUp)
+                    firstGain = gainsEight (values, count, gains, slopeLess1, averageScale, withMakeUp,
+                                            makeUpNow, values);
 #endif
-            if (k + 4 <= count && average.canPushFour())
+            for (int k = firstGain; k < count; ++k)
             {
-                float envelopes[4];
-                float e = envelope;
-                for (int j = 0; j < 4; ++j)
+                const float amount = slopeLess1 * (values[k] * averageScale) * -819.2f;
+                float gain = gains[clampedIndex (amount, 32767.0f)]; // NaN stays at 0
+                if (withMakeUp)
                 {
-                    e = envelopeStep (e, values[k + j], releaseCoefficient, attackCoefficient, releaseLarger);
-                    envelopes[j] = e;
+                    if (!makeUpSettled)
+                        makeUpNow = OnePoleSmoother::next (makeUpNow, makeUpGoal, makeUpStep);
+                    gain *= makeUpNow;
                 }
-                envelope = e;
-                average.pushFour (envelopes, values + k);
-                k += 4;
+                values[k] = gain;
+            }
+            if (count <= delay)
+            {
+                // Every read of the run goes back further than the run is long, so it finds
+                // what the sample-by-sample order would: the reads can all come first, then
+                // the writes, each over whole pieces of the ring.
+                delayed.forEachPiece (pos, count,
+                                      [&] (int first, int n, int at)
+                                      {
+                                          const float* dl = delayed.readPiece (0, at, delay);
+                                          const float* dr = delayed.readPiece (1, at, delay);
+                                          const float* g = values + first;
+                                          float* yl = outL + start + first;
+                                          float* yr = outR + start + first;
+                                          for (int k = 0; k < n; ++k)
+                                          {
+                                              yl[k] = dl[k] * g[k];
+                                              yr[k] = dr[k] * g[k];
+                                          }
+                                      });
+                delayed.writeRun (0, pos, xL, count);
+                delayed.writeRun (1, pos, xR, count);
+                pos = delayed.advance (pos, count);
             }
             else
-            {
-                values[k] = averagedEnvelope (values[k]);
-                ++k;
-            }
+                for (int k = 0; k < count; ++k)
+                {
+                    const float gain = values[k];
+                    delayed.write (0, pos, xL[k]);
+                    delayed.write (1, pos, xR[k]);
+                    outL[start + k] = delayed.read (0, pos, delay) * gain;
+                    outR[start + k] = delayed.read (1, pos, delay) * gain;
+                    pos = delayed.next (pos);
+                }
+            std::swap (values, next);
         }
-        const bool makeUpSettled = OnePoleSmoother::next (makeUpNow, makeUpGoal, makeUpStep) == makeUpNow;
-        int firstGain = 0;
-#if SKORVATH_DYNAMICS_WIDE
-        if ((makeUpSettled || !withMakeUp) && wideAvailable)
-            firstGain =
-                gainsWide (values, count, gains, slopeLess1, averageScale, withMakeUp, makeUpNow, values);
-#endif
-        for (int k = firstGain; k < count; ++k)
-        {
-            const float amount = slopeLess1 * (values[k] * averageScale) * -819.2f;
-            float gain = gains[clampedIndex (amount, 32767.0f)]; // NaN stays at 0
-            if (withMakeUp)
-            {
-                if (!makeUpSettled)
-                    makeUpNow = OnePoleSmoother::next (makeUpNow, makeUpGoal, makeUpStep);
-                gain *= makeUpNow;
-            }
-            values[k] = gain;
-        }
-        if (count <= delay)
-        {
-            // Every read of the run goes back further than the run is long, so it finds what
-            // the sample-by-sample order would: the reads can all come first, then the writes,
-            // each over whole pieces of the ring.
-            delayed.forEachPiece (pos, count,
-                                  [&] (int first, int n, int at)
-                                  {
-                                      const float* dl = delayed.readPiece (0, at, delay);
-                                      const float* dr = delayed.readPiece (1, at, delay);
-                                      const float* g = values + first;
-                                      float* yl = outL + start + first;
-                                      float* yr = outR + start + first;
-                                      for (int k = 0; k < n; ++k)
-                                      {
-                                          yl[k] = dl[k] * g[k];
-                                          yr[k] = dr[k] * g[k];
-                                      }
-                                  });
-            delayed.writeRun (0, pos, xL, count);
-            delayed.writeRun (1, pos, xR, count);
-            pos = delayed.advance (pos, count);
-        }
-        else
-            for (int k = 0; k < count; ++k)
-            {
-                const float gain = values[k];
-                delayed.write (0, pos, xL[k]);
-                delayed.write (1, pos, xR[k]);
-                outL[start + k] = delayed.read (0, pos, delay) * gain;
-                outR[start + k] = delayed.read (1, pos, delay) * gain;
-                pos = delayed.next (pos);
-            }
+        d.threshold.current = threshold.now;
+        d.makeUp.current = makeUpNow;
+        d.envelope = envelope;
+        d.position = pos;
     }
-    threshold.current = thresholdNow;
-    makeUp.current = makeUpNow;
-    position = pos;
+
+#if SKORVATH_DYNAMICS_WIDE
+    __attribute__ ((target ("avx2"))) static void runAvx2 (LookAheadDynamics& d, const float* inL,
+                                                           const float* inR, float* outL, float* outR,
+                                                           int numSamples) noexcept
+    {
+        run<VectorUnits::avx2> (d, inL, inR, outL, outR, numSamples);
+    }
+    __attribute__ ((target ("avx512f,avx512vl"))) static void runAvx512 (LookAheadDynamics& d,
+                                                                         const float* inL, const float* inR,
+                                                                         float* outL, float* outR,
+                                                                         int numSamples) noexcept
+    {
+        run<VectorUnits::avx512> (d, inL, inR, outL, outR, numSamples);
+    }
+#endif
+};
+
+void LookAheadDynamics::processStereoBlock (const float* inL, const float* inR, float* outL, float* outR,
+                                            int numSamples) noexcept
+{
+#if SKORVATH_DYNAMICS_WIDE
+    switch (vectorUnitsAtMost (unitsLimit.load (std::memory_order_relaxed)))
+    {
+    case VectorUnits::avx512:
+        Block::runAvx512 (*this, inL, inR, outL, outR, numSamples);
+        return;
+    case VectorUnits::avx2:
+        Block::runAvx2 (*this, inL, inR, outL, outR, numSamples);
+        return;
+    case VectorUnits::base:
+        break;
+    }
+#endif
+    Block::run<VectorUnits::base> (*this, inL, inR, outL, outR, numSamples);
+}
+
+void LookAheadDynamics::limitVectorUnits (VectorUnits most) noexcept
+{
+    unitsLimit.store (most, std::memory_order_relaxed);
 }

@@ -4,6 +4,7 @@
 #include "dsp/MovingAverage.h"
 #include "dsp/OnePoleSmoother.h"
 #include "dsp/SampleRateContext.h"
+#include "dsp/VectorUnits.h"
 
 #include <algorithm>
 #include <cmath>
@@ -75,6 +76,12 @@ public:
     void processStereoBlock (const float* inL, const float* inR, float* outL, float* outR,
                              int numSamples) noexcept;
 
+    /** Holds processStereoBlock of every instance to the given vector units at most (all
+        of them give the same numbers), for the tests; without a call it uses the best the
+        processor has.
+    */
+    static void limitVectorUnits (VectorUnits most) noexcept;
+
     /** One mono sample, through the left line. */
     float processMono (float x) noexcept
     {
@@ -107,6 +114,9 @@ public:
     int getRingLength() const noexcept { return line.getLength(); }
 
 private:
+    // processStereoBlock's body, built once for each of the vector units.
+    struct Block;
+
     float gainFor (float level) noexcept;
     // The parts of gainFor: the level over the smoothed threshold, the averaged envelope
     // and the gain from it.

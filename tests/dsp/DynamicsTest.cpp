@@ -84,39 +84,49 @@ TEST (Dynamics, BlockFormMatchesSampleBySample)
     // form takes its table look-ups many samples at a time), the same again, with silence
     // and levels beyond full scale among them. With make-up and without, at rates where the
     // look-ahead is shorter than the inner run (8 kHz), where the ring is no longer than it
-    // must be (384 kHz) and between.
-    for (const double rate : {8000.0, 44100.0, 48000.0, 384000.0})
-        for (const bool makeUp : {true, false})
-        {
-            SampleRateContext ctx;
-            ctx.update (rate);
-            LookAheadDynamics a (ctx), b (ctx);
-            for (auto* d : {&a, &b})
+    // must be (384 kHz) and between; with the block form held to each vector unit this
+    // processor has.
+    for (const VectorUnits units : {VectorUnits::base, VectorUnits::avx2, VectorUnits::avx512})
+    {
+        if (vectorUnitsAtMost (units) != units)
+            continue;
+        LookAheadDynamics::limitVectorUnits (units);
+        for (const double rate : {8000.0, 44100.0, 48000.0, 384000.0})
+            for (const bool makeUp : {true, false})
             {
-                d->setThreshold (-12.0f);
-                d->setMakeUpEnabled (makeUp);
-                d->prepare();
-                d->setThreshold (-30.0f);
-            }
-            int differences = 0, index = 0;
-            for (int length :
-                 {1, 31, 32, 33, 100, 7, 64, 500, 40000, 1, 31, 32, 33, 100, 7, 64, 500, 48, 17, 1999, 3})
-            {
-                std::vector<float> l ((size_t)length), r ((size_t)length), al ((size_t)length),
-                    ar ((size_t)length), bl ((size_t)length), br ((size_t)length);
-                for (int i = 0; i < length; ++i, ++index)
+                SampleRateContext ctx;
+                ctx.update (rate);
+                LookAheadDynamics a (ctx), b (ctx);
+                for (auto* d : {&a, &b})
                 {
-                    const float level = index % 300 < 150 ? 1.5f : (index % 1000 < 900 ? 0.02f : 0.0f);
-                    l[(size_t)i] = level * std::sin (0.05f * (float)index);
-                    r[(size_t)i] = 0.5f * level * std::cos (0.03f * (float)index);
-                    a.processStereo (l[(size_t)i], r[(size_t)i], al[(size_t)i], ar[(size_t)i]);
+                    d->setThreshold (-12.0f);
+                    d->setMakeUpEnabled (makeUp);
+                    d->prepare();
+                    d->setThreshold (-30.0f);
                 }
-                b.processStereoBlock (l.data(), r.data(), bl.data(), br.data(), length);
-                for (int i = 0; i < length; ++i)
-                    differences += (al[(size_t)i] != bl[(size_t)i]) + (ar[(size_t)i] != br[(size_t)i]);
+                int differences = 0, index = 0;
+                for (int length :
+                     {1, 31, 32, 33, 100, 7, 64, 500, 40000, 1, 31, 32, 33, 100, 7, 64, 500, 48, 17, 1999, 3})
+                {
+                    std::vector<float> l ((size_t)length), r ((size_t)length), al ((size_t)length),
+                        ar ((size_t)length), bl ((size_t)length), br ((size_t)length);
+                    for (int i = 0; i < length; ++i, ++index)
+                    {
+                        const float level = index % 300 < 150 ? 1.5f : (index % 1000 < 900 ? 0.02f : 0.0f);
+                        l[(size_t)i] = level * std::sin (0.05f * (float)index);
+                        r[(size_t)i] = 0.5f * level * std::cos (0.03f * (float)index);
+                        a.processStereo (l[(size_t)i], r[(size_t)i], al[(size_t)i], ar[(size_t)i]);
+                    }
+                    b.processStereoBlock (l.data(), r.data(), bl.data(), br.data(), length);
+                    for (int i = 0; i < length; ++i)
+                        differences += !sameBits (al[(size_t)i], bl[(size_t)i]) +
+                                       !sameBits (ar[(size_t)i], br[(size_t)i]);
+                }
+                EXPECT_EQ (differences, 0) << rate << (makeUp ? " Hz with make-up" : " Hz without make-up")
+                                           << ", vector units " << (int)units;
             }
-            EXPECT_EQ (differences, 0) << rate << (makeUp ? " Hz with make-up" : " Hz without make-up");
-        }
+    }
+    LookAheadDynamics::limitVectorUnits (VectorUnits::avx512);
 }
 
 TEST (Dynamics, EnvelopeStepTakesTheCoefficientTheComparisonGives)
@@ -155,20 +165,20 @@ TEST (Dynamics, EnvelopeStepTakesTheCoefficientTheComparisonGives)
     EXPECT_EQ (differences, 0) << "of " << cases;
 }
 
-TEST (Averages, SixteenPushesAtOnceMatchOneAtATime)
+template <typename Lanes> void expectPushesAtOnceMatchOneAtATime()
 {
-    // The wide dynamics push sixteen values at once where the windows allow it: at every
-    // half-width, with the windows centred and moved to the newest values, the averages
-    // must be those of sixteen single pushes, and so must every push after them.
-    typedef float Floats16 __attribute__ ((vector_size (64)));
+    // At every half-width, with the windows centred and moved to the newest values, the
+    // averages of one push of all the lanes must be those of single pushes, and so must
+    // every push after them.
+    constexpr int n = (int)(sizeof (Lanes) / sizeof (float));
     std::mt19937 rng (9);
     std::uniform_real_distribution<float> d (0.0f, 40.0f);
     int differences = 0, wide = 0;
     for (int a = 1; a <= 64; ++a)
         for (const int age : {1000, 140, 60})
         {
-            CascadedAverage one, sixteen;
-            for (auto* average : {&one, &sixteen})
+            CascadedAverage one, many;
+            for (auto* average : {&one, &many})
             {
                 average->setRate (441000.0 / ((double)a + 0.5));
                 average->reachBackAtMost (age);
@@ -176,24 +186,33 @@ TEST (Averages, SixteenPushesAtOnceMatchOneAtATime)
             ASSERT_EQ (one.halfWidth, a);
             for (int i = 0; i < 700;)
             {
-                float values[16], single[16], many[16];
+                float values[n], single[n], together[n];
                 for (auto& v : values)
                     v = d (rng);
-                const bool together = sixteen.canPush (16);
-                if (together)
-                    sixteen.pushLanes<Floats16> (values, many), ++wide;
-                for (int k = 0; k < (together ? 16 : 1); ++k)
+                const bool atOnce = many.canPush (n);
+                if (atOnce)
+                    many.pushLanes<Lanes> (values, together), ++wide;
+                for (int k = 0; k < (atOnce ? n : 1); ++k)
                 {
                     single[k] = one.push (values[k]);
-                    if (!together)
-                        many[k] = sixteen.push (values[k]);
-                    differences += !sameBits (single[k], many[k]);
+                    if (!atOnce)
+                        together[k] = many.push (values[k]);
+                    differences += !sameBits (single[k], together[k]);
                 }
-                i += together ? 16 : 1;
+                i += atOnce ? n : 1;
             }
         }
-    EXPECT_EQ (differences, 0);
-    EXPECT_GT (wide, 1000); // the sixteen-value form ran
+    EXPECT_EQ (differences, 0) << n << " lanes";
+    EXPECT_GT (wide, 16000 / n) << n << " lanes"; // the form of many lanes ran
+}
+
+TEST (Averages, PushesOfEightAndSixteenAtOnceMatchOneAtATime)
+{
+    // The AVX2 dynamics push eight values at once, the AVX-512 ones sixteen.
+    typedef float Floats8 __attribute__ ((vector_size (32)));
+    typedef float Floats16 __attribute__ ((vector_size (64)));
+    expectPushesAtOnceMatchOneAtATime<Floats8>();
+    expectPushesAtOnceMatchOneAtATime<Floats16>();
 }
 
 TEST (Dynamics, RingIsLongerThanTheLookAheadAtEveryRate)
