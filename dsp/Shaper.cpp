@@ -159,10 +159,7 @@ Shaper::Shaper()
     highestDistinctInput = std::nextafter (highestDistinctInput, 11.0f);
 
     scratch.assign ((size_t)(2 * scratchSamples * 16), 0.0f);
-#if SKORVATH_SHAPER_WIDE
-    __builtin_cpu_init();
-    wideAvailable = wideTanh = __builtin_cpu_supports ("avx512vl") != 0;
-#endif
+    limitVectorUnits (VectorUnits::avx512);
 
     banks.reserve (6);
     for (int f : {16, 8, 4})
@@ -170,9 +167,19 @@ Shaper::Shaper()
             banks.emplace_back (f, f == 16 ? 32 : 16);
 }
 
+void Shaper::limitVectorUnits (VectorUnits most) noexcept
+{
+#if SKORVATH_SHAPER_WIDE
+    tanhUnits = vectorUnitsAtMost (most);
+#else
+    (void)most;
+    tanhUnits = VectorUnits::base;
+#endif
+}
+
 void Shaper::setWideRegistersAllowed (bool allowed) noexcept
 {
-    wideTanh = allowed && wideAvailable;
+    limitVectorUnits (allowed ? VectorUnits::avx512 : VectorUnits::base);
     for (auto& b : banks)
         b.setWideRegistersAllowed (allowed);
 }
@@ -639,9 +646,14 @@ void Shaper::processStereoBlock (int quality, int function, float* left, float* 
         break;
     default:
 #if SKORVATH_SHAPER_WIDE
-        if (wideTanh)
+        if (tanhUnits == VectorUnits::avx512)
         {
             processTanhStereoWide (l, r, left, right, numSamples, threshold, shapeGain, shape);
+            break;
+        }
+        if (tanhUnits == VectorUnits::avx2)
+        {
+            processTanhStereoAvx2 (l, r, left, right, numSamples, threshold, shapeGain, shape);
             break;
         }
 #endif
@@ -672,9 +684,14 @@ void Shaper::processBlock (int channel, int quality, int function, float* sample
         break;
     default:
 #if SKORVATH_SHAPER_WIDE
-        if (wideTanh)
+        if (tanhUnits == VectorUnits::avx512)
         {
             processTanhWide (channel, quality, samples, numSamples, threshold, shapeGain, shape);
+            break;
+        }
+        if (tanhUnits == VectorUnits::avx2)
+        {
+            processTanhAvx2 (channel, quality, samples, numSamples, threshold, shapeGain, shape);
             break;
         }
 #endif
@@ -911,6 +928,226 @@ Shaper::processTanhWide (int channel, int quality, float* samples, int numSample
         const Vec16 g = *reinterpret_cast<const Vec16Unaligned*> (shapeGain + i);
         *reinterpret_cast<Vec16Unaligned*> (samples + i) = tanhBend16 (table, v, t, g);
     }
+    for (; i + 3 < numSamples; i += 4)
+    {
+        const Vec4 v = loadVec4 (samples + i), tv = loadVec4 (threshold + i), sv = loadVec4 (shapeGain + i);
+        int anyOutside;
+        storeVec4 (samples + i, tanhBend4 (table, v, tv, sv, anyOutside));
+    }
+    positiveExcursion = P;
+    negativeExcursion = N;
+    for (; i < numSamples; ++i)
+        run<tanhCurve> (samples + i, 1, threshold[i], shapeGain[i], shape[i]);
+}
+// The tanh curve built for AVX2, eight values a register: the arithmetic of tanhBend4's
+// lanes, with the table read by a gather.
+namespace
+{
+// Four table positions as tableTanh4 works them out; max takes its second operand for NaN,
+// as the scalar clamp does.
+__attribute__ ((target ("avx2"), always_inline)) inline __m128i positions4 (const Shaper::TanhLookup& table,
+                                                                            __m128 e) noexcept
+{
+    const __m256d x =
+        _mm256_mul_pd (_mm256_add_pd (_mm256_cvtps_pd (e), _mm256_set1_pd (10.0)), _mm256_set1_pd (6400.0));
+    return _mm256_cvttpd_epi32 (
+        _mm256_min_pd (_mm256_max_pd (x, _mm256_set1_pd (table.lowest)), _mm256_set1_pd (table.highest)));
+}
+
+// Shaper::tableTanh4 on eight values: the same double-precision positions, the entries
+// gathered.
+__attribute__ ((target ("avx2"), always_inline)) inline __m256 tableTanh8 (const Shaper::TanhLookup& table,
+                                                                           __m256 e) noexcept
+{
+    const __m256i index =
+        _mm256_sub_epi32 (_mm256_set_m128i (positions4 (table, _mm256_extractf128_ps (e, 1)),
+                                            positions4 (table, _mm256_castps256_ps128 (e))),
+                          _mm256_set1_epi32 (table.first));
+    return _mm256_i32gather_ps (table.values, index, 4);
+}
+
+// Shaper::tanhBend4 on eight values; a register with no value beyond the threshold is
+// returned as it is, its lookups skipped.
+__attribute__ ((target ("avx2"), always_inline)) inline __m256
+tanhBend8 (const Shaper::TanhLookup& table, __m256 v, __m256 t, __m256 s) noexcept
+{
+    const __m256 signBit = _mm256_castsi256_ps (_mm256_set1_epi32 ((int)0x80000000));
+    const __m256 outside = _mm256_cmp_ps (_mm256_andnot_ps (signBit, v), t, _CMP_GT_OQ);
+    if (_mm256_movemask_ps (outside) == 0)
+        return v;
+    const __m256 edge = _mm256_or_ps (t, _mm256_and_ps (v, signBit));
+    const __m256 e = _mm256_mul_ps (_mm256_sub_ps (v, edge), s);
+    const __m256 bent = _mm256_add_ps (_mm256_div_ps (tableTanh8 (table, e), s), edge);
+    return _mm256_blendv_ps (v, bent, outside);
+}
+
+// Lanes 0 .. 7 with the value of input sample lane / f, for the sub-samples of 8 / f input
+// samples (one sample's for f of 8 and more).
+template <int F>
+__attribute__ ((target ("avx2"), always_inline)) inline __m256 perInputSample8 (const float* values) noexcept
+{
+    if constexpr (F == 1)
+        return _mm256_loadu_ps (values);
+    else if constexpr (F >= 8)
+        return _mm256_broadcast_ss (values);
+    else
+        return _mm256_set_m128 (_mm_broadcast_ss (values + 1), _mm_broadcast_ss (values));
+}
+
+// lastExcursionsWide eight values a register.
+template <int F>
+__attribute__ ((target ("avx2"), always_inline)) inline void
+lastExcursions8 (const float* x, int count, const float* threshold, const float* shapeGain, float& P,
+                 float& N) noexcept
+{
+    bool needP = true, needN = true;
+    const auto decide = [&] (int k, bool positive)
+    {
+        const float v = x[k], t = threshold[k / F];
+        if (positive)
+            P = v > t ? (v - t) * shapeGain[k / F] : 0.0f;
+        else
+            N = v < -t ? (v + t) * shapeGain[k / F] : 0.0f;
+    };
+    const int whole = count & ~7;
+    for (int k = count - 1; k >= whole && (needP || needN); --k)
+    {
+        const float v = x[k], t = threshold[k / F];
+        if (needP && !(v < -t))
+            decide (k, true), needP = false;
+        if (needN && !(v > t))
+            decide (k, false), needN = false;
+    }
+    const __m256 signBit = _mm256_castsi256_ps (_mm256_set1_epi32 ((int)0x80000000));
+    for (int k = whole - 8; k >= 0 && (needP || needN); k -= 8)
+    {
+        const __m256 v = _mm256_loadu_ps (x + k);
+        const __m256 t = perInputSample8<F> (threshold + k / F);
+        // Not below -t (or not a number) decides the positive side; not above t the other.
+        const unsigned forP =
+            needP ? (unsigned)_mm256_movemask_ps (_mm256_cmp_ps (v, _mm256_xor_ps (t, signBit), _CMP_NLT_UQ))
+                  : 0u;
+        const unsigned forN = needN ? (unsigned)_mm256_movemask_ps (_mm256_cmp_ps (v, t, _CMP_NGT_UQ)) : 0u;
+        if (forP != 0)
+            decide (k + 31 - __builtin_clz (forP), true), needP = false;
+        if (forN != 0)
+            decide (k + 31 - __builtin_clz (forN), false), needN = false;
+    }
+}
+} // namespace
+
+// tanhOverRun eight sub-samples a register, each input sample's threshold and shape gain
+// over its sub-samples.
+template <int F>
+__attribute__ ((target ("avx2"), always_inline)) inline void
+Shaper::tanhOverRunAvx2 (float* sub, int count, const float* threshold, const float* shapeGain) noexcept
+{
+    float P = positiveExcursion, N = negativeExcursion;
+    lastExcursions8<F> (sub, count * F, threshold, shapeGain, P, N);
+    const TanhLookup table = tanhLookup();
+    constexpr int samplesPerRegister = F >= 8 ? 1 : 8 / F, registersPerSample = F >= 8 ? F / 8 : 1;
+    int i = 0;
+    for (; i + samplesPerRegister <= count; i += samplesPerRegister)
+    {
+        const __m256 t = perInputSample8<F> (threshold + i), s = perInputSample8<F> (shapeGain + i);
+        float* x = sub + i * F;
+        for (int r = 0; r < registersPerSample; ++r)
+            _mm256_storeu_ps (x + 8 * r, tanhBend8 (table, _mm256_loadu_ps (x + 8 * r), t, s));
+    }
+    for (; i < count; ++i)
+    {
+        const Vec4 tv = splatVec4 (threshold[i]), sv = splatVec4 (shapeGain[i]);
+        for (int q = 0; q < F; q += 4)
+        {
+            int anyOutside;
+            storeVec4 (sub + i * F + q, tanhBend4 (table, loadVec4 (sub + i * F + q), tv, sv, anyOutside));
+        }
+    }
+    positiveExcursion = P;
+    negativeExcursion = N;
+}
+
+// processOversampled for the tanh curve, its sub-samples shaped by tanhOverRunAvx2.
+template <int F>
+__attribute__ ((target ("avx2"), always_inline)) inline void
+Shaper::tanhOversampledAvx2 (ResamplerBank& bank, float* samples, int numSamples, const float* threshold,
+                             const float* shapeGain) noexcept
+{
+    float* sub = scratch.data();
+    for (int start = 0; start < numSamples; start += scratchSamples)
+    {
+        const int count = std::min (scratchSamples, numSamples - start);
+        if (F == 4 && bank.runsInPairs())
+            bank.interpolateRun4 (samples + start, count, sub);
+        else
+            for (int i = 0; i < count; ++i)
+                bank.interpolateFixed<F> (samples[start + i], sub + i * F);
+        tanhOverRunAvx2<F> (sub, count, threshold + start, shapeGain + start);
+        if (F == 4 && bank.runsInPairs())
+            bank.decimateRun4 (sub, count, samples + start);
+        else
+            for (int i = 0; i < count; ++i)
+                samples[start + i] = bank.decimateFixed<F> (sub + i * F);
+    }
+}
+
+__attribute__ ((target ("avx2"))) void
+Shaper::processTanhStereoAvx2 (ResamplerBank& left, ResamplerBank& right, float* samplesL, float* samplesR,
+                               int numSamples, const float* threshold, const float* shapeGain,
+                               const float*) noexcept
+{
+    // processStereoWith's runs, with the tanh curve eight sub-samples at a time.
+    const int factor = left.getFactor();
+    float* sub[2] = {scratch.data(), scratch.data() + scratchSamples * 16};
+    ChannelExcursions excursions (positiveExcursion, negativeExcursion);
+    for (int start = 0; start < numSamples; start += scratchSamples)
+    {
+        const int count = std::min (scratchSamples, numSamples - start);
+        ResamplerBank::interpolateStereo (left, right, samplesL + start, samplesR + start, count, sub[0],
+                                          sub[1]);
+        for (int c = 0; c < 2; ++c)
+        {
+            excursions.enter (c, positiveExcursion, negativeExcursion);
+            if (factor == 4)
+                tanhOverRunAvx2<4> (sub[c], count, threshold + start, shapeGain + start);
+            else if (factor == 8)
+                tanhOverRunAvx2<8> (sub[c], count, threshold + start, shapeGain + start);
+            else
+                tanhOverRunAvx2<16> (sub[c], count, threshold + start, shapeGain + start);
+            excursions.leave (c, positiveExcursion, negativeExcursion);
+        }
+        ResamplerBank::decimateStereo (left, right, sub[0], sub[1], count, samplesL + start,
+                                       samplesR + start);
+    }
+    excursions.finish (positiveExcursion, negativeExcursion);
+}
+
+__attribute__ ((target ("avx2"))) void Shaper::processTanhAvx2 (int channel, int quality, float* samples,
+                                                                int numSamples, const float* threshold,
+                                                                const float* shapeGain,
+                                                                const float* shape) noexcept
+{
+    if (quality > 0)
+    {
+        auto& bank = banks[(size_t)bankIndex (quality, channel)];
+        if (bank.getFactor() == 4)
+            tanhOversampledAvx2<4> (bank, samples, numSamples, threshold, shapeGain);
+        else if (bank.getFactor() == 8)
+            tanhOversampledAvx2<8> (bank, samples, numSamples, threshold, shapeGain);
+        else
+            tanhOversampledAvx2<16> (bank, samples, numSamples, threshold, shapeGain);
+        return;
+    }
+    // processDraft's four-sample steps, eight samples at a time.
+    float P = positiveExcursion, N = negativeExcursion;
+    const int vectorEnd = numSamples & ~3;
+    lastExcursions8<1> (samples, vectorEnd, threshold, shapeGain, P, N);
+    const TanhLookup table = tanhLookup();
+    int i = 0;
+    for (; i + 8 <= numSamples; i += 8)
+        _mm256_storeu_ps (samples + i,
+                          tanhBend8 (table, _mm256_loadu_ps (samples + i), _mm256_loadu_ps (threshold + i),
+                                     _mm256_loadu_ps (shapeGain + i)));
     for (; i + 3 < numSamples; i += 4)
     {
         const Vec4 v = loadVec4 (samples + i), tv = loadVec4 (threshold + i), sv = loadVec4 (shapeGain + i);

@@ -2,6 +2,7 @@
 
 #include "dsp/ResamplerBank.h"
 #include "dsp/Vec4.h"
+#include "dsp/VectorUnits.h"
 
 #include <vector>
 
@@ -209,20 +210,38 @@ private:
                                 const float* shape) noexcept;
     template <int F>
     void tanhOverRunWide (float* sub, int count, const float* threshold, const float* shapeGain) noexcept;
+    void processTanhAvx2 (int channel, int quality, float* samples, int numSamples, const float* threshold,
+                          const float* shapeGain, const float* shape) noexcept;
+    void processTanhStereoAvx2 (ResamplerBank& left, ResamplerBank& right, float* samplesL, float* samplesR,
+                                int numSamples, const float* threshold, const float* shapeGain,
+                                const float* shape) noexcept;
+    template <int F>
+    void tanhOversampledAvx2 (ResamplerBank& bank, float* samples, int numSamples, const float* threshold,
+                              const float* shapeGain) noexcept;
+    template <int F>
+    void tanhOverRunAvx2 (float* sub, int count, const float* threshold, const float* shapeGain) noexcept;
 #endif
 
 public:
-    /** The tanh curve's build for AVX-512VL is taken where the processor has it; it can be
-        turned off to compare the two, which give the same values.
+    /** The tanh curve's builds for AVX2 and for AVX-512VL are taken where the processor has
+        them; a test can hold the curve to a lower one, or turn them off, to compare them
+        with the base build: all give the same values.
     */
     bool usesWideRegisters() const noexcept
     {
-        return wideTanh;
+        return tanhUnits != VectorUnits::base;
     }
+    VectorUnits tanhVectorUnits() const noexcept
+    {
+        return tanhUnits;
+    }
+    /** Off also turns off the resamplers' wide builds; on lets each take its best. */
     void setWideRegistersAllowed (bool allowed) noexcept;
+    /** The tanh curve's build at most `most` (the resamplers keep theirs). */
+    void limitVectorUnits (VectorUnits most) noexcept;
 
 private:
-    bool wideTanh = false, wideAvailable = false;
+    VectorUnits tanhUnits = VectorUnits::base;
 
     // tanh (k / 6400) for k = -last .. last, where last is the first k whose value is the
     // one at k = tanhTableSize / 2; position p (the table index of the full range) is entry

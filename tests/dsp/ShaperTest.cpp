@@ -1,8 +1,10 @@
 #include "CoreHarness.h"
 #include "dsp/Shaper.h"
+#include "dsp/VectorUnits.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -86,6 +88,23 @@ float tanhAtStep (int k)
     return (float)std::tanh ((long double)k / 6400.0L);
 }
 
+// The tanh curve's builds above the base one that this processor runs, each to be held to
+// in turn and compared with the base build.
+struct WideLevel
+{
+    VectorUnits units;
+    const char* name;
+};
+std::vector<WideLevel> wideLevelsOfThisProcessor()
+{
+    std::vector<WideLevel> levels;
+    for (const WideLevel level :
+         {WideLevel{VectorUnits::avx2, "AVX2"}, WideLevel{VectorUnits::avx512, "AVX-512"}})
+        if (vectorUnitsAtMost (level.units) == level.units)
+            levels.push_back (level);
+    return levels;
+}
+
 TEST (ShapingFunctions, TableEntryAndEdges)
 {
     Shaper shaper;
@@ -131,24 +150,31 @@ TEST (ShapingFunctions, WideRegistersWorkOutEveryTableEntry)
     // below the values and a unit shape gain, each Draft sample's distance past the
     // threshold is the value itself: one value in the middle of every step of the table's
     // range, both signs, must come out as the plain form's table read gives it.
+    const auto levels = wideLevelsOfThisProcessor();
+    if (levels.empty())
+        GTEST_SKIP() << "no AVX2 on this processor";
     Shaper wide, narrow;
-    if (!wide.usesWideRegisters())
-        GTEST_SKIP() << "no AVX-512VL on this processor";
     narrow.setWideRegistersAllowed (false);
     std::vector<float> x;
     for (int k = -64000; k < 64000; ++k)
         x.push_back ((float)((k + 0.5) / 6400.0));
     const int n = (int)x.size();
     const std::vector<float> threshold ((size_t)n, 1e-30f), gain ((size_t)n, 1.0f), shape ((size_t)n, 0.0f);
-    auto a = x, b = x;
-    wide.processBlock (0, 0, Shaper::tanhCurve, a.data(), n, threshold.data(), gain.data(), shape.data());
+    auto b = x;
     narrow.processBlock (0, 0, Shaper::tanhCurve, b.data(), n, threshold.data(), gain.data(), shape.data());
-    int differences = 0;
-    for (int i = 0; i < n; ++i)
-        if (!sameBits (a[(size_t)i], b[(size_t)i]) && ++differences <= 5)
-            ADD_FAILURE() << "step " << i - 64000 << ": " << a[(size_t)i] << " wide, " << b[(size_t)i]
-                          << " plain";
-    EXPECT_EQ (differences, 0);
+    for (const auto& level : levels)
+    {
+        wide.limitVectorUnits (level.units);
+        ASSERT_EQ (wide.tanhVectorUnits(), level.units);
+        auto a = x;
+        wide.processBlock (0, 0, Shaper::tanhCurve, a.data(), n, threshold.data(), gain.data(), shape.data());
+        int differences = 0;
+        for (int i = 0; i < n; ++i)
+            if (!sameBits (a[(size_t)i], b[(size_t)i]) && ++differences <= 5)
+                ADD_FAILURE() << level.name << ", step " << i - 64000 << ": " << a[(size_t)i] << " wide, "
+                              << b[(size_t)i] << " plain";
+        EXPECT_EQ (differences, 0) << level.name;
+    }
 }
 
 TEST (ShapingFunctions, AsymmetricWithoutBiasMatchesTanhAtUnitShape)
@@ -317,9 +343,10 @@ TEST (Resampler, TwoSamplesAtATimeGiveTheSameValues)
 
 TEST (ShapingFunctions, WideRegistersGiveTheSameValues)
 {
-    Shaper wide, narrow;
-    if (!wide.usesWideRegisters())
-        GTEST_SKIP() << "no AVX-512VL on this processor";
+    const auto levels = wideLevelsOfThisProcessor();
+    if (levels.empty())
+        GTEST_SKIP() << "no AVX2 on this processor";
+    Shaper narrow;
     narrow.setWideRegistersAllowed (false);
     ASSERT_FALSE (narrow.usesWideRegisters());
     const int n = 700; // more than one run of sub-samples, and not a multiple of four
@@ -330,21 +357,28 @@ TEST (ShapingFunctions, WideRegistersGiveTheSameValues)
         threshold[(size_t)i] = 0.05f + 0.5f * (float)i / (float)n;
         gain[(size_t)i] = 1.0f + 0.01f * (float)i;
     }
-    int differences = 0;
-    for (int quality = 0; quality < Shaper::numQualities; ++quality)
-        for (int channel = 0; channel < 2; ++channel)
-        {
-            auto a = x, b = x;
-            wide.processBlock (channel, quality, Shaper::tanhCurve, a.data(), n, threshold.data(),
-                               gain.data(), shape.data());
-            narrow.processBlock (channel, quality, Shaper::tanhCurve, b.data(), n, threshold.data(),
-                                 gain.data(), shape.data());
-            for (int i = 0; i < n; ++i)
-                differences += !sameBits (a[(size_t)i], b[(size_t)i]);
-            differences += wide.positiveExcursion != narrow.positiveExcursion;
-            differences += wide.negativeExcursion != narrow.negativeExcursion;
-        }
-    EXPECT_EQ (differences, 0);
+    for (const auto& level : levels)
+    {
+        // Fresh shapers for each level: the resamplers' histories carry over from block to block.
+        Shaper wide, plain;
+        wide.limitVectorUnits (level.units);
+        plain.setWideRegistersAllowed (false);
+        int differences = 0;
+        for (int quality = 0; quality < Shaper::numQualities; ++quality)
+            for (int channel = 0; channel < 2; ++channel)
+            {
+                auto a = x, b = x;
+                wide.processBlock (channel, quality, Shaper::tanhCurve, a.data(), n, threshold.data(),
+                                   gain.data(), shape.data());
+                plain.processBlock (channel, quality, Shaper::tanhCurve, b.data(), n, threshold.data(),
+                                    gain.data(), shape.data());
+                for (int i = 0; i < n; ++i)
+                    differences += !sameBits (a[(size_t)i], b[(size_t)i]);
+                differences += wide.positiveExcursion != plain.positiveExcursion;
+                differences += wide.negativeExcursion != plain.negativeExcursion;
+            }
+        EXPECT_EQ (differences, 0) << level.name;
+    }
 }
 
 TEST (ShapingFunctions, WideRegistersFollowTheTableRuleAtItsEdges)
@@ -353,9 +387,10 @@ TEST (ShapingFunctions, WideRegistersFollowTheTableRuleAtItsEdges)
     // distance past the threshold is the value itself, so these windows of consecutive
     // floats land on the table's clamps, on tiny positions (where e + 10 rounds to 10) and
     // on the steps' boundaries; the wide form must give the plain one's bits there.
+    const auto levels = wideLevelsOfThisProcessor();
+    if (levels.empty())
+        GTEST_SKIP() << "no AVX2 on this processor";
     Shaper wide, narrow;
-    if (!wide.usesWideRegisters())
-        GTEST_SKIP() << "no AVX-512VL on this processor";
     narrow.setWideRegistersAllowed (false);
     struct Window
     {
@@ -393,27 +428,38 @@ TEST (ShapingFunctions, WideRegistersFollowTheTableRuleAtItsEdges)
     // Values that are not numbers, infinite, on the threshold or barely past it.
     const float specials[] = {NAN, -NAN, INFINITY, -INFINITY, 1e-30f, -1e-30f, 0.0f, -0.0f, 1e30f, -1e30f};
     x.insert (x.end(), std::begin (specials), std::end (specials));
+    // With a zero shape gain, values on the threshold give 0 / 0 if bent, and infinite ones
+    // a distance that is not a number, so the clamp's rule for it shows in the sign.
+    const size_t zeroGainFrom = x.size();
+    const float zeroGainValues[] = {1e-30f, -1e-30f, INFINITY, -INFINITY};
+    x.insert (x.end(), std::begin (zeroGainValues), std::end (zeroGainValues));
     x.insert (x.end(), 40, -1e-31f); // whole groups inside the threshold
     x.push_back (0.0f);              // a count that leaves a partial group
     threshold.assign (x.size(), 1e-30f);
     gain.assign (x.size(), 1.0f);
+    std::fill_n (gain.begin() + (std::ptrdiff_t)zeroGainFrom, std::size (zeroGainValues), 0.0f);
     // Shape gains that are not numbers, infinite or zero give the same values too.
     const float oddGains[] = {NAN, INFINITY, 0.0f, -1.0f, 3.0e38f};
     for (size_t i = 0; i < std::size (oddGains); ++i)
         gain[i * 7] = oddGains[i];
 
     const int n = (int)x.size();
-    std::vector<float> shape ((size_t)n, 0.0f), a = x, b = x;
-    wide.processBlock (0, 0, Shaper::tanhCurve, a.data(), n, threshold.data(), gain.data(), shape.data());
+    std::vector<float> shape ((size_t)n, 0.0f), b = x;
     narrow.processBlock (0, 0, Shaper::tanhCurve, b.data(), n, threshold.data(), gain.data(), shape.data());
-    int differences = 0;
-    for (int i = 0; i < n; ++i)
-        if (!sameBits (a[(size_t)i], b[(size_t)i]) && ++differences <= 5)
-            ADD_FAILURE() << "x " << x[(size_t)i] << " (gain " << gain[(size_t)i] << "): " << a[(size_t)i]
-                          << " wide, " << b[(size_t)i] << " plain";
-    EXPECT_EQ (differences, 0);
-    EXPECT_TRUE (sameBits (wide.positiveExcursion, narrow.positiveExcursion));
-    EXPECT_TRUE (sameBits (wide.negativeExcursion, narrow.negativeExcursion));
+    for (const auto& level : levels)
+    {
+        wide.limitVectorUnits (level.units);
+        auto a = x;
+        wide.processBlock (0, 0, Shaper::tanhCurve, a.data(), n, threshold.data(), gain.data(), shape.data());
+        int differences = 0;
+        for (int i = 0; i < n; ++i)
+            if (!sameBits (a[(size_t)i], b[(size_t)i]) && ++differences <= 5)
+                ADD_FAILURE() << level.name << ", x " << x[(size_t)i] << " (gain " << gain[(size_t)i]
+                              << "): " << a[(size_t)i] << " wide, " << b[(size_t)i] << " plain";
+        EXPECT_EQ (differences, 0) << level.name;
+        EXPECT_TRUE (sameBits (wide.positiveExcursion, narrow.positiveExcursion)) << level.name;
+        EXPECT_TRUE (sameBits (wide.negativeExcursion, narrow.negativeExcursion)) << level.name;
+    }
 }
 
 TEST (ShapingFunctions, WideRegistersLeaveTheSameExcursions)
@@ -423,8 +469,9 @@ TEST (ShapingFunctions, WideRegistersLeaveTheSameExcursions)
     // inside, must leave the plain form's excursions. Each run follows a noisy block that
     // sets both, so a side left undecided shows; a fresh pair of shapers for each, as the
     // values that are not numbers stay in the resamplers' histories.
-    if (!Shaper().usesWideRegisters())
-        GTEST_SKIP() << "no AVX-512VL on this processor";
+    const auto levels = wideLevelsOfThisProcessor();
+    if (levels.empty())
+        GTEST_SKIP() << "no AVX2 on this processor";
     struct Run
     {
         const char* what;
@@ -442,40 +489,42 @@ TEST (ShapingFunctions, WideRegistersLeaveTheSameExcursions)
         {"above throughout, short", 37, 2.0f, -1, 0.0f},
         {"below, a number at the end of a partial group", 45, -2.0f, 41, 0.5f},
     };
-    for (int quality = 0; quality < Shaper::numQualities; ++quality)
-        for (const auto& run : runs)
-        {
-            Shaper wide, narrow;
-            narrow.setWideRegistersAllowed (false);
-            const auto lead = noise (64, 3.0f, 5);
-            std::vector<float> x ((size_t)run.length, run.level);
-            if (run.decider >= 0)
-                x[(size_t)run.decider] = run.deciderValue;
-            const int n = run.length;
-            std::vector<float> threshold ((size_t)std::max (n, 64), 0.3f), gain (threshold.size(), 2.0f),
-                shape (threshold.size(), 0.0f);
-            for (auto* shaper : {&wide, &narrow})
+    for (const auto& level : levels)
+        for (int quality = 0; quality < Shaper::numQualities; ++quality)
+            for (const auto& run : runs)
             {
-                auto first = lead;
-                shaper->processBlock (0, quality, Shaper::tanhCurve, first.data(), 64, threshold.data(),
-                                      gain.data(), shape.data());
+                Shaper wide, narrow;
+                wide.limitVectorUnits (level.units);
+                narrow.setWideRegistersAllowed (false);
+                const auto lead = noise (64, 3.0f, 5);
+                std::vector<float> x ((size_t)run.length, run.level);
+                if (run.decider >= 0)
+                    x[(size_t)run.decider] = run.deciderValue;
+                const int n = run.length;
+                std::vector<float> threshold ((size_t)std::max (n, 64), 0.3f), gain (threshold.size(), 2.0f),
+                    shape (threshold.size(), 0.0f);
+                for (auto* shaper : {&wide, &narrow})
+                {
+                    auto first = lead;
+                    shaper->processBlock (0, quality, Shaper::tanhCurve, first.data(), 64, threshold.data(),
+                                          gain.data(), shape.data());
+                }
+                auto a = x, b = x;
+                wide.processBlock (0, quality, Shaper::tanhCurve, a.data(), n, threshold.data(), gain.data(),
+                                   shape.data());
+                narrow.processBlock (0, quality, Shaper::tanhCurve, b.data(), n, threshold.data(),
+                                     gain.data(), shape.data());
+                EXPECT_TRUE (sameBits (wide.positiveExcursion, narrow.positiveExcursion))
+                    << level.name << ", " << run.what << ", quality " << quality << ": "
+                    << wide.positiveExcursion << " wide, " << narrow.positiveExcursion << " plain";
+                EXPECT_TRUE (sameBits (wide.negativeExcursion, narrow.negativeExcursion))
+                    << level.name << ", " << run.what << ", quality " << quality << ": "
+                    << wide.negativeExcursion << " wide, " << narrow.negativeExcursion << " plain";
+                int differences = 0;
+                for (int i = 0; i < n; ++i)
+                    differences += !sameBits (a[(size_t)i], b[(size_t)i]);
+                EXPECT_EQ (differences, 0) << level.name << ", " << run.what << ", quality " << quality;
             }
-            auto a = x, b = x;
-            wide.processBlock (0, quality, Shaper::tanhCurve, a.data(), n, threshold.data(), gain.data(),
-                               shape.data());
-            narrow.processBlock (0, quality, Shaper::tanhCurve, b.data(), n, threshold.data(), gain.data(),
-                                 shape.data());
-            EXPECT_TRUE (sameBits (wide.positiveExcursion, narrow.positiveExcursion))
-                << run.what << ", quality " << quality << ": " << wide.positiveExcursion << " wide, "
-                << narrow.positiveExcursion << " plain";
-            EXPECT_TRUE (sameBits (wide.negativeExcursion, narrow.negativeExcursion))
-                << run.what << ", quality " << quality << ": " << wide.negativeExcursion << " wide, "
-                << narrow.negativeExcursion << " plain";
-            int differences = 0;
-            for (int i = 0; i < n; ++i)
-                differences += !sameBits (a[(size_t)i], b[(size_t)i]);
-            EXPECT_EQ (differences, 0) << run.what << ", quality " << quality;
-        }
 }
 
 TEST (Resampler, ChainDelayMatchesTheReportedQualityLatency)
