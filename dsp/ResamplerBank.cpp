@@ -52,12 +52,11 @@ ResamplerBank::ResamplerBank (int f, int n)
 #if SKORVATH_RESAMPLER_WIDE
     __builtin_cpu_init();
     wideAvailable = wide = __builtin_cpu_supports ("avx");
-    // The stereo forms keep their coefficients in registers, which takes the 32 of AVX-512VL,
-    // and are written for the product's taps. Only 64-bit builds: the shaper marks a channel's
+    // The stereo forms are written for the product's taps. Only 64-bit builds: the shaper marks a channel's
     // undecided excursions with a signalling NaN, which x87 arithmetic would not keep.
 #if defined(__x86_64__)
-    stereoAvailable = stereo = __builtin_cpu_supports ("avx512vl") && __builtin_cpu_supports ("avx512f") &&
-                               taps == (factor == 16 ? 32 : 16);
+    stereoAvailable = vectorUnitsOfThisProcessor() != VectorUnits::base && taps == (factor == 16 ? 32 : 16);
+    stereoUnits = stereoAvailable ? vectorUnitsOfThisProcessor() : VectorUnits::base;
 #endif
 #endif
     inputRing.setLength (taps);
@@ -956,23 +955,13 @@ ResamplerBank::decimateQuads (ResamplerBank& left, ResamplerBank& right, const f
 }
 
 __attribute__ ((target ("avx512f,avx512vl"))) void
-ResamplerBank::interpolateStereo (ResamplerBank& left, ResamplerBank& right, const float* xL, const float* xR,
-                                  int count, float* subL, float* subR) noexcept
+ResamplerBank::interpolateStereo512 (ResamplerBank& left, ResamplerBank& right, const float* xL,
+                                     const float* xR, int count, float* subL, float* subR) noexcept
 {
     ResamplerBank* banks[2] = {&left, &right};
     const float* x[2] = {xL, xR};
     float* sub[2] = {subL, subR};
     const int F = left.factor;
-    if (!left.stereo || !right.stereo || right.factor != F || right.taps != left.taps)
-    {
-        for (int c = 0; c < 2; ++c)
-            if (F == 4 && banks[c]->runsInPairs())
-                banks[c]->interpolateRun4 (x[c], count, sub[c]);
-            else
-                for (int i = 0; i < count; ++i)
-                    banks[c]->interpolate (x[c][i], sub[c] + i * F);
-        return;
-    }
     const int length = left.taps; // the input rings' length
     int i = 0;
     if (F == 4 && length == quadTaps && count >= 4)
@@ -1084,23 +1073,13 @@ ResamplerBank::interpolateStereo (ResamplerBank& left, ResamplerBank& right, con
 }
 
 __attribute__ ((target ("avx512f,avx512vl"))) void
-ResamplerBank::decimateStereo (ResamplerBank& left, ResamplerBank& right, const float* subL,
-                               const float* subR, int count, float* yL, float* yR) noexcept
+ResamplerBank::decimateStereo512 (ResamplerBank& left, ResamplerBank& right, const float* subL,
+                                  const float* subR, int count, float* yL, float* yR) noexcept
 {
     ResamplerBank* banks[2] = {&left, &right};
     const float* in[2] = {subL, subR};
     float* y[2] = {yL, yR};
     const int F = left.factor;
-    if (!left.stereo || !right.stereo || right.factor != F || right.taps != left.taps)
-    {
-        for (int c = 0; c < 2; ++c)
-            if (F == 4 && banks[c]->runsInPairs())
-                banks[c]->decimateRun4 (in[c], count, y[c]);
-            else
-                for (int i = 0; i < count; ++i)
-                    y[c][i] = banks[c]->decimate (in[c] + i * F);
-        return;
-    }
     const int taps = left.taps;
     const float inverse = left.inverseFactor;
     int i = 0;
@@ -1222,6 +1201,287 @@ ResamplerBank::decimateStereo (ResamplerBank& left, ResamplerBank& right, const 
     for (; i < count; ++i)
         for (int c = 0; c < 2; ++c)
             y[c][i] = banks[c]->decimate (in[c] + i * F);
+}
+// The stereo forms for AVX2. Its sixteen 256-bit registers hold neither a window's sixteen
+// phases with their coefficients nor the four-sample steps above, so the phases go in
+// groups of eight, one register per window, and each group runs two windows of each channel
+// at a time: with their even and odd sums, the pair of coefficients and the history values
+// they share, that fills the registers without spilling. Each lane does the single-sample
+// form's arithmetic, in the same order.
+namespace
+{
+template <int F, int Taps, bool Rows> struct EightPhaseValues
+{
+    static constexpr int stride = Rows ? F : 1;
+    __attribute__ ((target ("avx2"), always_inline)) static Vec8 fetch (const float* p) noexcept
+    {
+        if constexpr (Rows)
+            return load8 (p);
+        else
+            return (Vec8)_mm256_broadcast_ss (p);
+    }
+    __attribute__ ((target ("avx2"), always_inline)) static Vec8 at (const float* older, const float* newest,
+                                                                     int k) noexcept
+    {
+        return k < Taps - 1 ? fetch (older + k * stride) : fetch (newest + (k - (Taps - 1)) * stride);
+    }
+};
+
+// windowSteps for one group of eight phases: coeffs, and for the decimator older and newest,
+// start at the group's first phase; the taps (or rows) are F apart.
+template <int F, int Taps, int C, int S, bool Rows>
+__attribute__ ((target ("avx2"), always_inline)) inline void
+eightPhaseSteps (const float* const* older, const float* const* newest, const float* coeffs,
+                 Vec8 (&windows)[C][S]) noexcept
+{
+    using Values = EightPhaseValues<F, Taps, Rows>;
+    const Vec8 c0 = load8 (coeffs);
+    Vec8 even[C][S], odd[C][S];
+    for (int c = 0; c < C; ++c)
+        for (int s = 0; s < S; ++s)
+        {
+            even[c][s] = Values::fetch (newest[c] + s * Values::stride) * c0;
+            odd[c][s] = Vec8{};
+        }
+    int j = 1;
+    Vec8 h[C][S + 1];
+    for (int c = 0; c < C; ++c)
+        for (int k = 0; k + 1 < S; ++k)
+            h[c][k] = Values::fetch (older[c] + k * Values::stride);
+#pragma GCC unroll 1
+    for (; j + S - 1 <= Taps - 2; j += 2)
+    {
+        const Vec8 a = load8 (coeffs + j * F), b = load8 (coeffs + (j + 1) * F);
+        for (int c = 0; c < C; ++c)
+        {
+            h[c][S - 1] = Values::fetch (older[c] + (j + S - 2) * Values::stride);
+            h[c][S] = Values::fetch (older[c] + (j + S - 1) * Values::stride);
+            for (int s = 0; s < S; ++s)
+            {
+                odd[c][s] += h[c][s] * a;
+                even[c][s] += h[c][s + 1] * b;
+            }
+            for (int k = 0; k + 1 < S; ++k)
+                h[c][k] = h[c][k + 2];
+        }
+    }
+    for (; j + 1 < Taps; j += 2)
+    {
+        const Vec8 a = load8 (coeffs + j * F), b = load8 (coeffs + (j + 1) * F);
+        for (int c = 0; c < C; ++c)
+            for (int s = 0; s < S; ++s)
+            {
+                odd[c][s] += Values::at (older[c], newest[c], j - 1 + s) * a;
+                even[c][s] += Values::at (older[c], newest[c], j + s) * b;
+            }
+    }
+    const Vec8 a = load8 (coeffs + j * F);
+    for (int c = 0; c < C; ++c)
+        for (int s = 0; s < S; ++s)
+        {
+            odd[c][s] += Values::at (older[c], newest[c], j - 1 + s) * a;
+            windows[c][s] = even[c][s] + odd[c][s];
+        }
+}
+
+constexpr int eightPhaseSamples = 2; // per channel and step
+
+template <int F, int Taps>
+__attribute__ ((target ("avx2"), always_inline)) inline void
+interpolateEightPhases (const float* const* older, const float* const* x, const float* coeffs,
+                        float* const* out) noexcept
+{
+    constexpr int S = eightPhaseSamples;
+#pragma GCC unroll 1
+    for (int g = 0; g < F; g += 8)
+    {
+        Vec8 windows[2][S];
+        eightPhaseSteps<F, Taps, 2, S, false> (older, x, coeffs + g, windows);
+        for (int c = 0; c < 2; ++c)
+            for (int s = 0; s < S; ++s)
+                store8 (out[c] + s * F + g, windows[c][s]);
+    }
+}
+
+// Each window's sum as Lanes<F>::total takes it: its four-phase groups in order, then the
+// lanes pairwise.
+template <int F, int Taps>
+__attribute__ ((target ("avx2"), always_inline)) inline void
+decimateEightPhases (const float* const* older, const float* const* rows, const float* coeffs,
+                     float (&sums)[2][eightPhaseSamples]) noexcept
+{
+    constexpr int S = eightPhaseSamples;
+    Vec8 groups[F / 8][2][S];
+#pragma GCC unroll 1
+    for (int g = 0; g < F / 8; ++g)
+    {
+        const float* o[2] = {older[0] + 8 * g, older[1] + 8 * g};
+        const float* r[2] = {rows[0] + 8 * g, rows[1] + 8 * g};
+        eightPhaseSteps<F, Taps, 2, S, true> (o, r, coeffs + 8 * g, groups[g]);
+    }
+    for (int c = 0; c < 2; ++c)
+        for (int s = 0; s < S; ++s)
+        {
+            Vec4 t{};
+            for (int g = 0; g < F / 8; ++g)
+            {
+                const Vec8 v = groups[g][c][s];
+                const Vec4 low = __builtin_shufflevector (v, v, 0, 1, 2, 3);
+                const Vec4 high = __builtin_shufflevector (v, v, 4, 5, 6, 7);
+                t = g == 0 ? low : t + low;
+                t += high;
+            }
+            sums[c][s] = (t[0] + t[1]) + (t[2] + t[3]);
+        }
+}
+
+__attribute__ ((target ("avx2"), always_inline)) inline void copyRow2 (const float* from, float* to,
+                                                                       int F) noexcept
+{
+    for (int q = 0; q < F; q += 8)
+        store8 (to + q, load8 (from + q));
+}
+} // namespace
+
+__attribute__ ((target ("avx2"))) void
+ResamplerBank::interpolateStereo2 (ResamplerBank& left, ResamplerBank& right, const float* xL,
+                                   const float* xR, int count, float* subL, float* subR) noexcept
+{
+    ResamplerBank* banks[2] = {&left, &right};
+    const float* x[2] = {xL, xR};
+    float* sub[2] = {subL, subR};
+    const int F = left.factor;
+    constexpr int S = eightPhaseSamples;
+    int i = 0;
+    if (F != 4)
+        for (; i + S <= count; i += S)
+        {
+            const float* older[2];
+            const float* newest[2] = {xL + i, xR + i};
+            float* out[2] = {subL + i * F, subR + i * F};
+            for (int c = 0; c < 2; ++c)
+                older[c] = banks[c]->inputRing.view().from (0, banks[c]->writeIndex) + 1;
+            if (F == 8)
+                interpolateEightPhases<8, 16> (older, newest, left.interpolationTaps.data(), out);
+            else
+                interpolateEightPhases<16, 32> (older, newest, left.interpolationTaps.data(), out);
+            // The new values go where the windows read their oldest, so after them.
+            for (int c = 0; c < 2; ++c)
+            {
+                ResamplerBank& b = *banks[c];
+                const MirroredLine<1>::View ring = b.inputRing.view();
+                int w = b.writeIndex;
+                for (int s = 0; s < S; ++s)
+                {
+                    ring.write (0, w, x[c][i + s]);
+                    w = ring.next (w);
+                }
+                b.writeIndex = w;
+            }
+        }
+    for (int c = 0; c < 2; ++c)
+        if (F == 4 && banks[c]->runsInPairs())
+            banks[c]->interpolateRun4 (x[c] + i, count - i, sub[c] + i * F);
+        else
+            for (int k = i; k < count; ++k)
+                banks[c]->interpolate (x[c][k], sub[c] + k * F);
+}
+
+__attribute__ ((target ("avx2"))) void
+ResamplerBank::decimateStereo2 (ResamplerBank& left, ResamplerBank& right, const float* subL,
+                                const float* subR, int count, float* yL, float* yR) noexcept
+{
+    ResamplerBank* banks[2] = {&left, &right};
+    const float* in[2] = {subL, subR};
+    float* y[2] = {yL, yR};
+    const int F = left.factor, taps = left.taps;
+    const float inverse = left.inverseFactor;
+    constexpr int S = eightPhaseSamples;
+    int i = 0;
+    if (F != 4)
+        for (; i + S <= count; i += S)
+        {
+            const float* older[2];
+            const float* rows[2] = {subL + i * F, subR + i * F};
+            for (int c = 0; c < 2; ++c)
+                older[c] = banks[c]->shapedRings.data() +
+                           (std::size_t) (banks[c]->decimationIndex + 1) * (std::size_t)F;
+            float sums[2][S];
+            if (F == 8)
+                decimateEightPhases<8, 16> (older, rows, left.decimationTaps.data(), sums);
+            else
+                decimateEightPhases<16, 32> (older, rows, left.decimationTaps.data(), sums);
+            // The rows go where the windows read their oldest, so after them.
+            for (int c = 0; c < 2; ++c)
+            {
+                ResamplerBank& b = *banks[c];
+                float* ring = b.shapedRings.data();
+                int at = b.decimationIndex;
+                for (int s = 0; s < S; ++s)
+                {
+                    copyRow2 (in[c] + (i + s) * F, ring + (std::size_t)at * (std::size_t)F, F);
+                    copyRow2 (in[c] + (i + s) * F, ring + (std::size_t) (at + taps) * (std::size_t)F, F);
+                    at = nextRingPosition (at, taps);
+                    y[c][i + s] = sums[c][s] * inverse;
+                }
+                b.decimationIndex = at;
+            }
+        }
+    for (int c = 0; c < 2; ++c)
+        if (F == 4 && banks[c]->runsInPairs())
+            banks[c]->decimateRun4 (in[c] + i * F, count - i, y[c] + i);
+        else
+            for (int k = i; k < count; ++k)
+                y[c][k] = banks[c]->decimate (in[c] + k * F);
+}
+
+// The builds' choice; where a bank has no stereo form, each channel runs on its own.
+void ResamplerBank::interpolateStereo (ResamplerBank& left, ResamplerBank& right, const float* xL,
+                                       const float* xR, int count, float* subL, float* subR) noexcept
+{
+    const VectorUnits units = left.stereoUnits;
+    if (units != VectorUnits::base && right.stereoUnits == units && right.factor == left.factor &&
+        right.taps == left.taps)
+    {
+        if (units == VectorUnits::avx512)
+            interpolateStereo512 (left, right, xL, xR, count, subL, subR);
+        else
+            interpolateStereo2 (left, right, xL, xR, count, subL, subR);
+        return;
+    }
+    ResamplerBank* banks[2] = {&left, &right};
+    const float* x[2] = {xL, xR};
+    float* sub[2] = {subL, subR};
+    for (int c = 0; c < 2; ++c)
+        if (banks[c]->runsInPairs())
+            banks[c]->interpolateRun4 (x[c], count, sub[c]);
+        else
+            for (int i = 0; i < count; ++i)
+                banks[c]->interpolate (x[c][i], sub[c] + i * banks[c]->factor);
+}
+
+void ResamplerBank::decimateStereo (ResamplerBank& left, ResamplerBank& right, const float* subL,
+                                    const float* subR, int count, float* yL, float* yR) noexcept
+{
+    const VectorUnits units = left.stereoUnits;
+    if (units != VectorUnits::base && right.stereoUnits == units && right.factor == left.factor &&
+        right.taps == left.taps)
+    {
+        if (units == VectorUnits::avx512)
+            decimateStereo512 (left, right, subL, subR, count, yL, yR);
+        else
+            decimateStereo2 (left, right, subL, subR, count, yL, yR);
+        return;
+    }
+    ResamplerBank* banks[2] = {&left, &right};
+    const float* in[2] = {subL, subR};
+    float* y[2] = {yL, yR};
+    for (int c = 0; c < 2; ++c)
+        if (banks[c]->runsInPairs())
+            banks[c]->decimateRun4 (in[c], count, y[c]);
+        else
+            for (int i = 0; i < count; ++i)
+                y[c][i] = banks[c]->decimate (in[c] + i * banks[c]->factor);
 }
 #if !defined(__clang__)
 #pragma GCC diagnostic pop
