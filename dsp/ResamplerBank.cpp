@@ -1203,11 +1203,11 @@ ResamplerBank::decimateStereo512 (ResamplerBank& left, ResamplerBank& right, con
             y[c][i] = banks[c]->decimate (in[c] + i * F);
 }
 // The stereo forms for AVX2. Its sixteen 256-bit registers hold neither a window's sixteen
-// phases with their coefficients nor the four-sample steps above, so the phases go in
-// groups of eight, one register per window, and each group runs two windows of each channel
-// at a time: with their even and odd sums, the pair of coefficients and the history values
-// they share, that fills the registers without spilling. Each lane does the single-sample
-// form's arithmetic, in the same order.
+// phases with their coefficients nor the steps above, so the phases go in groups of eight,
+// one register per window, and each group runs four windows of one channel, then of the
+// other: their even and odd sums, the pair of coefficients and the history values they share
+// fill the registers without spilling (measured faster than two windows of each channel).
+// Each lane does the single-sample form's arithmetic, in the same order.
 namespace
 {
 template <int F, int Taps, bool Rows> struct EightPhaseValues
@@ -1284,7 +1284,7 @@ eightPhaseSteps (const float* const* older, const float* const* newest, const fl
         }
 }
 
-constexpr int eightPhaseSamples = 2; // per channel and step
+constexpr int eightPhaseSamples = 4; // per step
 
 template <int F, int Taps>
 __attribute__ ((target ("avx2"), always_inline)) inline void
@@ -1296,7 +1296,9 @@ interpolateEightPhases (const float* const* older, const float* const* x, const 
     for (int g = 0; g < F; g += 8)
     {
         Vec8 windows[2][S];
-        eightPhaseSteps<F, Taps, 2, S, false> (older, x, coeffs + g, windows);
+        for (int c = 0; c < 2; ++c)
+            eightPhaseSteps<F, Taps, 1, S, false> (older + c, x + c, coeffs + g,
+                                                   *reinterpret_cast<Vec8 (*)[1][S]> (windows + c));
         for (int c = 0; c < 2; ++c)
             for (int s = 0; s < S; ++s)
                 store8 (out[c] + s * F + g, windows[c][s]);
@@ -1317,7 +1319,9 @@ decimateEightPhases (const float* const* older, const float* const* rows, const 
     {
         const float* o[2] = {older[0] + 8 * g, older[1] + 8 * g};
         const float* r[2] = {rows[0] + 8 * g, rows[1] + 8 * g};
-        eightPhaseSteps<F, Taps, 2, S, true> (o, r, coeffs + 8 * g, groups[g]);
+        for (int c = 0; c < 2; ++c)
+            eightPhaseSteps<F, Taps, 1, S, true> (o + c, r + c, coeffs + 8 * g,
+                                                  *reinterpret_cast<Vec8 (*)[1][S]> (groups[g] + c));
     }
     for (int c = 0; c < 2; ++c)
         for (int s = 0; s < S; ++s)
