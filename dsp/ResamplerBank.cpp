@@ -1339,6 +1339,92 @@ decimateEightPhases (const float* const* older, const float* const* rows, const 
         }
 }
 
+// At 4x the AVX2 forms take eight windows of one channel at a time. The interpolator's
+// hold one phase each (its values are single samples, so one load gives a tap of eight
+// consecutive windows, and each coefficient is broadcast once for the eight); the
+// decimator's two windows each, four phases apiece, from the line of rows, which is the
+// sub-samples themselves. The windows of a run's first sixteen samples reach back into the
+// ring; they read a copy of its values (or rows) and the new ones beside them. Each lane
+// adds its taps in the single-sample form's order.
+constexpr int fourTaps = 16;
+
+// Tap j >= 1 of window s reads line[s + j - 1], tap 0 line[s + fourTaps - 1].
+__attribute__ ((target ("avx2"), always_inline)) inline void
+interpolateEightWindows4 (const float* line, const float* taps, float* out) noexcept
+{
+    // Broadcast afresh for every call: held over from call to call they would not fit in the
+    // registers, and the compiler would keep them on the stack and load each value four times.
+    __asm__("" : "+r"(taps));
+    Vec8 even[4], odd[4];
+    const Vec8 newest = load8 (line + fourTaps - 1);
+    for (int p = 0; p < 4; ++p)
+    {
+        even[p] = newest * (Vec8)_mm256_broadcast_ss (taps + p);
+        odd[p] = Vec8{};
+    }
+    int j = 1;
+    // A loop (unrolled, the compiler loads everything up front and spills it).
+#pragma GCC unroll 1
+    for (; j + 1 < fourTaps; j += 2)
+    {
+        const Vec8 a = load8 (line + j - 1), b = load8 (line + j);
+        for (int p = 0; p < 4; ++p)
+            odd[p] += a * (Vec8)_mm256_broadcast_ss (taps + 4 * j + p);
+        for (int p = 0; p < 4; ++p)
+            even[p] += b * (Vec8)_mm256_broadcast_ss (taps + 4 * (j + 1) + p);
+    }
+    const Vec8 last = load8 (line + j - 1);
+    __m256 sums[4];
+    for (int p = 0; p < 4; ++p)
+        sums[p] = (__m256)(even[p] + (odd[p] + last * (Vec8)_mm256_broadcast_ss (taps + 4 * j + p)));
+    // Phase-major to sample-major: u0 holds samples 0 and 4, u1 1 and 5, and so on.
+    const __m256 t0 = _mm256_unpacklo_ps (sums[0], sums[1]), t1 = _mm256_unpackhi_ps (sums[0], sums[1]);
+    const __m256 t2 = _mm256_unpacklo_ps (sums[2], sums[3]), t3 = _mm256_unpackhi_ps (sums[2], sums[3]);
+    const __m256 u0 = _mm256_shuffle_ps (t0, t2, 0x44), u1 = _mm256_shuffle_ps (t0, t2, 0xee);
+    const __m256 u2 = _mm256_shuffle_ps (t1, t3, 0x44), u3 = _mm256_shuffle_ps (t1, t3, 0xee);
+    _mm256_storeu_ps (out, _mm256_permute2f128_ps (u0, u1, 0x20));
+    _mm256_storeu_ps (out + 8, _mm256_permute2f128_ps (u2, u3, 0x20));
+    _mm256_storeu_ps (out + 16, _mm256_permute2f128_ps (u0, u1, 0x31));
+    _mm256_storeu_ps (out + 24, _mm256_permute2f128_ps (u2, u3, 0x31));
+}
+
+// Rows of four: tap j >= 1 of window s reads row s + j - 1 of the line, tap 0 row
+// s + fourTaps - 1; coeffs holds each tap's phases twice, 16 floats apart.
+__attribute__ ((target ("avx2"), always_inline)) inline void
+decimateEightWindows4 (const float* line, const float* coeffs, float inverse, float* y) noexcept
+{
+    __asm__("" : "+r"(coeffs));
+    Vec8 even[4], odd[4];
+    const Vec8 c0 = load8 (coeffs);
+    for (int r = 0; r < 4; ++r)
+    {
+        even[r] = load8 (line + 4 * (fourTaps - 1 + 2 * r)) * c0;
+        odd[r] = Vec8{};
+    }
+    int j = 1;
+#pragma GCC unroll 1
+    for (; j + 1 < fourTaps; j += 2)
+    {
+        const Vec8 a = load8 (coeffs + 16 * j), b = load8 (coeffs + 16 * (j + 1));
+        for (int r = 0; r < 4; ++r)
+        {
+            odd[r] += load8 (line + 4 * (j - 1 + 2 * r)) * a;
+            even[r] += load8 (line + 4 * (j + 2 * r)) * b;
+        }
+    }
+    const Vec8 a = load8 (coeffs + 16 * j);
+    __m256 t[4];
+    for (int r = 0; r < 4; ++r)
+        t[r] = (__m256)(even[r] + (odd[r] + load8 (line + 4 * (j - 1 + 2 * r)) * a));
+    // Each window's (p0 + p1) + (p2 + p3): windows 0, 2, 4, 6 in the low half, 1, 3, 5, 7 in
+    // the high one.
+    const __m256 sums = _mm256_hadd_ps (_mm256_hadd_ps (t[0], t[1]), _mm256_hadd_ps (t[2], t[3]));
+    const __m256 scaled = _mm256_mul_ps (sums, _mm256_set1_ps (inverse));
+    const __m128 even4 = _mm256_castps256_ps128 (scaled), odd4 = _mm256_extractf128_ps (scaled, 1);
+    _mm_storeu_ps (y, _mm_unpacklo_ps (even4, odd4));
+    _mm_storeu_ps (y + 4, _mm_unpackhi_ps (even4, odd4));
+}
+
 __attribute__ ((target ("avx2"), always_inline)) inline void copyRow2 (const float* from, float* to,
                                                                        int F) noexcept
 {
@@ -1357,7 +1443,14 @@ ResamplerBank::interpolateStereo2 (ResamplerBank& left, ResamplerBank& right, co
     const int F = left.factor;
     constexpr int S = eightPhaseSamples;
     int i = 0;
-    if (F != 4)
+    if (F == 4)
+    {
+        i = count & ~7;
+        if (i > 0)
+            for (auto* b : banks)
+                b->interpolateEights (b == &left ? xL : xR, i, b == &left ? subL : subR);
+    }
+    else
         for (; i + S <= count; i += S)
         {
             const float* older[2];
@@ -1402,7 +1495,14 @@ ResamplerBank::decimateStereo2 (ResamplerBank& left, ResamplerBank& right, const
     const float inverse = left.inverseFactor;
     constexpr int S = eightPhaseSamples;
     int i = 0;
-    if (F != 4)
+    if (F == 4)
+    {
+        i = count & ~7;
+        if (i > 0)
+            for (int c = 0; c < 2; ++c)
+                banks[c]->decimateEights (in[c], i, y[c]);
+    }
+    else
         for (; i + S <= count; i += S)
         {
             const float* older[2];
@@ -1437,6 +1537,60 @@ ResamplerBank::decimateStereo2 (ResamplerBank& left, ResamplerBank& right, const
         else
             for (int k = i; k < count; ++k)
                 y[c][k] = banks[c]->decimate (in[c] + k * F);
+}
+
+__attribute__ ((target ("avx2"))) void ResamplerBank::interpolateEights (const float* x, int count,
+                                                                         float* out) noexcept
+{
+    const MirroredLine<1>::View ring = inputRing.view();
+    const float* older = ring.from (0, writeIndex) + 1;
+    float joined[2 * fourTaps];
+    const int head = std::min (count, fourTaps);
+    for (int k = 0; k < fourTaps - 1; ++k)
+        joined[k] = older[k];
+    for (int k = 0; k < head; ++k)
+        joined[fourTaps - 1 + k] = x[k];
+    for (int s = 0; s + 8 <= count; s += 8)
+        interpolateEightWindows4 (s < fourTaps ? joined + s : x + s - (fourTaps - 1),
+                                  interpolationTaps.data(), out + 4 * s);
+    // The ring keeps the last values.
+    const int from = std::max (0, count - fourTaps);
+    int w = ring.advance (writeIndex, from);
+    for (int k = from; k < count; ++k)
+    {
+        ring.write (0, w, x[k]);
+        w = ring.next (w);
+    }
+    writeIndex = w;
+    inputPairsStale = true;
+}
+
+__attribute__ ((target ("avx2"))) void ResamplerBank::decimateEights (const float* in, int count,
+                                                                      float* y) noexcept
+{
+    float* rows = shapedRings.data();
+    const float* older = rows + 4 * (decimationIndex + 1);
+    float joined[4 * 2 * fourTaps];
+    const int head = std::min (count, fourTaps);
+    for (int k = 0; k < fourTaps - 1; ++k)
+        storeVec4 (joined + 4 * k, loadVec4 (older + 4 * k));
+    for (int k = 0; k < head; ++k)
+        storeVec4 (joined + 4 * (fourTaps - 1 + k), loadVec4 (in + 4 * k));
+    for (int s = 0; s + 8 <= count; s += 8)
+        decimateEightWindows4 (s < fourTaps ? joined + 4 * s : in + 4 * (s - (fourTaps - 1)),
+                               pairTaps.data() + 8, inverseFactor, y + s);
+    // The ring keeps the last rows.
+    const int from = std::max (0, count - fourTaps);
+    int d = (decimationIndex + from) % fourTaps;
+    for (int k = from; k < count; ++k)
+    {
+        const Vec4 row = loadVec4 (in + 4 * k);
+        storeVec4 (rows + 4 * d, row);
+        storeVec4 (rows + 4 * (d + fourTaps), row);
+        d = nextRingPosition (d, fourTaps);
+    }
+    decimationIndex = d;
+    rowPairsStale = true;
 }
 
 // The builds' choice; where a bank has no stereo form, each channel runs on its own.

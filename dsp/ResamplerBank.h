@@ -295,6 +295,9 @@ private:
                                     const float* xR, int count, float* subL, float* subR) noexcept;
     static void decimateStereo2 (ResamplerBank& left, ResamplerBank& right, const float* subL,
                                  const float* subR, int count, float* yL, float* yR) noexcept;
+    // The AVX2 forms at 4x, one channel's eight samples at a time (count a multiple of eight).
+    void interpolateEights (const float* x, int count, float* out) noexcept;
+    void decimateEights (const float* in, int count, float* y) noexcept;
     // The stereo forms at 4x, four samples at a time (count a multiple of four).
     static void interpolateQuads (ResamplerBank& left, ResamplerBank& right, const float* xL, const float* xR,
                                   int count, float* subL, float* subR) noexcept;
