@@ -52,8 +52,9 @@ ResamplerBank::ResamplerBank (int f, int n)
 #if SKORVATH_RESAMPLER_WIDE
     __builtin_cpu_init();
     wideAvailable = wide = __builtin_cpu_supports ("avx");
-    // The stereo forms are written for the product's taps. Only 64-bit builds: the shaper marks a channel's
-    // undecided excursions with a signalling NaN, which x87 arithmetic would not keep.
+    // The stereo forms are written for the product's taps. Only 64-bit builds: the shaper
+    // marks a channel's undecided excursions with a signalling NaN, which x87 arithmetic
+    // would not keep.
 #if defined(__x86_64__)
     stereoAvailable = vectorUnitsOfThisProcessor() != VectorUnits::base && taps == (factor == 16 ? 32 : 16);
     stereoUnits = stereoAvailable ? vectorUnitsOfThisProcessor() : VectorUnits::base;
