@@ -1477,7 +1477,8 @@ ResamplerBank::interpolateStereo2 (ResamplerBank& left, ResamplerBank& right, co
                 b.writeIndex = w;
             }
         }
-    for (int c = 0; c < 2; ++c)
+    // The rest (the pair entries are made again only if there is one).
+    for (int c = 0; c < 2 && i < count; ++c)
         if (F == 4 && banks[c]->runsInPairs())
             banks[c]->interpolateRun4 (x[c] + i, count - i, sub[c] + i * F);
         else
@@ -1532,7 +1533,7 @@ ResamplerBank::decimateStereo2 (ResamplerBank& left, ResamplerBank& right, const
                 b.decimationIndex = at;
             }
         }
-    for (int c = 0; c < 2; ++c)
+    for (int c = 0; c < 2 && i < count; ++c)
         if (F == 4 && banks[c]->runsInPairs())
             banks[c]->decimateRun4 (in[c] + i * F, count - i, y[c] + i);
         else
