@@ -52,12 +52,12 @@ ResamplerBank::ResamplerBank (int f, int n)
 #if SKORVATH_RESAMPLER_WIDE
     __builtin_cpu_init();
     wideAvailable = wide = __builtin_cpu_supports ("avx");
-    // The stereo forms keep their coefficients in registers, which takes the 32 of AVX-512VL,
-    // and are written for the product's taps. Only 64-bit builds: the shaper marks a channel's
-    // undecided excursions with a signalling NaN, which x87 arithmetic would not keep.
+    // The stereo forms are written for the product's taps. Only 64-bit builds: the shaper
+    // marks a channel's undecided excursions with a signalling NaN, which x87 arithmetic
+    // would not keep.
 #if defined(__x86_64__)
-    stereoAvailable = stereo = __builtin_cpu_supports ("avx512vl") && __builtin_cpu_supports ("avx512f") &&
-                               taps == (factor == 16 ? 32 : 16);
+    stereoAvailable = vectorUnitsOfThisProcessor() != VectorUnits::base && taps == (factor == 16 ? 32 : 16);
+    stereoUnits = stereoAvailable ? vectorUnitsOfThisProcessor() : VectorUnits::base;
 #endif
 #endif
     inputRing.setLength (taps);
@@ -956,23 +956,13 @@ ResamplerBank::decimateQuads (ResamplerBank& left, ResamplerBank& right, const f
 }
 
 __attribute__ ((target ("avx512f,avx512vl"))) void
-ResamplerBank::interpolateStereo (ResamplerBank& left, ResamplerBank& right, const float* xL, const float* xR,
-                                  int count, float* subL, float* subR) noexcept
+ResamplerBank::interpolateStereo512 (ResamplerBank& left, ResamplerBank& right, const float* xL,
+                                     const float* xR, int count, float* subL, float* subR) noexcept
 {
     ResamplerBank* banks[2] = {&left, &right};
     const float* x[2] = {xL, xR};
     float* sub[2] = {subL, subR};
     const int F = left.factor;
-    if (!left.stereo || !right.stereo || right.factor != F || right.taps != left.taps)
-    {
-        for (int c = 0; c < 2; ++c)
-            if (F == 4 && banks[c]->runsInPairs())
-                banks[c]->interpolateRun4 (x[c], count, sub[c]);
-            else
-                for (int i = 0; i < count; ++i)
-                    banks[c]->interpolate (x[c][i], sub[c] + i * F);
-        return;
-    }
     const int length = left.taps; // the input rings' length
     int i = 0;
     if (F == 4 && length == quadTaps && count >= 4)
@@ -1084,23 +1074,13 @@ ResamplerBank::interpolateStereo (ResamplerBank& left, ResamplerBank& right, con
 }
 
 __attribute__ ((target ("avx512f,avx512vl"))) void
-ResamplerBank::decimateStereo (ResamplerBank& left, ResamplerBank& right, const float* subL,
-                               const float* subR, int count, float* yL, float* yR) noexcept
+ResamplerBank::decimateStereo512 (ResamplerBank& left, ResamplerBank& right, const float* subL,
+                                  const float* subR, int count, float* yL, float* yR) noexcept
 {
     ResamplerBank* banks[2] = {&left, &right};
     const float* in[2] = {subL, subR};
     float* y[2] = {yL, yR};
     const int F = left.factor;
-    if (!left.stereo || !right.stereo || right.factor != F || right.taps != left.taps)
-    {
-        for (int c = 0; c < 2; ++c)
-            if (F == 4 && banks[c]->runsInPairs())
-                banks[c]->decimateRun4 (in[c], count, y[c]);
-            else
-                for (int i = 0; i < count; ++i)
-                    y[c][i] = banks[c]->decimate (in[c] + i * F);
-        return;
-    }
     const int taps = left.taps;
     const float inverse = left.inverseFactor;
     int i = 0;
@@ -1222,6 +1202,446 @@ ResamplerBank::decimateStereo (ResamplerBank& left, ResamplerBank& right, const 
     for (; i < count; ++i)
         for (int c = 0; c < 2; ++c)
             y[c][i] = banks[c]->decimate (in[c] + i * F);
+}
+// The stereo forms for AVX2. Its sixteen 256-bit registers hold neither a window's sixteen
+// phases with their coefficients nor the steps above, so the phases go in groups of eight,
+// one register per window, and each group runs four windows of one channel, then of the
+// other: their even and odd sums, the pair of coefficients and the history values they share
+// fill the registers without spilling (measured faster than two windows of each channel).
+// Each lane does the single-sample form's arithmetic, in the same order.
+namespace
+{
+template <int F, int Taps, bool Rows> struct EightPhaseValues
+{
+    static constexpr int stride = Rows ? F : 1;
+    __attribute__ ((target ("avx2"), always_inline)) static Vec8 fetch (const float* p) noexcept
+    {
+        if constexpr (Rows)
+            return load8 (p);
+        else
+            return (Vec8)_mm256_broadcast_ss (p);
+    }
+    __attribute__ ((target ("avx2"), always_inline)) static Vec8 at (const float* older, const float* newest,
+                                                                     int k) noexcept
+    {
+        return k < Taps - 1 ? fetch (older + k * stride) : fetch (newest + (k - (Taps - 1)) * stride);
+    }
+};
+
+// windowSteps for one group of eight phases: coeffs, and for the decimator older and newest,
+// start at the group's first phase; the taps (or rows) are F apart.
+template <int F, int Taps, int C, int S, bool Rows>
+__attribute__ ((target ("avx2"), always_inline)) inline void
+eightPhaseSteps (const float* const* older, const float* const* newest, const float* coeffs,
+                 Vec8 (&windows)[C][S]) noexcept
+{
+    using Values = EightPhaseValues<F, Taps, Rows>;
+    const Vec8 c0 = load8 (coeffs);
+    Vec8 even[C][S], odd[C][S];
+    for (int c = 0; c < C; ++c)
+        for (int s = 0; s < S; ++s)
+        {
+            even[c][s] = Values::fetch (newest[c] + s * Values::stride) * c0;
+            odd[c][s] = Vec8{};
+        }
+    int j = 1;
+    Vec8 h[C][S + 1];
+    for (int c = 0; c < C; ++c)
+        for (int k = 0; k + 1 < S; ++k)
+            h[c][k] = Values::fetch (older[c] + k * Values::stride);
+#pragma GCC unroll 1
+    for (; j + S - 1 <= Taps - 2; j += 2)
+    {
+        const Vec8 a = load8 (coeffs + j * F), b = load8 (coeffs + (j + 1) * F);
+        for (int c = 0; c < C; ++c)
+        {
+            h[c][S - 1] = Values::fetch (older[c] + (j + S - 2) * Values::stride);
+            h[c][S] = Values::fetch (older[c] + (j + S - 1) * Values::stride);
+            for (int s = 0; s < S; ++s)
+            {
+                odd[c][s] += h[c][s] * a;
+                even[c][s] += h[c][s + 1] * b;
+            }
+            for (int k = 0; k + 1 < S; ++k)
+                h[c][k] = h[c][k + 2];
+        }
+    }
+    for (; j + 1 < Taps; j += 2)
+    {
+        const Vec8 a = load8 (coeffs + j * F), b = load8 (coeffs + (j + 1) * F);
+        for (int c = 0; c < C; ++c)
+            for (int s = 0; s < S; ++s)
+            {
+                odd[c][s] += Values::at (older[c], newest[c], j - 1 + s) * a;
+                even[c][s] += Values::at (older[c], newest[c], j + s) * b;
+            }
+    }
+    const Vec8 a = load8 (coeffs + j * F);
+    for (int c = 0; c < C; ++c)
+        for (int s = 0; s < S; ++s)
+        {
+            odd[c][s] += Values::at (older[c], newest[c], j - 1 + s) * a;
+            windows[c][s] = even[c][s] + odd[c][s];
+        }
+}
+
+constexpr int eightPhaseSamples = 4; // per step
+
+template <int F, int Taps>
+__attribute__ ((target ("avx2"), always_inline)) inline void
+interpolateEightPhases (const float* const* older, const float* const* x, const float* coeffs,
+                        float* const* out) noexcept
+{
+    constexpr int S = eightPhaseSamples;
+#pragma GCC unroll 1
+    for (int g = 0; g < F; g += 8)
+    {
+        Vec8 windows[2][S];
+        for (int c = 0; c < 2; ++c)
+            eightPhaseSteps<F, Taps, 1, S, false> (older + c, x + c, coeffs + g,
+                                                   *reinterpret_cast<Vec8 (*)[1][S]> (windows + c));
+        for (int c = 0; c < 2; ++c)
+            for (int s = 0; s < S; ++s)
+                store8 (out[c] + s * F + g, windows[c][s]);
+    }
+}
+
+// Each window's sum as Lanes<F>::total takes it: its four-phase groups in order, then the
+// lanes pairwise.
+template <int F, int Taps>
+__attribute__ ((target ("avx2"), always_inline)) inline void
+decimateEightPhases (const float* const* older, const float* const* rows, const float* coeffs,
+                     float (&sums)[2][eightPhaseSamples]) noexcept
+{
+    constexpr int S = eightPhaseSamples;
+    Vec8 groups[F / 8][2][S];
+#pragma GCC unroll 1
+    for (int g = 0; g < F / 8; ++g)
+    {
+        const float* o[2] = {older[0] + 8 * g, older[1] + 8 * g};
+        const float* r[2] = {rows[0] + 8 * g, rows[1] + 8 * g};
+        for (int c = 0; c < 2; ++c)
+            eightPhaseSteps<F, Taps, 1, S, true> (o + c, r + c, coeffs + 8 * g,
+                                                  *reinterpret_cast<Vec8 (*)[1][S]> (groups[g] + c));
+    }
+    for (int c = 0; c < 2; ++c)
+        for (int s = 0; s < S; ++s)
+        {
+            Vec4 t{};
+            for (int g = 0; g < F / 8; ++g)
+            {
+                const Vec8 v = groups[g][c][s];
+                const Vec4 low = __builtin_shufflevector (v, v, 0, 1, 2, 3);
+                const Vec4 high = __builtin_shufflevector (v, v, 4, 5, 6, 7);
+                t = g == 0 ? low : t + low;
+                t += high;
+            }
+            sums[c][s] = (t[0] + t[1]) + (t[2] + t[3]);
+        }
+}
+
+// At 4x the AVX2 forms take eight windows of one channel at a time. The interpolator's
+// hold one phase each (its values are single samples, so one load gives a tap of eight
+// consecutive windows, and each coefficient is broadcast once for the eight); the
+// decimator's two windows each, four phases apiece, from the line of rows, which is the
+// sub-samples themselves. The windows of a run's first sixteen samples reach back into the
+// ring; they read a copy of its values (or rows) and the new ones beside them. Each lane
+// adds its taps in the single-sample form's order.
+constexpr int fourTaps = 16;
+
+// Tap j >= 1 of window s reads line[s + j - 1], tap 0 line[s + fourTaps - 1].
+__attribute__ ((target ("avx2"), always_inline)) inline void
+interpolateEightWindows4 (const float* line, const float* taps, float* out) noexcept
+{
+    // Broadcast afresh for every call: held over from call to call they would not fit in the
+    // registers, and the compiler would keep them on the stack and load each value four times.
+    __asm__("" : "+r"(taps));
+    Vec8 even[4], odd[4];
+    const Vec8 newest = load8 (line + fourTaps - 1);
+    for (int p = 0; p < 4; ++p)
+    {
+        even[p] = newest * (Vec8)_mm256_broadcast_ss (taps + p);
+        odd[p] = Vec8{};
+    }
+    int j = 1;
+    // A loop (unrolled, the compiler loads everything up front and spills it).
+#pragma GCC unroll 1
+    for (; j + 1 < fourTaps; j += 2)
+    {
+        const Vec8 a = load8 (line + j - 1), b = load8 (line + j);
+        for (int p = 0; p < 4; ++p)
+            odd[p] += a * (Vec8)_mm256_broadcast_ss (taps + 4 * j + p);
+        for (int p = 0; p < 4; ++p)
+            even[p] += b * (Vec8)_mm256_broadcast_ss (taps + 4 * (j + 1) + p);
+    }
+    const Vec8 last = load8 (line + j - 1);
+    __m256 sums[4];
+    for (int p = 0; p < 4; ++p)
+        sums[p] = (__m256)(even[p] + (odd[p] + last * (Vec8)_mm256_broadcast_ss (taps + 4 * j + p)));
+    // Phase-major to sample-major: u0 holds samples 0 and 4, u1 1 and 5, and so on.
+    const __m256 t0 = _mm256_unpacklo_ps (sums[0], sums[1]), t1 = _mm256_unpackhi_ps (sums[0], sums[1]);
+    const __m256 t2 = _mm256_unpacklo_ps (sums[2], sums[3]), t3 = _mm256_unpackhi_ps (sums[2], sums[3]);
+    const __m256 u0 = _mm256_shuffle_ps (t0, t2, 0x44), u1 = _mm256_shuffle_ps (t0, t2, 0xee);
+    const __m256 u2 = _mm256_shuffle_ps (t1, t3, 0x44), u3 = _mm256_shuffle_ps (t1, t3, 0xee);
+    _mm256_storeu_ps (out, _mm256_permute2f128_ps (u0, u1, 0x20));
+    _mm256_storeu_ps (out + 8, _mm256_permute2f128_ps (u2, u3, 0x20));
+    _mm256_storeu_ps (out + 16, _mm256_permute2f128_ps (u0, u1, 0x31));
+    _mm256_storeu_ps (out + 24, _mm256_permute2f128_ps (u2, u3, 0x31));
+}
+
+// Rows of four: tap j >= 1 of window s reads row s + j - 1 of the line, tap 0 row
+// s + fourTaps - 1; coeffs holds each tap's phases twice, 16 floats apart.
+__attribute__ ((target ("avx2"), always_inline)) inline void
+decimateEightWindows4 (const float* line, const float* coeffs, float inverse, float* y) noexcept
+{
+    __asm__("" : "+r"(coeffs));
+    Vec8 even[4], odd[4];
+    const Vec8 c0 = load8 (coeffs);
+    for (int r = 0; r < 4; ++r)
+    {
+        even[r] = load8 (line + 4 * (fourTaps - 1 + 2 * r)) * c0;
+        odd[r] = Vec8{};
+    }
+    int j = 1;
+#pragma GCC unroll 1
+    for (; j + 1 < fourTaps; j += 2)
+    {
+        const Vec8 a = load8 (coeffs + 16 * j), b = load8 (coeffs + 16 * (j + 1));
+        for (int r = 0; r < 4; ++r)
+        {
+            odd[r] += load8 (line + 4 * (j - 1 + 2 * r)) * a;
+            even[r] += load8 (line + 4 * (j + 2 * r)) * b;
+        }
+    }
+    const Vec8 a = load8 (coeffs + 16 * j);
+    __m256 t[4];
+    for (int r = 0; r < 4; ++r)
+        t[r] = (__m256)(even[r] + (odd[r] + load8 (line + 4 * (j - 1 + 2 * r)) * a));
+    // Each window's (p0 + p1) + (p2 + p3): windows 0, 2, 4, 6 in the low half, 1, 3, 5, 7 in
+    // the high one.
+    const __m256 sums = _mm256_hadd_ps (_mm256_hadd_ps (t[0], t[1]), _mm256_hadd_ps (t[2], t[3]));
+    const __m256 scaled = _mm256_mul_ps (sums, _mm256_set1_ps (inverse));
+    const __m128 even4 = _mm256_castps256_ps128 (scaled), odd4 = _mm256_extractf128_ps (scaled, 1);
+    _mm_storeu_ps (y, _mm_unpacklo_ps (even4, odd4));
+    _mm_storeu_ps (y + 4, _mm_unpackhi_ps (even4, odd4));
+}
+
+__attribute__ ((target ("avx2"), always_inline)) inline void copyRow2 (const float* from, float* to,
+                                                                       int F) noexcept
+{
+    for (int q = 0; q < F; q += 8)
+        store8 (to + q, load8 (from + q));
+}
+} // namespace
+
+__attribute__ ((target ("avx2"))) void
+ResamplerBank::interpolateStereo2 (ResamplerBank& left, ResamplerBank& right, const float* xL,
+                                   const float* xR, int count, float* subL, float* subR) noexcept
+{
+    ResamplerBank* banks[2] = {&left, &right};
+    const float* x[2] = {xL, xR};
+    float* sub[2] = {subL, subR};
+    const int F = left.factor;
+    constexpr int S = eightPhaseSamples;
+    int i = 0;
+    if (F == 4)
+    {
+        i = count & ~7;
+        if (i > 0)
+            for (auto* b : banks)
+                b->interpolateEights (b == &left ? xL : xR, i, b == &left ? subL : subR);
+    }
+    else
+        for (; i + S <= count; i += S)
+        {
+            const float* older[2];
+            const float* newest[2] = {xL + i, xR + i};
+            float* out[2] = {subL + i * F, subR + i * F};
+            for (int c = 0; c < 2; ++c)
+                older[c] = banks[c]->inputRing.view().from (0, banks[c]->writeIndex) + 1;
+            if (F == 8)
+                interpolateEightPhases<8, 16> (older, newest, left.interpolationTaps.data(), out);
+            else
+                interpolateEightPhases<16, 32> (older, newest, left.interpolationTaps.data(), out);
+            // The new values go where the windows read their oldest, so after them.
+            for (int c = 0; c < 2; ++c)
+            {
+                ResamplerBank& b = *banks[c];
+                const MirroredLine<1>::View ring = b.inputRing.view();
+                int w = b.writeIndex;
+                for (int s = 0; s < S; ++s)
+                {
+                    ring.write (0, w, x[c][i + s]);
+                    w = ring.next (w);
+                }
+                b.writeIndex = w;
+            }
+        }
+    // The rest (the pair entries are made again only if there is one).
+    for (int c = 0; c < 2 && i < count; ++c)
+        if (F == 4 && banks[c]->runsInPairs())
+            banks[c]->interpolateRun4 (x[c] + i, count - i, sub[c] + i * F);
+        else
+            for (int k = i; k < count; ++k)
+                banks[c]->interpolate (x[c][k], sub[c] + k * F);
+}
+
+__attribute__ ((target ("avx2"))) void
+ResamplerBank::decimateStereo2 (ResamplerBank& left, ResamplerBank& right, const float* subL,
+                                const float* subR, int count, float* yL, float* yR) noexcept
+{
+    ResamplerBank* banks[2] = {&left, &right};
+    const float* in[2] = {subL, subR};
+    float* y[2] = {yL, yR};
+    const int F = left.factor, taps = left.taps;
+    const float inverse = left.inverseFactor;
+    constexpr int S = eightPhaseSamples;
+    int i = 0;
+    if (F == 4)
+    {
+        i = count & ~7;
+        if (i > 0)
+            for (int c = 0; c < 2; ++c)
+                banks[c]->decimateEights (in[c], i, y[c]);
+    }
+    else
+        for (; i + S <= count; i += S)
+        {
+            const float* older[2];
+            const float* rows[2] = {subL + i * F, subR + i * F};
+            for (int c = 0; c < 2; ++c)
+                older[c] = banks[c]->shapedRings.data() +
+                           (std::size_t) (banks[c]->decimationIndex + 1) * (std::size_t)F;
+            float sums[2][S];
+            if (F == 8)
+                decimateEightPhases<8, 16> (older, rows, left.decimationTaps.data(), sums);
+            else
+                decimateEightPhases<16, 32> (older, rows, left.decimationTaps.data(), sums);
+            // The rows go where the windows read their oldest, so after them.
+            for (int c = 0; c < 2; ++c)
+            {
+                ResamplerBank& b = *banks[c];
+                float* ring = b.shapedRings.data();
+                int at = b.decimationIndex;
+                for (int s = 0; s < S; ++s)
+                {
+                    copyRow2 (in[c] + (i + s) * F, ring + (std::size_t)at * (std::size_t)F, F);
+                    copyRow2 (in[c] + (i + s) * F, ring + (std::size_t) (at + taps) * (std::size_t)F, F);
+                    at = nextRingPosition (at, taps);
+                    y[c][i + s] = sums[c][s] * inverse;
+                }
+                b.decimationIndex = at;
+            }
+        }
+    for (int c = 0; c < 2 && i < count; ++c)
+        if (F == 4 && banks[c]->runsInPairs())
+            banks[c]->decimateRun4 (in[c] + i * F, count - i, y[c] + i);
+        else
+            for (int k = i; k < count; ++k)
+                y[c][k] = banks[c]->decimate (in[c] + k * F);
+}
+
+__attribute__ ((target ("avx2"))) void ResamplerBank::interpolateEights (const float* x, int count,
+                                                                         float* out) noexcept
+{
+    const MirroredLine<1>::View ring = inputRing.view();
+    const float* older = ring.from (0, writeIndex) + 1;
+    float joined[2 * fourTaps];
+    const int head = std::min (count, fourTaps);
+    for (int k = 0; k < fourTaps - 1; ++k)
+        joined[k] = older[k];
+    for (int k = 0; k < head; ++k)
+        joined[fourTaps - 1 + k] = x[k];
+    for (int s = 0; s + 8 <= count; s += 8)
+        interpolateEightWindows4 (s < fourTaps ? joined + s : x + s - (fourTaps - 1),
+                                  interpolationTaps.data(), out + 4 * s);
+    // The ring keeps the last values.
+    const int from = std::max (0, count - fourTaps);
+    int w = ring.advance (writeIndex, from);
+    for (int k = from; k < count; ++k)
+    {
+        ring.write (0, w, x[k]);
+        w = ring.next (w);
+    }
+    writeIndex = w;
+    inputPairsStale = true;
+}
+
+__attribute__ ((target ("avx2"))) void ResamplerBank::decimateEights (const float* in, int count,
+                                                                      float* y) noexcept
+{
+    float* rows = shapedRings.data();
+    const float* older = rows + 4 * (decimationIndex + 1);
+    float joined[4 * 2 * fourTaps];
+    const int head = std::min (count, fourTaps);
+    for (int k = 0; k < fourTaps - 1; ++k)
+        storeVec4 (joined + 4 * k, loadVec4 (older + 4 * k));
+    for (int k = 0; k < head; ++k)
+        storeVec4 (joined + 4 * (fourTaps - 1 + k), loadVec4 (in + 4 * k));
+    for (int s = 0; s + 8 <= count; s += 8)
+        decimateEightWindows4 (s < fourTaps ? joined + 4 * s : in + 4 * (s - (fourTaps - 1)),
+                               pairTaps.data() + 8, inverseFactor, y + s);
+    // The ring keeps the last rows.
+    const int from = std::max (0, count - fourTaps);
+    int d = (decimationIndex + from) % fourTaps;
+    for (int k = from; k < count; ++k)
+    {
+        const Vec4 row = loadVec4 (in + 4 * k);
+        storeVec4 (rows + 4 * d, row);
+        storeVec4 (rows + 4 * (d + fourTaps), row);
+        d = nextRingPosition (d, fourTaps);
+    }
+    decimationIndex = d;
+    rowPairsStale = true;
+}
+
+// The builds' choice; where a bank has no stereo form, each channel runs on its own.
+void ResamplerBank::interpolateStereo (ResamplerBank& left, ResamplerBank& right, const float* xL,
+                                       const float* xR, int count, float* subL, float* subR) noexcept
+{
+    const VectorUnits units = left.stereoUnits;
+    if (units != VectorUnits::base && right.stereoUnits == units && right.factor == left.factor &&
+        right.taps == left.taps)
+    {
+        if (units == VectorUnits::avx512)
+            interpolateStereo512 (left, right, xL, xR, count, subL, subR);
+        else
+            interpolateStereo2 (left, right, xL, xR, count, subL, subR);
+        return;
+    }
+    ResamplerBank* banks[2] = {&left, &right};
+    const float* x[2] = {xL, xR};
+    float* sub[2] = {subL, subR};
+    for (int c = 0; c < 2; ++c)
+        if (banks[c]->runsInPairs())
+            banks[c]->interpolateRun4 (x[c], count, sub[c]);
+        else
+            for (int i = 0; i < count; ++i)
+                banks[c]->interpolate (x[c][i], sub[c] + i * banks[c]->factor);
+}
+
+void ResamplerBank::decimateStereo (ResamplerBank& left, ResamplerBank& right, const float* subL,
+                                    const float* subR, int count, float* yL, float* yR) noexcept
+{
+    const VectorUnits units = left.stereoUnits;
+    if (units != VectorUnits::base && right.stereoUnits == units && right.factor == left.factor &&
+        right.taps == left.taps)
+    {
+        if (units == VectorUnits::avx512)
+            decimateStereo512 (left, right, subL, subR, count, yL, yR);
+        else
+            decimateStereo2 (left, right, subL, subR, count, yL, yR);
+        return;
+    }
+    ResamplerBank* banks[2] = {&left, &right};
+    const float* in[2] = {subL, subR};
+    float* y[2] = {yL, yR};
+    for (int c = 0; c < 2; ++c)
+        if (banks[c]->runsInPairs())
+            banks[c]->decimateRun4 (in[c], count, y[c]);
+        else
+            for (int i = 0; i < count; ++i)
+                y[c][i] = banks[c]->decimate (in[c] + i * banks[c]->factor);
 }
 #if !defined(__clang__)
 #pragma GCC diagnostic pop

@@ -2,6 +2,7 @@
 
 #include "dsp/MirroredLine.h"
 #include "dsp/Vec4.h"
+#include "dsp/VectorUnits.h"
 
 #include <cstddef>
 #include <vector>
@@ -193,18 +194,27 @@ public:
     bool usesWideRegisters() const noexcept { return wide; }
     void setWideRegistersAllowed (bool allowed) noexcept
     {
-        wide = allowed && wideAvailable;
-        stereo = allowed && stereoAvailable;
+        limitVectorUnits (allowed ? VectorUnits::avx512 : VectorUnits::base);
+    }
+    /** Holds the bank to the builds up to `most` (and what the processor has), so that a
+        test can compare each with the base form.
+    */
+    void limitVectorUnits (VectorUnits most) noexcept
+    {
+        wide = wideAvailable && most != VectorUnits::base;
+        stereoUnits = stereoAvailable ? vectorUnitsAtMost (most) : VectorUnits::base;
     }
 
-    /** Where the processor has AVX-512VL, the banks of the two channels (the same factor and
-        taps as the product's) run together, four samples of each at a time at 8x and 16x
-        (two at 4x), so that each coefficient is loaded once for eight windows (four at 4x)
-        and each history value once for the windows that share it. Every lane does the
-        arithmetic of the single-sample form and the histories end up as it leaves them, so
-        the values are the same.
+    /** Where the processor has AVX2 or AVX-512VL, the banks of the two channels (the same
+        factor and taps as the product's) run together, several samples of each at a time,
+        so that each coefficient is loaded once for several windows and each history value
+        once for the windows that share it. Every lane does the arithmetic of the
+        single-sample form and the histories end up as it leaves them, so the values are the
+        same.
     */
-    bool runsStereo() const noexcept { return stereo; }
+    bool runsStereo() const noexcept { return stereoUnits != VectorUnits::base; }
+    /** The build the stereo forms take (base where they do not run). */
+    VectorUnits stereoVectorUnits() const noexcept { return stereoUnits; }
     /** `count` samples of each channel to count * factor sub-samples of each. */
     static void interpolateStereo (ResamplerBank& left, ResamplerBank& right, const float* xL,
                                    const float* xR, int count, float* subL, float* subR) noexcept;
@@ -276,6 +286,18 @@ public:
     }
 
 private:
+    // The stereo forms of each build (the banks known to run them).
+    static void interpolateStereo512 (ResamplerBank& left, ResamplerBank& right, const float* xL,
+                                      const float* xR, int count, float* subL, float* subR) noexcept;
+    static void decimateStereo512 (ResamplerBank& left, ResamplerBank& right, const float* subL,
+                                   const float* subR, int count, float* yL, float* yR) noexcept;
+    static void interpolateStereo2 (ResamplerBank& left, ResamplerBank& right, const float* xL,
+                                    const float* xR, int count, float* subL, float* subR) noexcept;
+    static void decimateStereo2 (ResamplerBank& left, ResamplerBank& right, const float* subL,
+                                 const float* subR, int count, float* yL, float* yR) noexcept;
+    // The AVX2 forms at 4x, one channel's eight samples at a time (count a multiple of eight).
+    void interpolateEights (const float* x, int count, float* out) noexcept;
+    void decimateEights (const float* in, int count, float* y) noexcept;
     // The stereo forms at 4x, four samples at a time (count a multiple of four).
     static void interpolateQuads (ResamplerBank& left, ResamplerBank& right, const float* xL, const float* xR,
                                   int count, float* subL, float* subR) noexcept;
@@ -334,5 +356,6 @@ private:
     void rebuildInputPairs() noexcept;
     void rebuildRowPairs() noexcept;
     bool wideAvailable = false, wide = false; // 256-bit registers
-    bool stereoAvailable = false, stereo = false;
+    bool stereoAvailable = false;
+    VectorUnits stereoUnits = VectorUnits::base;
 };

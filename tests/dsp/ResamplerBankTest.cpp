@@ -53,78 +53,90 @@ TEST (ResamplerBank, StereoRunsMatchTheSingleSampleForm)
         // At 4x the left bank takes the runs in between in its two-sample form.
         {"single samples and pairs in between", 4, {9, -1, 6, -3, 4, -2, 11, -5, 40, -6, 8, -17, 20}},
     };
+    // Each build of the stereo forms this processor runs.
+    std::vector<VectorUnits> levels;
+    for (const VectorUnits level : {VectorUnits::avx2, VectorUnits::avx512})
+        if (vectorUnitsAtMost (level) == level)
+            levels.push_back (level);
+    if (levels.empty())
+        GTEST_SKIP() << "no AVX2 on this processor";
     std::mt19937 rng (21);
     std::uniform_real_distribution<float> d (-2.0f, 2.0f);
-    for (const auto& plan : plans)
-    {
-        const int F = plan.factor, taps = F == 16 ? 32 : 16;
-        ResamplerBank left (F, taps), right (F, taps), singleL (F, taps), singleR (F, taps);
-        if (!left.runsStereo())
-            GTEST_SKIP() << "no AVX-512VL on this processor";
-        singleL.setWideRegistersAllowed (false);
-        singleR.setWideRegistersAllowed (false);
-        ASSERT_FALSE (singleL.runsStereo());
-        int differences = 0, samples = 0;
-        for (const int run : plan.runs)
+    for (const VectorUnits level : levels)
+        for (const auto& plan : plans)
         {
-            const int n = std::abs (run);
-            std::vector<float> xL ((size_t)n), xR ((size_t)n);
-            for (int i = 0; i < n; ++i)
+            const int F = plan.factor, taps = F == 16 ? 32 : 16;
+            ResamplerBank left (F, taps), right (F, taps), singleL (F, taps), singleR (F, taps);
+            left.limitVectorUnits (level);
+            right.limitVectorUnits (level);
+            ASSERT_EQ (left.stereoVectorUnits(), level);
+            singleL.setWideRegistersAllowed (false);
+            singleR.setWideRegistersAllowed (false);
+            ASSERT_FALSE (singleL.runsStereo());
+            int differences = 0, samples = 0;
+            for (const int run : plan.runs)
             {
-                xL[(size_t)i] = d (rng);
-                xR[(size_t)i] = d (rng);
-            }
-            const size_t subCount = (size_t)(n * F);
-            std::vector<float> aL (subCount), aR (subCount), bL (subCount), bR (subCount);
-            if (run > 0)
-                ResamplerBank::interpolateStereo (left, right, xL.data(), xR.data(), n, aL.data(), aR.data());
-            else if (left.runsInPairs())
-            {
-                left.interpolateRun4 (xL.data(), n, aL.data());
-                for (int i = 0; i < n; ++i)
-                    right.interpolate (xR[(size_t)i], aR.data() + i * F);
-            }
-            else
+                const int n = std::abs (run);
+                std::vector<float> xL ((size_t)n), xR ((size_t)n);
                 for (int i = 0; i < n; ++i)
                 {
-                    left.interpolate (xL[(size_t)i], aL.data() + i * F);
-                    right.interpolate (xR[(size_t)i], aR.data() + i * F);
+                    xL[(size_t)i] = d (rng);
+                    xR[(size_t)i] = d (rng);
                 }
-            for (int i = 0; i < n; ++i)
-            {
-                singleL.interpolate (xL[(size_t)i], bL.data() + i * F);
-                singleR.interpolate (xR[(size_t)i], bR.data() + i * F);
-            }
-            for (size_t k = 0; k < subCount; ++k)
-            {
-                differences += !sameBits (aL[k], bL[k]) + !sameBits (aR[k], bR[k]);
-                // something between the stages
-                aL[k] = bL[k] = std::tanh (2.0f * aL[k]);
-                aR[k] = bR[k] = std::tanh (2.0f * aR[k]);
-            }
-            std::vector<float> yL ((size_t)n), yR ((size_t)n);
-            if (run > 0)
-                ResamplerBank::decimateStereo (left, right, aL.data(), aR.data(), n, yL.data(), yR.data());
-            else if (left.runsInPairs())
-            {
-                left.decimateRun4 (aL.data(), n, yL.data());
-                for (int i = 0; i < n; ++i)
-                    yR[(size_t)i] = right.decimate (aR.data() + i * F);
-            }
-            else
+                const size_t subCount = (size_t)(n * F);
+                std::vector<float> aL (subCount), aR (subCount), bL (subCount), bR (subCount);
+                if (run > 0)
+                    ResamplerBank::interpolateStereo (left, right, xL.data(), xR.data(), n, aL.data(),
+                                                      aR.data());
+                else if (left.runsInPairs())
+                {
+                    left.interpolateRun4 (xL.data(), n, aL.data());
+                    for (int i = 0; i < n; ++i)
+                        right.interpolate (xR[(size_t)i], aR.data() + i * F);
+                }
+                else
+                    for (int i = 0; i < n; ++i)
+                    {
+                        left.interpolate (xL[(size_t)i], aL.data() + i * F);
+                        right.interpolate (xR[(size_t)i], aR.data() + i * F);
+                    }
                 for (int i = 0; i < n; ++i)
                 {
-                    yL[(size_t)i] = left.decimate (aL.data() + i * F);
-                    yR[(size_t)i] = right.decimate (aR.data() + i * F);
+                    singleL.interpolate (xL[(size_t)i], bL.data() + i * F);
+                    singleR.interpolate (xR[(size_t)i], bR.data() + i * F);
                 }
-            for (int i = 0; i < n; ++i)
-            {
-                differences += !sameBits (yL[(size_t)i], singleL.decimate (bL.data() + i * F));
-                differences += !sameBits (yR[(size_t)i], singleR.decimate (bR.data() + i * F));
+                for (size_t k = 0; k < subCount; ++k)
+                {
+                    differences += !sameBits (aL[k], bL[k]) + !sameBits (aR[k], bR[k]);
+                    // something between the stages
+                    aL[k] = bL[k] = std::tanh (2.0f * aL[k]);
+                    aR[k] = bR[k] = std::tanh (2.0f * aR[k]);
+                }
+                std::vector<float> yL ((size_t)n), yR ((size_t)n);
+                if (run > 0)
+                    ResamplerBank::decimateStereo (left, right, aL.data(), aR.data(), n, yL.data(),
+                                                   yR.data());
+                else if (left.runsInPairs())
+                {
+                    left.decimateRun4 (aL.data(), n, yL.data());
+                    for (int i = 0; i < n; ++i)
+                        yR[(size_t)i] = right.decimate (aR.data() + i * F);
+                }
+                else
+                    for (int i = 0; i < n; ++i)
+                    {
+                        yL[(size_t)i] = left.decimate (aL.data() + i * F);
+                        yR[(size_t)i] = right.decimate (aR.data() + i * F);
+                    }
+                for (int i = 0; i < n; ++i)
+                {
+                    differences += !sameBits (yL[(size_t)i], singleL.decimate (bL.data() + i * F));
+                    differences += !sameBits (yR[(size_t)i], singleR.decimate (bR.data() + i * F));
+                }
+                samples += n;
             }
-            samples += n;
+            EXPECT_EQ (differences, 0) << plan.what << " at " << F << "x, " << samples << " samples, "
+                                       << (level == VectorUnits::avx2 ? "AVX2" : "AVX-512");
         }
-        EXPECT_EQ (differences, 0) << plan.what << " at " << F << "x, " << samples << " samples";
-    }
 }
 } // namespace

@@ -630,7 +630,7 @@ TEST (ShapingFunctions, BothChannelsAtOnceMatchOneAfterTheOther)
         {
             Shaper stereo, single;
             if (!stereo.getBank (quality, 0).runsStereo())
-                GTEST_SKIP() << "no AVX-512VL on this processor";
+                GTEST_SKIP() << "no AVX2 on this processor";
             single.setWideRegistersAllowed (false);
             ASSERT_FALSE (single.getBank (quality, 0).runsStereo());
             int differences = 0, seed = 40;
