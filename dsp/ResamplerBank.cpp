@@ -1505,18 +1505,31 @@ ResamplerBank::decimateStereo2 (ResamplerBank& left, ResamplerBank& right, const
                 banks[c]->decimateEights (in[c], i, y[c]);
     }
     else
+    {
+        // While the windows reach back before the run, they read the older rows from the ring,
+        // which takes each step's rows after it; then they read the run itself, and the ring
+        // takes only the run's last rows, at the end.
+        const int reach = taps - 1;
+        int stored = 0; // the run's rows in the ring
         for (; i + S <= count; i += S)
         {
+            const bool inRun = i >= reach;
             const float* older[2];
             const float* rows[2] = {subL + i * F, subR + i * F};
             for (int c = 0; c < 2; ++c)
-                older[c] = banks[c]->shapedRings.data() +
-                           (std::size_t) (banks[c]->decimationIndex + 1) * (std::size_t)F;
+                older[c] = inRun ? in[c] + (i - reach) * F
+                                 : banks[c]->shapedRings.data() +
+                                       (std::size_t) (banks[c]->decimationIndex + 1) * (std::size_t)F;
             float sums[2][S];
             if (F == 8)
                 decimateEightPhases<8, 16> (older, rows, left.decimationTaps.data(), sums);
             else
                 decimateEightPhases<16, 32> (older, rows, left.decimationTaps.data(), sums);
+            for (int c = 0; c < 2; ++c)
+                for (int s = 0; s < S; ++s)
+                    y[c][i + s] = sums[c][s] * inverse;
+            if (inRun)
+                continue;
             // The rows go where the windows read their oldest, so after them.
             for (int c = 0; c < 2; ++c)
             {
@@ -1528,11 +1541,26 @@ ResamplerBank::decimateStereo2 (ResamplerBank& left, ResamplerBank& right, const
                     copyRow2 (in[c] + (i + s) * F, ring + (std::size_t)at * (std::size_t)F, F);
                     copyRow2 (in[c] + (i + s) * F, ring + (std::size_t) (at + taps) * (std::size_t)F, F);
                     at = nextRingPosition (at, taps);
-                    y[c][i + s] = sums[c][s] * inverse;
                 }
                 b.decimationIndex = at;
             }
+            stored = i + S;
         }
+        const int from = std::max (stored, i - taps);
+        for (int c = 0; c < 2; ++c)
+        {
+            ResamplerBank& b = *banks[c];
+            float* ring = b.shapedRings.data();
+            int at = (b.decimationIndex + from - stored) % taps;
+            for (int k = from; k < i; ++k)
+            {
+                copyRow2 (in[c] + k * F, ring + (std::size_t)at * (std::size_t)F, F);
+                copyRow2 (in[c] + k * F, ring + (std::size_t) (at + taps) * (std::size_t)F, F);
+                at = nextRingPosition (at, taps);
+            }
+            b.decimationIndex = at;
+        }
+    }
     for (int c = 0; c < 2 && i < count; ++c)
         if (F == 4 && banks[c]->runsInPairs())
             banks[c]->decimateRun4 (in[c] + i * F, count - i, y[c] + i);
