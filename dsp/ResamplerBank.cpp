@@ -1307,13 +1307,15 @@ interpolateEightPhases (const float* const* older, const float* const* x, const 
 }
 
 // Each window's sum as Lanes<F>::total takes it: its four-phase groups in order, then the
-// lanes pairwise.
+// lanes pairwise; two windows a register, their halves side by side. Scaled, the four
+// outputs of each channel go to y.
 template <int F, int Taps>
 __attribute__ ((target ("avx2"), always_inline)) inline void
-decimateEightPhases (const float* const* older, const float* const* rows, const float* coeffs,
-                     float (&sums)[2][eightPhaseSamples]) noexcept
+decimateEightPhases (const float* const* older, const float* const* rows, const float* coeffs, float inverse,
+                     float* const* y) noexcept
 {
     constexpr int S = eightPhaseSamples;
+    static_assert (S == 4, "the totals below take four windows of each channel");
     Vec8 groups[F / 8][2][S];
 #pragma GCC unroll 1
     for (int g = 0; g < F / 8; ++g)
@@ -1324,20 +1326,30 @@ decimateEightPhases (const float* const* older, const float* const* rows, const 
             eightPhaseSteps<F, Taps, 1, S, true> (o + c, r + c, coeffs + 8 * g,
                                                   *reinterpret_cast<Vec8 (*)[1][S]> (groups[g] + c));
     }
+    __m256 pairs[2];
     for (int c = 0; c < 2; ++c)
-        for (int s = 0; s < S; ++s)
+    {
+        // Windows s and s + 1: the low four phases of both, then the high four, group by group.
+        __m256 t[2];
+        for (int s = 0; s < S; s += 2)
         {
-            Vec4 t{};
+            __m256 sum{};
             for (int g = 0; g < F / 8; ++g)
             {
-                const Vec8 v = groups[g][c][s];
-                const Vec4 low = __builtin_shufflevector (v, v, 0, 1, 2, 3);
-                const Vec4 high = __builtin_shufflevector (v, v, 4, 5, 6, 7);
-                t = g == 0 ? low : t + low;
-                t += high;
+                const __m256 a = (__m256)groups[g][c][s], b = (__m256)groups[g][c][s + 1];
+                const __m256 low = _mm256_permute2f128_ps (a, b, 0x20);
+                sum = g == 0 ? low : _mm256_add_ps (sum, low);
+                sum = _mm256_add_ps (sum, _mm256_permute2f128_ps (a, b, 0x31));
             }
-            sums[c][s] = (t[0] + t[1]) + (t[2] + t[3]);
+            t[s / 2] = sum;
         }
+        pairs[c] = _mm256_hadd_ps (t[0], t[1]);
+    }
+    // Left 0, 2, right 0, 2 in the low half; 1, 3 of each in the high one.
+    const __m256 scaled = _mm256_mul_ps (_mm256_hadd_ps (pairs[0], pairs[1]), _mm256_set1_ps (inverse));
+    const __m128 low = _mm256_castps256_ps128 (scaled), high = _mm256_extractf128_ps (scaled, 1);
+    _mm_storeu_ps (y[0], _mm_unpacklo_ps (low, high));
+    _mm_storeu_ps (y[1], _mm_unpackhi_ps (low, high));
 }
 
 // At 4x the AVX2 forms take eight windows of one channel at a time. The interpolator's
@@ -1520,14 +1532,11 @@ ResamplerBank::decimateStereo2 (ResamplerBank& left, ResamplerBank& right, const
                 older[c] = inRun ? in[c] + (i - reach) * F
                                  : banks[c]->shapedRings.data() +
                                        (std::size_t) (banks[c]->decimationIndex + 1) * (std::size_t)F;
-            float sums[2][S];
+            float* out[2] = {yL + i, yR + i};
             if (F == 8)
-                decimateEightPhases<8, 16> (older, rows, left.decimationTaps.data(), sums);
+                decimateEightPhases<8, 16> (older, rows, left.decimationTaps.data(), inverse, out);
             else
-                decimateEightPhases<16, 32> (older, rows, left.decimationTaps.data(), sums);
-            for (int c = 0; c < 2; ++c)
-                for (int s = 0; s < S; ++s)
-                    y[c][i + s] = sums[c][s] * inverse;
+                decimateEightPhases<16, 32> (older, rows, left.decimationTaps.data(), inverse, out);
             if (inRun)
                 continue;
             // The rows go where the windows read their oldest, so after them.
