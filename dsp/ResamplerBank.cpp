@@ -1211,7 +1211,8 @@ ResamplerBank::decimateStereo512 (ResamplerBank& left, ResamplerBank& right, con
 // Each lane does the single-sample form's arithmetic, in the same order.
 namespace
 {
-template <int F, int Taps, bool Rows> struct EightPhaseValues
+// Joined: the newest values (or rows) follow the older ones, so every tap reads from older.
+template <int F, int Taps, bool Rows, bool Joined> struct EightPhaseValues
 {
     static constexpr int stride = Rows ? F : 1;
     __attribute__ ((target ("avx2"), always_inline)) static Vec8 fetch (const float* p) noexcept
@@ -1224,18 +1225,23 @@ template <int F, int Taps, bool Rows> struct EightPhaseValues
     __attribute__ ((target ("avx2"), always_inline)) static Vec8 at (const float* older, const float* newest,
                                                                      int k) noexcept
     {
-        return k < Taps - 1 ? fetch (older + k * stride) : fetch (newest + (k - (Taps - 1)) * stride);
+        if constexpr (Joined)
+            return fetch (older + k * stride);
+        else
+            return k < Taps - 1 ? fetch (older + k * stride) : fetch (newest + (k - (Taps - 1)) * stride);
     }
 };
 
 // windowSteps for one group of eight phases: coeffs, and for the decimator older and newest,
-// start at the group's first phase; the taps (or rows) are F apart.
-template <int F, int Taps, int C, int S, bool Rows>
+// start at the group's first phase; the taps (or rows) are F apart. Where the values are
+// joined, the loop that holds them in registers runs to the last pair of taps.
+template <int F, int Taps, int C, int S, bool Rows, bool Joined>
 __attribute__ ((target ("avx2"), always_inline)) inline void
 eightPhaseSteps (const float* const* older, const float* const* newest, const float* coeffs,
                  Vec8 (&windows)[C][S]) noexcept
 {
-    using Values = EightPhaseValues<F, Taps, Rows>;
+    using Values = EightPhaseValues<F, Taps, Rows, Joined>;
+    constexpr int lastHeld = Joined ? Taps - 2 : Taps - S - 1; // the loop's last j
     const Vec8 c0 = load8 (coeffs);
     Vec8 even[C][S], odd[C][S];
     for (int c = 0; c < C; ++c)
@@ -1250,7 +1256,7 @@ eightPhaseSteps (const float* const* older, const float* const* newest, const fl
         for (int k = 0; k + 1 < S; ++k)
             h[c][k] = Values::fetch (older[c] + k * Values::stride);
 #pragma GCC unroll 1
-    for (; j + S - 1 <= Taps - 2; j += 2)
+    for (; j <= lastHeld; j += 2)
     {
         const Vec8 a = load8 (coeffs + j * F), b = load8 (coeffs + (j + 1) * F);
         for (int c = 0; c < C; ++c)
@@ -1287,7 +1293,7 @@ eightPhaseSteps (const float* const* older, const float* const* newest, const fl
 
 constexpr int eightPhaseSamples = 4; // per step
 
-template <int F, int Taps>
+template <int F, int Taps, bool Joined>
 __attribute__ ((target ("avx2"), always_inline)) inline void
 interpolateEightPhases (const float* const* older, const float* const* x, const float* coeffs,
                         float* const* out) noexcept
@@ -1298,8 +1304,8 @@ interpolateEightPhases (const float* const* older, const float* const* x, const 
     {
         Vec8 windows[2][S];
         for (int c = 0; c < 2; ++c)
-            eightPhaseSteps<F, Taps, 1, S, false> (older + c, x + c, coeffs + g,
-                                                   *reinterpret_cast<Vec8 (*)[1][S]> (windows + c));
+            eightPhaseSteps<F, Taps, 1, S, false, Joined> (older + c, x + c, coeffs + g,
+                                                           *reinterpret_cast<Vec8 (*)[1][S]> (windows + c));
         for (int c = 0; c < 2; ++c)
             for (int s = 0; s < S; ++s)
                 store8 (out[c] + s * F + g, windows[c][s]);
@@ -1309,7 +1315,7 @@ interpolateEightPhases (const float* const* older, const float* const* x, const 
 // Each window's sum as Lanes<F>::total takes it: its four-phase groups in order, then the
 // lanes pairwise; two windows a register, their halves side by side. Scaled, the four
 // outputs of each channel go to y.
-template <int F, int Taps>
+template <int F, int Taps, bool Joined>
 __attribute__ ((target ("avx2"), always_inline)) inline void
 decimateEightPhases (const float* const* older, const float* const* rows, const float* coeffs, float inverse,
                      float* const* y) noexcept
@@ -1323,8 +1329,8 @@ decimateEightPhases (const float* const* older, const float* const* rows, const 
         const float* o[2] = {older[0] + 8 * g, older[1] + 8 * g};
         const float* r[2] = {rows[0] + 8 * g, rows[1] + 8 * g};
         for (int c = 0; c < 2; ++c)
-            eightPhaseSteps<F, Taps, 1, S, true> (o + c, r + c, coeffs + 8 * g,
-                                                  *reinterpret_cast<Vec8 (*)[1][S]> (groups[g] + c));
+            eightPhaseSteps<F, Taps, 1, S, true, Joined> (o + c, r + c, coeffs + 8 * g,
+                                                          *reinterpret_cast<Vec8 (*)[1][S]> (groups[g] + c));
     }
     __m256 pairs[2];
     for (int c = 0; c < 2; ++c)
@@ -1464,17 +1470,34 @@ ResamplerBank::interpolateStereo2 (ResamplerBank& left, ResamplerBank& right, co
                 b->interpolateEights (b == &left ? xL : xR, i, b == &left ? subL : subR);
     }
     else
+    {
+        // As in the decimator: the ring for the windows that reach back before the run, the
+        // run itself for the others, and the ring takes the run's last values at the end.
+        const int reach = left.taps - 1;
+        int stored = 0;
         for (; i + S <= count; i += S)
         {
+            const bool inRun = i >= reach;
             const float* older[2];
             const float* newest[2] = {xL + i, xR + i};
             float* out[2] = {subL + i * F, subR + i * F};
             for (int c = 0; c < 2; ++c)
-                older[c] = banks[c]->inputRing.view().from (0, banks[c]->writeIndex) + 1;
+                older[c] =
+                    inRun ? x[c] + i - reach : banks[c]->inputRing.view().from (0, banks[c]->writeIndex) + 1;
+            const float* coeffs = left.interpolationTaps.data();
             if (F == 8)
-                interpolateEightPhases<8, 16> (older, newest, left.interpolationTaps.data(), out);
+            {
+                if (inRun)
+                    interpolateEightPhases<8, 16, true> (older, newest, coeffs, out);
+                else
+                    interpolateEightPhases<8, 16, false> (older, newest, coeffs, out);
+            }
+            else if (inRun)
+                interpolateEightPhases<16, 32, true> (older, newest, coeffs, out);
             else
-                interpolateEightPhases<16, 32> (older, newest, left.interpolationTaps.data(), out);
+                interpolateEightPhases<16, 32, false> (older, newest, coeffs, out);
+            if (inRun)
+                continue;
             // The new values go where the windows read their oldest, so after them.
             for (int c = 0; c < 2; ++c)
             {
@@ -1488,7 +1511,22 @@ ResamplerBank::interpolateStereo2 (ResamplerBank& left, ResamplerBank& right, co
                 }
                 b.writeIndex = w;
             }
+            stored = i + S;
         }
+        const int from = std::max (stored, i - left.taps);
+        for (int c = 0; c < 2; ++c)
+        {
+            ResamplerBank& b = *banks[c];
+            const MirroredLine<1>::View ring = b.inputRing.view();
+            int w = ring.advance (b.writeIndex, from - stored);
+            for (int k = from; k < i; ++k)
+            {
+                ring.write (0, w, x[c][k]);
+                w = ring.next (w);
+            }
+            b.writeIndex = w;
+        }
+    }
     // The rest (the pair entries are made again only if there is one).
     for (int c = 0; c < 2 && i < count; ++c)
         if (F == 4 && banks[c]->runsInPairs())
@@ -1533,10 +1571,18 @@ ResamplerBank::decimateStereo2 (ResamplerBank& left, ResamplerBank& right, const
                                  : banks[c]->shapedRings.data() +
                                        (std::size_t) (banks[c]->decimationIndex + 1) * (std::size_t)F;
             float* out[2] = {yL + i, yR + i};
+            const float* coeffs = left.decimationTaps.data();
             if (F == 8)
-                decimateEightPhases<8, 16> (older, rows, left.decimationTaps.data(), inverse, out);
+            {
+                if (inRun)
+                    decimateEightPhases<8, 16, true> (older, rows, coeffs, inverse, out);
+                else
+                    decimateEightPhases<8, 16, false> (older, rows, coeffs, inverse, out);
+            }
+            else if (inRun)
+                decimateEightPhases<16, 32, true> (older, rows, coeffs, inverse, out);
             else
-                decimateEightPhases<16, 32> (older, rows, left.decimationTaps.data(), inverse, out);
+                decimateEightPhases<16, 32, false> (older, rows, coeffs, inverse, out);
             if (inRun)
                 continue;
             // The rows go where the windows read their oldest, so after them.
