@@ -1211,7 +1211,8 @@ ResamplerBank::decimateStereo512 (ResamplerBank& left, ResamplerBank& right, con
 // Each lane does the single-sample form's arithmetic, in the same order.
 namespace
 {
-template <int F, int Taps, bool Rows> struct EightPhaseValues
+// Joined: the newest values (or rows) follow the older ones, so every tap reads from older.
+template <int F, int Taps, bool Rows, bool Joined> struct EightPhaseValues
 {
     static constexpr int stride = Rows ? F : 1;
     __attribute__ ((target ("avx2"), always_inline)) static Vec8 fetch (const float* p) noexcept
@@ -1224,18 +1225,23 @@ template <int F, int Taps, bool Rows> struct EightPhaseValues
     __attribute__ ((target ("avx2"), always_inline)) static Vec8 at (const float* older, const float* newest,
                                                                      int k) noexcept
     {
-        return k < Taps - 1 ? fetch (older + k * stride) : fetch (newest + (k - (Taps - 1)) * stride);
+        if constexpr (Joined)
+            return fetch (older + k * stride);
+        else
+            return k < Taps - 1 ? fetch (older + k * stride) : fetch (newest + (k - (Taps - 1)) * stride);
     }
 };
 
 // windowSteps for one group of eight phases: coeffs, and for the decimator older and newest,
-// start at the group's first phase; the taps (or rows) are F apart.
-template <int F, int Taps, int C, int S, bool Rows>
+// start at the group's first phase; the taps (or rows) are F apart. Where the values are
+// joined, the loop that holds them in registers runs to the last pair of taps.
+template <int F, int Taps, int C, int S, bool Rows, bool Joined>
 __attribute__ ((target ("avx2"), always_inline)) inline void
 eightPhaseSteps (const float* const* older, const float* const* newest, const float* coeffs,
                  Vec8 (&windows)[C][S]) noexcept
 {
-    using Values = EightPhaseValues<F, Taps, Rows>;
+    using Values = EightPhaseValues<F, Taps, Rows, Joined>;
+    constexpr int lastHeld = Joined ? Taps - 2 : Taps - S - 1; // the loop's last j
     const Vec8 c0 = load8 (coeffs);
     Vec8 even[C][S], odd[C][S];
     for (int c = 0; c < C; ++c)
@@ -1250,7 +1256,7 @@ eightPhaseSteps (const float* const* older, const float* const* newest, const fl
         for (int k = 0; k + 1 < S; ++k)
             h[c][k] = Values::fetch (older[c] + k * Values::stride);
 #pragma GCC unroll 1
-    for (; j + S - 1 <= Taps - 2; j += 2)
+    for (; j <= lastHeld; j += 2)
     {
         const Vec8 a = load8 (coeffs + j * F), b = load8 (coeffs + (j + 1) * F);
         for (int c = 0; c < C; ++c)
@@ -1287,7 +1293,7 @@ eightPhaseSteps (const float* const* older, const float* const* newest, const fl
 
 constexpr int eightPhaseSamples = 4; // per step
 
-template <int F, int Taps>
+template <int F, int Taps, bool Joined>
 __attribute__ ((target ("avx2"), always_inline)) inline void
 interpolateEightPhases (const float* const* older, const float* const* x, const float* coeffs,
                         float* const* out) noexcept
@@ -1298,8 +1304,8 @@ interpolateEightPhases (const float* const* older, const float* const* x, const 
     {
         Vec8 windows[2][S];
         for (int c = 0; c < 2; ++c)
-            eightPhaseSteps<F, Taps, 1, S, false> (older + c, x + c, coeffs + g,
-                                                   *reinterpret_cast<Vec8 (*)[1][S]> (windows + c));
+            eightPhaseSteps<F, Taps, 1, S, false, Joined> (older + c, x + c, coeffs + g,
+                                                           *reinterpret_cast<Vec8 (*)[1][S]> (windows + c));
         for (int c = 0; c < 2; ++c)
             for (int s = 0; s < S; ++s)
                 store8 (out[c] + s * F + g, windows[c][s]);
@@ -1307,13 +1313,15 @@ interpolateEightPhases (const float* const* older, const float* const* x, const 
 }
 
 // Each window's sum as Lanes<F>::total takes it: its four-phase groups in order, then the
-// lanes pairwise.
-template <int F, int Taps>
+// lanes pairwise; two windows a register, their halves side by side. Scaled, the four
+// outputs of each channel go to y.
+template <int F, int Taps, bool Joined>
 __attribute__ ((target ("avx2"), always_inline)) inline void
-decimateEightPhases (const float* const* older, const float* const* rows, const float* coeffs,
-                     float (&sums)[2][eightPhaseSamples]) noexcept
+decimateEightPhases (const float* const* older, const float* const* rows, const float* coeffs, float inverse,
+                     float* const* y) noexcept
 {
     constexpr int S = eightPhaseSamples;
+    static_assert (S == 4, "the totals below take four windows of each channel");
     Vec8 groups[F / 8][2][S];
 #pragma GCC unroll 1
     for (int g = 0; g < F / 8; ++g)
@@ -1321,23 +1329,33 @@ decimateEightPhases (const float* const* older, const float* const* rows, const 
         const float* o[2] = {older[0] + 8 * g, older[1] + 8 * g};
         const float* r[2] = {rows[0] + 8 * g, rows[1] + 8 * g};
         for (int c = 0; c < 2; ++c)
-            eightPhaseSteps<F, Taps, 1, S, true> (o + c, r + c, coeffs + 8 * g,
-                                                  *reinterpret_cast<Vec8 (*)[1][S]> (groups[g] + c));
+            eightPhaseSteps<F, Taps, 1, S, true, Joined> (o + c, r + c, coeffs + 8 * g,
+                                                          *reinterpret_cast<Vec8 (*)[1][S]> (groups[g] + c));
     }
+    __m256 pairs[2];
     for (int c = 0; c < 2; ++c)
-        for (int s = 0; s < S; ++s)
+    {
+        // Windows s and s + 1: the low four phases of both, then the high four, group by group.
+        __m256 t[2];
+        for (int s = 0; s < S; s += 2)
         {
-            Vec4 t{};
+            __m256 sum{};
             for (int g = 0; g < F / 8; ++g)
             {
-                const Vec8 v = groups[g][c][s];
-                const Vec4 low = __builtin_shufflevector (v, v, 0, 1, 2, 3);
-                const Vec4 high = __builtin_shufflevector (v, v, 4, 5, 6, 7);
-                t = g == 0 ? low : t + low;
-                t += high;
+                const __m256 a = (__m256)groups[g][c][s], b = (__m256)groups[g][c][s + 1];
+                const __m256 low = _mm256_permute2f128_ps (a, b, 0x20);
+                sum = g == 0 ? low : _mm256_add_ps (sum, low);
+                sum = _mm256_add_ps (sum, _mm256_permute2f128_ps (a, b, 0x31));
             }
-            sums[c][s] = (t[0] + t[1]) + (t[2] + t[3]);
+            t[s / 2] = sum;
         }
+        pairs[c] = _mm256_hadd_ps (t[0], t[1]);
+    }
+    // Left 0, 2, right 0, 2 in the low half; 1, 3 of each in the high one.
+    const __m256 scaled = _mm256_mul_ps (_mm256_hadd_ps (pairs[0], pairs[1]), _mm256_set1_ps (inverse));
+    const __m128 low = _mm256_castps256_ps128 (scaled), high = _mm256_extractf128_ps (scaled, 1);
+    _mm_storeu_ps (y[0], _mm_unpacklo_ps (low, high));
+    _mm_storeu_ps (y[1], _mm_unpackhi_ps (low, high));
 }
 
 // At 4x the AVX2 forms take eight windows of one channel at a time. The interpolator's
@@ -1452,17 +1470,34 @@ ResamplerBank::interpolateStereo2 (ResamplerBank& left, ResamplerBank& right, co
                 b->interpolateEights (b == &left ? xL : xR, i, b == &left ? subL : subR);
     }
     else
+    {
+        // As in the decimator: the ring for the windows that reach back before the run, the
+        // run itself for the others, and the ring takes the run's last values at the end.
+        const int reach = left.taps - 1;
+        int stored = 0;
         for (; i + S <= count; i += S)
         {
+            const bool inRun = i >= reach;
             const float* older[2];
             const float* newest[2] = {xL + i, xR + i};
             float* out[2] = {subL + i * F, subR + i * F};
             for (int c = 0; c < 2; ++c)
-                older[c] = banks[c]->inputRing.view().from (0, banks[c]->writeIndex) + 1;
+                older[c] =
+                    inRun ? x[c] + i - reach : banks[c]->inputRing.view().from (0, banks[c]->writeIndex) + 1;
+            const float* coeffs = left.interpolationTaps.data();
             if (F == 8)
-                interpolateEightPhases<8, 16> (older, newest, left.interpolationTaps.data(), out);
+            {
+                if (inRun)
+                    interpolateEightPhases<8, 16, true> (older, newest, coeffs, out);
+                else
+                    interpolateEightPhases<8, 16, false> (older, newest, coeffs, out);
+            }
+            else if (inRun)
+                interpolateEightPhases<16, 32, true> (older, newest, coeffs, out);
             else
-                interpolateEightPhases<16, 32> (older, newest, left.interpolationTaps.data(), out);
+                interpolateEightPhases<16, 32, false> (older, newest, coeffs, out);
+            if (inRun)
+                continue;
             // The new values go where the windows read their oldest, so after them.
             for (int c = 0; c < 2; ++c)
             {
@@ -1476,7 +1511,22 @@ ResamplerBank::interpolateStereo2 (ResamplerBank& left, ResamplerBank& right, co
                 }
                 b.writeIndex = w;
             }
+            stored = i + S;
         }
+        const int from = std::max (stored, i - left.taps);
+        for (int c = 0; c < 2; ++c)
+        {
+            ResamplerBank& b = *banks[c];
+            const MirroredLine<1>::View ring = b.inputRing.view();
+            int w = ring.advance (b.writeIndex, from - stored);
+            for (int k = from; k < i; ++k)
+            {
+                ring.write (0, w, x[c][k]);
+                w = ring.next (w);
+            }
+            b.writeIndex = w;
+        }
+    }
     // The rest (the pair entries are made again only if there is one).
     for (int c = 0; c < 2 && i < count; ++c)
         if (F == 4 && banks[c]->runsInPairs())
@@ -1505,18 +1555,36 @@ ResamplerBank::decimateStereo2 (ResamplerBank& left, ResamplerBank& right, const
                 banks[c]->decimateEights (in[c], i, y[c]);
     }
     else
+    {
+        // While the windows reach back before the run, they read the older rows from the ring,
+        // which takes each step's rows after it; then they read the run itself, and the ring
+        // takes only the run's last rows, at the end.
+        const int reach = taps - 1;
+        int stored = 0; // the run's rows in the ring
         for (; i + S <= count; i += S)
         {
+            const bool inRun = i >= reach;
             const float* older[2];
             const float* rows[2] = {subL + i * F, subR + i * F};
             for (int c = 0; c < 2; ++c)
-                older[c] = banks[c]->shapedRings.data() +
-                           (std::size_t) (banks[c]->decimationIndex + 1) * (std::size_t)F;
-            float sums[2][S];
+                older[c] = inRun ? in[c] + (i - reach) * F
+                                 : banks[c]->shapedRings.data() +
+                                       (std::size_t) (banks[c]->decimationIndex + 1) * (std::size_t)F;
+            float* out[2] = {yL + i, yR + i};
+            const float* coeffs = left.decimationTaps.data();
             if (F == 8)
-                decimateEightPhases<8, 16> (older, rows, left.decimationTaps.data(), sums);
+            {
+                if (inRun)
+                    decimateEightPhases<8, 16, true> (older, rows, coeffs, inverse, out);
+                else
+                    decimateEightPhases<8, 16, false> (older, rows, coeffs, inverse, out);
+            }
+            else if (inRun)
+                decimateEightPhases<16, 32, true> (older, rows, coeffs, inverse, out);
             else
-                decimateEightPhases<16, 32> (older, rows, left.decimationTaps.data(), sums);
+                decimateEightPhases<16, 32, false> (older, rows, coeffs, inverse, out);
+            if (inRun)
+                continue;
             // The rows go where the windows read their oldest, so after them.
             for (int c = 0; c < 2; ++c)
             {
@@ -1528,11 +1596,26 @@ ResamplerBank::decimateStereo2 (ResamplerBank& left, ResamplerBank& right, const
                     copyRow2 (in[c] + (i + s) * F, ring + (std::size_t)at * (std::size_t)F, F);
                     copyRow2 (in[c] + (i + s) * F, ring + (std::size_t) (at + taps) * (std::size_t)F, F);
                     at = nextRingPosition (at, taps);
-                    y[c][i + s] = sums[c][s] * inverse;
                 }
                 b.decimationIndex = at;
             }
+            stored = i + S;
         }
+        const int from = std::max (stored, i - taps);
+        for (int c = 0; c < 2; ++c)
+        {
+            ResamplerBank& b = *banks[c];
+            float* ring = b.shapedRings.data();
+            int at = (b.decimationIndex + from - stored) % taps;
+            for (int k = from; k < i; ++k)
+            {
+                copyRow2 (in[c] + k * F, ring + (std::size_t)at * (std::size_t)F, F);
+                copyRow2 (in[c] + k * F, ring + (std::size_t) (at + taps) * (std::size_t)F, F);
+                at = nextRingPosition (at, taps);
+            }
+            b.decimationIndex = at;
+        }
+    }
     for (int c = 0; c < 2 && i < count; ++c)
         if (F == 4 && banks[c]->runsInPairs())
             banks[c]->decimateRun4 (in[c] + i * F, count - i, y[c] + i);

@@ -45,6 +45,10 @@ TEST (ResamplerBank, StereoRunsMatchTheSingleSampleForm)
         {"eight from every ring position", 4, repeated (9, 17)},
         {"twelve from every ring position", 4, repeated (13, 17)},
         {"sixteen from every ring position", 4, repeated (17, 17)},
+        // Runs whose last step reads only the run's own values and rows, from every ring
+        // position: the rings then take the run's last ones at its end.
+        {"a step past the rings from every ring position", 16, repeated (37, 33)},
+        {"a step past the rings from every ring position", 8, repeated (21, 17)},
         {"long runs", 16, {256, 255, 7, 130, 33}},
         {"long runs", 8, {256, 255, 7, 130, 33}},
         {"long runs", 4, {256, 255, 7, 130, 33, 68, 64}},
