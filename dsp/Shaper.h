@@ -215,10 +215,17 @@ private:
     void processTanhStereoAvx2 (ResamplerBank& left, ResamplerBank& right, float* samplesL, float* samplesR,
                                 int numSamples, const float* threshold, const float* shapeGain,
                                 const float* shape) noexcept;
-    template <int F>
+    template <bool Fused>
+    void processTanhAvx2With (int channel, int quality, float* samples, int numSamples,
+                              const float* threshold, const float* shapeGain, const float* shape) noexcept;
+    template <bool Fused>
+    void processTanhStereoAvx2With (ResamplerBank& left, ResamplerBank& right, float* samplesL,
+                                    float* samplesR, int numSamples, const float* threshold,
+                                    const float* shapeGain) noexcept;
+    template <int F, bool Fused>
     void tanhOversampledAvx2 (ResamplerBank& bank, float* samples, int numSamples, const float* threshold,
                               const float* shapeGain) noexcept;
-    template <int F>
+    template <int F, bool Fused>
     void tanhOverRunAvx2 (float* sub, int count, const float* threshold, const float* shapeGain) noexcept;
 #endif
 
@@ -237,11 +244,23 @@ public:
     }
     /** Off also turns off the resamplers' wide builds; on lets each take its best. */
     void setWideRegistersAllowed (bool allowed) noexcept;
-    /** The tanh curve's build at most `most` (the resamplers keep theirs). */
+    /** The tanh curve's build and the resamplers' at most `most`. */
     void limitVectorUnits (VectorUnits most) noexcept;
+
+    /** Where the processor also has FMA, the AVX2 build finds the table positions in single
+        precision, as the AVX-512 build does: a fused multiply-subtract gives each product's
+        exact rounding error. A test can turn that off to compare both AVX2 forms with the base.
+    */
+    static bool fusedMultiplyAddAvailable() noexcept;
+    void setFusedMultiplyAddAllowed (bool allowed) noexcept;
+    bool usesFusedMultiplyAdd() const noexcept
+    {
+        return tanhUnits == VectorUnits::avx512 || (tanhUnits == VectorUnits::avx2 && tanhFused);
+    }
 
 private:
     VectorUnits tanhUnits = VectorUnits::base;
+    bool tanhFused = false, fusedAllowed = true;
 
     // tanh (k / 6400) for k = -last .. last, where last is the first k whose value is the
     // one at k = tanhTableSize / 2; position p (the table index of the full range) is entry

@@ -93,16 +93,26 @@ float tanhAtStep (int k)
 struct WideLevel
 {
     VectorUnits units;
+    bool fused; // AVX2 with the processor's FMA
     const char* name;
 };
 std::vector<WideLevel> wideLevelsOfThisProcessor()
 {
     std::vector<WideLevel> levels;
     for (const WideLevel level :
-         {WideLevel{VectorUnits::avx2, "AVX2"}, WideLevel{VectorUnits::avx512, "AVX-512"}})
-        if (vectorUnitsAtMost (level.units) == level.units)
+         {WideLevel{VectorUnits::avx2, false, "AVX2"}, WideLevel{VectorUnits::avx2, true, "AVX2 with FMA"},
+          WideLevel{VectorUnits::avx512, true, "AVX-512"}})
+        if (vectorUnitsAtMost (level.units) == level.units &&
+            (!level.fused || Shaper::fusedMultiplyAddAvailable()))
             levels.push_back (level);
     return levels;
+}
+void holdTo (Shaper& shaper, const WideLevel& level)
+{
+    shaper.limitVectorUnits (level.units);
+    shaper.setFusedMultiplyAddAllowed (level.fused);
+    ASSERT_EQ (shaper.tanhVectorUnits(), level.units) << level.name;
+    ASSERT_EQ (shaper.usesFusedMultiplyAdd(), level.fused) << level.name;
 }
 
 TEST (ShapingFunctions, TableEntryAndEdges)
@@ -164,8 +174,7 @@ TEST (ShapingFunctions, WideRegistersWorkOutEveryTableEntry)
     narrow.processBlock (0, 0, Shaper::tanhCurve, b.data(), n, threshold.data(), gain.data(), shape.data());
     for (const auto& level : levels)
     {
-        wide.limitVectorUnits (level.units);
-        ASSERT_EQ (wide.tanhVectorUnits(), level.units);
+        holdTo (wide, level);
         auto a = x;
         wide.processBlock (0, 0, Shaper::tanhCurve, a.data(), n, threshold.data(), gain.data(), shape.data());
         int differences = 0;
@@ -361,7 +370,7 @@ TEST (ShapingFunctions, WideRegistersGiveTheSameValues)
     {
         // Fresh shapers for each level: the resamplers' histories carry over from block to block.
         Shaper wide, plain;
-        wide.limitVectorUnits (level.units);
+        holdTo (wide, level);
         plain.setWideRegistersAllowed (false);
         int differences = 0;
         for (int quality = 0; quality < Shaper::numQualities; ++quality)
@@ -448,7 +457,7 @@ TEST (ShapingFunctions, WideRegistersFollowTheTableRuleAtItsEdges)
     narrow.processBlock (0, 0, Shaper::tanhCurve, b.data(), n, threshold.data(), gain.data(), shape.data());
     for (const auto& level : levels)
     {
-        wide.limitVectorUnits (level.units);
+        holdTo (wide, level);
         auto a = x;
         wide.processBlock (0, 0, Shaper::tanhCurve, a.data(), n, threshold.data(), gain.data(), shape.data());
         int differences = 0;
@@ -494,7 +503,7 @@ TEST (ShapingFunctions, WideRegistersLeaveTheSameExcursions)
             for (const auto& run : runs)
             {
                 Shaper wide, narrow;
-                wide.limitVectorUnits (level.units);
+                holdTo (wide, level);
                 narrow.setWideRegistersAllowed (false);
                 const auto lead = noise (64, 3.0f, 5);
                 std::vector<float> x ((size_t)run.length, run.level);
@@ -625,51 +634,57 @@ TEST (ShapingFunctions, BothChannelsAtOnceMatchOneAfterTheOther)
     const Block blocks[] = {{1, 2.0f, 2.0f, false},   {2, 3.0f, 1.0f, false},    {300, 2.0f, -2.0f, false},
                             {40, 2.5f, -2.0f, false}, {300, -3.0f, 3.0f, false}, {41, -3.0f, 3.0f, false},
                             {33, 2.0f, 2.0f, true},   {700, 4.0f, 3.0f, false},  {5, 2.0f, 2.0f, false}};
-    for (int quality = 1; quality < Shaper::numQualities; ++quality)
-        for (int function = 0; function < Shaper::numFunctions; ++function)
-        {
-            Shaper stereo, single;
-            if (!stereo.getBank (quality, 0).runsStereo())
-                GTEST_SKIP() << "no AVX2 on this processor";
-            single.setWideRegistersAllowed (false);
-            ASSERT_FALSE (single.getBank (quality, 0).runsStereo());
-            int differences = 0, seed = 40;
-            for (const auto& block : blocks)
+    const auto levels = wideLevelsOfThisProcessor();
+    if (levels.empty())
+        GTEST_SKIP() << "no AVX2 on this processor";
+    for (const auto& level : levels)
+        for (int quality = 1; quality < Shaper::numQualities; ++quality)
+            for (int function = 0; function < Shaper::numFunctions; ++function)
             {
-                const int n = block.length;
-                const auto signal = [n, &seed] (float level) {
-                    return level < 0 ? std::vector<float> ((size_t)n, level)
-                                     : noise ((size_t)n, level, ++seed);
-                };
-                const auto l = signal (block.levelL), r = signal (block.levelR);
-                std::vector<float> threshold ((size_t)n), gain ((size_t)n), shape ((size_t)n);
-                for (int i = 0; i < n; ++i)
+                Shaper stereo, single;
+                holdTo (stereo, level);
+                ASSERT_EQ (stereo.getBank (quality, 0).stereoVectorUnits(), level.units) << level.name;
+                ASSERT_EQ (stereo.getBank (quality, 1).stereoVectorUnits(), level.units) << level.name;
+                single.setWideRegistersAllowed (false);
+                ASSERT_FALSE (single.getBank (quality, 0).runsStereo());
+                int differences = 0, seed = 40;
+                for (const auto& block : blocks)
                 {
-                    threshold[(size_t)i] = 0.05f + 0.4f * (float)(i % 50) / 50.0f;
-                    gain[(size_t)i] = 1.0f + 0.02f * (float)(i % 90);
-                    shape[(size_t)i] = 0.01f * (float)(i % 40);
-                }
-                auto aL = l, aR = r, bL = l, bR = r;
-                if (block.perChannel)
-                {
-                    stereo.processBlock (0, quality, function, aL.data(), n, threshold.data(), gain.data(),
+                    const int n = block.length;
+                    const auto signal = [n, &seed] (float amplitude) {
+                        return amplitude < 0 ? std::vector<float> ((size_t)n, amplitude)
+                                             : noise ((size_t)n, amplitude, ++seed);
+                    };
+                    const auto l = signal (block.levelL), r = signal (block.levelR);
+                    std::vector<float> threshold ((size_t)n), gain ((size_t)n), shape ((size_t)n);
+                    for (int i = 0; i < n; ++i)
+                    {
+                        threshold[(size_t)i] = 0.05f + 0.4f * (float)(i % 50) / 50.0f;
+                        gain[(size_t)i] = 1.0f + 0.02f * (float)(i % 90);
+                        shape[(size_t)i] = 0.01f * (float)(i % 40);
+                    }
+                    auto aL = l, aR = r, bL = l, bR = r;
+                    if (block.perChannel)
+                    {
+                        stereo.processBlock (0, quality, function, aL.data(), n, threshold.data(),
+                                             gain.data(), shape.data());
+                        stereo.processBlock (1, quality, function, aR.data(), n, threshold.data(),
+                                             gain.data(), shape.data());
+                    }
+                    else
+                        stereo.processStereoBlock (quality, function, aL.data(), aR.data(), n,
+                                                   threshold.data(), gain.data(), shape.data());
+                    single.processBlock (0, quality, function, bL.data(), n, threshold.data(), gain.data(),
                                          shape.data());
-                    stereo.processBlock (1, quality, function, aR.data(), n, threshold.data(), gain.data(),
+                    single.processBlock (1, quality, function, bR.data(), n, threshold.data(), gain.data(),
                                          shape.data());
+                    for (size_t i = 0; i < (size_t)n; ++i)
+                        differences += !sameBits (aL[i], bL[i]) + !sameBits (aR[i], bR[i]);
+                    differences += !sameBits (stereo.positiveExcursion, single.positiveExcursion);
+                    differences += !sameBits (stereo.negativeExcursion, single.negativeExcursion);
                 }
-                else
-                    stereo.processStereoBlock (quality, function, aL.data(), aR.data(), n, threshold.data(),
-                                               gain.data(), shape.data());
-                single.processBlock (0, quality, function, bL.data(), n, threshold.data(), gain.data(),
-                                     shape.data());
-                single.processBlock (1, quality, function, bR.data(), n, threshold.data(), gain.data(),
-                                     shape.data());
-                for (size_t i = 0; i < (size_t)n; ++i)
-                    differences += !sameBits (aL[i], bL[i]) + !sameBits (aR[i], bR[i]);
-                differences += !sameBits (stereo.positiveExcursion, single.positiveExcursion);
-                differences += !sameBits (stereo.negativeExcursion, single.negativeExcursion);
+                EXPECT_EQ (differences, 0)
+                    << level.name << ", quality " << quality << ", function " << function;
             }
-            EXPECT_EQ (differences, 0) << "quality " << quality << ", function " << function;
-        }
 }
 } // namespace
