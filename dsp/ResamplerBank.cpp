@@ -1682,9 +1682,8 @@ __attribute__ ((target ("avx2"))) void ResamplerBank::decimateEights (const floa
 void ResamplerBank::interpolateStereo (ResamplerBank& left, ResamplerBank& right, const float* xL,
                                        const float* xR, int count, float* subL, float* subR) noexcept
 {
-    const VectorUnits units = left.stereoUnits;
-    if (units != VectorUnits::base && right.stereoUnits == units && right.factor == left.factor &&
-        right.taps == left.taps)
+    const VectorUnits units = sharedStereoUnits (left, right);
+    if (units != VectorUnits::base)
     {
         if (units == VectorUnits::avx512)
             interpolateStereo512 (left, right, xL, xR, count, subL, subR);
@@ -1706,9 +1705,8 @@ void ResamplerBank::interpolateStereo (ResamplerBank& left, ResamplerBank& right
 void ResamplerBank::decimateStereo (ResamplerBank& left, ResamplerBank& right, const float* subL,
                                     const float* subR, int count, float* yL, float* yR) noexcept
 {
-    const VectorUnits units = left.stereoUnits;
-    if (units != VectorUnits::base && right.stereoUnits == units && right.factor == left.factor &&
-        right.taps == left.taps)
+    const VectorUnits units = sharedStereoUnits (left, right);
+    if (units != VectorUnits::base)
     {
         if (units == VectorUnits::avx512)
             decimateStereo512 (left, right, subL, subR, count, yL, yR);

@@ -287,6 +287,13 @@ public:
 
 private:
     // The stereo forms of each build (the banks known to run them).
+    // The stereo form both banks can run together, or base where they cannot.
+    static VectorUnits sharedStereoUnits (const ResamplerBank& left, const ResamplerBank& right) noexcept
+    {
+        const bool alike =
+            right.stereoUnits == left.stereoUnits && right.factor == left.factor && right.taps == left.taps;
+        return alike ? left.stereoUnits : VectorUnits::base;
+    }
     static void interpolateStereo512 (ResamplerBank& left, ResamplerBank& right, const float* xL,
                                       const float* xR, int count, float* subL, float* subR) noexcept;
     static void decimateStereo512 (ResamplerBank& left, ResamplerBank& right, const float* subL,
