@@ -67,35 +67,41 @@ template <> struct DesignLanes<4>
     using HalfI = Ints2;
 };
 
-// Two halves into one register, a in the low half.
-__attribute__ ((always_inline)) inline void joined (const Floats8& a, const Floats8& b,
-                                                    Floats16& out) noexcept
+// Two halves into one register, a in the low half. Not every width is used by every build
+// (without the wide forms only the narrowest is).
+[[maybe_unused]] __attribute__ ((always_inline)) inline void joined (const Floats8& a, const Floats8& b,
+                                                                     Floats16& out) noexcept
 {
     out = __builtin_shufflevector (a, b, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
 }
-__attribute__ ((always_inline)) inline void joined (const Ints8& a, const Ints8& b, Ints16& out) noexcept
+[[maybe_unused]] __attribute__ ((always_inline)) inline void joined (const Ints8& a, const Ints8& b,
+                                                                     Ints16& out) noexcept
 {
     out = __builtin_shufflevector (a, b, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
 }
-__attribute__ ((always_inline)) inline void joined (const Vec4& a, const Vec4& b, Floats8& out) noexcept
+[[maybe_unused]] __attribute__ ((always_inline)) inline void joined (const Vec4& a, const Vec4& b,
+                                                                     Floats8& out) noexcept
 {
     out = __builtin_shufflevector (a, b, 0, 1, 2, 3, 4, 5, 6, 7);
 }
-__attribute__ ((always_inline)) inline void joined (const Mask4& a, const Mask4& b, Ints8& out) noexcept
+[[maybe_unused]] __attribute__ ((always_inline)) inline void joined (const Mask4& a, const Mask4& b,
+                                                                     Ints8& out) noexcept
 {
     out = __builtin_shufflevector (a, b, 0, 1, 2, 3, 4, 5, 6, 7);
 }
-__attribute__ ((always_inline)) inline void joined (const Floats2& a, const Floats2& b, Vec4& out) noexcept
+[[maybe_unused]] __attribute__ ((always_inline)) inline void joined (const Floats2& a, const Floats2& b,
+                                                                     Vec4& out) noexcept
 {
     out = __builtin_shufflevector (a, b, 0, 1, 2, 3);
 }
-__attribute__ ((always_inline)) inline void joined (const Ints2& a, const Ints2& b, Mask4& out) noexcept
+[[maybe_unused]] __attribute__ ((always_inline)) inline void joined (const Ints2& a, const Ints2& b,
+                                                                     Mask4& out) noexcept
 {
     out = __builtin_shufflevector (a, b, 0, 1, 2, 3);
 }
 
 // Whether every lane of a mask holds, halving the register at each step.
-__attribute__ ((always_inline)) inline bool allLanes (const Mask4& m) noexcept
+[[maybe_unused]] __attribute__ ((always_inline)) inline bool allLanes (const Mask4& m) noexcept
 {
 #if defined(__SSE2__)
     return _mm_movemask_ps (_mm_castsi128_ps ((__m128i)m)) == 15;
@@ -103,12 +109,12 @@ __attribute__ ((always_inline)) inline bool allLanes (const Mask4& m) noexcept
     return (m[0] & m[1] & m[2] & m[3]) != 0;
 #endif
 }
-__attribute__ ((always_inline)) inline bool allLanes (const Ints8& m) noexcept
+[[maybe_unused]] __attribute__ ((always_inline)) inline bool allLanes (const Ints8& m) noexcept
 {
     return allLanes (
         Mask4 (__builtin_shufflevector (m, m, 0, 1, 2, 3) & __builtin_shufflevector (m, m, 4, 5, 6, 7)));
 }
-__attribute__ ((always_inline)) inline bool allLanes (const Ints16& m) noexcept
+[[maybe_unused]] __attribute__ ((always_inline)) inline bool allLanes (const Ints16& m) noexcept
 {
     const Ints8 m8 = __builtin_shufflevector (m, m, 0, 1, 2, 3, 4, 5, 6, 7) &
                      __builtin_shufflevector (m, m, 8, 9, 10, 11, 12, 13, 14, 15);
