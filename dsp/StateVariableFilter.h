@@ -351,6 +351,17 @@ private:
     {
         float v[StateVariableFilter::designValues][glideBatch];
     };
+    // Both filters' designs of a glide at once, sample j's values of a and b side by side
+    // (v[k][2 j] and v[k][2 j + 1]); the filters are left with their last ones. For filters
+    // of the same rate only.
+    static constexpr int pairRow = 2 * glideBatch + 8;
+    struct alignas (64) PairGlideDesigns
+    {
+        float v[StateVariableFilter::designValues][pairRow];
+    };
+    template <VectorUnits U>
+    static void designPairRun (StateVariableFilter& fa, StateVariableFilter& fb, const PairIo& io, int from,
+                               int end, PairGlideDesigns& v) noexcept;
     template <VectorUnits U>
     static void designRun (StateVariableFilter& f, const float* cutoff, const float* q, int from, int end,
                            GlideDesigns& v) noexcept;
