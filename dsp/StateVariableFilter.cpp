@@ -542,11 +542,12 @@ __attribute__ ((always_inline)) inline void OversampledFilter::unstage (const Ve
 }
 
 // Where a cutoff or Q moves at `from` and again on the samples after it: the end of that
-// run (at most glideBatch long), or from + 1 where it moves only once.
+// run (at most Batch long), or from + 1 where it moves only once.
+template <int Batch>
 __attribute__ ((always_inline)) inline int OversampledFilter::glideRun (const PairIo& io, int from) noexcept
 {
     int k = from + 1;
-    const int limit = std::min (io.n, from + glideBatch);
+    const int limit = std::min (io.n, from + Batch);
     // Four samples at a time: the first where none of the four moved ends the run.
     for (; k + 4 <= limit; k += 4)
     {
@@ -623,10 +624,10 @@ OversampledFilter::designPairRun (StateVariableFilter& fa, StateVariableFilter& 
     // The cutoffs and Qs side by side, the last ones again where the run is shorter than a
     // batch.
     const int count = end - from;
-    float c[2 * glideBatch], r[2 * glideBatch];
-    if (count == glideBatch)
+    float c[2 * pairBatch], r[2 * pairBatch];
+    if (count == pairBatch)
     {
-        for (int j = 0; j < glideBatch; j += 4)
+        for (int j = 0; j < pairBatch; j += 4)
         {
             const Vec4 ca = loadVec4 (io.cutoffA + from + j), cb = loadVec4 (io.cutoffB + from + j);
             const Vec4 qa = loadVec4 (io.qA + from + j), qb = loadVec4 (io.qB + from + j);
@@ -638,7 +639,7 @@ OversampledFilter::designPairRun (StateVariableFilter& fa, StateVariableFilter& 
     }
     else
     {
-        for (int j = 0; j < glideBatch; ++j)
+        for (int j = 0; j < pairBatch; ++j)
         {
             const int k = from + std::min (j, count - 1);
             c[2 * j] = io.cutoffA[k];
@@ -653,7 +654,7 @@ OversampledFilter::designPairRun (StateVariableFilter& fa, StateVariableFilter& 
     PairModes<I> modes{fa.mode, fb.mode, I{}};
     for (int k = 0; k < lanes; k += 2)
         modes.isA[k] = -1;
-    for (int p = 0; p < 2 * glideBatch; p += lanes)
+    for (int p = 0; p < 2 * pairBatch; p += lanes)
     {
         // As designSixteen, lane by lane.
         F cutoffs, qs;
@@ -675,7 +676,7 @@ OversampledFilter::designPairRun (StateVariableFilter& fa, StateVariableFilter& 
     // The samples' steps read their two values four at a time; the last one reads past the
     // designs.
     for (int k = 0; k < StateVariableFilter::designValues; ++k)
-        storeVec4 (&v.v[k][2 * glideBatch], Vec4{});
+        storeVec4 (&v.v[k][2 * pairBatch], Vec4{});
     StateVariableFilter::Design last;
     storeDesign (last, &v.v[0][2 * (count - 1)], pairRow);
     fa.apply (last, io.cutoffA[end - 1], io.qA[end - 1]);
@@ -809,14 +810,15 @@ OversampledFilter::pairLoop (StateVariableFilter& fa, StateVariableFilter& fb, P
             interpolate (i + 1, nextUp0, nextUp1);
         pairSteps<Glide> (u0, u1, v, r, w, first, second);
     };
+    const bool together = U != VectorUnits::avx512 && &fa.context == &fb.context && fa.period == fb.period &&
+                          fa.warp == fb.warp;
     for (int i = 0; i < io.n;)
     {
         if (io.cutoffA[i] != fa.lastCutoff || io.qA[i] != fa.lastQ || io.cutoffB[i] != fb.lastCutoff ||
             io.qB[i] != fb.lastQ)
         {
-            const int glideEnd = glideRun (io, i);
-            if (glideEnd > i + 1 && U != VectorUnits::avx512 && &fa.context == &fb.context &&
-                fa.period == fb.period && fa.warp == fb.warp)
+            const int glideEnd = together ? glideRun<pairBatch> (io, i) : glideRun (io, i);
+            if (glideEnd > i + 1 && together)
             {
                 // A glide: both filters' designs for the run first, independent of each
                 // other; then its samples, each spreading its weights from them into the
