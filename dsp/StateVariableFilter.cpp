@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <type_traits>
 
 StateVariableFilter::StateVariableFilter (const SampleRateContext& ctx)
     : context (ctx)
@@ -149,18 +150,12 @@ __attribute__ ((always_inline)) inline void reducedTangent (const F& u, const M&
 // v in the order of StateVariableFilter::Design. Vectors stay in arrays, never passed by
 // value: a call that is not inlined between code built for different instruction sets
 // would pass them differently on each side.
+// The output as weights of the input and the states: hp = n (x - (kd + g) s1 - s2),
+// bp = s1 + g hp, lp = s2 + g bp, band-reject x - kd bp.
 template <typename S, typename D>
-__attribute__ ((always_inline)) inline void designFromWarped (const D& omegaA, const D& q, S T, int mode,
-                                                              D (&v)[20]) noexcept
+__attribute__ ((always_inline)) inline void outputWeights (int mode, const D& gd, const D& kdd, const D& nd,
+                                                           D& o0, D& o1, D& o2) noexcept
 {
-    const D gd = T * omegaA * S (0.5);
-    const D kdd = S (1.0) / (q + S (0.1));
-    const D nd = S (1.0) / (S (1.0) + kdd * gd + gd * gd);
-    const D c1 = S (2.0) * gd * nd, c2 = S (2.0) * gd * (kdd + gd) * nd, c3 = S (2.0) * gd * gd * nd;
-
-    // The output as weights of the input and the states: hp = n (x - (kd + g) s1 - s2),
-    // bp = s1 + g hp, lp = s2 + g bp, band-reject x - kd bp.
-    D o0, o1, o2;
     switch (mode)
     {
     case StateVariableFilter::bandPass:
@@ -176,6 +171,39 @@ __attribute__ ((always_inline)) inline void designFromWarped (const D& omegaA, c
         o0 = gd * gd * nd, o1 = gd * nd, o2 = S (1.0) - gd * gd * nd;
         break;
     }
+}
+
+// The modes of the lanes of a pair design: a's in the even lanes, b's in the odd ones.
+template <typename I> struct PairModes
+{
+    int a, b;
+    I isA;
+};
+
+template <typename S, typename D, typename Out, typename Modes>
+__attribute__ ((always_inline)) inline void designFromWarped (const D& omegaA, const D& q, S T,
+                                                              const Modes& modes, Out& v) noexcept
+{
+    const D gd = T * omegaA * S (0.5);
+    const D kdd = S (1.0) / (q + S (0.1));
+    const D nd = S (1.0) / (S (1.0) + kdd * gd + gd * gd);
+    const D c1 = S (2.0) * gd * nd, c2 = S (2.0) * gd * (kdd + gd) * nd, c3 = S (2.0) * gd * gd * nd;
+
+    D o0, o1, o2;
+    if constexpr (std::is_same_v<Modes, int>)
+        outputWeights<S> (modes, gd, kdd, nd, o0, o1, o2);
+    else
+    {
+        outputWeights<S> (modes.a, gd, kdd, nd, o0, o1, o2);
+        if (modes.b != modes.a)
+        {
+            D b0, b1, b2;
+            outputWeights<S> (modes.b, gd, kdd, nd, b0, b1, b2);
+            o0 = modes.isA ? o0 : b0;
+            o1 = modes.isA ? o1 : b1;
+            o2 = modes.isA ? o2 : b2;
+        }
+    }
     // One 2x step is S' = A S + B x with A = [1 - c2, -c1; c1, 1 - c3] and B = (c1, c3); two
     // are A^2 S + A B x0 + B x1, the second output o . (A S + B x0) + o0 x1.
     const D a11 = S (1.0) - c2, a12 = -c1, a21 = c1, a22 = S (1.0) - c3;
@@ -187,6 +215,17 @@ __attribute__ ((always_inline)) inline void designFromWarped (const D& omegaA, c
     v[16] = c2 * c2 - S (2.0) * c2 - c1 * c1, v[17] = a12 * (a11 + a22), v[18] = a21 * (a11 + a22);
     v[19] = c3 * c3 - S (2.0) * c3 - c1 * c1;
 }
+
+// Value k of Lanes samples in a register's width of row k of Row values.
+template <typename F, int Row> struct Rows
+{
+    float* first;
+    __attribute__ ((always_inline)) F& operator[] (int k) const noexcept
+    {
+        return *reinterpret_cast<F*> (first + Row * k);
+    }
+};
+template <typename F> using LaneRows = Rows<F, 16>;
 
 // The twenty values, each rounded to float, into a design: value k at v[k * stride].
 __attribute__ ((always_inline)) inline void storeDesign (StateVariableFilter::Design& o, const float* v,
@@ -274,19 +313,10 @@ StateVariableFilter::designSixteen (const float* cutoffHz, const float* q,
             reducedTangent (argument, I{}, t);
         else
             designTangentsInDouble (cutoffHz + p, argument, fast, t);
-        if constexpr (Lanes == 16)
-        {
-            // Straight into the output, which is aligned for it.
-            designFromWarped (t * warp, qf, period, mode,
-                              *reinterpret_cast<F (*)[designValues]> (&out[0][0]));
-        }
-        else
-        {
-            F v[designValues];
-            designFromWarped (t * warp, qf, period, mode, v);
-            for (int k = 0; k < designValues; ++k)
-                __builtin_memcpy (&out[k][p], &v[k], sizeof v[k]);
-        }
+        // Straight into the output's rows, which are aligned for it: through a copy, the
+        // values would go to memory twice.
+        LaneRows<F> rows{&out[0][p]};
+        designFromWarped (t * warp, qf, period, mode, rows);
     }
 }
 
@@ -512,11 +542,20 @@ __attribute__ ((always_inline)) inline void OversampledFilter::unstage (const Ve
 }
 
 // Where a cutoff or Q moves at `from` and again on the samples after it: the end of that
-// run (at most glideBatch long), or from + 1 where it moves only once.
+// run (at most Batch long), or from + 1 where it moves only once.
+template <int Batch>
 __attribute__ ((always_inline)) inline int OversampledFilter::glideRun (const PairIo& io, int from) noexcept
 {
     int k = from + 1;
-    const int limit = std::min (io.n, from + glideBatch);
+    const int limit = std::min (io.n, from + Batch);
+    // Four samples at a time: the first where none of the four moved ends the run.
+    for (; k + 4 <= limit; k += 4)
+    {
+        const Mask4 moved = movedFromBefore (io.cutoffA + k) | movedFromBefore (io.qA + k) |
+                            movedFromBefore (io.cutoffB + k) | movedFromBefore (io.qB + k);
+        if (!allLanes (moved))
+            break;
+    }
     while (k < limit && (io.cutoffA[k] != io.cutoffA[k - 1] || io.qA[k] != io.qA[k - 1] ||
                          io.cutoffB[k] != io.cutoffB[k - 1] || io.qB[k] != io.qB[k - 1]))
         ++k;
@@ -575,6 +614,74 @@ OversampledFilter::designRun (StateVariableFilter& f, const float* cutoff, const
     StateVariableFilter::Design last;
     storeDesign (last, &v.v[0][count - 1], glideBatch);
     f.apply (last, c[count - 1], r[count - 1]);
+}
+
+template <VectorUnits U>
+__attribute__ ((always_inline)) inline void
+OversampledFilter::designPairRun (StateVariableFilter& fa, StateVariableFilter& fb, const PairIo& io,
+                                  int from, int end, PairGlideDesigns& v) noexcept
+{
+    // The cutoffs and Qs side by side, the last ones again where the run is shorter than a
+    // batch.
+    const int count = end - from;
+    float c[2 * pairBatch], r[2 * pairBatch];
+    if (count == pairBatch)
+    {
+        for (int j = 0; j < pairBatch; j += 4)
+        {
+            const Vec4 ca = loadVec4 (io.cutoffA + from + j), cb = loadVec4 (io.cutoffB + from + j);
+            const Vec4 qa = loadVec4 (io.qA + from + j), qb = loadVec4 (io.qB + from + j);
+            storeVec4 (c + 2 * j, __builtin_shufflevector (ca, cb, 0, 4, 1, 5));
+            storeVec4 (c + 2 * j + 4, __builtin_shufflevector (ca, cb, 2, 6, 3, 7));
+            storeVec4 (r + 2 * j, __builtin_shufflevector (qa, qb, 0, 4, 1, 5));
+            storeVec4 (r + 2 * j + 4, __builtin_shufflevector (qa, qb, 2, 6, 3, 7));
+        }
+    }
+    else
+    {
+        for (int j = 0; j < pairBatch; ++j)
+        {
+            const int k = from + std::min (j, count - 1);
+            c[2 * j] = io.cutoffA[k];
+            c[2 * j + 1] = io.cutoffB[k];
+            r[2 * j] = io.qA[k];
+            r[2 * j + 1] = io.qB[k];
+        }
+    }
+    constexpr int lanes = U == VectorUnits::avx2 ? 8 : 4;
+    using F = typename DesignLanes<lanes>::F;
+    using I = typename DesignLanes<lanes>::I;
+    PairModes<I> modes{fa.mode, fb.mode, I{}};
+    for (int k = 0; k < lanes; k += 2)
+        modes.isA[k] = -1;
+    for (int p = 0; p < 2 * pairBatch; p += lanes)
+    {
+        // As designSixteen, lane by lane.
+        F cutoffs, qs;
+        loadLanes (c + p, cutoffs);
+        loadLanes (r + p, qs);
+        const F top = F{} + (float)(fa.context.sampleRate - 1.0);
+        const F argument =
+            (cutoffs < 1e-05f ? F{} + 6.283185e-05f : 6.2831855f * (cutoffs < top ? cutoffs : top)) *
+            fa.period * 0.5f;
+        const I fast = argument <= StateVariableFilter::floatArgumentLimit;
+        F t;
+        if (allLanes (fast))
+            reducedTangent (argument, I{}, t);
+        else
+            fa.designTangentsInDouble (c + p, argument, fast, t);
+        Rows<F, pairRow> rows{&v.v[0][p]};
+        designFromWarped (t * fa.warp, qs, fa.period, modes, rows);
+    }
+    // The samples' steps read their two values four at a time; the last one reads past the
+    // designs.
+    for (int k = 0; k < StateVariableFilter::designValues; ++k)
+        storeVec4 (&v.v[k][2 * pairBatch], Vec4{});
+    StateVariableFilter::Design last;
+    storeDesign (last, &v.v[0][2 * (count - 1)], pairRow);
+    fa.apply (last, io.cutoffA[end - 1], io.qA[end - 1]);
+    storeDesign (last, &v.v[0][2 * (count - 1) + 1], pairRow);
+    fb.apply (last, io.cutoffB[end - 1], io.qB[end - 1]);
 }
 
 namespace
@@ -703,12 +810,39 @@ OversampledFilter::pairLoop (StateVariableFilter& fa, StateVariableFilter& fb, P
             interpolate (i + 1, nextUp0, nextUp1);
         pairSteps<Glide> (u0, u1, v, r, w, first, second);
     };
+    const bool together = U != VectorUnits::avx512 && &fa.context == &fb.context && fa.period == fb.period &&
+                          fa.warp == fb.warp;
     for (int i = 0; i < io.n;)
     {
         if (io.cutoffA[i] != fa.lastCutoff || io.qA[i] != fa.lastQ || io.cutoffB[i] != fb.lastCutoff ||
             io.qB[i] != fb.lastQ)
         {
-            const int glideEnd = glideRun (io, i);
+            const int glideEnd = together ? glideRun<pairBatch> (io, i) : glideRun (io, i);
+            if (glideEnd > i + 1 && together)
+            {
+                // A glide: both filters' designs for the run first, independent of each
+                // other; then its samples, each spreading its weights from them into the
+                // lanes of their filters. (The AVX-512 build stages them with its wide
+                // shuffles, below.)
+                PairGlideDesigns d;
+                designPairRun<U> (fa, fb, io, i, glideEnd, d);
+                const auto weights = [&d] (int j)
+                {
+                    const auto pick = [&d, j] (int k)
+                    {
+                        const Vec4 both = loadVec4 (&d.v[k][2 * j]);
+                        return __builtin_shufflevector (both, both, 0, 0, 1, 1);
+                    };
+                    return TwoSampleWeights<Vec4>{pick (6),  pick (7),  pick (8),  pick (9),  pick (10),
+                                                  pick (11), pick (12), pick (13), pick (14), pick (15),
+                                                  pick (16), pick (17), pick (18), pick (19)};
+                };
+                const int count = glideEnd - i;
+                for (int k = 0; i < glideEnd; ++i, ++k)
+                    sample (i, weights (k));
+                r.w = weights (count - 1);
+                continue;
+            }
             if (glideEnd > i + 1)
             {
                 // A glide: the run's designs first, independent of each other, each weight

@@ -344,13 +344,27 @@ private:
                            float* outAL, float* outAR, float* outBL, float* outBR, int n) noexcept;
     static int nextMove (const PairIo& io, int from) noexcept;
     static constexpr int glideBatch = 16;
-    static int glideRun (const PairIo& io, int from) noexcept;
+    // A pair designed in one pass (designPairRun) takes longer runs: its per-run work is
+    // the larger part.
+    static constexpr int pairBatch = 32;
+    template <int Batch = glideBatch> static int glideRun (const PairIo& io, int from) noexcept;
     // The designs of a glide's samples, value by value: v[k][j] is value k of the run's
     // sample j.
     struct alignas (64) GlideDesigns
     {
         float v[StateVariableFilter::designValues][glideBatch];
     };
+    // Both filters' designs of a glide at once, sample j's values of a and b side by side
+    // (v[k][2 j] and v[k][2 j + 1]); the filters are left with their last ones. For filters
+    // of the same rate only.
+    static constexpr int pairRow = 2 * pairBatch + 8;
+    struct alignas (64) PairGlideDesigns
+    {
+        float v[StateVariableFilter::designValues][pairRow];
+    };
+    template <VectorUnits U>
+    static void designPairRun (StateVariableFilter& fa, StateVariableFilter& fb, const PairIo& io, int from,
+                               int end, PairGlideDesigns& v) noexcept;
     template <VectorUnits U>
     static void designRun (StateVariableFilter& f, const float* cutoff, const float* q, int from, int end,
                            GlideDesigns& v) noexcept;

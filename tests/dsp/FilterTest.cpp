@@ -419,7 +419,8 @@ namespace
 // still get the coefficients its own cutoff and Q give, and the filter must be left as
 // stepping one sample at a time leaves it. The profiles cover one filter holding while the
 // other glides, values that hold now and then inside a glide, short runs, cutoffs from 0 Hz
-// to above the rate inside one group of four, and the extreme resonances.
+// to above the rate inside one group of four, the extreme resonances, and the two filters in
+// different modes and in the same one.
 TEST (FilterBlocks, GlidesDesignedAheadMatchSampleBySample)
 {
     struct Profile
@@ -449,69 +450,71 @@ TEST (FilterBlocks, GlidesDesignedAheadMatchSampleBySample)
     for (const VectorUnits units : vectorUnitsToTest())
         for (const auto& p : profiles)
             for (const int modeA : {1, 2, 3, 4})
-            {
-                const HeldVectorUnits held (units);
-                SampleRateContext ctx;
-                ctx.update (p.rate);
-                std::vector<float> cutA (n), qA (n), cutB (n), qB (n);
-                for (int i = 0; i < n; ++i)
+                for (const int modeB : {5 - modeA, modeA})
                 {
-                    cutA[(size_t)i] = p.cutoffA (i);
-                    qA[(size_t)i] = p.qA (i);
-                    cutB[(size_t)i] = p.cutoffB (i);
-                    qB[(size_t)i] = p.qB (i);
+                    const HeldVectorUnits held (units);
+                    SampleRateContext ctx;
+                    ctx.update (p.rate);
+                    std::vector<float> cutA (n), qA (n), cutB (n), qB (n);
+                    for (int i = 0; i < n; ++i)
+                    {
+                        cutA[(size_t)i] = p.cutoffA (i);
+                        qA[(size_t)i] = p.qA (i);
+                        cutB[(size_t)i] = p.cutoffB (i);
+                        qB[(size_t)i] = p.qB (i);
+                    }
+                    OversampledFilter refA (ctx), refB (ctx), pairA (ctx), pairB (ctx), single (ctx);
+                    for (auto* f : {&refA, &refB, &pairA, &pairB, &single})
+                        f->prepare();
+                    for (auto* f : {&refA, &pairA, &single})
+                        f->setMode (modeA);
+                    refB.setMode (modeB);
+                    pairB.setMode (modeB);
+                    std::vector<float> want[4], got[6];
+                    for (auto& w : want)
+                        w.assign (n, 0.0f);
+                    for (auto& g : got)
+                        g.assign (n, 0.0f);
+                    for (int i = 0; i < n; ++i)
+                    {
+                        const size_t k = (size_t)i;
+                        float l = inL[k], r = inR[k];
+                        refA.processStereo (l, r, cutA[k], qA[k]);
+                        want[0][k] = l;
+                        want[1][k] = r;
+                        l = inL[k];
+                        r = inR[k];
+                        refB.processStereo (l, r, cutB[k], qB[k]);
+                        want[2][k] = l;
+                        want[3][k] = r;
+                    }
+                    for (int start = 0, length = 5; start < n; start += length, length = length * 7 % 300 + 1)
+                    {
+                        length = std::min (length, n - start);
+                        const size_t s = (size_t)start;
+                        OversampledFilter::processPairBlock (
+                            pairA, pairB, inL.data() + s, inR.data() + s, cutA.data() + s, qA.data() + s,
+                            cutB.data() + s, qB.data() + s, got[0].data() + s, got[1].data() + s,
+                            got[2].data() + s, got[3].data() + s, length);
+                        OversampledFilter::processBlock (single, inL.data() + s, inR.data() + s,
+                                                         cutA.data() + s, qA.data() + s, got[4].data() + s,
+                                                         got[5].data() + s, length);
+                    }
+                    int differences = 0;
+                    for (size_t k = 0; k < (size_t)n; ++k)
+                    {
+                        for (int c = 0; c < 4; ++c)
+                            differences += !sameBits (got[c][k], want[c][k]);
+                        differences += !sameBits (got[4][k], want[0][k]) + !sameBits (got[5][k], want[1][k]);
+                    }
+                    EXPECT_EQ (differences, 0)
+                        << p.name << ", modes " << modeA << ", " << modeB << ", " << nameOf (units);
+                    // Left with the last sample's coefficients, as the sample-by-sample form is.
+                    EXPECT_TRUE (sameBits (pairA.svf.getG(), refA.svf.getG()) &&
+                                 sameBits (pairB.svf.getNormaliser(), refB.svf.getNormaliser()) &&
+                                 sameBits (single.svf.getDamping(), refA.svf.getDamping()))
+                        << p.name << ", modes " << modeA << ", " << modeB << ", " << nameOf (units);
                 }
-                OversampledFilter refA (ctx), refB (ctx), pairA (ctx), pairB (ctx), single (ctx);
-                for (auto* f : {&refA, &refB, &pairA, &pairB, &single})
-                    f->prepare();
-                for (auto* f : {&refA, &pairA, &single})
-                    f->setMode (modeA);
-                refB.setMode (5 - modeA);
-                pairB.setMode (5 - modeA);
-                std::vector<float> want[4], got[6];
-                for (auto& w : want)
-                    w.assign (n, 0.0f);
-                for (auto& g : got)
-                    g.assign (n, 0.0f);
-                for (int i = 0; i < n; ++i)
-                {
-                    const size_t k = (size_t)i;
-                    float l = inL[k], r = inR[k];
-                    refA.processStereo (l, r, cutA[k], qA[k]);
-                    want[0][k] = l;
-                    want[1][k] = r;
-                    l = inL[k];
-                    r = inR[k];
-                    refB.processStereo (l, r, cutB[k], qB[k]);
-                    want[2][k] = l;
-                    want[3][k] = r;
-                }
-                for (int start = 0, length = 5; start < n; start += length, length = length * 7 % 300 + 1)
-                {
-                    length = std::min (length, n - start);
-                    const size_t s = (size_t)start;
-                    OversampledFilter::processPairBlock (pairA, pairB, inL.data() + s, inR.data() + s,
-                                                         cutA.data() + s, qA.data() + s, cutB.data() + s,
-                                                         qB.data() + s, got[0].data() + s, got[1].data() + s,
-                                                         got[2].data() + s, got[3].data() + s, length);
-                    OversampledFilter::processBlock (single, inL.data() + s, inR.data() + s, cutA.data() + s,
-                                                     qA.data() + s, got[4].data() + s, got[5].data() + s,
-                                                     length);
-                }
-                int differences = 0;
-                for (size_t k = 0; k < (size_t)n; ++k)
-                {
-                    for (int c = 0; c < 4; ++c)
-                        differences += !sameBits (got[c][k], want[c][k]);
-                    differences += !sameBits (got[4][k], want[0][k]) + !sameBits (got[5][k], want[1][k]);
-                }
-                EXPECT_EQ (differences, 0) << p.name << ", mode " << modeA << ", " << nameOf (units);
-                // Left with the last sample's coefficients, as the sample-by-sample form is.
-                EXPECT_TRUE (sameBits (pairA.svf.getG(), refA.svf.getG()) &&
-                             sameBits (pairB.svf.getNormaliser(), refB.svf.getNormaliser()) &&
-                             sameBits (single.svf.getDamping(), refA.svf.getDamping()))
-                    << p.name << ", mode " << modeA << ", " << nameOf (units);
-            }
 }
 } // namespace
 
