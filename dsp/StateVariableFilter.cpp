@@ -144,12 +144,6 @@ __attribute__ ((always_inline)) inline void reducedTangent (const F& u, const M&
     result = (above ? q : p) / (above ? p : q);
 }
 
-// The design from the pre-warped cutoff on, in the precision S: one filter's values (D = S)
-// or those of several samples in the lanes of a vector, with the same operations in the same
-// order, so that each lane comes out as the one-value form does. The twenty values land in
-// v in the order of StateVariableFilter::Design. Vectors stay in arrays, never passed by
-// value: a call that is not inlined between code built for different instruction sets
-// would pass them differently on each side.
 // The output as weights of the input and the states: hp = n (x - (kd + g) s1 - s2),
 // bp = s1 + g hp, lp = s2 + g bp, band-reject x - kd bp.
 template <typename S, typename D>
@@ -180,6 +174,12 @@ template <typename I> struct PairModes
     I isA;
 };
 
+// The design from the pre-warped cutoff on, in the precision S: one filter's values (D = S)
+// or those of several samples in the lanes of a vector, with the same operations in the same
+// order, so that each lane comes out as the one-value form does. The twenty values land in
+// v in the order of StateVariableFilter::Design. The mode is one (an int) or PairModes.
+// Vectors stay in arrays, never passed by value: a call that is not inlined between code
+// built for different instruction sets would pass them differently on each side.
 template <typename S, typename D, typename Out, typename Modes>
 __attribute__ ((always_inline)) inline void designFromWarped (const D& omegaA, const D& q, S T,
                                                               const Modes& modes, Out& v) noexcept
@@ -656,7 +656,9 @@ OversampledFilter::designPairRun (StateVariableFilter& fa, StateVariableFilter& 
         modes.isA[k] = -1;
     for (int p = 0; p < 2 * pairBatch; p += lanes)
     {
-        // As designSixteen, lane by lane.
+        // As designSixteen, lane by lane (the filters share their rate). Written out again
+        // rather than shared: as a helper of both, it changed how the compiler gave out
+        // registers in the settled pair loop, which ran 7% slower.
         F cutoffs, qs;
         loadLanes (c + p, cutoffs);
         loadLanes (r + p, qs);
