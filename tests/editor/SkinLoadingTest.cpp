@@ -607,7 +607,9 @@ TEST (SkinLoading, WhileALoadRunsChangesAreDroppedAndCommandsWait)
     runMessageLoop();
 
     editor.changeSkin ({"Dark", "2360"});
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return editor.isLoadingSkin(); }));
+    // One message at a time: the loader's next tick could end the load in the same run of the
+    // loop that started it.
+    ASSERT_TRUE (runMessagesOneByOneUntil ([&] { return editor.isLoadingSkin(); }));
 
     // The loader thread waits for the message thread, so what follows lands while the load runs,
     // as a host's changes delivered between the load's start and its end do.

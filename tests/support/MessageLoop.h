@@ -34,6 +34,22 @@ inline bool runMessageLoopUntil (const std::function<bool()>& done)
     return true;
 }
 
+// As runMessageLoopUntil, with done() asked after every single message: for a state that
+// lasts only between two messages which one run of the loop could deliver together.
+inline bool runMessagesOneByOneUntil (const std::function<bool()>& done)
+{
+    jassert (juce::MessageManager::getInstance()->isThisTheMessageThread());
+    const auto limit = juce::Time::getMillisecondCounter() + 5000;
+    while (!done())
+    {
+        if (juce::Time::getMillisecondCounter() > limit)
+            return false;
+        if (!juce::dispatchNextMessageOnSystemQueue (true))
+            juce::Thread::sleep (1);
+    }
+    return true;
+}
+
 // Keeps the message thread running for a while, so that a late delivery would show.
 inline void runMessageLoopFor (int milliseconds)
 {
