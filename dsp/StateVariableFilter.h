@@ -187,10 +187,16 @@ private:
     */
     void design (float cutoffHz, float q, Design& d) const noexcept;
     /** design() for sixteen samples, from sixteen cutoffs and Qs: value k of sample j into
-        v[k][j]. Lanes samples at a time, as many as a register of the build holds.
+        v[k][j]. Lanes samples at a time, as many as a register of the build holds; two
+        registers' worth at once (designTwin) where that is fewer than sixteen.
     */
     template <int Lanes>
     void designSixteen (const float* cutoffHz, const float* q, float (&v)[designValues][16]) const noexcept;
+    /** design() for two registers F of lanes side by side, their steps interleaved: value
+        k of lane j into rows[k * Row + j]. Modes is the mode, or those of a pair's lanes.
+    */
+    template <typename F, typename I, int Row, typename Modes>
+    void designTwin (const float* cutoffHz, const float* q, const Modes& modes, float* rows) const noexcept;
     // The tangent's argument, pi times the cutoff over the 2x rate, worked out in float; up
     // to this it is close enough for the design, above it the argument is worked out in
     // double.
