@@ -323,7 +323,7 @@ __attribute__ ((always_inline)) inline void storeDesign (StateVariableFilter::De
 
 float StateVariableFilter::floatArgument (float cutoffHz) const noexcept
 {
-    // As designSixteen works it out, lane by lane.
+    // As designBatch works it out, lane by lane.
     const float top = (float)(context.sampleRate - 1.0);
     return (cutoffHz < 1e-05f ? 6.283185e-05f : 6.2831855f * (cutoffHz < top ? cutoffHz : top)) * period *
            0.5f;
@@ -355,43 +355,44 @@ void StateVariableFilter::design (float cutoffHz, float q, Design& d) const noex
     storeDesign (d, v, 1);
 }
 
-template <int Lanes>
+template <int Lanes, int N>
 __attribute__ ((always_inline)) inline void
-StateVariableFilter::designSixteen (const float* cutoffHz, const float* q,
-                                    float (&out)[designValues][16]) const noexcept
+StateVariableFilter::designBatch (const float* cutoffHz, const float* q,
+                                  float (&out)[designValues][N]) const noexcept
 {
     using F = typename DesignLanes<Lanes>::F;
     using I = typename DesignLanes<Lanes>::I;
     if constexpr (Lanes < 16)
     {
-        for (int p = 0; p < 16; p += 2 * Lanes)
-            designTwin<F, I, 16> (cutoffHz + p, q + p, mode, &out[0][p]);
+        for (int p = 0; p < N; p += 2 * Lanes)
+            designTwin<F, I, N> (cutoffHz + p, q + p, mode, &out[0][p]);
     }
     else
-    {
-        // The tangent's arguments in float where that is close enough (they stay below
-        // pi / 4, where the tangent does not magnify their rounding), else reduced in double,
-        // half of the lanes at a time; then everything in float.
-        F c, qf;
-        loadLanes (cutoffHz, c);
-        loadLanes (q, qf);
-        const F top = F{} + (float)(context.sampleRate - 1.0);
-        const F argument =
-            (c < 1e-05f ? F{} + 6.283185e-05f : 6.2831855f * (c < top ? c : top)) * period * 0.5f;
-        const I fast = argument <= floatArgumentLimit;
-        F t;
-        if (allLanes (fast))
-            reducedTangent (argument, I{}, t);
-        else
-            designTangentsInDouble (cutoffHz, argument, fast, t);
-        // Straight into the output's rows, which are aligned for it: through a copy, the
-        // values would go to memory twice.
-        LaneRows<F> rows{&out[0][0]};
-        designFromWarped (t * warp, qf, period, mode, rows);
-    }
+        for (int p = 0; p < N; p += Lanes)
+        {
+            // The tangent's arguments in float where that is close enough (they stay below
+            // pi / 4, where the tangent does not magnify their rounding), else reduced in double,
+            // half of the lanes at a time; then everything in float.
+            F c, qf;
+            loadLanes (cutoffHz + p, c);
+            loadLanes (q + p, qf);
+            const F top = F{} + (float)(context.sampleRate - 1.0);
+            const F argument =
+                (c < 1e-05f ? F{} + 6.283185e-05f : 6.2831855f * (c < top ? c : top)) * period * 0.5f;
+            const I fast = argument <= floatArgumentLimit;
+            F t;
+            if (allLanes (fast))
+                reducedTangent (argument, I{}, t);
+            else
+                designTangentsInDouble (cutoffHz + p, argument, fast, t);
+            // Straight into the output's rows, which are aligned for it: through a copy, the
+            // values would go to memory twice.
+            Rows<F, N> rows{&out[0][p]};
+            designFromWarped (t * warp, qf, period, mode, rows);
+        }
 }
 
-// As designSixteen's one register, over the lanes of two side by side.
+// As designBatch does in one register, over the lanes of two side by side.
 template <typename F, typename I, int Row, typename Modes>
 __attribute__ ((always_inline)) inline void
 StateVariableFilter::designTwin (const float* cutoffHz, const float* q, const Modes& modes,
@@ -422,7 +423,7 @@ StateVariableFilter::designTwin (const float* cutoffHz, const float* q, const Mo
     designFromWarped (t * warp, qs, period, modes, out);
 }
 
-// designSixteen's tangents where some argument needs reducing in double; the lanes where
+// designBatch's tangents where some argument needs reducing in double; the lanes where
 // fast holds keep their float argument.
 template <typename F, typename I>
 __attribute__ ((always_inline)) inline void
@@ -664,8 +665,8 @@ __attribute__ ((always_inline)) inline int OversampledFilter::glideRun (const Pa
     return k;
 }
 
-// One filter's designs for the samples from..end of a glide (at most glideBatch), eight at
-// a time: each sample is designed from its own values (a pure function of them, so one
+// One filter's designs for the samples from..end of a glide (at most glideBatch), a
+// register or two at a time: each sample is designed from its own values (a pure function of them, so one
 // whose values did not move keeps the design it had). The filter is left with the last
 // one, as stepping through the run one sample at a time would leave it.
 template <VectorUnits U>
@@ -712,7 +713,7 @@ OversampledFilter::designRun (StateVariableFilter& f, const float* cutoff, const
             std::fill (v.v[k], v.v[k] + glideBatch, held[k]);
         return;
     }
-    f.designSixteen<lanes> (c, r, v.v);
+    f.designBatch<lanes, glideBatch> (c, r, v.v);
     StateVariableFilter::Design last;
     storeDesign (last, &v.v[0][count - 1], glideBatch);
     f.apply (last, c[count - 1], r[count - 1]);
