@@ -734,10 +734,22 @@ OversampledFilter::designPairRun (StateVariableFilter& fa, StateVariableFilter& 
         {
             const Vec4 ca = loadVec4 (io.cutoffA + from + j), cb = loadVec4 (io.cutoffB + from + j);
             const Vec4 qa = loadVec4 (io.qA + from + j), qb = loadVec4 (io.qB + from + j);
-            storeVec4 (c + 2 * j, __builtin_shufflevector (ca, cb, 0, 4, 1, 5));
-            storeVec4 (c + 2 * j + 4, __builtin_shufflevector (ca, cb, 2, 6, 3, 7));
-            storeVec4 (r + 2 * j, __builtin_shufflevector (qa, qb, 0, 4, 1, 5));
-            storeVec4 (r + 2 * j + 4, __builtin_shufflevector (qa, qb, 2, 6, 3, 7));
+            if constexpr (U == VectorUnits::avx2)
+            {
+                // One store per register the design loads: a load from two stores just made
+                // waits until they reach the cache.
+                const Floats8 cs = __builtin_shufflevector (ca, cb, 0, 4, 1, 5, 2, 6, 3, 7);
+                const Floats8 qs = __builtin_shufflevector (qa, qb, 0, 4, 1, 5, 2, 6, 3, 7);
+                __builtin_memcpy (c + 2 * j, &cs, sizeof cs);
+                __builtin_memcpy (r + 2 * j, &qs, sizeof qs);
+            }
+            else
+            {
+                storeVec4 (c + 2 * j, __builtin_shufflevector (ca, cb, 0, 4, 1, 5));
+                storeVec4 (c + 2 * j + 4, __builtin_shufflevector (ca, cb, 2, 6, 3, 7));
+                storeVec4 (r + 2 * j, __builtin_shufflevector (qa, qb, 0, 4, 1, 5));
+                storeVec4 (r + 2 * j + 4, __builtin_shufflevector (qa, qb, 2, 6, 3, 7));
+            }
         }
     }
     else
