@@ -45,27 +45,31 @@ bool CoreGlides::stepInto (float* const* arrays, int i) noexcept
     return movedA || movedB || movedC;
 }
 
-int CoreGlides::stepUntilSettled (ParameterSmoother& s, float* const* arrays, int n) noexcept
+GlideLanes CoreGlides::stepsOf (int smoother, int n) noexcept
 {
+    ParameterSmoother& s = smoother == 0 ? smootherA : (smoother == 1 ? smootherB : smootherC);
+    GlideLanes steps;
+    steps.current = loadVec4 (s.current.data());
+    steps.target = loadVec4 (s.target.data());
+    steps.coefficient = s.coefficient;
+    for (int k = 0; k < 4; ++k)
+        steps.out[k] = perSample[4 * smoother + k].data();
+    steps.end = n;
     // ParameterSmoother::stepMoves in the lanes of one register: once none moves, every
     // further step would give the same values.
-    Vec4 current = loadVec4 (s.current.data());
-    const Vec4 target = loadVec4 (s.target.data());
-    const float coefficient = s.coefficient;
-    int i = 0;
-    while (i < n)
-    {
-        const Vec4 next = current - (current - target) * coefficient;
-        const Mask4 moved = next != current;
-        current = next;
-        for (int k = 0; k < 4; ++k)
-            arrays[k][i] = current[k];
-        ++i;
-        if ((moved[0] | moved[1] | moved[2] | moved[3]) == 0)
-            break;
-    }
-    storeVec4 (s.current.data(), current);
-    return i;
+    steps.moving = n > 0 && !s.atRest();
+    return steps;
+}
+
+GlideLanes& CoreGlides::handOutSteps (int n) noexcept
+{
+    const ParameterSmoother* smoothers[3] = {&smootherA, &smootherB, &smootherC};
+    handedOutSmoother = -1;
+    for (int g = 0; g < 3 && handedOutSmoother < 0; ++g)
+        if (!smoothers[g]->atRest())
+            handedOutSmoother = g;
+    handedOut = handedOutSmoother < 0 ? GlideLanes{} : stepsOf (handedOutSmoother, n);
+    return handedOut;
 }
 
 void CoreGlides::glideOver (int n) noexcept
@@ -77,15 +81,17 @@ void CoreGlides::glideOver (int n) noexcept
     for (int g = 0; g < 3; ++g)
     {
         int settledFrom = 0;
-        if (!smoothers[g]->atRest())
+        if (g == handedOutSmoother || !smoothers[g]->atRest())
         {
-            float* arrays[4];
-            for (int k = 0; k < 4; ++k)
-                arrays[k] = perSample[4 * g + k].data();
-            settledFrom = stepUntilSettled (*smoothers[g], arrays, n);
+            GlideLanes steps = g == handedOutSmoother ? handedOut : stepsOf (g, n);
+            while (steps.moving)
+                steps.step();
+            storeVec4 (smoothers[g]->current.data(), steps.current);
+            settledFrom = steps.next;
         }
         hold (4 * g, settledFrom, n);
     }
+    handedOutSmoother = -1;
 }
 
 void CoreGlides::holdSettled (int settledFrom, int n) noexcept

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/GlideLanes.h"
 #include "dsp/OnePoleSmoother.h"
 #include "dsp/Vec4.h"
 
@@ -112,6 +113,11 @@ public:
         const bool movedC = smootherC.stepMoves();
         return movedA || movedB || movedC;
     }
+    /** The steps of the first smoother that moves over the next n samples, for a loop with
+        a chain of its own to take beside it (no steps where none moves); glideOver takes
+        what is left of them. Nothing else may step the smoothers in between.
+    */
+    GlideLanes& handOutSteps (int n) noexcept;
     /** Steps each smoother into its per-sample arrays over n samples until it settles, and
         fills the rest with its settled values where they do not hold them already.
     */
@@ -149,9 +155,11 @@ private:
     };
     HeldValue heldValues[numArrays];
     int length = 0;
+    // The steps handed out, and whose they are (-1: none).
+    GlideLanes handedOut;
+    int handedOutSmoother = -1;
 
-    // One smoother's steps into its four arrays until it settles: the sample from which on
-    // they hold its settled values.
-    static int stepUntilSettled (ParameterSmoother& s, float* const* arrays, int n) noexcept;
+    // One smoother's steps into its four arrays, none yet taken, for up to n samples.
+    GlideLanes stepsOf (int smoother, int n) noexcept;
     void hold (int firstArray, int settledFrom, int n) noexcept;
 };

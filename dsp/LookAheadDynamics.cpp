@@ -1,4 +1,6 @@
 #include "dsp/LookAheadDynamics.h"
+
+#include "dsp/GlideLanes.h"
 #include "dsp/Vec4.h"
 
 #include <algorithm>
@@ -257,22 +259,33 @@ struct LookAheadDynamics::Block
     }
 
     // The envelope's steps from values[from] to values[to - 1], in place.
+    // With WithSteps, each envelope step takes one of the glides' steps beside it.
+    template <bool WithSteps>
     __attribute__ ((always_inline)) static float envelopes (float e, float* values, int from, int to,
-                                                            float release, float attack,
-                                                            bool releaseLarger) noexcept
+                                                            float release, float attack, bool releaseLarger,
+                                                            GlideLanes& beside) noexcept
     {
         if (releaseLarger)
             for (int k = from; k < to; ++k)
+            {
                 values[k] = e = envelopeStep (e, values[k], release, attack, true);
+                if constexpr (WithSteps)
+                    beside.step();
+            }
         else
             for (int k = from; k < to; ++k)
+            {
                 values[k] = e = envelopeStep (e, values[k], release, attack, false);
+                if constexpr (WithSteps)
+                    beside.step();
+            }
         return e;
     }
 
-    template <VectorUnits Units>
+    template <VectorUnits Units, bool WithSteps>
     __attribute__ ((always_inline)) static void run (LookAheadDynamics& d, const float* inL, const float* inR,
-                                                     float* outL, float* outR, int numSamples) noexcept
+                                                     float* outL, float* outR, int numSamples,
+                                                     GlideLanes& besideSteps) noexcept
     {
         // The arithmetic of overThreshold, averagedEnvelope and gainFrom, with the members in
         // locals (the output may alias them, so the compiler would reload them every sample)
@@ -293,6 +306,10 @@ struct LookAheadDynamics::Block
         float makeUpNow = d.makeUp.current;
         float envelope = d.envelope;
         int pos = d.position;
+        // Where no glide moves, the loops are those of the dynamics alone.
+        GlideLanes beside;
+        if constexpr (WithSteps)
+            beside = besideSteps;
 
         constexpr int run = 32;
         float runs[2][run];
@@ -302,7 +319,8 @@ struct LookAheadDynamics::Block
         {
             const int count = std::min (run, numSamples);
             overThresholdRun<Units> (inL, inR, count, levels, threshold, values);
-            envelope = envelopes (envelope, values, 0, count, release, attack, releaseLarger);
+            envelope =
+                envelopes<WithSteps> (envelope, values, 0, count, release, attack, releaseLarger, beside);
         }
         for (int start = 0; start < numSamples; start += run)
         {
@@ -339,10 +357,12 @@ struct LookAheadDynamics::Block
                     values[k] = average.push (values[k]);
                 k += pushed;
                 const int until = std::min (nextCount, stepped + pushed);
-                envelope = envelopes (envelope, next, stepped, until, release, attack, releaseLarger);
+                envelope = envelopes<WithSteps> (envelope, next, stepped, until, release, attack,
+                                                 releaseLarger, beside);
                 stepped = until;
             }
-            envelope = envelopes (envelope, next, stepped, nextCount, release, attack, releaseLarger);
+            envelope = envelopes<WithSteps> (envelope, next, stepped, nextCount, release, attack,
+                                             releaseLarger, beside);
 
             const bool makeUpSettled = OnePoleSmoother::next (makeUpNow, makeUpGoal, makeUpStep) == makeUpNow;
             int firstGain = 0;
@@ -407,21 +427,26 @@ struct LookAheadDynamics::Block
         d.makeUp.current = makeUpNow;
         d.envelope = envelope;
         d.position = pos;
+        if constexpr (WithSteps)
+            besideSteps = beside;
     }
 
 #if SKORVATH_DYNAMICS_WIDE
+    // Each form built apart, with and without the glides' steps, so that the dynamics alone
+    // run the loops they had before the steps were taken beside them.
+    template <bool WithSteps>
     __attribute__ ((target ("avx2"))) static void runAvx2 (LookAheadDynamics& d, const float* inL,
                                                            const float* inR, float* outL, float* outR,
-                                                           int numSamples) noexcept
+                                                           int numSamples, GlideLanes& beside) noexcept
     {
-        run<VectorUnits::avx2> (d, inL, inR, outL, outR, numSamples);
+        run<VectorUnits::avx2, WithSteps> (d, inL, inR, outL, outR, numSamples, beside);
     }
-    __attribute__ ((target ("avx512f,avx512vl"))) static void runAvx512 (LookAheadDynamics& d,
-                                                                         const float* inL, const float* inR,
-                                                                         float* outL, float* outR,
-                                                                         int numSamples) noexcept
+    template <bool WithSteps>
+    __attribute__ ((target ("avx512f,avx512vl"))) static void
+    runAvx512 (LookAheadDynamics& d, const float* inL, const float* inR, float* outL, float* outR,
+               int numSamples, GlideLanes& beside) noexcept
     {
-        run<VectorUnits::avx512> (d, inL, inR, outL, outR, numSamples);
+        run<VectorUnits::avx512, WithSteps> (d, inL, inR, outL, outR, numSamples, beside);
     }
 #endif
 };
@@ -429,20 +454,36 @@ struct LookAheadDynamics::Block
 void LookAheadDynamics::processStereoBlock (const float* inL, const float* inR, float* outL, float* outR,
                                             int numSamples) noexcept
 {
+    GlideLanes none;
+    processStereoBlock (inL, inR, outL, outR, numSamples, none);
+}
+
+void LookAheadDynamics::processStereoBlock (const float* inL, const float* inR, float* outL, float* outR,
+                                            int numSamples, GlideLanes& beside) noexcept
+{
 #if SKORVATH_DYNAMICS_WIDE
     switch (vectorUnitsAtMost (unitsLimit.load (std::memory_order_relaxed)))
     {
     case VectorUnits::avx512:
-        Block::runAvx512 (*this, inL, inR, outL, outR, numSamples);
+        if (beside.moving)
+            Block::runAvx512<true> (*this, inL, inR, outL, outR, numSamples, beside);
+        else
+            Block::runAvx512<false> (*this, inL, inR, outL, outR, numSamples, beside);
         return;
     case VectorUnits::avx2:
-        Block::runAvx2 (*this, inL, inR, outL, outR, numSamples);
+        if (beside.moving)
+            Block::runAvx2<true> (*this, inL, inR, outL, outR, numSamples, beside);
+        else
+            Block::runAvx2<false> (*this, inL, inR, outL, outR, numSamples, beside);
         return;
     case VectorUnits::base:
         break;
     }
 #endif
-    Block::run<VectorUnits::base> (*this, inL, inR, outL, outR, numSamples);
+    if (beside.moving)
+        Block::run<VectorUnits::base, true> (*this, inL, inR, outL, outR, numSamples, beside);
+    else
+        Block::run<VectorUnits::base, false> (*this, inL, inR, outL, outR, numSamples, beside);
 }
 
 void LookAheadDynamics::limitVectorUnits (VectorUnits most) noexcept

@@ -10,6 +10,8 @@
 #include <cmath>
 #include <vector>
 
+struct GlideLanes;
+
 /** Look-ahead compressor, 10:1 above a threshold of 0 to -40 dB, with automatic make-up.
     The audio is delayed by the look-ahead while the gain is taken from the undelayed input.
 
@@ -75,6 +77,11 @@ public:
     */
     void processStereoBlock (const float* inL, const float* inR, float* outL, float* outR,
                              int numSamples) noexcept;
+    /** The same, taking the steps of the glides beside it with the envelope's, one for one
+        while they move: two chains that each wait on their own last step run side by side.
+    */
+    void processStereoBlock (const float* inL, const float* inR, float* outL, float* outR, int numSamples,
+                             GlideLanes& beside) noexcept;
 
     /** Holds processStereoBlock of every instance to the given vector units at most (all
         of them give the same numbers), for the tests; without a call it uses the best the

@@ -455,9 +455,10 @@ int SkorvathCore::runStereoDynamics (const float* inL, const float* inR, int n) 
     sanitiseRun (inL, copy[0], n);
     sanitiseRun (inR, copy[1], n);
     const int firstActive = detector.firstSounding (copy[0], copy[1], n);
+    // The envelope's chain has room beside it for a glide's: glideOver finishes its steps.
     if (firstActive < n)
         dynamics.processStereoBlock (copy[0] + firstActive, copy[1] + firstActive, shaped[0] + firstActive,
-                                     shaped[1] + firstActive, n - firstActive);
+                                     shaped[1] + firstActive, n - firstActive, glides.handOutSteps (n));
     return firstActive;
 }
 

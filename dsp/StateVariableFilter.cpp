@@ -68,6 +68,54 @@ template <> struct DesignLanes<4>
     using HalfI = Ints2;
 };
 
+// Two registers of lanes as one value, each operation done on both in turn. A register's
+// design is one long chain of dependent steps (three divisions on it), and the processor
+// holds too few waiting operations to start on the next register's chain before the last
+// one ends; two chains side by side keep it busy. Always inlined, so a twin returned by
+// value never passes between code built for different instruction sets.
+template <typename V> struct Twin
+{
+    V lo, hi;
+};
+#define SKORVATH_TWIN_OPERATOR(op)                                                                           \
+    template <typename V>                                                                                    \
+    __attribute__ ((always_inline)) inline Twin<V> operator op (const Twin<V>& a, const Twin<V>& b) noexcept \
+    {                                                                                                        \
+        return {a.lo op b.lo, a.hi op b.hi};                                                                 \
+    }                                                                                                        \
+    template <typename V>                                                                                    \
+    __attribute__ ((always_inline)) inline Twin<V> operator op (float a, const Twin<V>& b) noexcept          \
+    {                                                                                                        \
+        return {a op b.lo, a op b.hi};                                                                       \
+    }                                                                                                        \
+    template <typename V>                                                                                    \
+    __attribute__ ((always_inline)) inline Twin<V> operator op (const Twin<V>& a, float b) noexcept          \
+    {                                                                                                        \
+        return {a.lo op b, a.hi op b};                                                                       \
+    }
+SKORVATH_TWIN_OPERATOR (+)
+SKORVATH_TWIN_OPERATOR (-)
+SKORVATH_TWIN_OPERATOR (*)
+SKORVATH_TWIN_OPERATOR (/)
+#undef SKORVATH_TWIN_OPERATOR
+template <typename V> __attribute__ ((always_inline)) inline Twin<V> operator- (const Twin<V>& a) noexcept
+{
+    return {-a.lo, -a.hi};
+}
+
+// a where m holds, else b, lane by lane, into out.
+template <typename M, typename V>
+__attribute__ ((always_inline)) inline void chooseLanes (const M& m, const V& a, const V& b, V& out) noexcept
+{
+    out = m ? a : b;
+}
+template <typename M, typename V>
+__attribute__ ((always_inline)) inline void chooseLanes (const Twin<M>& m, const Twin<V>& a, const Twin<V>& b,
+                                                         Twin<V>& out) noexcept
+{
+    out = {m.lo ? a.lo : b.lo, m.hi ? a.hi : b.hi};
+}
+
 // Two halves into one register, a in the low half. Not every width is used by every build
 // (without the wide forms only the narrowest is).
 [[maybe_unused]] __attribute__ ((always_inline)) inline void joined (const Floats8& a, const Floats8& b,
@@ -141,7 +189,10 @@ __attribute__ ((always_inline)) inline void reducedTangent (const F& u, const M&
     const F z = u * u;
     const F p = u * ((z - 105.0f) * z + 945.0f);
     const F q = (15.0f * z - 420.0f) * z + 945.0f;
-    result = (above ? q : p) / (above ? p : q);
+    F numerator, denominator;
+    chooseLanes (above, q, p, numerator);
+    chooseLanes (above, p, q, denominator);
+    result = numerator / denominator;
 }
 
 // The output as weights of the input and the states: hp = n (x - (kd + g) s1 - s2),
@@ -199,9 +250,9 @@ __attribute__ ((always_inline)) inline void designFromWarped (const D& omegaA, c
         {
             D b0, b1, b2;
             outputWeights<S> (modes.b, gd, kdd, nd, b0, b1, b2);
-            o0 = modes.isA ? o0 : b0;
-            o1 = modes.isA ? o1 : b1;
-            o2 = modes.isA ? o2 : b2;
+            chooseLanes (modes.isA, o0, b0, o0);
+            chooseLanes (modes.isA, o1, b1, o1);
+            chooseLanes (modes.isA, o2, b2, o2);
         }
     }
     // One 2x step is S' = A S + B x with A = [1 - c2, -c1; c1, 1 - c3] and B = (c1, c3); two
@@ -226,6 +277,21 @@ template <typename F, int Row> struct Rows
     }
 };
 template <typename F> using LaneRows = Rows<F, 16>;
+// The same for twins, each half in its place in the row.
+template <typename F, int Row> struct TwinRows
+{
+    float* first;
+    struct Value
+    {
+        float* at;
+        __attribute__ ((always_inline)) void operator= (const Twin<F>& t) const noexcept
+        {
+            *reinterpret_cast<F*> (at) = t.lo;
+            *reinterpret_cast<F*> (at + sizeof (F) / sizeof (float)) = t.hi;
+        }
+    };
+    __attribute__ ((always_inline)) Value operator[] (int k) const noexcept { return {first + Row * k}; }
+};
 
 // The twenty values, each rounded to float, into a design: value k at v[k * stride].
 __attribute__ ((always_inline)) inline void storeDesign (StateVariableFilter::Design& o, const float* v,
@@ -257,7 +323,7 @@ __attribute__ ((always_inline)) inline void storeDesign (StateVariableFilter::De
 
 float StateVariableFilter::floatArgument (float cutoffHz) const noexcept
 {
-    // As designSixteen works it out, lane by lane.
+    // As designBatch works it out, lane by lane.
     const float top = (float)(context.sampleRate - 1.0);
     return (cutoffHz < 1e-05f ? 6.283185e-05f : 6.2831855f * (cutoffHz < top ? cutoffHz : top)) * period *
            0.5f;
@@ -289,38 +355,75 @@ void StateVariableFilter::design (float cutoffHz, float q, Design& d) const noex
     storeDesign (d, v, 1);
 }
 
-template <int Lanes>
+template <int Lanes, int N>
 __attribute__ ((always_inline)) inline void
-StateVariableFilter::designSixteen (const float* cutoffHz, const float* q,
-                                    float (&out)[designValues][16]) const noexcept
+StateVariableFilter::designBatch (const float* cutoffHz, const float* q,
+                                  float (&out)[designValues][N]) const noexcept
 {
     using F = typename DesignLanes<Lanes>::F;
     using I = typename DesignLanes<Lanes>::I;
-    for (int p = 0; p < 16; p += Lanes)
+    if constexpr (Lanes < 16)
     {
-        // The tangent's arguments in float where that is close enough (they stay below
-        // pi / 4, where the tangent does not magnify their rounding), else reduced in double,
-        // half of the lanes at a time; then everything in float.
-        F c, qf;
-        loadLanes (cutoffHz + p, c);
-        loadLanes (q + p, qf);
-        const F top = F{} + (float)(context.sampleRate - 1.0);
-        const F argument =
-            (c < 1e-05f ? F{} + 6.283185e-05f : 6.2831855f * (c < top ? c : top)) * period * 0.5f;
-        const I fast = argument <= floatArgumentLimit;
-        F t;
-        if (allLanes (fast))
-            reducedTangent (argument, I{}, t);
-        else
-            designTangentsInDouble (cutoffHz + p, argument, fast, t);
-        // Straight into the output's rows, which are aligned for it: through a copy, the
-        // values would go to memory twice.
-        LaneRows<F> rows{&out[0][p]};
-        designFromWarped (t * warp, qf, period, mode, rows);
+        for (int p = 0; p < N; p += 2 * Lanes)
+            designTwin<F, I, N> (cutoffHz + p, q + p, mode, &out[0][p]);
     }
+    else
+        for (int p = 0; p < N; p += Lanes)
+        {
+            // The tangent's arguments in float where that is close enough (they stay below
+            // pi / 4, where the tangent does not magnify their rounding), else reduced in double,
+            // half of the lanes at a time; then everything in float.
+            F c, qf;
+            loadLanes (cutoffHz + p, c);
+            loadLanes (q + p, qf);
+            const F top = F{} + (float)(context.sampleRate - 1.0);
+            const F argument =
+                (c < 1e-05f ? F{} + 6.283185e-05f : 6.2831855f * (c < top ? c : top)) * period * 0.5f;
+            const I fast = argument <= floatArgumentLimit;
+            F t;
+            if (allLanes (fast))
+                reducedTangent (argument, I{}, t);
+            else
+                designTangentsInDouble (cutoffHz + p, argument, fast, t);
+            // Straight into the output's rows, which are aligned for it: through a copy, the
+            // values would go to memory twice.
+            Rows<F, N> rows{&out[0][p]};
+            designFromWarped (t * warp, qf, period, mode, rows);
+        }
 }
 
-// designSixteen's tangents where some argument needs reducing in double; the lanes where
+// As designBatch does in one register, over the lanes of two side by side.
+template <typename F, typename I, int Row, typename Modes>
+__attribute__ ((always_inline)) inline void
+StateVariableFilter::designTwin (const float* cutoffHz, const float* q, const Modes& modes,
+                                 float* rows) const noexcept
+{
+    constexpr int lanes = (int)(sizeof (F) / sizeof (float));
+    Twin<F> t, qs;
+    Twin<F> argument;
+    Twin<I> fast;
+    for (int h = 0; h < 2; ++h)
+    {
+        F c;
+        loadLanes (cutoffHz + h * lanes, c);
+        loadLanes (q + h * lanes, h == 0 ? qs.lo : qs.hi);
+        const F top = F{} + (float)(context.sampleRate - 1.0);
+        (h == 0 ? argument.lo : argument.hi) =
+            (c < 1e-05f ? F{} + 6.283185e-05f : 6.2831855f * (c < top ? c : top)) * period * 0.5f;
+        (h == 0 ? fast.lo : fast.hi) = (h == 0 ? argument.lo : argument.hi) <= floatArgumentLimit;
+    }
+    if (allLanes (fast.lo & fast.hi))
+        reducedTangent (argument, Twin<I>{}, t);
+    else
+    {
+        designTangentsInDouble (cutoffHz, argument.lo, fast.lo, t.lo);
+        designTangentsInDouble (cutoffHz + lanes, argument.hi, fast.hi, t.hi);
+    }
+    TwinRows<F, Row> out{rows};
+    designFromWarped (t * warp, qs, period, modes, out);
+}
+
+// designBatch's tangents where some argument needs reducing in double; the lanes where
 // fast holds keep their float argument.
 template <typename F, typename I>
 __attribute__ ((always_inline)) inline void
@@ -562,8 +665,8 @@ __attribute__ ((always_inline)) inline int OversampledFilter::glideRun (const Pa
     return k;
 }
 
-// One filter's designs for the samples from..end of a glide (at most glideBatch), eight at
-// a time: each sample is designed from its own values (a pure function of them, so one
+// One filter's designs for the samples from..end of a glide (at most glideBatch), a
+// register or two at a time: each sample is designed from its own values (a pure function of them, so one
 // whose values did not move keeps the design it had). The filter is left with the last
 // one, as stepping through the run one sample at a time would leave it.
 template <VectorUnits U>
@@ -610,7 +713,7 @@ OversampledFilter::designRun (StateVariableFilter& f, const float* cutoff, const
             std::fill (v.v[k], v.v[k] + glideBatch, held[k]);
         return;
     }
-    f.designSixteen<lanes> (c, r, v.v);
+    f.designBatch<lanes, glideBatch> (c, r, v.v);
     StateVariableFilter::Design last;
     storeDesign (last, &v.v[0][count - 1], glideBatch);
     f.apply (last, c[count - 1], r[count - 1]);
@@ -631,10 +734,22 @@ OversampledFilter::designPairRun (StateVariableFilter& fa, StateVariableFilter& 
         {
             const Vec4 ca = loadVec4 (io.cutoffA + from + j), cb = loadVec4 (io.cutoffB + from + j);
             const Vec4 qa = loadVec4 (io.qA + from + j), qb = loadVec4 (io.qB + from + j);
-            storeVec4 (c + 2 * j, __builtin_shufflevector (ca, cb, 0, 4, 1, 5));
-            storeVec4 (c + 2 * j + 4, __builtin_shufflevector (ca, cb, 2, 6, 3, 7));
-            storeVec4 (r + 2 * j, __builtin_shufflevector (qa, qb, 0, 4, 1, 5));
-            storeVec4 (r + 2 * j + 4, __builtin_shufflevector (qa, qb, 2, 6, 3, 7));
+            if constexpr (U == VectorUnits::avx2)
+            {
+                // One store per register the design loads: a load from two stores just made
+                // waits until they reach the cache.
+                const Floats8 cs = __builtin_shufflevector (ca, cb, 0, 4, 1, 5, 2, 6, 3, 7);
+                const Floats8 qs = __builtin_shufflevector (qa, qb, 0, 4, 1, 5, 2, 6, 3, 7);
+                __builtin_memcpy (c + 2 * j, &cs, sizeof cs);
+                __builtin_memcpy (r + 2 * j, &qs, sizeof qs);
+            }
+            else
+            {
+                storeVec4 (c + 2 * j, __builtin_shufflevector (ca, cb, 0, 4, 1, 5));
+                storeVec4 (c + 2 * j + 4, __builtin_shufflevector (ca, cb, 2, 6, 3, 7));
+                storeVec4 (r + 2 * j, __builtin_shufflevector (qa, qb, 0, 4, 1, 5));
+                storeVec4 (r + 2 * j + 4, __builtin_shufflevector (qa, qb, 2, 6, 3, 7));
+            }
         }
     }
     else
@@ -651,30 +766,11 @@ OversampledFilter::designPairRun (StateVariableFilter& fa, StateVariableFilter& 
     constexpr int lanes = U == VectorUnits::avx2 ? 8 : 4;
     using F = typename DesignLanes<lanes>::F;
     using I = typename DesignLanes<lanes>::I;
-    PairModes<I> modes{fa.mode, fb.mode, I{}};
+    PairModes<Twin<I>> modes{fa.mode, fb.mode, {}};
     for (int k = 0; k < lanes; k += 2)
-        modes.isA[k] = -1;
-    for (int p = 0; p < 2 * pairBatch; p += lanes)
-    {
-        // As designSixteen, lane by lane (the filters share their rate). Written out again
-        // rather than shared: as a helper of both, it changed how the compiler gave out
-        // registers in the settled pair loop, which ran 7% slower.
-        F cutoffs, qs;
-        loadLanes (c + p, cutoffs);
-        loadLanes (r + p, qs);
-        const F top = F{} + (float)(fa.context.sampleRate - 1.0);
-        const F argument =
-            (cutoffs < 1e-05f ? F{} + 6.283185e-05f : 6.2831855f * (cutoffs < top ? cutoffs : top)) *
-            fa.period * 0.5f;
-        const I fast = argument <= StateVariableFilter::floatArgumentLimit;
-        F t;
-        if (allLanes (fast))
-            reducedTangent (argument, I{}, t);
-        else
-            fa.designTangentsInDouble (c + p, argument, fast, t);
-        Rows<F, pairRow> rows{&v.v[0][p]};
-        designFromWarped (t * fa.warp, qs, fa.period, modes, rows);
-    }
+        modes.isA.lo[k] = modes.isA.hi[k] = -1;
+    for (int p = 0; p < 2 * pairBatch; p += 2 * lanes)
+        fa.designTwin<F, I, pairRow> (c + p, r + p, modes, &v.v[0][p]);
     // The samples' steps read their two values four at a time; the last one reads past the
     // designs.
     for (int k = 0; k < StateVariableFilter::designValues; ++k)

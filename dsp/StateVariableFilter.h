@@ -186,11 +186,17 @@ private:
         ahead, independently of each other, and give what computeCoefficients would.
     */
     void design (float cutoffHz, float q, Design& d) const noexcept;
-    /** design() for sixteen samples, from sixteen cutoffs and Qs: value k of sample j into
-        v[k][j]. Lanes samples at a time, as many as a register of the build holds.
+    /** design() for N samples, from N cutoffs and Qs: value k of sample j into v[k][j].
+        Lanes samples at a time, as many as a register of the build holds; two registers'
+        worth at once (designTwin) where that is fewer than sixteen.
     */
-    template <int Lanes>
-    void designSixteen (const float* cutoffHz, const float* q, float (&v)[designValues][16]) const noexcept;
+    template <int Lanes, int N>
+    void designBatch (const float* cutoffHz, const float* q, float (&v)[designValues][N]) const noexcept;
+    /** design() for two registers F of lanes side by side, their steps interleaved: value
+        k of lane j into rows[k * Row + j]. Modes is the mode, or those of a pair's lanes.
+    */
+    template <typename F, typename I, int Row, typename Modes>
+    void designTwin (const float* cutoffHz, const float* q, const Modes& modes, float* rows) const noexcept;
     // The tangent's argument, pi times the cutoff over the 2x rate, worked out in float; up
     // to this it is close enough for the design, above it the argument is worked out in
     // double.
@@ -343,10 +349,11 @@ private:
                            const float* cutoffA, const float* qA, const float* cutoffB, const float* qB,
                            float* outAL, float* outAR, float* outBL, float* outBR, int n) noexcept;
     static int nextMove (const PairIo& io, int from) noexcept;
-    static constexpr int glideBatch = 16;
-    // A pair designed in one pass (designPairRun) takes longer runs: its per-run work is
-    // the larger part.
-    static constexpr int pairBatch = 32;
+    // A glide is designed a run of up to this many samples at a time: the longer the run,
+    // the less each sample bears of the run's own work.
+    static constexpr int glideBatch = 32;
+    // The runs of a pair designed in one pass (designPairRun).
+    static constexpr int pairBatch = glideBatch;
     template <int Batch = glideBatch> static int glideRun (const PairIo& io, int from) noexcept;
     // The designs of a glide's samples, value by value: v[k][j] is value k of the run's
     // sample j.

@@ -379,6 +379,8 @@ TEST (CoreFlow, BlockSizeDoesNotChangeTheOutput)
             h.setChoice (Id::signalRouting, c.routing, 9);
             h.setChoice (Id::processingQuality, c.quality, 4);
             h.prepare (44100.0, 512);
+            // A cutoff that glides through the silence at the start on into the sound.
+            h.setFloat (Id::filterCutoff (1), 0.1f);
             // The input starts and stops inside blocks. (A pause long enough for the
             // detector to let go would not do: the stages before the shaper run to the end
             // of the block it lets go in.)
