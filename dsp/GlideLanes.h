@@ -1,6 +1,5 @@
 #pragma once
 
-#include "dsp/OnePoleSmoother.h"
 #include "dsp/Vec4.h"
 
 #if defined(__SSE2__)

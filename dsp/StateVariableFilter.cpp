@@ -70,9 +70,9 @@ template <> struct DesignLanes<4>
 
 // Two registers of lanes as one value, each operation done on both in turn. A register's
 // design is one long chain of dependent steps (three divisions on it), and the processor
-// holds too few waiting operations to start on the next register's chain before the last
-// one ends; two chains side by side keep it busy. Always inlined, so a twin returned by
-// value never passes between code built for different instruction sets.
+// does not get far enough ahead to start on the next register's chain before the last one
+// ends; two chains side by side keep it busy. Always inlined, so a twin returned by value
+// never passes between code built for different instruction sets.
 template <typename V> struct Twin
 {
     V lo, hi;
