@@ -47,7 +47,7 @@ bool CoreGlides::stepInto (float* const* arrays, int i) noexcept
 
 GlideLanes CoreGlides::stepsOf (int smoother, int n) noexcept
 {
-    ParameterSmoother& s = smoother == 0 ? smootherA : (smoother == 1 ? smootherB : smootherC);
+    const ParameterSmoother& s = smootherAt (smoother);
     GlideLanes steps;
     steps.current = loadVec4 (s.current.data());
     steps.target = loadVec4 (s.target.data());
@@ -63,10 +63,9 @@ GlideLanes CoreGlides::stepsOf (int smoother, int n) noexcept
 
 GlideLanes& CoreGlides::handOutSteps (int n) noexcept
 {
-    const ParameterSmoother* smoothers[3] = {&smootherA, &smootherB, &smootherC};
     handedOutSmoother = -1;
     for (int g = 0; g < 3 && handedOutSmoother < 0; ++g)
-        if (!smoothers[g]->atRest())
+        if (!smootherAt (g).atRest())
             handedOutSmoother = g;
     handedOut = handedOutSmoother < 0 ? GlideLanes{} : stepsOf (handedOutSmoother, n);
     return handedOut;
@@ -77,16 +76,15 @@ void CoreGlides::glideOver (int n) noexcept
     // In stereo no filter reads the smoothers sample by sample, so they run ahead of the
     // rest, each on its own: one at rest (the usual case between parameter changes) only
     // needs its arrays to hold its value, which they mostly do from an earlier chunk.
-    ParameterSmoother* smoothers[3] = {&smootherA, &smootherB, &smootherC};
     for (int g = 0; g < 3; ++g)
     {
         int settledFrom = 0;
-        if (g == handedOutSmoother || !smoothers[g]->atRest())
+        if (g == handedOutSmoother || !smootherAt (g).atRest())
         {
             GlideLanes steps = g == handedOutSmoother ? handedOut : stepsOf (g, n);
             while (steps.moving)
                 steps.step();
-            storeVec4 (smoothers[g]->current.data(), steps.current);
+            storeVec4 (smootherAt (g).current.data(), steps.current);
             settledFrom = steps.next;
         }
         hold (4 * g, settledFrom, n);
@@ -104,7 +102,7 @@ void CoreGlides::hold (int firstArray, int settledFrom, int n) noexcept
 {
     // A settled smoother repeats its value, so the rest of the chunk is filled, not stepped,
     // and not even filled where the array holds that value there from an earlier chunk.
-    const auto& smoother = firstArray < 4 ? smootherA : (firstArray < 8 ? smootherB : smootherC);
+    const auto& smoother = smootherAt (firstArray / 4);
     for (int k = firstArray; k < firstArray + 4; ++k)
     {
         const float value = smoother.current[(size_t)(k % 4)];

@@ -159,6 +159,11 @@ private:
     GlideLanes handedOut;
     int handedOutSmoother = -1;
 
+    // Smoother 0, 1 or 2: A, B or C.
+    ParameterSmoother& smootherAt (int g) noexcept
+    {
+        return g == 0 ? smootherA : (g == 1 ? smootherB : smootherC);
+    }
     // One smoother's steps into its four arrays, none yet taken, for up to n samples.
     GlideLanes stepsOf (int smoother, int n) noexcept;
     void hold (int firstArray, int settledFrom, int n) noexcept;

@@ -449,6 +449,27 @@ struct LookAheadDynamics::Block
         run<VectorUnits::avx512, WithSteps> (d, inL, inR, outL, outR, numSamples, beside);
     }
 #endif
+
+    // The best form this processor runs, or the one the tests hold it to.
+    template <bool WithSteps>
+    static void runBest (LookAheadDynamics& d, const float* inL, const float* inR, float* outL, float* outR,
+                         int numSamples, GlideLanes& beside) noexcept
+    {
+#if SKORVATH_DYNAMICS_WIDE
+        switch (vectorUnitsAtMost (unitsLimit.load (std::memory_order_relaxed)))
+        {
+        case VectorUnits::avx512:
+            runAvx512<WithSteps> (d, inL, inR, outL, outR, numSamples, beside);
+            return;
+        case VectorUnits::avx2:
+            runAvx2<WithSteps> (d, inL, inR, outL, outR, numSamples, beside);
+            return;
+        case VectorUnits::base:
+            break;
+        }
+#endif
+        run<VectorUnits::base, WithSteps> (d, inL, inR, outL, outR, numSamples, beside);
+    }
 };
 
 void LookAheadDynamics::processStereoBlock (const float* inL, const float* inR, float* outL, float* outR,
@@ -461,29 +482,10 @@ void LookAheadDynamics::processStereoBlock (const float* inL, const float* inR, 
 void LookAheadDynamics::processStereoBlock (const float* inL, const float* inR, float* outL, float* outR,
                                             int numSamples, GlideLanes& beside) noexcept
 {
-#if SKORVATH_DYNAMICS_WIDE
-    switch (vectorUnitsAtMost (unitsLimit.load (std::memory_order_relaxed)))
-    {
-    case VectorUnits::avx512:
-        if (beside.moving)
-            Block::runAvx512<true> (*this, inL, inR, outL, outR, numSamples, beside);
-        else
-            Block::runAvx512<false> (*this, inL, inR, outL, outR, numSamples, beside);
-        return;
-    case VectorUnits::avx2:
-        if (beside.moving)
-            Block::runAvx2<true> (*this, inL, inR, outL, outR, numSamples, beside);
-        else
-            Block::runAvx2<false> (*this, inL, inR, outL, outR, numSamples, beside);
-        return;
-    case VectorUnits::base:
-        break;
-    }
-#endif
     if (beside.moving)
-        Block::run<VectorUnits::base, true> (*this, inL, inR, outL, outR, numSamples, beside);
+        Block::runBest<true> (*this, inL, inR, outL, outR, numSamples, beside);
     else
-        Block::run<VectorUnits::base, false> (*this, inL, inR, outL, outR, numSamples, beside);
+        Block::runBest<false> (*this, inL, inR, outL, outR, numSamples, beside);
 }
 
 void LookAheadDynamics::limitVectorUnits (VectorUnits most) noexcept

@@ -276,7 +276,6 @@ template <typename F, int Row> struct Rows
         return *reinterpret_cast<F*> (first + Row * k);
     }
 };
-template <typename F> using LaneRows = Rows<F, 16>;
 // The same for twins, each half in its place in the row.
 template <typename F, int Row> struct TwinRows
 {
@@ -666,9 +665,9 @@ __attribute__ ((always_inline)) inline int OversampledFilter::glideRun (const Pa
 }
 
 // One filter's designs for the samples from..end of a glide (at most glideBatch), a
-// register or two at a time: each sample is designed from its own values (a pure function of them, so one
-// whose values did not move keeps the design it had). The filter is left with the last
-// one, as stepping through the run one sample at a time would leave it.
+// register or two at a time: each sample is designed from its own values (a pure function
+// of them, so one whose values did not move keeps the design it had). The filter is left
+// with the last one, as stepping through the run one sample at a time would leave it.
 template <VectorUnits U>
 __attribute__ ((always_inline)) inline void
 OversampledFilter::designRun (StateVariableFilter& f, const float* cutoff, const float* q, int from, int end,
