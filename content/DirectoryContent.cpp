@@ -4,6 +4,8 @@
 #include "content/OutsideFile.h"
 #include "content/Utf8Text.h"
 
+#include <cstdio>
+
 namespace
 {
 bool isSafeItemName (const juce::String& name)
@@ -214,7 +216,9 @@ bool DirectoryContent::renameItemInternal (const juce::String& oldName, const ju
     if (newFile.exists() && newFile != oldFile)
         return false;
 
-    if (!oldFile.moveFileTo (newFile))
+    // One rename, never JUCE's move: that deletes the target first, and where names differing
+    // in case are one file, that is the item itself.
+    if (std::rename (oldFile.getFullPathName().toRawUTF8(), newFile.getFullPathName().toRawUTF8()) != 0)
         return false;
 
     listedFiles.erase (oldName);

@@ -1,5 +1,7 @@
 #include "content/PackageContent.h"
 
+#include "content/FileReplacement.h"
+
 #include "content/DirectoryContent.h"
 #include "content/Utf8Text.h"
 
@@ -8,12 +10,11 @@
 namespace
 {
 // Only a name that can become a file again is listed, so every listed item can be
-// exported: a safe name, short enough for the temporary file written beside it (a dot,
-// "_temp" and up to eight hex digits more) to fit the 255 bytes file systems allow for a
-// name. Which folder it would go to does not matter for the name.
+// exported: a safe name that fits the bytes file systems allow for a name. Which folder it
+// would go to does not matter for the name.
 bool isExportableName (const juce::String& itemName, const juce::String& extension)
 {
-    constexpr int longestName = 255 - 14;
+    const int longestName = getLongestReplaceableFileName();
     const auto anyFolder = juce::File::getSpecialLocation (juce::File::tempDirectory);
     return (int)(itemName + extension).getNumBytesAsUTF8() <= longestName &&
            DirectoryContent::getSafeItemFile (anyFolder, itemName, extension) != juce::File();

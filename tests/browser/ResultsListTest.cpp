@@ -472,14 +472,14 @@ TEST (ResultsListRename, ANameTooLongForAFileIsRefusedWithTheReason)
         juce::String name;
         const char* hint; // nullptr: accepted
     };
-    // A name, its extension and the writer's temporary name fit 255 bytes up to 234 bytes.
+    // A name and its extension fit 255 bytes up to 248 bytes.
     const Case cases[] = {
-        {juce::String::repeatedString ("a", 234), nullptr},
-        {juce::String::repeatedString ("a", 235), "The name is 1 character too long."},
-        {juce::String::repeatedString ("a", 248), "The name is 14 characters too long."},
-        {juce::String::repeatedString (juce::String::fromUTF8 ("\xc3\xa4"), 118),
+        {juce::String::repeatedString ("a", 248), nullptr},
+        {juce::String::repeatedString ("a", 249), "The name is 1 character too long."},
+        {juce::String::repeatedString ("a", 262), "The name is 14 characters too long."},
+        {juce::String::repeatedString (juce::String::fromUTF8 ("\xc3\xa4"), 125),
          "The name is 1 character too long."},
-        {juce::String::repeatedString (juce::String::fromUTF8 ("\xc3\xa4"), 117), nullptr},
+        {juce::String::repeatedString (juce::String::fromUTF8 ("\xc3\xa4"), 124), nullptr},
     };
 
     for (const auto& c : cases)

@@ -107,20 +107,20 @@ TEST (SaveDialog, CancelInTheConfirmationAsksForTheNameAgain)
 TEST (SaveDialog, ANameTooLongForAFileIsRefusedBeforeWriting)
 {
     BrowserFixture f (0, 0);
-    f.browser->showSaveDialog (juce::String::repeatedString ("x", 240));
+    f.browser->showSaveDialog (juce::String::repeatedString ("x", 254));
     auto* dialog = f.browser->getSaveDialog();
     ASSERT_NE (dialog, nullptr);
     EXPECT_FALSE (dialog->isInputValid()) << "a name from a host project, already too long";
     EXPECT_TRUE (dialog->getHintLine().isVisible());
     EXPECT_EQ (dialog->getHintLine().getText(), "The name is 6 characters too long.");
 
-    dialog->getTextEditor().setText (juce::String::repeatedString ("x", 234), true);
+    dialog->getTextEditor().setText (juce::String::repeatedString ("x", 248), true);
     runMessageLoop();
     EXPECT_TRUE (dialog->isInputValid());
     EXPECT_FALSE (dialog->getHintLine().isVisible());
     dialog->exitWithResult (Kelvra::AlertWindow::okId);
     EXPECT_TRUE (
-        f.userFolder().getChildFile (juce::String::repeatedString ("x", 234) + ".skprs2").existsAsFile());
+        f.userFolder().getChildFile (juce::String::repeatedString ("x", 248) + ".skprs2").existsAsFile());
     EXPECT_EQ (f.browser->getSaveFailure(), nullptr);
 }
 
@@ -197,18 +197,18 @@ TEST (Import, ADropThatImportsNothingSaysWhichFilesAndWhy)
     TempFolder drop;
     const auto broken = drop.folder.getChildFile ("Broken.skprs2");
     broken.replaceWithText ("not a preset at all");
-    // A name that a file takes, but not the file and its temporary copy of a write.
-    const auto longName = drop.folder.getChildFile (juce::String::repeatedString ("n", 240) + ".skprs2");
+    // A name that a file takes, but not a preset: "|" is no character of one.
+    const auto unnamed = drop.folder.getChildFile ("Back|up.skprs2");
     {
         const auto text = broken.getSiblingFile ("Good.skprs2");
         writePreset (text, "Dark");
-        juce::FileOutputStream out (longName);
+        juce::FileOutputStream out (unnamed);
         ASSERT_TRUE (out.openedOk());
         out << text.loadFileAsString();
         text.deleteFile();
     }
 
-    f.list().filesDropped ({broken.getFullPathName(), longName.getFullPathName()}, 0, 0);
+    f.list().filesDropped ({broken.getFullPathName(), unnamed.getFullPathName()}, 0, 0);
     runMessageLoop();
 
     auto* message = f.browser->getImportMessage();
@@ -216,7 +216,7 @@ TEST (Import, ADropThatImportsNothingSaysWhichFilesAndWhy)
     EXPECT_EQ (message->getTitle(), "Import failed");
     EXPECT_EQ (message->getMessage(), "0 of 2 item(s) successfully imported.\n\n"
                                       "Broken.skprs2: it is not a preset file, or it is damaged.\n" +
-                                          longName.getFileName() + ": the name is 6 characters too long.");
+                                          unnamed.getFileName() + ": its name cannot be a preset's name.");
     EXPECT_TRUE (fileNamesIn (f.userFolder()).isEmpty());
 }
 

@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace
 {
 // What a failed replacement must leave: the old file whole and no temporary file beside it.
@@ -74,7 +79,13 @@ namespace
 juce::File leftOver (const juce::File& folder, const juce::String& name)
 {
     const auto file = folder.getChildFile (name);
-    file.replaceWithText ("cut off");
+    {
+        // written in place: JUCE's own replacement would need a longer name beside it
+        juce::FileOutputStream out (file);
+        out.setPosition (0);
+        out.truncate();
+        out << "cut off";
+    }
     file.setLastModificationTime (juce::Time::getCurrentTime() - juce::RelativeTime::hours (1));
     return file;
 }
@@ -169,4 +180,224 @@ TEST (FileReplacement, AWriteInProgressKeepsItsTemporaryFile)
     EXPECT_EQ (removedMeanwhile, 0);
     EXPECT_TRUE (temporary.getFile().existsAsFile());
     EXPECT_EQ (removeStaleTemporaryFiles (target), 1) << "once the writer is gone, it is stale";
+}
+
+namespace
+{
+// Another process that cleans up beside the target without pause, as instances that start
+// in a loop do (their folder scan, their settings read), until it is told to stop; then it
+// says how many rounds it made.
+class CleaningProcess
+{
+public:
+    explicit CleaningProcess (const juce::File& target)
+    {
+        int toChild[2], fromChild[2];
+
+        if (::pipe (toChild) != 0 || ::pipe (fromChild) != 0)
+            return;
+
+        pid = ::fork();
+
+        if (pid == 0)
+        {
+            ::close (toChild[1]);
+            ::close (fromChild[0]);
+            ::fcntl (toChild[0], F_SETFL, O_NONBLOCK);
+            int made = 0;
+            char byte;
+
+            while (::read (toChild[0], &byte, 1) != 1)
+            {
+                removeStaleTemporaryFiles (target);
+                removeStaleTemporaryFiles (target.getParentDirectory(), {target.getFileExtension()});
+                ++made;
+            }
+
+            const auto written = ::write (fromChild[1], &made, sizeof (made));
+            ::_exit (written == (ssize_t)sizeof (made) ? 0 : 1);
+        }
+
+        ::close (toChild[0]);
+        ::close (fromChild[1]);
+        stopPipe = toChild[1];
+        reportPipe = fromChild[0];
+    }
+
+    ~CleaningProcess() { stop(); }
+
+    bool started() const { return pid > 0; }
+
+    int stop()
+    {
+        if (pid <= 0)
+            return rounds;
+
+        const char byte = 1;
+        int reported = 0;
+
+        if (::write (stopPipe, &byte, 1) == 1 && ::read (reportPipe, &reported, sizeof (reported)) > 0)
+            rounds = reported;
+
+        ::waitpid (pid, nullptr, 0);
+        ::close (stopPipe);
+        ::close (reportPipe);
+        pid = -1;
+        return rounds;
+    }
+
+private:
+    pid_t pid = -1;
+    int stopPipe = -1, reportPipe = -1, rounds = 0;
+};
+} // namespace
+
+// The saves of one instance while another cleans up beside them: each save that says it
+// worked leaves exactly what it wrote, and none fails because the other took its file.
+TEST (FileReplacement, ASaveIsNeverTakenByAnotherProcessCleaningUp)
+{
+    TempFolder temp;
+    const auto target = temp.folder.getChildFile ("Skorvath 2.ini");
+    ASSERT_TRUE (target.replaceWithText ("old"));
+    CleaningProcess other (target);
+    ASSERT_TRUE (other.started());
+
+    int failed = 0, wrong = 0;
+
+    for (int i = 0; i < 400; ++i)
+    {
+        const auto text = juce::String::repeatedString ("save " + juce::String (i) + "\r\n", 2000);
+
+        if (!replaceFileWithText (target, text))
+            ++failed;
+        else if (target.loadFileAsString() != text)
+            ++wrong;
+    }
+
+    EXPECT_GT (other.stop(), 400) << "the other process cleaned up all along";
+    EXPECT_EQ (failed, 0);
+    EXPECT_EQ (wrong, 0);
+    EXPECT_EQ (namesIn (temp.folder), juce::StringArray ("Skorvath 2.ini"));
+}
+
+// A temporary file that is gone, or another file under its name, is a failed save: the old
+// file stays, and it is never emptied.
+TEST (FileReplacement, ATemporaryFileTakenAwayIsAFailedSave)
+{
+    TempFolder temp;
+    const auto target = temp.folder.getChildFile ("My Preset.skprs2");
+
+    for (const bool putAnother : {false, true})
+    {
+        SCOPED_TRACE (putAnother ? "another file in its place" : "removed");
+        ASSERT_TRUE (target.replaceWithText ("old"));
+        ReplacementFile file (target);
+        ASSERT_TRUE (file.getOpenError().isEmpty());
+        ASSERT_TRUE (file.write ("new", 3));
+        ASSERT_TRUE (file.getTemporaryFile().deleteFile());
+
+        if (putAnother)
+        {
+            ASSERT_TRUE (file.getTemporaryFile().replaceWithText ("not written by the save"));
+        }
+
+        const auto result = file.commit (true);
+        EXPECT_FALSE (result.ok());
+        EXPECT_EQ (target.loadFileAsString(), "old");
+        file.getTemporaryFile().deleteFile();
+    }
+}
+
+// Without replacing, a file at the target (also one that appeared while writing) is kept.
+TEST (FileReplacement, ACommitThatMustNotReplaceKeepsWhatIsThere)
+{
+    TempFolder temp;
+    const auto target = temp.folder.getChildFile ("sound.state");
+    {
+        ReplacementFile file (target);
+        ASSERT_TRUE (file.write ("first", 5));
+        ASSERT_TRUE (target.replaceWithText ("appeared meanwhile"));
+        const auto result = file.commit (false);
+        EXPECT_FALSE (result.ok());
+        EXPECT_TRUE (result.targetExists);
+    }
+    EXPECT_EQ (target.loadFileAsString(), "appeared meanwhile");
+    EXPECT_EQ (namesIn (temp.folder), juce::StringArray ("sound.state")) << "the temporary file is gone";
+
+    ASSERT_TRUE (target.deleteFile());
+    ReplacementFile file (target);
+    ASSERT_TRUE (file.write ("first", 5));
+    EXPECT_TRUE (file.commit (false).ok());
+    EXPECT_EQ (target.loadFileAsString(), "first");
+}
+
+// Every name a file system takes can be written, and what a killed write of it left is
+// found again: the temporary file's name is cut short to fit.
+TEST (FileReplacement, NamesUpToTheFileSystemsLongestAreWritten)
+{
+    TempFolder temp;
+    const auto umlaut = juce::String::fromUTF8 ("\xc3\xa4");
+    const juce::String names[] = {
+        juce::String::repeatedString ("n", 241) + ".wav",
+        juce::String::repeatedString ("n", 248) + ".skprs2",
+        juce::String::repeatedString (umlaut, 124) + ".state", // 254 bytes, cut between characters
+        "x." + juce::String::repeatedString ("e", 253),        // an extension that leaves no room
+        juce::String::repeatedString ("n", 255),
+    };
+
+    for (const auto& name : names)
+    {
+        SCOPED_TRACE (name.getNumBytesAsUTF8());
+        const auto target = temp.folder.getChildFile (name);
+        ASSERT_LE ((int)name.getNumBytesAsUTF8(), getLongestReplaceableFileName());
+        EXPECT_TRUE (replaceFileWithText (target, "one"));
+        EXPECT_TRUE (replaceFileWithText (target, "two"));
+        EXPECT_EQ (target.loadFileAsString(), "two");
+
+        // a write killed before its move leaves its temporary file; the next clean-up finds it
+        juce::String leftBehind;
+        {
+            ReplacementFile file (target);
+            ASSERT_TRUE (file.getOpenError().isEmpty());
+            leftBehind = file.getTemporaryFile().getFileName();
+        }
+        EXPECT_LE ((int)leftBehind.getNumBytesAsUTF8(), 255);
+        leftOver (temp.folder, leftBehind);
+        EXPECT_EQ (removeStaleTemporaryFiles (target), 1);
+        EXPECT_EQ (namesIn (temp.folder), juce::StringArray (name));
+        ASSERT_TRUE (target.deleteFile());
+    }
+}
+
+// A replaced file is no more open to others than it was: its permissions stay, and so do its
+// owner and group where the writer may keep them (root may).
+TEST (FileReplacement, AReplacedFileKeepsItsPermissionsAndOwner)
+{
+    TempFolder temp;
+    const auto target = temp.folder.getChildFile ("private.state");
+
+    for (const mode_t mode : {0600, 0640, 0444, 0664})
+    {
+        SCOPED_TRACE (mode);
+        ASSERT_TRUE (target.replaceWithText ("old"));
+        ASSERT_EQ (::chmod (target.getFullPathName().toRawUTF8(), mode), 0);
+        ASSERT_TRUE (replaceFileWithText (target, "new"));
+        struct stat info;
+        ASSERT_EQ (::stat (target.getFullPathName().toRawUTF8(), &info), 0);
+        EXPECT_EQ (info.st_mode & 07777, mode);
+        EXPECT_EQ (target.loadFileAsString(), "new");
+        ::chmod (target.getFullPathName().toRawUTF8(), 0600);
+    }
+
+    if (::geteuid() != 0)
+    {
+        return;
+    }
+
+    ASSERT_EQ (::chown (target.getFullPathName().toRawUTF8(), 65534, 65534), 0);
+    ASSERT_TRUE (replaceFileWithText (target, "newer"));
+    struct stat info;
+    ASSERT_EQ (::stat (target.getFullPathName().toRawUTF8(), &info), 0);
+    EXPECT_EQ (info.st_uid, 65534u);
+    EXPECT_EQ (info.st_gid, 65534u);
 }

@@ -232,9 +232,8 @@ TEST_F (HostileContent, NamesTooLongForAFileAreNotItems)
         return PackageWriter::Entry{name, juce::MemoryBlock (text.toRawUTF8(), text.getNumBytesAsUTF8())};
     };
 
-    // File systems allow 255 bytes for a name, and the temporary file beside an export
-    // needs 14 of them.
-    const auto longest = juce::String::repeatedString ("x", 255 - 14 - 7);
+    // File systems allow 255 bytes for a name.
+    const auto longest = juce::String::repeatedString ("x", 255 - 7);
     factoryPackage().getParentDirectory().createDirectory();
     ASSERT_TRUE (PackageWriter::pack (factoryPackage(),
                                       {entry (longest + ".skprs2"), entry (longest + "y.skprs2")},
