@@ -9,10 +9,9 @@
 
 #include "cli/HostError.h"
 #include "cli/HostOptions.h"
+#include "cli/RenderResult.h"
 
 class BasePlugin;
-class Parameter;
-struct OutputFormat;
 
 /** One plug-in instance driven the way a host drives it: created through the factory,
     given buses, prepared, fed blocks of audio and MIDI, automated and asked for state.
@@ -77,33 +76,15 @@ public:
     /** What the sound started from, for reports: "preset \"Tube Drive\"" and the like. */
     juce::String describeSound (const HostOptions& options) const;
 
-    struct RenderResult
-    {
-        HostError error;
-        juce::File target; // the file written: the output, or the file its link names
-        const OutputFormat* format = nullptr;
-        int bits = 0;
-        int latencySamples = 0;
-        juce::int64 inputLength = 0, samplesWritten = 0;
-        double sampleRate = 0.0;
-        int inputChannels = 0, outputChannels = 0;
-        float peak = 0.0f;              // the largest magnitude rendered, before any clipping
-        juce::int64 clippedSamples = 0; // samples beyond full scale in a fixed-point output
-    };
+    using RenderResult = ::RenderResult;
 
     /** Renders options.input (or the built-in signal) into options.output. The render stops,
         writing nothing, once stop is set (by a signal handler: read once per block). */
     RenderResult render (const HostOptions& options, std::function<void (double)> progress = {},
                          const std::atomic<int>* stop = nullptr);
 
-    /** The built-in test signal: a few seconds of plucked notes, a kick and hats, stereo. */
-    static juce::AudioBuffer<float> makeTestSignal (double sampleRate);
-
-    static constexpr double testSignalRate = 48000.0;
-
 private:
     void checkStateValues (const juce::XmlElement& state, const juce::File& file);
-    juce::String displayTextOf (const Parameter& model) const;
 
     std::unique_ptr<juce::AudioProcessor> processor;
     juce::StringArray warnings;

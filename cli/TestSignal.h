@@ -1,0 +1,12 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+/** The built-in test signal of `render --test-signal`. */
+namespace TestSignal
+{
+constexpr double sampleRate = 48000.0;
+
+/** A few seconds of plucked notes, a kick and hats, stereo. */
+juce::AudioBuffer<float> make (double rate);
+} // namespace TestSignal
