@@ -25,6 +25,12 @@ SourcesManager::Item::Item (SourcesManager& manager, ContentSource& itemSource)
         setColour (id, juce::Colours::transparentBlack);
 
     updateColours();
+    updateTooltip();
+}
+
+void SourcesManager::Item::updateTooltip()
+{
+    setTooltip (source.explainUnlisted().joinIntoString ("\n"));
 }
 
 void SourcesManager::Item::updateColours()
@@ -104,6 +110,9 @@ SourcesManager::SourcesManager (ContentBrowser& browser)
 {
     sourceChangeNotification.callback = [this]
     {
+        for (auto* row : rows)
+            row->updateTooltip();
+
         if (onSourceChanged)
             onSourceChanged();
     };

@@ -29,6 +29,8 @@ public:
 
         ContentSource& getSource() const noexcept { return source; }
         void updateColours();
+        /** The row's tooltip tells what the source could not list, and why. */
+        void updateTooltip();
 
         void mouseEnter (const juce::MouseEvent&) override;
         void mouseExit (const juce::MouseEvent&) override;

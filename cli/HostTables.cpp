@@ -49,7 +49,9 @@ juce::String HostTables::listPresets (BasePlugin& plugin)
         text << title << " presets";
         if (source == nullptr)
         {
-            text << ": none installed\n";
+            const auto why =
+                juce::String (title) == "Factory" ? plugin.explainMissingFactoryPackage() : juce::String();
+            text << (why.isEmpty() ? ": none installed\n" : ": none found. " + why + "\n");
             continue;
         }
 
@@ -76,6 +78,10 @@ juce::String HostTables::listPresets (BasePlugin& plugin)
                 text << "  (cannot be loaded: " << reason << ")";
             text << "\n";
         }
+
+        // What the source could not list is said, not left out without a word.
+        for (const auto& unlisted : source->explainUnlisted())
+            text << "  " << unlisted << "\n";
     }
 
     return text;

@@ -148,6 +148,9 @@ public:
     virtual juce::String explainImportFailure() const { return "it could not be imported"; }
     /** Why loadItemInternal failed for the item, as a phrase for the user. */
     virtual juce::String explainLoadFailure (const ContentItem&) const { return "it could not be read"; }
+    /** What the last scan could not list, and why: one sentence each for the user (a folder
+        that cannot be read, a file whose name no item can have). Empty when it listed all. */
+    virtual juce::StringArray explainUnlisted() const { return {}; }
     virtual juce::StringArray getBuiltInTags() const { return {}; }
 
     virtual void scanItems (bool force) = 0;

@@ -4,7 +4,10 @@
 #include "content/OutsideFile.h"
 #include "content/Utf8Text.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <dirent.h>
 
 namespace
 {
@@ -23,6 +26,57 @@ bool isSafeItemName (const juce::String& name)
             return false;
 
     return true;
+}
+
+// Why a file of the extension is not listed, for the names a user may give a file without
+// meaning to hide it; empty for a hidden file or a backup, which are not listed on purpose.
+juce::String whyNotAnItem (const juce::String& itemName)
+{
+    if (itemName.startsWithChar ('.') || itemName.startsWithChar ('~'))
+        return {};
+
+    if (itemName.containsChar ('\n') || itemName.containsChar ('\r'))
+        return "its name holds a line break";
+    if (itemName.containsChar ('\t'))
+        return "its name holds a tab";
+
+    for (auto p = itemName.getCharPointer(); !p.isEmpty(); ++p)
+        if (*p < 0x20 || *p == 0x7f)
+            return "its name holds a control character";
+
+    if (itemName.isEmpty())
+        return "it has no name before the extension";
+    if (itemName.containsOnly (" "))
+        return "its name is only blanks";
+    if (itemName.containsOnly (" ."))
+        return "its name is only blanks and dots";
+
+    return "its name holds one of \\ / : * ? \" < > |";
+}
+
+// A file name as it can be read on one line: line breaks, tabs and other control
+// characters written as escapes.
+juce::String printable (const juce::String& fileName)
+{
+    juce::String text;
+
+    for (auto p = fileName.getCharPointer(); !p.isEmpty(); ++p)
+    {
+        const auto c = *p;
+
+        if (c == '\n')
+            text << "\\n";
+        else if (c == '\r')
+            text << "\\r";
+        else if (c == '\t')
+            text << "\\t";
+        else if (c < 0x20 || c == 0x7f)
+            text << "\\x" << juce::String::toHexString ((int)c).paddedLeft ('0', 2);
+        else
+            text << juce::String::charToString (c);
+    }
+
+    return text;
 }
 } // namespace
 
@@ -101,7 +155,15 @@ void DirectoryContent::scanItems (bool force)
 
     items.clear();
     listedFiles.clear();
+    unlisted.clear();
     itemsChanged();
+
+    // JUCE lists an unreadable folder as an empty one: the system's reason is asked here.
+    if (auto* dir = ::opendir (folder.getFullPathName().toRawUTF8()))
+        ::closedir (dir);
+    else if (folder.exists())
+        unlisted.add ("The folder " + folder.getFullPathName() + " cannot be read (" +
+                      juce::String (std::strerror (errno)) + ").");
 
     // what a save cut off (the program killed) left is of no use to anyone
     removeStaleTemporaryFiles (folder, juce::StringArray (extension));
@@ -151,7 +213,12 @@ void DirectoryContent::scanItems (bool force)
         const auto safe = getSafeItemFile (folder, entry.itemName, extension);
 
         if (safe == juce::File())
+        {
+            if (const auto why = whyNotAnItem (entry.itemName); why.isNotEmpty())
+                unlisted.add ("\"" + printable (entry.fileName) + "\" is not listed: " + why +
+                              ". Rename the file to list it.");
             continue;
+        }
 
         // a listed file of the exact extension is the safe file itself
         bool addressed = entry.exactExtension;

@@ -30,6 +30,10 @@ public:
     juce::String explainImportFailure() const override { return importFailure; }
     /** The item's file: missing, or not a preset that could be read. */
     juce::String explainLoadFailure (const ContentItem& item) const override;
+    /** A folder that cannot be read, and the files of the extension whose names are not an
+        item's (a line break or a tab in them, only blanks): said, since they are not listed.
+        Hidden files and backups ("~") are left out on purpose and not told. */
+    juce::StringArray explainUnlisted() const override { return unlisted; }
     juce::String getFileExtension() const override { return extension; }
 
     void scanItems (bool force) override;
@@ -71,6 +75,7 @@ private:
     // The file of each listed name, for the names whose file carries the extension in another
     // letter case: found again without listing the folder.
     StringMap<juce::File> listedFiles;
+    juce::StringArray unlisted;
 
     /** The file of the item the name finds (its stored case), else of the name itself. */
     juce::File getExistingItemFile (const juce::String& itemName) const;

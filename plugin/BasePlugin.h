@@ -401,6 +401,9 @@ public:
         the shared data folder, else the first "*Factory*.kelvrapkg" there by name;
         the empty file when there is none. */
     juce::File findFactoryPackageFile() const;
+    /** Why no factory package was found, when the folder it is looked for in is there but
+        cannot be read (a sentence for the user); empty otherwise. */
+    juce::String explainMissingFactoryPackage() const;
     /** The public key that the factory package must be signed with. */
     virtual juce::String getFactoryPackagePublicKey() const;
 

@@ -6,6 +6,10 @@
 #include "dsp/BasePluginCore.h"
 #include "parameters/ParameterManager.h"
 
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+
 namespace
 {
 juce::String presetsFolderAlias ("UserPresets");
@@ -117,6 +121,29 @@ juce::File BasePlugin::findFactoryPackageFile() const
                [] (const juce::File& a, const juce::File& b) { return a.getFileName() < b.getFileName(); });
 
     return candidates.isEmpty() ? juce::File() : candidates.getFirst();
+}
+
+juce::String BasePlugin::explainMissingFactoryPackage() const
+{
+    const auto shared = getFolderByAlias ("AppData");
+
+    if (shared == juce::File())
+        return {};
+
+    // JUCE lists a folder it cannot read as an empty one.
+    const auto folder = shared.getChildFile ("Presets");
+
+    if (auto* dir = ::opendir (folder.getFullPathName().toRawUTF8()))
+    {
+        ::closedir (dir);
+        return {};
+    }
+
+    if (errno == ENOENT)
+        return {};
+
+    return "The folder " + folder.getFullPathName() + " cannot be read (" +
+           juce::String (std::strerror (errno)) + ").";
 }
 
 juce::String BasePlugin::getFactoryPackagePublicKey() const

@@ -235,3 +235,19 @@ TEST (SourcesManagerSnapshot, OnAndOffRows)
     saveSnapshot (image, "sources-pane");
     EXPECT_GT (sources.getRow (1)->getWidth(), 40) << "fits its text";
 }
+
+// A file the user's folder holds but cannot list is told where the source is shown: the
+// row's tooltip, brought up to date by a reload.
+TEST (SourcesManagerRows, WhatASourceCannotListIsItsRowsTooltip)
+{
+    BrowserFixture f (1, 1);
+    auto& sources = f.browser->getSourcesManager();
+    EXPECT_EQ (sources.getRow (1)->getTooltip(), "") << "all listed";
+
+    writePreset (f.userFolder().getChildFile ("Tab\there.skprs2"), "Dark");
+    sources.handleMenuResult (1, f.user());
+    runMessageLoop();
+    EXPECT_EQ (sources.getRow (1)->getTooltip(),
+               "\"Tab\\there.skprs2\" is not listed: its name holds a tab. Rename the file to list it.");
+    EXPECT_EQ (sources.getRow (0)->getTooltip(), "") << "the factory row";
+}

@@ -5,6 +5,9 @@
 #include <csignal>
 #include <thread>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "HostFixture.h"
 #include "cli/AudioFileFormats.h"
 #include "cli/HostSession.h"
@@ -275,6 +278,59 @@ TEST_F (HostInput, PresetsThatCannotBeLoadedAreMarkedWithTheReason)
     EXPECT_TRUE (loaded.err.contains (
         "The preset \"Broken\" could not be loaded: line 1, column 20: no element found."))
         << loaded.err;
+}
+
+// What the listing cannot show is told: files whose names no preset can have, and folders
+// that cannot be read. Root reads every folder, so then the program runs as another user.
+TEST_F (HostInput, PresetsThatAreNotListedAndUnreadableFoldersAreToldWithTheReason)
+{
+    const auto user = root.getChildFile ("data/user/Kelvra Group/Skorvath 2/UserStore/Presets");
+    ASSERT_TRUE (user.createDirectory());
+    for (const auto* name : {"Good", "Tab\there", "Line\nbreak", " "})
+        ASSERT_TRUE (user.getChildFile (juce::String (name) + ".skprs2").replaceWithText ("<Preset/>"));
+
+    const auto named = runLimited ({"presets"});
+    EXPECT_EQ (named.exitCode, 0) << named.output;
+    for (const auto* line :
+         {"User presets (1) in ", "\n  Good\n",
+          "\n  \"Tab\\there.skprs2\" is not listed: its name holds a tab. Rename the file to "
+          "list it.\n",
+          "\n  \"Line\\nbreak.skprs2\" is not listed: its name holds a line break. Rename the "
+          "file to list it.\n",
+          "\n  \" .skprs2\" is not listed: its name is only blanks. Rename the file to list it.\n"})
+        EXPECT_TRUE (named.out.contains (line)) << line << named.out;
+
+    if (::geteuid() == 0 && !juce::File ("/usr/bin/setpriv").existsAsFile())
+        GTEST_SKIP() << "root reads every folder, and setpriv is not there to run as another user";
+
+    const auto factory = root.getChildFile ("data/shared/Kelvra Group/Skorvath 2/Presets");
+    ASSERT_TRUE (factory.createDirectory());
+    for (auto f = user; f != root.getParentDirectory(); f = f.getParentDirectory())
+        ::chmod (f.getFullPathName().toRawUTF8(), 0777);
+    for (auto f = factory; f != root; f = f.getParentDirectory())
+        ::chmod (f.getFullPathName().toRawUTF8(), 0777);
+    ::chmod (home.getFullPathName().toRawUTF8(), 0777);
+    ASSERT_EQ (::chmod (user.getFullPathName().toRawUTF8(), 0), 0);
+    ASSERT_EQ (::chmod (factory.getFullPathName().toRawUTF8(), 0), 0);
+
+    auto args = hostArgs ({"presets"});
+    if (::geteuid() == 0)
+        for (const auto* word : {"--clear-groups", "--regid=65534", "--reuid=65534", "/usr/bin/setpriv"})
+            args.insert (0, word);
+    HostRun unreadable;
+    {
+        ScopedTimeLimit limit ("skorvath-host presets");
+        unreadable = HostProcess::run (args, root, home);
+    }
+    ::chmod (user.getFullPathName().toRawUTF8(), 0755);
+    ::chmod (factory.getFullPathName().toRawUTF8(), 0755);
+
+    EXPECT_EQ (unreadable.exitCode, 0) << unreadable.output;
+    for (const auto& line : {"Factory presets: none found. The folder " + factory.getFullPathName() +
+                                 " cannot be read (Permission denied).\n",
+                             "User presets (0) in " + user.getFullPathName() + "\n  The folder " +
+                                 user.getFullPathName() + " cannot be read (Permission denied).\n"})
+        EXPECT_TRUE (unreadable.out.contains (line)) << line << unreadable.out;
 }
 
 TEST_F (HostInput, AnOptionGivenTwiceIsAnErrorWhereTheResultWouldBeAGuess)

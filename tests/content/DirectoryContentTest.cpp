@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace
 {
 class FolderSourceTest : public ::testing::Test
@@ -534,4 +538,86 @@ TEST (FolderSourceInstances, TwoInstancesNeverUndoEachOthersFavourites)
     first->findItem ("B")->setFavourite (false);
     first.reset();
     EXPECT_FALSE (file.loadFileAsString().contains ("\"B\"")) << "unsaved changes are written on destruction";
+}
+
+// Files of the extension whose names no item can have are not listed, and the source says
+// which and why; hidden files and backups are left out on purpose, without a word.
+TEST_F (FolderSourceTest, FilesThatAreNotListedAreToldWithTheReason)
+{
+    for (const auto* name : {"Good", "Tab\there", "Line\nbreak", " ", "  .", ".hidden", "~backup", "Co:lon"})
+        writePreset (presetFile (name), "");
+
+    source.refresh (false);
+    EXPECT_EQ (source.getItemNames(), juce::StringArray ("Good"));
+
+    auto told = source.explainUnlisted();
+    told.sort (false);
+    EXPECT_EQ (
+        told,
+        juce::StringArray ({
+            "\"  ..skprs2\" is not listed: its name is only blanks and dots. Rename the file to list it.",
+            "\" .skprs2\" is not listed: its name is only blanks. Rename the file to list it.",
+            "\"Co:lon.skprs2\" is not listed: its name holds one of \\ / : * ? \" < > |. Rename "
+            "the file to list it.",
+            "\"Line\\nbreak.skprs2\" is not listed: its name holds a line break. Rename the file to "
+            "list it.",
+            "\"Tab\\there.skprs2\" is not listed: its name holds a tab. Rename the file to list it.",
+        }));
+
+    for (const auto* name : {"Tab\there", "Line\nbreak", " ", "  .", "Co:lon"})
+        ASSERT_TRUE (presetFile (name).deleteFile());
+    source.refresh (true);
+    EXPECT_TRUE (source.explainUnlisted().isEmpty()) << "a rescan tells what is true now";
+}
+
+// A folder that cannot be read is told with the system's reason, not listed as empty. Root
+// reads every folder: the scan then runs in a process of an ordinary user.
+TEST_F (FolderSourceTest, AFolderThatCannotBeReadIsToldWithTheReason)
+{
+    writePreset (presetFile ("Good"), "");
+    const auto path = folders.presets.getFullPathName();
+
+    const auto scanAs = [this] (bool dropRoot)
+    {
+        if (dropRoot && (::setgid (65534) != 0 || ::setuid (65534) != 0))
+            return juce::String ("cannot become another user");
+        source.refresh (true);
+        return source.getItemNames().joinIntoString ("|") + "#" +
+               source.explainUnlisted().joinIntoString ("|");
+    };
+
+    // The folder above it lets the other user through.
+    ASSERT_EQ (::chmod (folders.root.getFullPathName().toRawUTF8(), 0755), 0);
+    ASSERT_EQ (::chmod (path.toRawUTF8(), 0), 0);
+
+    juce::String seen;
+
+    if (::geteuid() != 0)
+        seen = scanAs (false);
+    else
+    {
+        int report[2];
+        ASSERT_EQ (::pipe (report), 0);
+        const auto pid = ::fork();
+
+        if (pid == 0)
+        {
+            const auto text = scanAs (true).toStdString();
+            const auto written = ::write (report[1], text.data(), text.size());
+            ::_exit (written == (ssize_t)text.size() ? 0 : 1);
+        }
+
+        ::close (report[1]);
+        char buffer[4096];
+        ssize_t n;
+        std::string text;
+        while ((n = ::read (report[0], buffer, sizeof (buffer))) > 0)
+            text.append (buffer, (size_t)n);
+        ::close (report[0]);
+        ::waitpid (pid, nullptr, 0);
+        seen = juce::String (text);
+    }
+
+    ::chmod (path.toRawUTF8(), 0755);
+    EXPECT_EQ (seen, "#The folder " + path + " cannot be read (Permission denied).");
 }
