@@ -67,7 +67,9 @@ const OptionSpec optionSpecs[] = {
     {"--offline", nullptr, forSound, "render as a host does offline, with the offline quality"},
     {"--test-signal", nullptr, forRender,
      "render a built-in test signal (4 s of drums, bass and chords, 48 kHz stereo) instead of IN"},
-    {"--overwrite", nullptr, forRender | forStateSave, "replace the output file when it exists"},
+    {"--overwrite", nullptr, forRender | forStateSave,
+     "replace the output file when it exists, keeping its permissions; a read-only one is left. "
+     "The new file is a new one: other hard links to the old one keep the old content"},
     {"--bits", "N", forRender, "sample format of OUT: see the file types below"},
     {"--trim-latency", nullptr, forRender, "leave the plug-in's latency out, so OUT lines up with IN"},
     {"--midi", "FILE.mid", forRender,

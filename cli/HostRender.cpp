@@ -163,7 +163,6 @@ RenderResult HostRender::render (juce::AudioProcessor& processor, BasePlugin* pl
     if (output.getOpenError().failed())
         return fail (output.getOpenError());
 
-    auto* fileStream = dynamic_cast<juce::FileOutputStream*> (output.getStream().get());
     auto writer = result.format->createWriter (output.getStream(), result.sampleRate, result.outputChannels,
                                                result.bits);
     if (writer == nullptr)
@@ -180,10 +179,8 @@ RenderResult HostRender::render (juce::AudioProcessor& processor, BasePlugin* pl
     const auto run = processBlocks (processor, options, input, midi, *writer, result, progress, stop);
     processor.releaseResources();
 
-    juce::String writeProblem;
-    if (run.writeFailed && fileStream != nullptr && fileStream->getStatus().failed())
-        writeProblem = fileStream->getStatus().getErrorMessage();
-    writer.reset(); // writes the header and closes the file
+    writer.reset(); // writes the header, flushes and closes the file
+    const auto writeProblem = output.getWriteError();
 
     const auto unchanged = result.target.exists() ? quotedPath (result.target) + " is as it was."
                                                   : juce::String ("Nothing was written.");

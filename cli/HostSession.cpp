@@ -268,17 +268,11 @@ HostError HostSession::saveState (const juce::File& file, bool overwrite)
     juce::MemoryBlock chunk;
     processor->getStateInformation (chunk);
 
-    // What an earlier save of this file that was killed left beside it goes first.
-    removeStaleTemporaryFiles (target);
-
-    if (!replaceFileWithData (target, chunk.getData(), chunk.getSize()))
-    {
-        // The writer says only that it failed; a file of our own there says why.
-        OutputFile probe (target, overwrite);
-        return HostError::failure (
-            "Cannot write the state file " + quotedPath (file) +
-            (probe.getOpenError().failed() ? ": " + probe.getOpenError().message : juce::String (".")));
-    }
+    // Written as a render's output is: without overwrite, several saves started together
+    // on a new file leave one file, and every other one says it was not written.
+    OutputFile output (target, overwrite);
+    if (auto error = output.writeAll (chunk.getData(), chunk.getSize()); error.failed())
+        return error;
     return {};
 }
 

@@ -3,17 +3,16 @@
 #include "content/FileReplacement.h"
 #include "content/OutsideFile.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
-juce::String systemReason()
+// No write permission at all: also for root, whom the system lets write anyway.
+bool isReadOnly (const juce::File& file)
 {
-    return juce::String (std::strerror (errno));
+    struct stat info;
+    return ::stat (file.getFullPathName().toRawUTF8(), &info) == 0 && (info.st_mode & 0222) == 0;
 }
 } // namespace
 
@@ -75,6 +74,12 @@ HostError OutputFile::resolve (const juce::File& requested, bool overwrite,
                 (input == requested ? juce::String() : " (the same file by another name)") +
                 ": writing it would destroy what is being read. Name another output.");
 
+    // A file made read-only is kept so on purpose: replaced only once the user lifts that.
+    if (target.exists() && overwrite &&
+        (::access (target.getFullPathName().toRawUTF8(), W_OK) != 0 || isReadOnly (target)))
+        return HostError::failure (quotedPath (target) + " is read-only, so --overwrite leaves it. Make it " +
+                                   "writable (chmod u+w) to replace it, or name another output.");
+
     if (target.exists() && !overwrite)
         return HostError::failure (
             viaLink
@@ -93,47 +98,71 @@ OutputFile::OutputFile (const juce::File& targetFile, bool shouldOverwrite)
     // What an earlier write of this target that was killed left beside it goes first; the
     // lock keeps a later run from taking this one's file while it is written.
     removeStaleTemporaryFiles (target);
-    temporary = std::make_unique<juce::TemporaryFile> (target, juce::TemporaryFile::useHiddenFile);
+    replacement = std::make_unique<ReplacementFile> (target);
 
-    auto file = std::make_unique<juce::FileOutputStream> (temporary->getFile());
-    if (file->failedToOpen())
+    if (replacement->getOpenError().isNotEmpty())
         openError =
             HostError::failure ("Cannot write into the folder " + quotedPath (target.getParentDirectory()) +
-                                ": " + file->getStatus().getErrorMessage() + ".");
-    else
-    {
-        lock = std::make_unique<TemporaryFileLock> (temporary->getFile());
-        stream = std::move (file);
-    }
+                                ": " + replacement->getOpenError() + ".");
+}
+
+std::unique_ptr<juce::OutputStream>& OutputFile::getStream()
+{
+    if (!streamMade && !openError.failed())
+        stream = replacement->createStream();
+
+    streamMade = true;
+    return stream;
 }
 
 OutputFile::~OutputFile()
 {
     stream.reset();
-    lock.reset();
-    // The temporary file's destructor removes what was not moved into place.
-    temporary.reset();
+    // The replacement removes what was not moved into place.
+    replacement.reset();
+}
+
+HostError OutputFile::failedWrite (const juce::String& reason) const
+{
+    const auto unchanged =
+        target.exists() ? quotedPath (target) + " is as it was." : juce::String ("Nothing was written.");
+    return HostError::failure ("Writing " + quotedPath (target) + " failed: " + reason + ". " + unchanged);
 }
 
 HostError OutputFile::commit()
 {
     jassert (stream == nullptr);
-    const auto from = temporary->getFile().getFullPathName();
-    const auto to = target.getFullPathName();
+    stream.reset();
 
-#if JUCE_LINUX
-    // Without --overwrite, a file that appeared at the target while rendering stays.
-    const unsigned int flags = overwrite ? 0 : RENAME_NOREPLACE;
-    if (::renameat2 (AT_FDCWD, from.toRawUTF8(), AT_FDCWD, to.toRawUTF8(), flags) != 0)
-#else
-    if ((!overwrite && target.exists()) || std::rename (from.toRawUTF8(), to.toRawUTF8()) != 0)
-#endif
-    {
-        if (errno == EEXIST)
-            return HostError::failure (quotedPath (target) +
-                                       " appeared while writing; it was kept as it is.");
-        return HostError::failure ("Cannot move the finished file to " + quotedPath (target) + ": " +
-                                   systemReason() + ".");
-    }
-    return {};
+    if (openError.failed())
+        return openError;
+
+    const auto result = replacement->commit (overwrite);
+
+    if (result.ok())
+        return {};
+
+    // Without --overwrite, a file that appeared at the target while writing stays.
+    if (result.targetExists)
+        return HostError::failure (quotedPath (target) + " appeared while writing; it was kept as it is.");
+
+    return failedWrite (result.error);
+}
+
+juce::String OutputFile::getWriteError() const
+{
+    return replacement->getWriteError();
+}
+
+HostError OutputFile::writeAll (const void* data, size_t numBytes)
+{
+    jassert (!streamMade);
+
+    if (openError.failed())
+        return openError;
+
+    if (!replacement->write (data, numBytes))
+        return failedWrite (replacement->commit (overwrite).error);
+
+    return commit();
 }

@@ -247,6 +247,16 @@ std::unique_ptr<juce::OutputStream> ReplacementFile::createStream()
     return std::make_unique<CheckedStream> (temporary, streamState);
 }
 
+juce::String ReplacementFile::getWriteError() const
+{
+    if (streamState != nullptr && streamState->failed)
+        return streamState->error.isNotEmpty()
+                   ? streamState->error
+                   : juce::String ("the disk took only part of the bytes (full, or past a size limit)");
+
+    return failed ? writeError : juce::String();
+}
+
 ReplacementFile::Result ReplacementFile::commit (bool replaceExisting)
 {
     if (fd < 0)

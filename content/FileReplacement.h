@@ -46,6 +46,9 @@ public:
         reached. It must be deleted before commit(), and not outlive this object. */
     std::unique_ptr<juce::OutputStream> createStream();
 
+    /** Why a write, seek or flush failed (the system's reason), or empty while none did. */
+    juce::String getWriteError() const;
+
     /** How commit() ended. */
     struct Result
     {

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "HostFixture.h"
+#include "support/FileSizeLimit.h"
 
 namespace
 {
@@ -209,3 +210,122 @@ TEST_F (HostSafety, InterruptedRenderLeavesTheOutputAsItWas)
     }
 }
 } // namespace
+
+// A disk that takes only part of a file (full, or a size limit, which the program inherits and
+// which binds root too): every type of output and a state fail with the reason and keep the
+// old file, a new one is never made, and nothing hidden is left.
+TEST_F (HostSafety, AFullDiskKeepsEveryOldFile)
+{
+    const juce::StringArray outputs{"out.wav", "out.aiff", "out.flac", "out.ogg"};
+    for (const auto& name : outputs)
+        ASSERT_TRUE (file (name).replaceWithText ("my earlier " + name));
+
+    struct Case
+    {
+        juce::StringArray args;
+        juce::String written;
+    };
+    std::vector<Case> cases;
+    for (const auto& name : outputs)
+    {
+        cases.push_back ({{"render", path ("song.wav"), path ("new-" + name)}, "new-" + name});
+        cases.push_back ({{"render", path ("song.wav"), path (name), "--overwrite"}, name});
+    }
+    cases.push_back ({{"state", "save", path ("new.state")}, "new.state"});
+    cases.push_back ({{"state", "save", path ("song.state"), "--overwrite"}, "song.state"});
+
+    const auto before = snapshot();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.args.joinIntoString (" "));
+        HostRun run;
+        {
+            ScopedFileSizeLimit limit (1000);
+            ASSERT_TRUE (limit.active);
+            run = runHost (c.args);
+        }
+        EXPECT_EQ (run.exitCode, 1) << run.output;
+        EXPECT_TRUE (run.err.contains ("Writing \"" + path (c.written) + "\" failed: ")) << run.err;
+        EXPECT_TRUE (snapshot() == before) << "every old file as it was, no new or hidden one";
+    }
+}
+
+// Saves of a new state started together: one writes it, every other one says it did not.
+TEST_F (HostSafety, StateSavesStartedTogetherWriteOneFile)
+{
+    std::vector<std::unique_ptr<HostProcess>> saves;
+    for (int i = 0; i < 6; ++i)
+        saves.push_back (
+            std::make_unique<HostProcess> (hostArgs ({"state", "save", path ("new.state"), "--set",
+                                                      "Dynamics=" + juce::String (10 * i) + "%"}),
+                                           root, home));
+
+    int saved = 0;
+    for (auto& save : saves)
+    {
+        const auto run = save->wait();
+        if (run.exitCode == 0)
+            ++saved;
+        else
+            EXPECT_TRUE (run.err.contains ("exists") || run.err.contains ("appeared while writing"))
+                << run.err;
+    }
+    EXPECT_EQ (saved, 1);
+    EXPECT_TRUE (file ("new.state").existsAsFile());
+}
+
+// --overwrite keeps who may read the file, and leaves a read-only one until the user lifts that.
+TEST_F (HostSafety, OverwriteKeepsPermissionsAndLeavesReadOnlyFiles)
+{
+    const auto modeOf = [this] (const juce::String& name)
+    {
+        struct stat info;
+        return ::stat (path (name).toRawUTF8(), &info) == 0 ? (int)(info.st_mode & 07777) : -1;
+    };
+
+    for (const juce::StringArray& args :
+         {juce::StringArray{"render", path ("song.wav"), path ("earlier.wav"), "--overwrite"},
+          juce::StringArray{"state", "save", path ("song.state"), "--overwrite"}})
+    {
+        SCOPED_TRACE (args.joinIntoString (" "));
+        const auto& name = juce::File (args[args.size() - 2]).getFileName();
+        ASSERT_EQ (::chmod (path (name).toRawUTF8(), 0600), 0);
+        auto run = runHost (args);
+        ASSERT_EQ (run.exitCode, 0) << run.output;
+        EXPECT_EQ (modeOf (name), 0600) << "private stays private";
+
+        ASSERT_EQ (::chmod (path (name).toRawUTF8(), 0444), 0);
+        const auto before = snapshot();
+        run = runHost (args);
+        EXPECT_EQ (run.exitCode, 1);
+        EXPECT_TRUE (
+            run.err.contains (path (name) + "\" is read-only, so --overwrite leaves it. Make it writable"))
+            << run.err;
+        EXPECT_TRUE (snapshot() == before);
+        EXPECT_EQ (modeOf (name), 0444);
+
+        ASSERT_EQ (::chmod (path (name).toRawUTF8(), 0644), 0);
+        run = runHost (args);
+        EXPECT_EQ (run.exitCode, 0) << run.output;
+    }
+
+    const auto help = runHost ({"help", "render"});
+    EXPECT_TRUE (help.out.contains ("hard link")) << help.out;
+}
+
+// Every name the file system takes is a name to write: up to 255 bytes.
+TEST_F (HostSafety, OutputNamesUpToTheLongestAreWritten)
+{
+    for (const int bytes : {242, 250, 255})
+    {
+        SCOPED_TRACE (bytes);
+        const auto audio = juce::String::repeatedString ("a", bytes - 4) + ".wav";
+        const auto state = juce::String::repeatedString ("s", bytes - 6) + ".state";
+        auto run = runHost ({"render", "--test-signal", path (audio), "--quiet"});
+        EXPECT_EQ (run.exitCode, 0) << run.output;
+        EXPECT_TRUE (file (audio).existsAsFile());
+        run = runHost ({"state", "save", path (state), "--quiet"});
+        EXPECT_EQ (run.exitCode, 0) << run.output;
+        EXPECT_TRUE (file (state).existsAsFile());
+    }
+}
