@@ -46,6 +46,7 @@ void measure (const juce::AudioBuffer<float>& buffer, int start, int count, int 
 struct BlockRun
 {
     bool writeFailed = false, interrupted = false;
+    HostError inputError; // the input gave fewer samples than it promised
 };
 
 // The input and its latency's worth of tail through the prepared processor, block by block,
@@ -80,9 +81,15 @@ BlockRun processBlocks (juce::AudioProcessor& processor, const HostOptions& opti
         buffer.setSize (channels, n, false, false, true);
         buffer.clear();
 
+        // The file may be cut short while it is read: checked again block by block.
         if (pos < input.length)
-            input.read (buffer, pos, (int)juce::jmin ((juce::int64)n, input.length - pos),
-                        result.inputChannels);
+        {
+            run.inputError =
+                input.readChecked (buffer, pos, (int)juce::jmin ((juce::int64)n, input.length - pos),
+                                   result.inputChannels, options.input);
+            if (run.inputError.failed())
+                return run;
+        }
 
         RenderMidi::collect (midi, nextEvent, pos, n, result.sampleRate, midiBlock);
         processor.processBlock (buffer, midiBlock);
@@ -186,6 +193,8 @@ RenderResult HostRender::render (juce::AudioProcessor& processor, BasePlugin* pl
                                                   : juce::String ("Nothing was written.");
     if (run.interrupted || (stop != nullptr && stop->load() != 0))
         return fail ({HostError::Kind::interrupted, "Interrupted. " + unchanged, {}});
+    if (run.inputError.failed())
+        return fail (run.inputError);
     if (run.writeFailed)
         return fail (HostError::failure ("Writing " + quotedPath (options.output) + " failed" +
                                          (writeProblem.isNotEmpty() ? ": " + writeProblem : juce::String()) +

@@ -6,7 +6,9 @@
 
 bool WatchedStream::isExhausted()
 {
-    const bool exhausted = in->isExhausted();
+    // A file cut short while it is read still claims the length it had: its reads say where
+    // it ends (a FLAC decoder would otherwise ask for bytes that never come, for ever).
+    const bool exhausted = ended || in->isExhausted();
     if (exhausted)
         ++emptyReads;
     return exhausted;
@@ -16,7 +18,10 @@ int WatchedStream::read (void* dest, int bytes)
 {
     const int got = in->read (dest, bytes);
     if (got < bytes)
+    {
         missingBytes += bytes - juce::jmax (0, got);
+        ended = true;
+    }
     if (got <= 0 && bytes > 0)
         ++emptyReads;
     return got;
@@ -39,8 +44,13 @@ juce::String secondsText (juce::int64 samples, double rate)
 }
 } // namespace
 
-HostError RenderInput::checkWhole (const juce::File& file)
+HostError RenderInput::readChecked (juce::AudioBuffer<float>& buffer, juce::int64 pos, int count,
+                                    int channels, const juce::File& file) const
 {
+    if (reader == nullptr)
+        return read (buffer, pos, count, channels) ? HostError()
+                                                   : HostError::failure ("The input cannot be read.");
+
     auto& in = *reader;
     const auto format = in.getFormatName();
     // Uncompressed files read exactly what their samples take: the bytes that were not
@@ -49,29 +59,39 @@ HostError RenderInput::checkWhole (const juce::File& file)
     const bool uncompressed = format.startsWith ("WAV") || format.startsWith ("AIFF");
     const bool flac = format.startsWith ("FLAC");
     const int frameBytes = (int)in.numChannels * juce::jmax (1, (int)in.bitsPerSample / 8);
-    const int blockLength = uncompressed ? 65536 : 4096;
-    juce::AudioBuffer<float> scratch ((int)in.numChannels, blockLength);
     stream->missingBytes = 0;
     stream->emptyReads = 0;
+
+    const bool ok = read (buffer, pos, count, channels);
+    const auto missing = stream->missingBytes;
+    const bool flacEnded = flac && stream->emptyReads > 0 && pos + count < length;
+
+    if (ok && !(uncompressed && missing > 0) && !flacEnded)
+        return {};
+
+    const auto readable =
+        uncompressed ? juce::jmax ((juce::int64)0, pos + count - (missing + frameBytes - 1) / frameBytes)
+                     : pos;
+    return HostError::failure (quotedPath (file) + " is cut short or damaged: it should hold " +
+                               juce::String (length) + " samples (" + secondsText (length, in.sampleRate) +
+                               "), but " + (uncompressed ? "only " : "only about ") +
+                               juce::String (readable) + " (" + secondsText (readable, in.sampleRate) +
+                               ") could be read. Nothing was written.");
+}
+
+HostError RenderInput::checkWhole (const juce::File& file)
+{
+    const bool uncompressed =
+        reader->getFormatName().startsWith ("WAV") || reader->getFormatName().startsWith ("AIFF");
+    const int blockLength = uncompressed ? 65536 : 4096;
+    juce::AudioBuffer<float> scratch ((int)reader->numChannels, blockLength);
 
     for (juce::int64 pos = 0; pos < length; pos += blockLength)
     {
         const int n = (int)juce::jmin ((juce::int64)blockLength, length - pos);
-        const bool ok = in.read (&scratch, 0, n, pos, true, in.numChannels > 1);
-        const auto missing = stream->missingBytes;
-        const bool flacEnded = flac && stream->emptyReads > 0 && pos + n < length;
 
-        if (ok && !(uncompressed && missing > 0) && !flacEnded)
-            continue;
-
-        const auto readable =
-            uncompressed ? juce::jmax ((juce::int64)0, pos + n - (missing + frameBytes - 1) / frameBytes)
-                         : pos;
-        return HostError::failure (
-            quotedPath (file) + " is cut short or damaged: it should hold " + juce::String (length) +
-            " samples (" + secondsText (length, in.sampleRate) + "), but " +
-            (uncompressed ? "only " : "only about ") + juce::String (readable) + " (" +
-            secondsText (readable, in.sampleRate) + ") could be read. Nothing was written.");
+        if (auto error = readChecked (scratch, pos, n, (int)reader->numChannels, file); error.failed())
+            return error;
     }
     return {};
 }

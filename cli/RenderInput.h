@@ -20,13 +20,18 @@ public:
     juce::int64 getTotalLength() override { return in->getTotalLength(); }
     bool isExhausted() override;
     juce::int64 getPosition() override { return in->getPosition(); }
-    bool setPosition (juce::int64 position) override { return in->setPosition (position); }
+    bool setPosition (juce::int64 position) override
+    {
+        ended = false;
+        return in->setPosition (position);
+    }
     int read (void* dest, int bytes) override;
 
     juce::int64 missingBytes = 0;
     int emptyReads = 0; // reads at (or asks about) the end of the file
 
 private:
+    bool ended = false; // a read found the end
     std::unique_ptr<juce::InputStream> in;
 };
 
@@ -40,6 +45,12 @@ struct RenderInput
 
     /** The count samples from pos into the buffer's first channels. */
     bool read (juce::AudioBuffer<float>& buffer, juce::int64 pos, int count, int channels) const;
+
+    /** The same, checked against the length the file promised: a file that gives fewer
+        samples (cut short, also while it is read, or damaged) is an error that says how
+        much of it could be read. */
+    HostError readChecked (juce::AudioBuffer<float>& buffer, juce::int64 pos, int count, int channels,
+                           const juce::File& file) const;
 
     /** Opens options.input (or makes the test signal), refusing what cannot be rendered;
         fills in the result's rate and channels. */

@@ -8,6 +8,7 @@
 
 #include "HostFixture.h"
 #include "support/FileSizeLimit.h"
+#include "support/TimeLimit.h"
 
 namespace
 {
@@ -327,5 +328,56 @@ TEST_F (HostSafety, OutputNamesUpToTheLongestAreWritten)
         run = runHost ({"state", "save", path (state), "--quiet"});
         EXPECT_EQ (run.exitCode, 0) << run.output;
         EXPECT_TRUE (file (state).existsAsFile());
+    }
+}
+
+// An input cut short while the render reads it (a copy still arriving, a download stopped):
+// the render notices when it reaches the cut, and writes nothing.
+TEST_F (HostSafety, AnInputCutShortWhileItIsReadWritesNothing)
+{
+    const int rate = 48000, seconds = 60;
+    const juce::String kinds[] = {"wav", "aiff", "flac"};
+
+    for (const auto& kind : kinds)
+    {
+        SCOPED_TRACE (kind);
+        const auto input = file ("growing." + kind);
+        if (kind == "wav")
+            ASSERT_TRUE (writeWav (input, makeInput (rate, rate * seconds), rate, 16));
+        else
+        {
+            // The program writes the other types itself: a render of a WAV file with no effect
+            // on its length.
+            ASSERT_TRUE (writeWav (file ("source.wav"), makeInput (rate, rate * seconds), rate, 16));
+            const auto made = runHost ({"render", path ("source.wav"), input.getFullPathName(), "--bits",
+                                        "16", "--quiet", "--overwrite"});
+            ASSERT_EQ (made.exitCode, 0) << made.output;
+        }
+        const auto before = snapshot();
+
+        HostProcess process (hostArgs ({"render", input.getFullPathName(), path ("cut.wav"), "--offline",
+                                        "--quality", "Ultra", "--block", "64"}),
+                             root, home);
+        ASSERT_TRUE (process.started());
+
+        // Its output's hidden file is made once the whole input was read once: cut it then.
+        auto hiddenFiles = [this] { return root.findChildFiles (juce::File::findFiles, false, ".cut*"); };
+        const auto deadline = juce::Time::getMillisecondCounter() + 60000;
+        while (hiddenFiles().isEmpty() && juce::Time::getMillisecondCounter() < deadline)
+            std::this_thread::yield();
+        ASSERT_FALSE (hiddenFiles().isEmpty()) << "the render never started";
+        ASSERT_EQ (::truncate (input.getFullPathName().toRawUTF8(), input.getSize() / 2), 0);
+
+        HostRun run;
+        {
+            ScopedTimeLimit limit ("a render of " + input.getFileName().toStdString() + " cut short");
+            run = process.wait();
+        }
+        EXPECT_EQ (run.exitCode, 1) << run.output;
+        EXPECT_TRUE (run.err.contains (input.getFullPathName() + "\" is cut short or damaged")) << run.err;
+        EXPECT_TRUE (run.err.contains ("Nothing was written.")) << run.err;
+        EXPECT_FALSE (file ("cut.wav").exists());
+        EXPECT_TRUE (hiddenFiles().isEmpty());
+        ASSERT_TRUE (input.deleteFile());
     }
 }
