@@ -146,7 +146,9 @@ TEST_F (HostReadme, ShippedMidiFileIsTheFixtures)
 {
     writeControllerMoves (file ("moves.mid"), 1, 480.0);
     if (juce::SystemStats::getEnvironmentVariable ("SKORVATH_WRITE_EXAMPLES", {}) == "1")
+    {
         ASSERT_TRUE (file ("moves.mid").copyFileTo (shippedMoves()));
+    }
     juce::MemoryBlock made, shipped;
     ASSERT_TRUE (file ("moves.mid").loadFileAsData (made));
     ASSERT_TRUE (shippedMoves().loadFileAsData (shipped)) << shippedMoves().getFullPathName();
