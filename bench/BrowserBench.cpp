@@ -68,7 +68,7 @@ struct Instance
         processor.reset();
     }
 
-    BasePluginEditor& editor() { return *plugin->editor; }
+    BasePluginEditor& editor() { return *BasePluginEditor::of (*plugin); }
 
     /** The host's window with the skin loaded, painted once. */
     void openWindow()

@@ -41,7 +41,7 @@ void firstShowing (benchmark::State& state, SkinKey key)
         auto owned = std::make_unique<Skorvath>();
         auto* plugin = owned.get();
         auto processor = std::make_unique<PluginAudioProcessor> (std::move (owned));
-        auto* editor = plugin->editor.get();
+        auto* editor = BasePluginEditor::of (*plugin);
         if (editor == nullptr)
         {
             state.SkipWithError ("no editor");

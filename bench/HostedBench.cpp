@@ -336,25 +336,43 @@ int coresAllowed()
     return sched_getaffinity (0, sizeof (set), &set) == 0 ? CPU_COUNT (&set) : -1;
 }
 
-int runBench (const Options& options)
+const char* formatName (const juce::String& plugin)
 {
-    const TemporaryHome home;
-    Formats formats;
+    return plugin.endsWithIgnoreCase (".vst3") ? "VST3" : "LV2";
+}
 
+// Uniform noise at -6 dBFS peak, a different signal per channel.
+void makeNoise (const Options& options, std::vector<float>& left, std::vector<float>& right)
+{
     juce::Random random (25);
     const int length = (int)(options.seconds * sampleRate);
-    std::vector<float> left ((size_t)length), right ((size_t)length);
+    left.resize ((size_t)length);
+    right.resize ((size_t)length);
     for (int i = 0; i < length; ++i)
     {
-        // Uniform noise at -6 dBFS peak, a different signal per channel.
         left[(size_t)i] = 0.5f * (2.0f * random.nextFloat() - 1.0f);
         right[(size_t)i] = 0.5f * (2.0f * random.nextFloat() - 1.0f);
     }
+}
 
+// What a bench times: ours (plug-in major, then block size, then quality) and the peer's, one
+// per block size.
+struct Runs
+{
     std::vector<std::unique_ptr<juce::AudioPluginInstance>> instances;
-    // ours: plug-in major, then block size, then quality; peers: one per block size.
     std::vector<Run> ours, peers;
-    juce::String error, stateText, peerName;
+    juce::String stateText, peerName;
+
+    Run& ourRun (const Options& options, size_t p, size_t b, size_t q)
+    {
+        return ours[(p * options.blockSizes.size() + b) * options.qualities.size() + q];
+    }
+};
+
+// False when one could not be loaded or set up, which it says.
+bool loadRuns (const Options& options, Formats& formats, Runs& runs)
+{
+    juce::String error;
     // A peer that is not there is left out, not an error: the bench still times ours.
     bool withPeer = options.peer.isNotEmpty();
     if (withPeer && formats.load (options.peer, options.blockSizes[0], error) == nullptr)
@@ -370,18 +388,18 @@ int runBench (const Options& options)
                 if (instance == nullptr)
                 {
                     std::fprintf (stderr, "cannot load %s: %s\n", plugin.toRawUTF8(), error.toRawUTF8());
-                    return 1;
+                    return false;
                 }
-                if (stateText.isEmpty())
-                    stateText = describeState (*instance);
+                if (runs.stateText.isEmpty())
+                    runs.stateText = describeState (*instance);
                 if (!setQuality (*instance, quality))
                 {
                     std::fprintf (stderr, "cannot set the quality %s in %s\n", qualityNames[quality],
                                   plugin.toRawUTF8());
-                    return 1;
+                    return false;
                 }
-                ours.push_back ({instance.get(), blockSize});
-                instances.push_back (std::move (instance));
+                runs.ours.push_back ({instance.get(), blockSize});
+                runs.instances.push_back (std::move (instance));
             }
     if (withPeer)
         for (int blockSize : options.blockSizes)
@@ -391,58 +409,66 @@ int runBench (const Options& options)
             {
                 std::fprintf (stderr, "cannot load the peer %s: %s\n", options.peer.toRawUTF8(),
                               error.toRawUTF8());
-                return 1;
+                return false;
             }
-            peerName = peer->getName();
-            peers.push_back ({peer.get(), blockSize});
-            instances.push_back (std::move (peer));
+            runs.peerName = peer->getName();
+            runs.peers.push_back ({peer.get(), blockSize});
+            runs.instances.push_back (std::move (peer));
         }
+    return true;
+}
 
-    const auto formatName = [] (const juce::String& plugin)
-    { return plugin.endsWithIgnoreCase (".vst3") ? "VST3" : "LV2"; };
+void printSetting (const Options& options, const Runs& runs)
+{
     for (const auto& plugin : options.plugins)
         std::printf ("Skorvath 2 %s: %s\n", formatName (plugin), plugin.toRawUTF8());
-    std::printf ("its starting state: %s\n", stateText.toRawUTF8());
-    if (!peers.empty())
-        std::printf ("peer: %s (%s), its default settings\n", peerName.toRawUTF8(), options.peer.toRawUTF8());
+    std::printf ("its starting state: %s\n", runs.stateText.toRawUTF8());
+    if (!runs.peers.empty())
+        std::printf ("peer: %s (%s), its default settings\n", runs.peerName.toRawUTF8(),
+                     options.peer.toRawUTF8());
     std::printf ("48 kHz stereo noise, %.1f s per pass, best of %d interleaved rounds, %d core(s) allowed, "
                  "load average %s at the start\n",
                  options.seconds, options.rounds, coresAllowed(), loadAverage().toRawUTF8());
     if (coresAllowed() != 1)
         std::printf ("(not pinned: run it under taskset -c N for figures that compare)\n");
     std::fflush (stdout);
+}
 
+void timeRounds (const Options& options, Runs& runs, const std::vector<float>& left,
+                 const std::vector<float>& right)
+{
     // One untimed pass of each fills caches and lines.
-    for (auto* list : {&ours, &peers})
+    for (auto* list : {&runs.ours, &runs.peers})
         for (auto& run : *list)
             timeOnce (run, left, right);
 
-    const size_t blocks = options.blockSizes.size(), qualities = options.qualities.size();
-    const auto ourRun = [&] (size_t p, size_t b, size_t q) -> Run&
-    { return ours[(p * blocks + b) * qualities + q]; };
     const auto keepBest = [&] (Run& run)
     {
         const double t = timeOnce (run, left, right);
         run.best = run.best > 0.0 ? std::min (run.best, t) : t;
     };
     for (int round = 0; round < options.rounds; ++round)
-        for (size_t b = 0; b < blocks; ++b)
-            for (size_t q = 0; q < qualities; ++q)
+        for (size_t b = 0; b < options.blockSizes.size(); ++b)
+            for (size_t q = 0; q < options.qualities.size(); ++q)
             {
                 for (int p = 0; p < options.plugins.size(); ++p)
-                    keepBest (ourRun ((size_t)p, b, q));
-                if (!peers.empty())
-                    keepBest (peers[b]);
+                    keepBest (runs.ourRun (options, (size_t)p, b, q));
+                if (!runs.peers.empty())
+                    keepBest (runs.peers[b]);
             }
+}
 
-    // One column of figures and one of ratios per format of ours.
+// One column of figures and one of ratios per format of ours.
+void printTable (const Options& options, Runs& runs)
+{
+    const auto& peers = runs.peers;
     juce::String head = "| block | quality |", rule = "|---|---|";
     for (const auto& plugin : options.plugins)
     {
         head << " Skorvath 2 " << formatName (plugin) << " |";
         rule << "---|";
     }
-    head << " " << (peers.empty() ? juce::String ("peer") : peerName) << " |";
+    head << " " << (peers.empty() ? juce::String ("peer") : runs.peerName) << " |";
     rule << "---|";
     for (const auto& plugin : options.plugins)
     {
@@ -450,8 +476,8 @@ int runBench (const Options& options)
         rule << "---|";
     }
     std::printf ("\n%s\n%s\n", head.toRawUTF8(), rule.toRawUTF8());
-    for (size_t b = 0; b < blocks; ++b)
-        for (size_t q = 0; q < qualities; ++q)
+    for (size_t b = 0; b < options.blockSizes.size(); ++b)
+        for (size_t q = 0; q < options.qualities.size(); ++q)
         {
             juce::String line;
             line << "| " << options.blockSizes[b] << " | " << qualityNames[options.qualities[q]] << " |";
@@ -459,16 +485,34 @@ int runBench (const Options& options)
             const double peerFactor = peers.empty() ? 0.0 : options.seconds / peers[b].best;
             for (int p = 0; p < options.plugins.size(); ++p)
                 line << " "
-                     << juce::String::formatted ("%.0fx |", options.seconds / ourRun ((size_t)p, b, q).best);
+                     << juce::String::formatted ("%.0fx |", options.seconds /
+                                                                runs.ourRun (options, (size_t)p, b, q).best);
             line << (peers.empty() ? juce::String (" - |")
                                    : juce::String::formatted (" %.0fx |", peerFactor));
             for (int p = 0; p < options.plugins.size(); ++p)
                 line << (peers.empty()
                              ? juce::String (" - |")
                              : juce::String::formatted (
-                                   " %.2f |", options.seconds / ourRun ((size_t)p, b, q).best / peerFactor));
+                                   " %.2f |", options.seconds / runs.ourRun (options, (size_t)p, b, q).best /
+                                                  peerFactor));
             std::printf ("%s\n", line.toRawUTF8());
         }
+}
+
+int runBench (const Options& options)
+{
+    const TemporaryHome home;
+    Formats formats;
+    std::vector<float> left, right;
+    makeNoise (options, left, right);
+
+    Runs runs;
+    if (!loadRuns (options, formats, runs))
+        return 1;
+
+    printSetting (options, runs);
+    timeRounds (options, runs, left, right);
+    printTable (options, runs);
     std::printf ("\nreal-time factors (seconds of audio per second); load average %s at the end\n",
                  loadAverage().toRawUTF8());
     return 0;

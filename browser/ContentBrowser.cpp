@@ -4,6 +4,7 @@
 #include "content/ContentSource.h"
 #include "content/PackageContent.h"
 #include "content/StringSet.h"
+#include "content/UserFilterFile.h"
 #include "content/TagList.h"
 #include "lookandfeel/FrontWindow.h"
 #include "plugin/BasePlugin.h"
@@ -134,7 +135,7 @@ FilterDesign ContentBrowser::readDefaultDesign (BasePlugin& owner, int index)
         return {};
 
     if (auto* package = dynamic_cast<PackageContent*> (owner.getFactoryContentSource (index)))
-        return FiltersEditor::readPackageFilterDesign (package->getPackage());
+        return UserFilterFile::readPackageDesign (package->getPackage());
 
     return {};
 }

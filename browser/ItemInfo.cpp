@@ -145,6 +145,31 @@ ItemInfo::ItemInfo (ContentBrowser& owner)
     separator.setBorder (5, 0, 5, 5);
     addAndMakeVisible (separator);
 
+    setUpTagsBlock();
+    setUpAuthorBlock();
+    setUpDescriptionBlock();
+
+    deleteButton.setTooltip ("Delete");
+    addChildComponent (deleteButton);
+    tagsEditor.setDefaultDesign (defaultDesign);
+
+    content.addChildComponent (extraHeader);
+    for (juce::Component* child :
+         {(juce::Component*)&tagsHeader, (juce::Component*)&tagsEditor, (juce::Component*)&authorHeader,
+          (juce::Component*)&authorEditor, (juce::Component*)&descHeader, (juce::Component*)&descEditor})
+        content.addAndMakeVisible (child);
+
+    viewport.setWantsKeyboardFocus (false);
+    viewport.setViewedComponent (&content, false);
+    addAndMakeVisible (viewport);
+
+    updateData();
+    applyEditMode();
+    lookAndFeelChanged();
+}
+
+void ItemInfo::setUpTagsBlock()
+{
     tagsHeader.onTitleClick = [this] { showAddGroupMenu(); };
     tagsHeader.onEditStart = [this] { startEdit (tagsHeader, tags); };
     tagsHeader.onEditCancel = [this]
@@ -158,7 +183,10 @@ ItemInfo::ItemInfo (ContentBrowser& owner)
         tagsEditor.setVisible (expanded);
         resized();
     };
+}
 
+void ItemInfo::setUpAuthorBlock()
+{
     authorEditor.setName ("AuthorTextEditor");
     authorEditor.setFontHeight (editorFontHeight);
     authorEditor.onEscapeKey = [this] { authorHeader.cancelButton.triggerClick(); };
@@ -190,7 +218,10 @@ ItemInfo::ItemInfo (ContentBrowser& owner)
         authorEditor.setVisible (expanded);
         resized();
     };
+}
 
+void ItemInfo::setUpDescriptionBlock()
+{
     descEditor.setName ("DescTextEditor");
     descEditor.setFontHeight (editorFontHeight);
     descEditor.setMultiLine (true, true);
@@ -224,24 +255,6 @@ ItemInfo::ItemInfo (ContentBrowser& owner)
         descEditor.setVisible (expanded);
         resized();
     };
-
-    deleteButton.setTooltip ("Delete");
-    addChildComponent (deleteButton);
-    tagsEditor.setDefaultDesign (defaultDesign);
-
-    content.addChildComponent (extraHeader);
-    for (juce::Component* child :
-         {(juce::Component*)&tagsHeader, (juce::Component*)&tagsEditor, (juce::Component*)&authorHeader,
-          (juce::Component*)&authorEditor, (juce::Component*)&descHeader, (juce::Component*)&descEditor})
-        content.addAndMakeVisible (child);
-
-    viewport.setWantsKeyboardFocus (false);
-    viewport.setViewedComponent (&content, false);
-    addAndMakeVisible (viewport);
-
-    updateData();
-    applyEditMode();
-    lookAndFeelChanged();
 }
 
 ItemInfo::~ItemInfo()

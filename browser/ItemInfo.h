@@ -137,6 +137,11 @@ public:
     Header extraHeader, tagsHeader, authorHeader, descHeader;
 
 private:
+    // The constructor's wiring of each block: its header's edit hooks and its editor.
+    void setUpTagsBlock();
+    void setUpAuthorBlock();
+    void setUpDescriptionBlock();
+
     void collectItemTags();
     void updateFilterDesign();
     void applyEditMode();

@@ -191,6 +191,11 @@ void BasePluginEditor::visibilityChanged()
     refreshGui (isVisible());
 }
 
+BasePluginEditor* BasePluginEditor::of (const BasePlugin& owner) noexcept
+{
+    return dynamic_cast<BasePluginEditor*> (owner.editor.get());
+}
+
 void BasePluginEditor::startTimerWhileShown()
 {
     // Many instances play a whole song with their editors closed: they cost nothing then.

@@ -25,6 +25,7 @@
 #include "lookandfeel/dialogs/TimeLimitedAlert.h"
 #include "parameters/Parameter.h"
 #include "parameters/ParameterManager.h"
+#include "plugin/PluginEditor.h"
 #include "widgets/base/GUIController.h"
 #include "lookandfeel/controls/ParameterController.h"
 #include "widgets/displays/PresetNameDisplay.h"
@@ -36,9 +37,6 @@ class EnumParameter;
 class ImageStripComponent;
 class Panel;
 class Skin;
-class Skorvath;
-class VelquorEffect;
-
 /** The plug-in's whole graphical user interface: one component per plug-in object that hosts the
     skin's widget tree and everything around it: skin loading, the settings menu, the value
     tooltip, the MIDI-learn pop-up, the About window, alerts and the preset browser.
@@ -57,6 +55,7 @@ class VelquorEffect;
     Everything here runs on the message thread. Parameter changes reach the editor only through
     the parameters' asynchronous notification. */
 class BasePluginEditor : public juce::Component,
+                         public PluginEditor,
                          public FrontWindow,
                          public FrontWindow::Callback,
                          public ScaledGUI,
@@ -77,10 +76,8 @@ public:
     ~BasePluginEditor() override;
 
     BasePlugin& getPlugin() noexcept { return plugin; }
-
-    /** Set by the plug-in object: tells the host that latency, parameter info and program may
-        have changed. */
-    std::function<void()> hostNotifier;
+    /** The editor a plug-in object owns, or null while it has none. */
+    static BasePluginEditor* of (const BasePlugin& owner) noexcept;
 
     /** Hooks of the settings menu for subclasses: each add hook appends items to its submenu,
         each handle hook is given the ids that the menu does not handle itself. */
@@ -106,11 +103,18 @@ public:
         editor is visible. */
     static constexpr int refreshIntervalMs = 25;
     /** Starts the refresh timer when the editor is visible, stops it when it is not. */
-    void startTimerWhileShown();
+    void startTimerWhileShown() override;
+    void stopRefreshing() override { stopTimer(); }
 
     /** The host-side window divides the editor's size by the system scale. */
     static bool isSystemScaleApplied() noexcept { return true; }
     float getSystemScale() const noexcept { return systemScale; }
+
+    juce::Component& getEditorComponent() noexcept override { return *this; }
+    float getHostWindowScale() const noexcept override
+    {
+        return isSystemScaleApplied() && systemScale > 0.0f ? systemScale : 1.0f;
+    }
 
     //==============================================================================
     // Skins: the catalogue, requests and loading (editor/BasePluginEditorSkins.cpp)
@@ -118,10 +122,10 @@ public:
     /** Once, by the plug-in object after construction: scans the skins, creates the preset
         browser when the plug-in has presets, requests the default skin (or shows "Skin error")
         and calls editorInitialized. */
-    virtual void initSkin();
+    void initSkin() override;
     /** The host window is about to show the editor: the first call loads the pending skin before
         it returns; later calls do nothing. */
-    void loadPendingSkinNow();
+    void loadPendingSkinNow() override;
 
     /** "Skins" in the plug-in's shared data folder. */
     juce::File getSkinsFolder() const;
@@ -280,9 +284,9 @@ public:
     // State element (editor/EditorState.cpp)
 
     virtual juce::String getStateTag() const { return "Editor"; }
-    virtual bool isStateElement (const juce::XmlElement& element) const;
-    virtual std::unique_ptr<juce::XmlElement> createStateXml (bool forDefaultState);
-    virtual void loadStateXml (const juce::XmlElement& element);
+    bool isStateElement (const juce::XmlElement& element) const override;
+    std::unique_ptr<juce::XmlElement> createStateXml (bool forDefaultState) override;
+    void loadStateXml (const juce::XmlElement& element) override;
     virtual void stateLoaded() {}
 
     //==============================================================================
@@ -469,8 +473,3 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BasePluginEditor)
 };
-
-/** The editors of the effect layer and of the product (editor/ProductEditors.cpp): what their
-    plug-in classes' createEditor make. */
-BasePluginEditor* createVelquorEffectEditor (VelquorEffect& effect);
-BasePluginEditor* createSkorvathEditor (Skorvath& product);

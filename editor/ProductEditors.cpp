@@ -18,12 +18,17 @@ void showLevel (juce::Component* widget, float level)
 }
 } // namespace
 
-BasePluginEditor* createVelquorEffectEditor (VelquorEffect& effect)
+PluginEditor* createBasePluginEditor (BasePlugin& plugin)
+{
+    return new BasePluginEditor (plugin);
+}
+
+PluginEditor* createVelquorEffectEditor (VelquorEffect& effect)
 {
     return new VelquorEffectEditor (effect);
 }
 
-BasePluginEditor* createSkorvathEditor (Skorvath& product)
+PluginEditor* createSkorvathEditor (Skorvath& product)
 {
     return new SkorvathEditor (product);
 }

@@ -1,7 +1,6 @@
 #include "plugin/BasePlugin.h"
 
 #include "dsp/BasePluginCore.h"
-#include "editor/BasePluginEditor.h"
 #include "parameters/IntParameter.h"
 #include "parameters/ParameterManager.h"
 #include "plugin/HostThreads.h"
@@ -134,7 +133,7 @@ void BasePlugin::deleteEditor()
     if (editor == nullptr)
         return;
 
-    editor->stopTimer();
+    editor->stopRefreshing();
     editor.reset();
 }
 
@@ -225,9 +224,9 @@ void BasePlugin::processCore (BlockInfo&)
 {
 }
 
-BasePluginEditor* BasePlugin::createEditor()
+PluginEditor* BasePlugin::createEditor()
 {
-    return new BasePluginEditor (*this);
+    return createBasePluginEditor (*this);
 }
 
 juce::String BasePlugin::getParameterNameForHost (int id) const

@@ -21,10 +21,10 @@
 #include "plugin/HostAnnouncers.h"
 #include "plugin/HostSlotTable.h"
 #include "plugin/MidiCcMap.h"
+#include "plugin/PluginEditor.h"
 #include "plugin/SoftwareDesignation.h"
 
 class BasePluginCore;
-class BasePluginEditor;
 class EnumParameter;
 class ParameterManager;
 class PluginAudioProcessor;
@@ -130,7 +130,7 @@ public:
 
     /** The plug-in's editor component, made once at start and owned by the plug-in (see
         editor); the host's editor windows only show it. */
-    virtual BasePluginEditor* createEditor();
+    virtual PluginEditor* createEditor();
     /** Names the user's and the shared data folders, the settings file and the states. */
     virtual juce::String getProductName() const { return "BasePlugin"; }
     virtual juce::String getShortCode() const { return "XX"; }
@@ -284,7 +284,7 @@ public:
     // Public members read by the rest of the system
     std::unique_ptr<ParameterManager> parameterManager;
     /** The editor component; it outlives the host's editor windows. */
-    std::unique_ptr<BasePluginEditor> editor;
+    std::unique_ptr<PluginEditor> editor;
     /** 1 between prepare() and the host's releaseResources(). */
     std::atomic<int> prepared{0};
     int blockSize = 0;

@@ -5,7 +5,6 @@
 #include "content/DocumentMerge.h"
 #include "content/FileReplacement.h"
 #include "content/SafeXml.h"
-#include "editor/BasePluginEditor.h"
 #include "parameters/ParameterManager.h"
 #include "plugin/PluginAudioProcessor.h"
 

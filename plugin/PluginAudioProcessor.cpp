@@ -2,7 +2,6 @@
 
 #include <map>
 
-#include "editor/BasePluginEditor.h"
 #include "parameters/ParameterManager.h"
 #include "plugin/BasePlugin.h"
 #include "plugin/HostThreads.h"
@@ -215,15 +214,15 @@ bool PluginAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) c
 
 //==============================================================================
 AudioProcessorEditorWrapper::AudioProcessorEditorWrapper (juce::AudioProcessor& owner,
-                                                          BasePluginEditor* pluginEditor)
+                                                          PluginEditor* pluginEditor)
     : juce::AudioProcessorEditor (owner)
     , editor (pluginEditor)
 {
     if (editor != nullptr)
     {
         editor->loadPendingSkinNow();
-        addAndMakeVisible (editor);
-        childBoundsChanged (editor);
+        addAndMakeVisible (editor->getEditorComponent());
+        childBoundsChanged (&editor->getEditorComponent());
     }
 }
 
@@ -231,8 +230,8 @@ AudioProcessorEditorWrapper::~AudioProcessorEditorWrapper()
 {
     if (editor != nullptr)
     {
-        editor->setVisible (false);
-        removeChildComponent (editor);
+        editor->getEditorComponent().setVisible (false);
+        removeChildComponent (&editor->getEditorComponent());
     }
 }
 
@@ -246,10 +245,9 @@ void AudioProcessorEditorWrapper::childBoundsChanged (juce::Component*)
     if (editor == nullptr)
         return;
 
-    const auto scale = BasePluginEditor::isSystemScaleApplied() && editor->getSystemScale() > 0.0f
-                           ? editor->getSystemScale()
-                           : 1.0f;
-    setSize ((int)((float)editor->getWidth() / scale), (int)((float)editor->getHeight() / scale));
+    const auto& component = editor->getEditorComponent();
+    const auto scale = editor->getHostWindowScale();
+    setSize ((int)((float)component.getWidth() / scale), (int)((float)component.getHeight() / scale));
 }
 
 //==============================================================================

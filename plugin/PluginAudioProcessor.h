@@ -5,7 +5,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 class BasePlugin;
-class BasePluginEditor;
+class PluginEditor;
 
 /** The host-facing processor. It holds no behaviour of its own: it owns the plug-in
     object, publishes its host slots as host parameters and forwards every host call, on
@@ -93,14 +93,14 @@ private:
 class AudioProcessorEditorWrapper : public juce::AudioProcessorEditor
 {
 public:
-    AudioProcessorEditorWrapper (juce::AudioProcessor& owner, BasePluginEditor* editor);
+    AudioProcessorEditorWrapper (juce::AudioProcessor& owner, PluginEditor* editor);
     ~AudioProcessorEditorWrapper() override;
 
     void paint (juce::Graphics& g) override;
     void childBoundsChanged (juce::Component* child) override;
 
 private:
-    BasePluginEditor* editor;
+    PluginEditor* editor;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioProcessorEditorWrapper)
 };

@@ -1,7 +1,6 @@
 #include "plugin/Skorvath.h"
 
 #include "dsp/SkorvathCore.h"
-#include "editor/BasePluginEditor.h"
 #include "plugin/SkorvathParameterManager.h"
 #include "resources/DefaultState.h"
 #include "resources/SkorvathResources.h"
@@ -47,7 +46,7 @@ int Skorvath::getLatencySamples()
     return 0;
 }
 
-BasePluginEditor* Skorvath::createEditor()
+PluginEditor* Skorvath::createEditor()
 {
     return createSkorvathEditor (*this);
 }

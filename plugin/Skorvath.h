@@ -41,7 +41,7 @@ public:
     bool acceptsHostParameter (int slot, Parameter* parameter, bool notify) override;
     juce::String getPresetFileExtension() const override { return ".skprs2"; }
     /** The product's editor: the effect editor with the clip indicators and the logo. */
-    BasePluginEditor* createEditor() override;
+    PluginEditor* createEditor() override;
     /** A SkorvathCore on the plug-in's parameters. */
     BasePluginCore* createEffectCore() override;
     /** The embedded default state document. */

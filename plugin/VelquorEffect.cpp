@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "dsp/VelquorEffectCore.h"
-#include "editor/BasePluginEditor.h"
 #include "parameters/ParameterManager.h"
 
 //==============================================================================
@@ -248,7 +247,7 @@ void VelquorEffect::processPendingSamples (bool bypassed)
     pending = 0;
 }
 
-BasePluginEditor* VelquorEffect::createEditor()
+PluginEditor* VelquorEffect::createEditor()
 {
     return createVelquorEffectEditor (*this);
 }

@@ -67,7 +67,7 @@ public:
     void processCore (BlockInfo& block) override;
     BasePluginCore* getCore() const override { return core.get(); }
     /** The effect editor: meters and the docked preset browser. */
-    BasePluginEditor* createEditor() override;
+    PluginEditor* createEditor() override;
 
     virtual bool supportsMonoOutput() const { return true; }
     /** The product's core; the plug-in owns it. The default one leaves the audio alone. */

@@ -42,7 +42,7 @@ expect fail "$copy" "content/ including browser/" "content/Planted.h:3"
 cases=(
     'dsp/A.h|#include "parameters/Parameter.h"|pass'
     'content/A.cpp|#include "parameters/ParameterManager.h"|pass'
-    'plugin/A.cpp|#include "editor/BasePluginEditor.h"|pass'
+    'plugin/A.cpp|#include "editor/BasePluginEditor.h"|fail'
     'editor/A.cpp|#include "widgets/controls/Knob.h"|pass'
     'browser/A.cpp|#include "lookandfeel/menus/Menu.h"|pass'
     'tests/content/A.cpp|#include "editor/Anything.h"|pass'
@@ -103,6 +103,35 @@ mkdir -p "$tree/content"
 printf '#include "Neighbour.h"\n' >"$tree/content/A.cpp"
 touch "$tree/content/Neighbour.h"
 expect pass "$tree" "an include beside the file"
+
+# Includes relative to the including file count as the paths they name, whether the file
+# named is there or not: the including file, the line, the files there, the verdict.
+relative_cases=(
+    'plugin/A.cpp|#include "../editor/BasePluginEditor.h"|editor/BasePluginEditor.h|fail'
+    'plugin/A.cpp|#include "../editor/Missing.h"||fail'
+    'plugin/A.cpp|#include "./../skin/Skin.h"|skin/Skin.h|fail'
+    'content/sub/A.cpp|#include "../../browser/ContentBrowser.h"|browser/ContentBrowser.h|fail'
+    'dsp/A.h|#include "../content/Preset.h"||fail'
+    'widgets/controls/A.h|#include "../../browser/Browser.h"||fail'
+    'widgets/controls/A.h|#include "../base/GUIController.h"|widgets/base/GUIController.h|pass'
+    'browser/filters/A.cpp|#include "../ContentBrowser.h"|browser/ContentBrowser.h|pass'
+    'editor/A.cpp|#include "../browser/ContentBrowser.h"|browser/ContentBrowser.h|pass'
+    'browser/A.cpp|#include "filters/FiltersEditor.h"|browser/filters/FiltersEditor.h|pass'
+    'plugin/A.cpp|#include "editor/X.h"|plugin/editor/X.h|pass'
+    'content/A.cpp|#include "../../outside/Other.h"||pass'
+)
+for entry in "${relative_cases[@]}"; do
+    IFS='|' read -r path line present want <<<"$entry"
+    n=$((n + 1))
+    tree="$scratch/case$n"
+    mkdir -p "$tree/$(dirname "$path")"
+    printf '%s\n' "$line" >"$tree/$path"
+    if [ -n "$present" ]; then
+        mkdir -p "$tree/$(dirname "$present")"
+        touch "$tree/$present"
+    fi
+    expect "$want" "$tree" "$path: $line" "$path:1"
+done
 
 if [ "$failed" -ne 0 ]; then
     exit 1

@@ -2,7 +2,8 @@
 # Checks that includes between our source folders run one way: the model never reaches
 # into the GUI, and no layer reaches up into one built on it. Every include of one of our
 # folders' files must come from a layer below the including folder's (the table below);
-# a folder may always include its own files. Usage: check-includes.sh [SOURCE_ROOT]
+# a folder may always include its own files. An include relative to the including file
+# ("../editor/X.h") counts as the path it names. Usage: check-includes.sh [SOURCE_ROOT]
 # (default: this checkout).
 set -euo pipefail
 root="${1:-$(cd "$(dirname "$0")/.." && pwd)}"
@@ -22,19 +23,13 @@ layers=(
     "browser"
     "editor"
 )
-# The one single file a folder may include above its layer: the plug-in object creates the
-# editor it owns, and includes nothing else of the GUI.
-declare -A exceptions=(
-    [plugin]="editor/BasePluginEditor.h"
-)
 
-# What each checked folder may include besides itself, from the table: folders, or single
-# files.
+# What each checked folder may include besides itself, from the table.
 declare -A allowed=()
 below=""
 for layer in "${layers[@]}"; do
     for folder in $layer; do
-        allowed[$folder]="${below# }${exceptions[$folder]:+ ${exceptions[$folder]}}"
+        allowed[$folder]="${below# }"
     done
     below="$below $layer"
 done
@@ -53,12 +48,10 @@ folder_of () {
 }
 
 is_allowed () {
-    local from="$1" included="$2" to="$3" entry
+    local from="$1" to="$2" entry
     [ "$from" = "$to" ] && return 0
     for entry in ${allowed[$from]}; do
-        if [ "$entry" = "$to" ] || [ "$entry" = "$included" ]; then
-            return 0
-        fi
+        [ "$entry" = "$to" ] && return 0
     done
     return 1
 }
@@ -73,14 +66,21 @@ for from in "${!allowed[@]}"; do
         line="${rest#*:}"
         [[ "$line" =~ ^[[:space:]]*#[[:space:]]*include[[:space:]]*[\"\<]([^\"\>]+)[\"\>] ]] || continue
         included="${BASH_REMATCH[1]}"
-        # An include next to the including file belongs to its folder.
-        if [ "${included%%/*}" = "$included" ] && [ -e "$(dirname "$file")/$included" ]; then
-            continue
+        # A quoted include is found beside the including file first, and one that climbs
+        # ("../") can only mean a path from there: such an include is checked as the path
+        # from the root that it names.
+        resolved="$included"
+        if [[ "$line" == *\"* ]] && { [ -e "$(dirname "$file")/$included" ] ||
+            [[ "/$included/" == */../* || "/$included/" == */./* ]]; }; then
+            resolved="$(realpath -m --relative-to="$root" "$(dirname "$file")/$included")"
+            [[ "$resolved" == ../* ]] && continue
         fi
-        to="$(folder_of "$included")"
+        to="$(folder_of "$resolved")"
         [ -n "$to" ] || continue
-        if ! is_allowed "$from" "$included" "$to"; then
-            echo "${file#"$root"/}:$line_number: $from/ may not include $included" \
+        if ! is_allowed "$from" "$to"; then
+            shown="$included"
+            [ "$resolved" = "$included" ] || shown="$included ($resolved)"
+            echo "${file#"$root"/}:$line_number: $from/ may not include $shown" \
                 "(allowed: ${allowed[$from]:-nothing of ours})" >&2
             failures=$((failures + 1))
         fi

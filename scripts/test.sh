@@ -3,8 +3,15 @@
 # everything (a compiler warning in our sources fails the build) and runs every test: first
 # every test program under AddressSanitizer and UndefinedBehaviorSanitizer, the parameter
 # tests under ThreadSanitizer, every fuzz target for a minute, then the whole suite of the
-# release build through CTest.
+# release build through CTest. With --quick: the source checks, then the release build
+# and its suite alone, for a developer's loop (CI runs the whole).
 set -euo pipefail
+quick=0
+case "${1:-}" in
+    --quick) quick=1 ;;
+    "") ;;
+    *) echo "usage: $0 [--quick]" >&2; exit 2 ;;
+esac
 cd "$(dirname "$0")/.."
 export CCACHE_BASEDIR="$PWD"
 jobs="$(nproc)"
@@ -58,6 +65,11 @@ for folder in tests/*/; do
         all_tests+=("$folder")
     fi
 done
+
+if [ "$quick" -eq 1 ]; then
+    ./scripts/build.sh -DSKORVATH_WARNINGS_AS_ERRORS=ON
+    exec ctest --test-dir "$build_dir" --output-on-failure --parallel "$jobs" --timeout 900
+fi
 
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     sanitized_run "${build_dir}-asan" address,undefined ON "${all_tests[@]}"

@@ -6,7 +6,7 @@
 
 #include "browser/filters/FilterComp.h"
 #include "content/FilterDesign.h"
-#include "content/Package.h"
+#include "content/UserFilterFile.h"
 
 /** The content of the browser's "Filter" block: a filter pane (FilterComp) in which the user
     arranges tags into groups and switches tags on, and the four designs behind it:
@@ -19,13 +19,9 @@
       editor is active, and it is kept in the browser's part of the plug-in state.
 
     Every new user design (setFilterDesign with save) rewrites the filter file with the user's
-    own part only, through the atomic file writer; the working design then keeps only tags the
-    user design still holds. A missing, damaged or foreign filter file reads as no user groups
-    and never stops the browser; before such a file is first replaced, its bytes are kept beside
-    it ("User.filter.bak").
-
-    Every XML text read here goes through FilterDesign::fromXmlText (the filter file and the
-    factory package's ".filter" entry). Message thread only.
+    own part only; the working design then keeps only tags the user design still holds. Reading,
+    merging and writing the file are the file's own (UserFilterFile): this only shows and edits.
+    Message thread only.
 */
 class FiltersEditor : public juce::Component
 {
@@ -36,8 +32,8 @@ public:
     static constexpr const char* stateType = "FiltersEditor";
     /** The name of the filter file in the content settings folder, and of the factory package's
         entry. */
-    static constexpr const char* filterFileName = "User.filter";
-    static constexpr const char* packageEntryName = ".filter";
+    static constexpr const char* filterFileName = UserFilterFile::fileName;
+    static constexpr const char* packageEntryName = UserFilterFile::packageEntryName;
 
     /** Reads the filter file behind the default design (none: all of its groups count as the
         user's). */
@@ -89,29 +85,15 @@ public:
     /** The pane's chips: on for the working design's tags, off for the others. */
     void updateTagStates();
 
-    const FilterDesign& getDefaultDesign() const noexcept { return defaultDesign; }
-    const FilterDesign& getSavedDesign() const noexcept { return savedDesign; }
+    const FilterDesign& getDefaultDesign() const noexcept { return filterFile.getDefaultDesign(); }
+    const FilterDesign& getSavedDesign() const noexcept { return filterFile.getSavedDesign(); }
     const FilterDesign& getUserDesign() const noexcept { return userDesign; }
     const FilterDesign& getWorkingDesign() const noexcept { return workingDesign; }
     FilterComp& getFilterComp() noexcept { return pane; }
-    const juce::File& getFilterFile() const noexcept { return filterFile; }
+    const juce::File& getFilterFile() const noexcept { return filterFile.getFile(); }
 
     //==============================================================================
-    // How the designs are reconciled, as functions of their inputs.
-
-    /** The user's own part of a design read from the filter file: without the groups named as
-        default groups (exactly), without default tags and without tags that cannot be stored
-        (empty ones). */
-    static FilterDesign userPartOfSaved (const FilterDesign& saved, const FilterDesign& defaults);
-
-    /** The default design followed by the user's groups, each added by FilterDesign::addGroup (a
-        name already there, ignoring case, or a shared tag leaves a group out). */
-    static FilterDesign mergeWithDefaults (const FilterDesign& defaults, const FilterDesign& userPart);
-
-    /** What the filter file stores of a user design: its groups without default tags, without
-        the default groups (exact names) and without the unnamed group. A group whose tags were
-        all default tags stays, empty. */
-    static FilterDesign userPartForFile (const FilterDesign& user, const FilterDesign& defaults);
+    // How the working design and the pane follow the user design.
 
     /** The design keeping only the user design's tags, groups left empty dropped. */
     static FilterDesign restrictToUserTags (const FilterDesign& design, const FilterDesign& user);
@@ -119,25 +101,6 @@ public:
     /** The user design with the working design's modes (groups of the same name, ignoring
         case). */
     static FilterDesign designForPane (const FilterDesign& user, const FilterDesign& working);
-
-    /** Reads a filter file; a missing or unreadable file gives an empty design, one cut short
-        the groups read whole. hasUnreadContent (optional) tells whether the file holds text that
-        was not read whole or gave no group. */
-    static FilterDesign readFilterFile (const juce::File& file, bool* hasUnreadContent = nullptr);
-    /** The same for the bytes of a filter file. */
-    static FilterDesign readFilterBytes (const juce::MemoryBlock& bytes, bool* hasUnreadContent = nullptr);
-    /** The file's bytes as they are now; none for a missing file, or for one that is there but
-        cannot be read (not a regular file, or too large), which unreadable (optional) tells. */
-    static juce::MemoryBlock loadFilterBytes (const juce::File& file, bool* unreadable = nullptr);
-
-    /** What a write of the user's part leaves in the file that another instance may have
-        written since this one last read or wrote it: their groups and tags, with what this
-        instance changed since (ours against base) done to them. Groups are known by their names
-        ignoring case: one this instance added, removed, renamed (a new name for the same tags),
-        moved or gave tags is so in the result, everything else is as they left it; a tag placed
-        here leaves every other group, so no tag is in two groups. */
-    static FilterDesign mergeChanges (const FilterDesign& base, const FilterDesign& ours,
-                                      const FilterDesign& theirs);
 
     /** Reads the filter file when another instance changed it since this one last read or wrote
         it, and takes the others' groups and tags into the user design (keeping its unnamed group
@@ -147,12 +110,6 @@ public:
         enough to ask often. */
     bool fileMayHaveChanged() const;
 
-    /** The design of the package's ".filter" entry; empty without one. */
-    static FilterDesign readPackageFilterDesign (const Package& package);
-
-    /** Where the bytes of an unreadable filter file are kept before it is replaced. */
-    static juce::File getBackupFile (const juce::File& filterFile);
-
     void paint (juce::Graphics&) override;
     void enablementChanged() override;
     void childBoundsChanged (juce::Component* child) override;
@@ -160,23 +117,13 @@ public:
 private:
     void saveFilterFile();
     void paneStatesChanged();
-    void noteFileSynced (const juce::MemoryBlock& bytes, const FilterDesign& userPart);
-    /** The user design with the file's user part in place of its own groups. */
-    FilterDesign userDesignWith (const FilterDesign& userPart) const;
 
     FilterComp pane;
-    FilterDesign defaultDesign, savedDesign, userDesign, workingDesign;
-    const juce::File filterFile;
+    /** The default and the saved design are the file's. */
+    UserFilterFile filterFile;
+    FilterDesign userDesign, workingDesign;
     int width = 0;
     bool active = true;
-    bool keepCopyBeforeSaving = false;
-
-    // The file as this editor last read or wrote it: its bytes, their user part (the base of the
-    // next merge), and its size and time.
-    juce::MemoryBlock syncedBytes;
-    FilterDesign syncedDesign;
-    juce::int64 syncedSize = -1;
-    juce::Time syncedTime;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FiltersEditor)
 };

@@ -3,9 +3,7 @@
 #include <string>
 
 #include "browser/filters/FiltersEditor.h"
-#include "content/PackageTestKeys.h"
 #include "support/TempFolder.h"
-#include "tools/PackageWriter.h"
 
 using namespace browsertest;
 
@@ -44,66 +42,6 @@ struct EditorFixture
 } // namespace
 
 //==============================================================================
-TEST (FilterReconciliation, ReadingTheFileBehindTheDefaults)
-{
-    struct Case
-    {
-        const char* name;
-        const char* saved;
-        const char* userPart; // what the editor keeps as the user's own groups
-        const char* merged;   // the user design
-    };
-    const Case cases[] = {
-        {"no file", "", "", "Genre:Rock|Pop;Mood:Dark"},
-        {"own groups follow the defaults", "Mine:Lo-Fi|Kick;!Drums:Tom", "Mine:Lo-Fi|Kick;!Drums:Tom",
-         "Genre:Rock|Pop;Mood:Dark;Mine:Lo-Fi|Kick;!Drums:Tom"},
-        {"a default group's name, exactly, is dropped", "Genre:Jazz;Mine:Kick", "Mine:Kick",
-         "Genre:Rock|Pop;Mood:Dark;Mine:Kick"},
-        {"in another case it is a duplicate of the default", "genre:Jazz;Mine:Kick", "genre:Jazz;Mine:Kick",
-         "Genre:Rock|Pop;Mood:Dark;Mine:Kick"},
-        {"with a trailing blank it is another group", "Genre :Jazz", "Genre :Jazz",
-         "Genre:Rock|Pop;Mood:Dark;Genre :Jazz"},
-        {"default tags leave the user's groups", "Mine:Rock|Lo-Fi|Dark", "Mine:Lo-Fi",
-         "Genre:Rock|Pop;Mood:Dark;Mine:Lo-Fi"},
-        {"only default tags: the group stays, empty", "Mine:Rock", "Mine:", "Genre:Rock|Pop;Mood:Dark;Mine:"},
-        {"an unnamed group stays last", ":Bright;Mine:Kick", ":Bright;Mine:Kick",
-         "Genre:Rock|Pop;Mood:Dark;Mine:Kick;:Bright"},
-        {"empty tags of a damaged file are left out", "Mine:a||b|", "Mine:a|b",
-         "Genre:Rock|Pop;Mood:Dark;Mine:a|b"},
-    };
-
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE (c.name);
-        // designOf keeps empty tags, as a damaged list is read.
-        const auto saved = designOf (c.saved);
-        const auto part = FiltersEditor::userPartOfSaved (saved, designOf (defaults));
-        EXPECT_EQ (textOf (part), c.userPart);
-        EXPECT_EQ (textOf (FiltersEditor::mergeWithDefaults (designOf (defaults), part)), c.merged);
-    }
-}
-
-TEST (FilterReconciliation, WhatTheFileKeepsOfTheUserDesign)
-{
-    struct Case
-    {
-        const char* name;
-        const char* user;
-        const char* file;
-    };
-    const Case cases[] = {
-        {"only the user's own groups", "Genre:Rock|Pop;Mood:Dark;Mine:Lo-Fi|Rock;:Bright", "Mine:Lo-Fi"},
-        {"modes as they are", "Genre:Rock|Pop;Mood:Dark;!Mine:Lo-Fi;Drums:Kick", "!Mine:Lo-Fi;Drums:Kick"},
-        {"all tags default: kept empty", "Genre:Rock|Pop;Mood:Dark;Mine:Pop", "Mine:"},
-        {"a case variant of a default name is the user's", "Genre:Rock|Pop;Mood:Dark;mood:Tape", "mood:Tape"},
-        {"nothing of the user's", "Genre:Rock|Pop;Mood:Dark;:Bright|Tape", ""},
-    };
-
-    for (const auto& c : cases)
-        EXPECT_EQ (textOf (FiltersEditor::userPartForFile (designOf (c.user), designOf (defaults))), c.file)
-            << c.name;
-}
-
 TEST (FilterReconciliation, WorkingDesignAndPaneDesign)
 {
     struct Case
@@ -133,37 +71,29 @@ TEST (FilterReconciliation, WorkingDesignAndPaneDesign)
 }
 
 //==============================================================================
-TEST (FiltersEditor, WritesOnlyTheUsersPartThroughTheAtomicWriter)
+TEST (FiltersEditor, SavesTheUsersPartOnlyWhenAskedAndTakesOthersChanges)
 {
     EditorFixture f;
     f.editor->setDefaultFilterDesign (designOf (defaults));
     EXPECT_FALSE (f.file.exists()) << "reading wrote the file";
 
     f.editor->setFilterDesign (designOf ("Genre:Rock|Pop;Mood:Dark;!Mine:Lo-Fi|Rock;Pure:Pop;:Bright"), true);
-
     EXPECT_EQ (textOf (FilterDesign::fromFile (f.file)), "!Mine:Lo-Fi;Pure:");
     EXPECT_EQ (textOf (f.editor->getSavedDesign()), "!Mine:Lo-Fi;Pure:");
-
-    juce::MemoryBlock bytes;
-    ASSERT_TRUE (f.file.loadFileAsData (bytes));
-    const auto text = bytes.toString();
-    EXPECT_TRUE (text.startsWith ("<?xml")) << "a byte-order mark or no declaration";
-    EXPECT_TRUE (text.contains ("\r\n"));
-    EXPECT_FALSE (text.replace ("\r\n", "").containsChar ('\n')) << "a line end without CR";
-    for (const auto* absent : {"Rock", "Genre", "Mood", "Bright", "name=\"\""})
-        EXPECT_FALSE (text.contains (absent)) << absent;
-    EXPECT_TRUE (text.contains ("all=\"1\""));
-
-    // No temporary file is left beside it.
-    EXPECT_EQ (f.temp.folder.getNumberOfChildFiles (
-                   juce::File::findFilesAndDirectories + juce::File::ignoreHiddenFiles, "*"),
-               1);
-    EXPECT_EQ (f.temp.folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 1);
 
     // Without save, or with an equal design, the file stays as it is.
     const auto before = f.file.loadFileAsString();
     f.editor->setFilterDesign (designOf ("Genre:Rock|Pop;Mood:Dark;Other:x"), false);
     EXPECT_EQ (f.file.loadFileAsString(), before);
+
+    // Another instance's group shows in the pane once the editor looks at the file again.
+    UserFilterFile other (f.file, designOf (defaults));
+    other.save (
+        UserFilterFile::mergeWithDefaults (designOf (defaults), designOf ("!Mine:Lo-Fi;Pure:;Theirs:Tape")));
+    EXPECT_TRUE (f.editor->fileMayHaveChanged());
+    EXPECT_TRUE (f.editor->takeChangesFromFile());
+    EXPECT_TRUE (f.editor->getFilterComp().getDesign().getGroupNames().contains ("Theirs"));
+    EXPECT_FALSE (f.editor->takeChangesFromFile()) << "nothing new the second time";
 }
 
 TEST (FiltersEditor, ReadsTheFileMergedBehindTheDefaults)
@@ -186,84 +116,6 @@ TEST (FiltersEditor, ReadsTheFileMergedBehindTheDefaults)
     // The same defaults again change nothing.
     f.editor->setDefaultFilterDesign (designOf (defaults));
     EXPECT_EQ (f.loads, 1);
-}
-
-TEST (FiltersEditor, DuplicateGroupsAndSharedTagsKeepTheFirst)
-{
-    EditorFixture f (filterXml ("<group name=\"Mine\" tags=\"Kick|Snare\"/>"
-                                "<group name=\"MINE\" tags=\"Tom\"/>"
-                                "<group name=\"Drums\" tags=\"Snare|Ride\"/>"
-                                "<item name=\"Other\" tags=\"Tape\"/>"));
-
-    EXPECT_EQ (textOf (f.editor->getUserDesign()), "Mine:Kick|Snare;Other:Tape");
-}
-
-TEST (FiltersEditor, DamagedOrForeignFilesOpenAndAreKeptBeforeTheyAreReplaced)
-{
-    struct Case
-    {
-        const char* name;
-        std::string bytes;
-        bool keptAside;
-        const char* userGroups; // what the editor shows behind the defaults
-    };
-    const Case cases[] = {
-        {"cut short", "<?xml version=\"1.0\"?>\n<Filter><group name=\"Mine\" tags=\"Kick\"/><group na", true,
-         ";Mine:Kick"},
-        {"another root", "<Presets><group name=\"Mine\" tags=\"Kick\"/></Presets>", true, ""},
-        {"not XML", std::string ("\x01\x02 binary\0junk \xff\xfe", 17), true, ""},
-        {"empty filter", "<Filter/>", true, ""},
-        {"empty file", "", false, ""},
-    };
-
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE (c.name);
-        TempFolder temp;
-        const auto file = temp.folder.getChildFile ("User.filter");
-        const juce::MemoryBlock original (c.bytes.data(), c.bytes.size());
-        ASSERT_TRUE (file.replaceWithData (original.getData(), original.getSize()));
-
-        FiltersEditor editor (file);
-        editor.setDefaultFilterDesign (designOf (defaults));
-        EXPECT_EQ (textOf (editor.getUserDesign()), juce::String (defaults) + c.userGroups);
-
-        editor.setFilterDesign (designOf ("Genre:Rock|Pop;Mood:Dark;Mine:Tape"), true);
-        EXPECT_EQ (textOf (FilterDesign::fromFile (file)), "Mine:Tape");
-
-        const auto backup = FiltersEditor::getBackupFile (file);
-        EXPECT_EQ (backup.getFileName(), "User.filter.bak");
-        EXPECT_EQ (backup.existsAsFile(), c.keptAside);
-        if (c.keptAside)
-        {
-            juce::MemoryBlock kept;
-            ASSERT_TRUE (backup.loadFileAsData (kept));
-            EXPECT_EQ (kept, original);
-
-            // Kept once: later saves only replace the file.
-            backup.deleteFile();
-            editor.setFilterDesign (designOf ("Genre:Rock|Pop;Mood:Dark;Mine:Vinyl"), true);
-            EXPECT_FALSE (backup.exists());
-        }
-    }
-}
-
-TEST (FiltersEditor, AFileThatCannotBeKeptIsNotReplaced)
-{
-    TempFolder temp;
-    const auto file = writeFile (temp.folder.getChildFile ("User.filter"), "<Presets/>");
-    // The backup's place is taken by a folder.
-    ASSERT_TRUE (FiltersEditor::getBackupFile (file).createDirectory());
-
-    FiltersEditor editor (file);
-    editor.setFilterDesign (designOf ("Mine:Tape"), true);
-    EXPECT_EQ (file.loadFileAsString().trim(), "<Presets/>");
-    EXPECT_EQ (textOf (editor.getUserDesign()), "Mine:Tape") << "the edit is kept in the editor";
-
-    // A filter file whose folder is gone: the save fails quietly.
-    FiltersEditor lost (temp.folder.getChildFile ("gone").getChildFile ("User.filter"));
-    lost.setFilterDesign (designOf ("Mine:Tape"), true);
-    EXPECT_EQ (textOf (lost.getUserDesign()), "Mine:Tape");
 }
 
 //==============================================================================
@@ -417,34 +269,4 @@ TEST (FiltersEditorState, ForeignOrPartialStateElements)
         EXPECT_EQ (textOf (f.editor->getWorkingDesign()), c.working);
         EXPECT_EQ (f.editor->isActive(), c.active);
     }
-}
-
-//==============================================================================
-TEST (FiltersEditor, ReadsTheFactoryPackagesFilterEntry)
-{
-    TempFolder temp;
-    const auto write = [&] (const juce::String& name, std::vector<PackageWriter::Entry> entries)
-    {
-        const auto file = temp.folder.getChildFile (name);
-        EXPECT_TRUE (PackageWriter::pack (file, entries, juce::RSAKey (testPrivateKey)).wasOk());
-        return file;
-    };
-    const auto entry = [] (const juce::String& name, const juce::String& text) {
-        return PackageWriter::Entry{name, juce::MemoryBlock (text.toRawUTF8(), text.getNumBytesAsUTF8())};
-    };
-
-    const auto withFilter = write (
-        "with.kelvrapkg", {entry (".filter", filterXml ("<group name=\"Genre\" tags=\"Rock|Pop\"/>"
-                                                        "<group name=\"Mood\" tags=\"Dark\" all=\"1\"/>")),
-                           entry ("Tube Drive.skprs2", "<Preset/>")});
-    const auto without = write ("without.kelvrapkg", {entry ("Tube Drive.skprs2", "<Preset/>")});
-    const auto damaged = write ("damaged.kelvrapkg", {entry (".filter", "<Filter><group name=")});
-
-    EXPECT_EQ (textOf (FiltersEditor::readPackageFilterDesign (Package (withFilter, testPublicKey))),
-               "Genre:Rock|Pop;!Mood:Dark");
-    EXPECT_TRUE (FiltersEditor::readPackageFilterDesign (Package (without, testPublicKey)).groups.isEmpty());
-    EXPECT_TRUE (FiltersEditor::readPackageFilterDesign (Package (damaged, testPublicKey)).groups.isEmpty());
-    // A package signed with another key is not read at all.
-    EXPECT_TRUE (
-        FiltersEditor::readPackageFilterDesign (Package (withFilter, otherPublicKey)).groups.isEmpty());
 }

@@ -89,56 +89,6 @@ juce::File userPresets (const juce::File& root)
 }
 } // namespace
 
-//==============================================================================
-TEST (SharedUserFiles, AWriteDoesToTheOthersGroupsOnlyWhatThisInstanceChanged)
-{
-    struct Case
-    {
-        const char* name;
-        const char* base;   // the file as this instance last read it
-        const char* ours;   // this instance's user part now
-        const char* theirs; // the file as another instance left it since
-        const char* merged;
-    };
-    const Case cases[] = {
-        {"nothing changed here", "Mine:a", "Mine:a", "Mine:a;Theirs:b", "Mine:a;Theirs:b"},
-        {"both added a group", "", "Mine:a", "Theirs:b", "Theirs:b;Mine:a"},
-        {"a tag given here, a group added there", "Drums:Kick", "Drums:Kick|Snare", "Drums:Kick;Lo-Fi:Tape",
-         "Drums:Kick|Snare;Lo-Fi:Tape"},
-        {"an empty group removed here", "Drums:Kick;Spare:", "Drums:Kick", "Drums:Kick;Spare:;Lo-Fi:Tape",
-         "Drums:Kick;Lo-Fi:Tape"},
-        {"a group renamed here keeps their new tag", "Drums:Kick", "Beats:Kick", "Drums:Kick|Ride",
-         "Beats:Kick|Ride"},
-        {"a tag moved here to another group", "A:t|u;B:v", "A:u;B:v|t", "A:t|u|w;B:v", "A:u|w;B:v|t"},
-        {"a tag moved there, a tag added here", "A:t;C:", "A:t|v;C:", "A:;C:t", "A:v;C:t"},
-        {"the same tag placed on both sides: here wins", "A:;B:", "A:x;B:", "A:;B:x", "A:x;B:"},
-        {"a tag taken out of every group here", "A:t|u", "A:u", "A:t|u;B:w", "A:u;B:w"},
-        {"groups moved here keep this order, theirs follow", "A:a;B:b", "B:b;A:a", "A:a;B:b;C:c",
-         "B:b;A:a;C:c"},
-        {"the same group added on both sides", "", "New:a", "new:b", "new:b|a"},
-        {"a group they removed that was given a tag here", "Spare:", "Spare:x", "", "Spare:x"},
-        {"a group they removed, untouched here", "Spare:", "Spare:", "", ""},
-        {"the mode changed here", "A:a|b", "!A:a|b", "A:a|b|c", "!A:a|b|c"},
-    };
-
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE (c.name);
-        const auto merged =
-            FiltersEditor::mergeChanges (designOf (c.base), designOf (c.ours), designOf (c.theirs));
-        EXPECT_EQ (textOf (merged), juce::String (c.merged));
-        EXPECT_EQ (merged.getAllTags().size(),
-                   [&]
-                   {
-                       int n = 0;
-                       for (const auto& g : merged.groups)
-                           n += g.tags.size();
-                       return n;
-                   }())
-            << "no tag in two groups";
-    }
-}
-
 TEST (SharedUserFiles, TwoInstancesKeepEachOthersTagGroups)
 {
     TempFolder root;
@@ -250,7 +200,7 @@ TEST (SharedUserFiles, ATruncatedFilterFileKeepsItsWholeGroupsInTheBrowser)
     // The next write keeps them, and the damaged file aside.
     later.addGroup ("Leads");
     EXPECT_EQ (groupsInFile (file), juce::StringArray ({"Drums", "Keys", "Leads"}));
-    EXPECT_EQ (FiltersEditor::getBackupFile (file).loadFileAsString(), cut);
+    EXPECT_EQ (UserFilterFile::getBackupFile (file).loadFileAsString(), cut);
 }
 
 TEST (SharedUserFiles, AFilterFileThatIsNoRegularFileIsNeverReplaced)
@@ -280,6 +230,6 @@ TEST (SharedUserFiles, AFilterFileThatIsNoRegularFileIsNeverReplaced)
         struct stat info;
         ASSERT_EQ (::lstat (file.getFullPathName().toRawUTF8(), &info), 0);
         EXPECT_TRUE (kind == specialfiles::Kind::pipe ? S_ISFIFO (info.st_mode) : S_ISLNK (info.st_mode));
-        EXPECT_FALSE (FiltersEditor::getBackupFile (file).exists());
+        EXPECT_FALSE (UserFilterFile::getBackupFile (file).exists());
     }
 }

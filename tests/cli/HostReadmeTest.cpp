@@ -15,19 +15,33 @@ juce::String readmeSection()
         .upToFirstOccurrenceOf ("\n## ", false, false);
 }
 
-// The command lines of the section's shell blocks that run the program.
+// The lines of the section's shell block of examples, the one that runs the program.
 juce::StringArray readmeExamples()
 {
-    juce::StringArray examples;
-    bool inShell = false;
+    juce::StringArray block, lines;
+    bool inShell = false, runsProgram = false;
     for (const auto& line : juce::StringArray::fromLines (readmeSection()))
     {
         if (line.startsWith ("```"))
+        {
+            if (inShell && runsProgram)
+                return block;
             inShell = !inShell && line == "```sh";
-        else if (inShell && line.startsWith ("skorvath-host "))
-            examples.add (line);
+            block.clear();
+        }
+        else if (inShell)
+        {
+            block.add (line);
+            runsProgram = runsProgram || line.startsWith ("skorvath-host ");
+        }
     }
-    return examples;
+    return {};
+}
+
+// The examples' MIDI file, shipped beside the README.
+juce::File shippedMoves()
+{
+    return juce::File (SKORVATH_EXAMPLES).getChildFile ("moves.mid");
 }
 
 // A command line cut into words as the shell does: blanks apart, quotes kept together.
@@ -74,18 +88,28 @@ TEST_F (HostReadme, ExamplesRunAsWritten)
 {
     installFactoryPresets();
 
-    // The user's own MIDI file: a controller moving up and down.
-    writeControllerMoves (file ("moves.mid"), 1, 480.0);
+    // The test folder stands for the source folder, with the shipped files the examples use.
+    const auto examples = file ("docs/examples");
+    ASSERT_TRUE (examples.createDirectory());
+    ASSERT_TRUE (shippedMoves().copyFileTo (examples.getChildFile ("moves.mid")));
 
-    const auto examples = readmeExamples();
-    ASSERT_GE (examples.size(), 10) << "the README's examples were not found";
+    const auto lines = readmeExamples();
+    ASSERT_GE (lines.size(), 10) << "the README's examples were not found";
 
-    for (const auto& example : examples)
+    // The block starts in an empty folder of its own, then runs the program there.
+    const auto first = shellWords (lines[0]);
+    ASSERT_EQ (first.joinIntoString (" "), "mkdir " + first[1] + " && cd " + first[1]) << lines[0];
+    const auto folder = file (first[1]);
+    ASSERT_FALSE (folder.exists());
+    ASSERT_TRUE (folder.createDirectory());
+
+    for (int i = 1; i < lines.size(); ++i)
     {
-        SCOPED_TRACE (example);
-        auto args = shellWords (example);
+        SCOPED_TRACE (lines[i]);
+        auto args = shellWords (lines[i]);
+        ASSERT_EQ (args[0], "skorvath-host") << "a line the test does not know how to run";
         args.remove (0);
-        const auto run = runHost (args);
+        const auto run = HostProcess::run (hostArgs (args), folder, home);
         EXPECT_EQ (run.exitCode, 0) << run.output;
         EXPECT_EQ (run.err, "") << "no warnings either";
         EXPECT_FALSE (run.out.isEmpty());
@@ -94,15 +118,41 @@ TEST_F (HostReadme, ExamplesRunAsWritten)
     // What the examples promise to write is there and is audio.
     for (const auto* written :
          {"in.wav", "in.flac", "out-bypass.wav", "out-tube.flac", "out-ultra.wav", "out-song.ogg"})
-        EXPECT_GT (readAudio (file (written)).getNumSamples(), 48000) << written;
-    EXPECT_TRUE (file ("song.state").existsAsFile());
+        EXPECT_GT (readAudio (folder.getChildFile (written)).getNumSamples(), 48000) << written;
+    EXPECT_TRUE (folder.getChildFile ("song.state").existsAsFile());
 
     // The state the example saves maps the file's controller, so the MIDI example moves it.
-    const auto state = runHost ({"params", "--state", "song.state"});
+    const auto state = HostProcess::run (hostArgs ({"params", "--state", "song.state"}), folder, home);
     EXPECT_TRUE (state.out.fromFirstOccurrenceOf ("\nDynamics ", false, false)
                      .upToFirstOccurrenceOf ("\n", false, false)
                      .contains ("CC 1"))
         << state.out;
+    const auto still = HostProcess::run (
+        hostArgs ({"render", "in.wav", "still.wav", "--state", "song.state"}), folder, home);
+    const auto moved = HostProcess::run (hostArgs ({"render", "in.wav", "moved.wav", "--state", "song.state",
+                                                    "--midi", path ("docs/examples/moves.mid")}),
+                                         folder, home);
+    ASSERT_EQ (still.exitCode, 0) << still.output;
+    ASSERT_EQ (moved.exitCode, 0) << moved.output;
+    EXPECT_NE (firstDifference (readAudio (folder.getChildFile ("still.wav")),
+                                readAudio (folder.getChildFile ("moved.wav"))),
+               -1)
+        << "the shipped MIDI file moves nothing";
+}
+
+// The shipped MIDI file is the fixture's controller moves; SKORVATH_WRITE_EXAMPLES=1 writes
+// it again after the fixture changed.
+TEST_F (HostReadme, ShippedMidiFileIsTheFixtures)
+{
+    writeControllerMoves (file ("moves.mid"), 1, 480.0);
+    if (juce::SystemStats::getEnvironmentVariable ("SKORVATH_WRITE_EXAMPLES", {}) == "1")
+    {
+        ASSERT_TRUE (file ("moves.mid").copyFileTo (shippedMoves()));
+    }
+    juce::MemoryBlock made, shipped;
+    ASSERT_TRUE (file ("moves.mid").loadFileAsData (made));
+    ASSERT_TRUE (shippedMoves().loadFileAsData (shipped)) << shippedMoves().getFullPathName();
+    EXPECT_TRUE (made == shipped) << "run this test with SKORVATH_WRITE_EXAMPLES=1 to write it again";
 }
 
 TEST_F (HostReadme, FoldersItNamesAreWhereThePluginLooks)

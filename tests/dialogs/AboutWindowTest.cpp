@@ -39,7 +39,7 @@ public:
     juce::String getBuildId() const override { return "698C5A4"; }
     juce::String getBranch() const override { return branch; }
     juce::String getProductName() const override { return "Skorvath 2"; }
-    BasePluginEditor* createEditor() override { return nullptr; }
+    PluginEditor* createEditor() override { return nullptr; }
     bool hasCredits() const override { return credits.isNotEmpty(); }
     juce::String getCreditsText() const override { return credits; }
 

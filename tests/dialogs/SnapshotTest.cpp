@@ -45,7 +45,7 @@ public:
     juce::String getBuildId() const override { return "698C5A4"; }
     juce::String getBranch() const override { return "develop"; }
     juce::String getProductName() const override { return "Skorvath 2"; }
-    BasePluginEditor* createEditor() override { return nullptr; }
+    PluginEditor* createEditor() override { return nullptr; }
 };
 } // namespace
 

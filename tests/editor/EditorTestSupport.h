@@ -109,7 +109,7 @@ public:
     {
     }
 
-    BasePluginEditor* createEditor() override
+    PluginEditor* createEditor() override
     {
         return makeEditor ? makeEditor (*this) : Skorvath::createEditor();
     }

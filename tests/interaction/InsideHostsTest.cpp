@@ -50,7 +50,7 @@ TEST_F (InsideJalv, TheSizeMenuOffersOnlySizesThatFitTheScreen)
 
 // Disabled: jalv.gtk3 grows its window for the editor's larger size but keeps it when the
 // editor asks for a smaller one, and it sizes the editor's window to its own; the editor's size
-// asked for again afterwards changes nothing (the README's "In real hosts").
+// asked for again afterwards changes nothing (docs/hosts.md).
 TEST_F (InsideJalv, DISABLED_TheWindowShrinksBackWhenTheDockedBrowserCloses)
 {
     ASSERT_NO_FATAL_FAILURE (openHost (HostKind::jalv, {".", "1180"}));

@@ -37,7 +37,7 @@ public:
         return TestSkorvath::createEffectCore();
     }
 
-    BasePluginEditor* createEditor() override
+    PluginEditor* createEditor() override
     {
         steps.push_back (snapshot ("editor"));
         return TestSkorvath::createEditor();
@@ -159,7 +159,7 @@ TEST (BasePluginStartUp, EditorIsCreatedOnce)
     TestSkorvath* plugin = nullptr;
     auto processor = makeProcessor (plugin, tree.folder);
 
-    auto* first = plugin->editor.get();
+    auto* first = BasePluginEditor::of (*plugin);
     ASSERT_NE (first, nullptr);
     // Nobody looks at it yet: its refresh timer waits until it is shown, and stops again
     // when it is hidden.
@@ -171,7 +171,7 @@ TEST (BasePluginStartUp, EditorIsCreatedOnce)
     EXPECT_FALSE (first->isTimerRunning());
 
     plugin->internalCreateBasePluginEditor();
-    EXPECT_EQ (plugin->editor.get(), first);
+    EXPECT_EQ (BasePluginEditor::of (*plugin), first);
 
     plugin->deleteEditor();
     EXPECT_EQ (plugin->editor, nullptr);
@@ -337,7 +337,7 @@ TEST (PluginAudioProcessor, EditorWindowKeepsTheSameComponent)
     TempFolder tree;
     TestSkorvath* plugin = nullptr;
     auto processor = makeProcessor (plugin, tree.folder);
-    auto* component = plugin->editor.get();
+    auto* component = BasePluginEditor::of (*plugin);
     ASSERT_NE (component, nullptr);
     component->getProperties().set ("marker", 42);
 
@@ -351,7 +351,7 @@ TEST (PluginAudioProcessor, EditorWindowKeepsTheSameComponent)
         EXPECT_EQ (window->getHeight(), component->getHeight());
 
         window.reset();
-        EXPECT_EQ (plugin->editor.get(), component);
+        EXPECT_EQ (BasePluginEditor::of (*plugin), component);
         EXPECT_FALSE (component->isVisible());
         EXPECT_EQ (component->getParentComponent(), nullptr);
         EXPECT_EQ ((int)component->getProperties()["marker"], 42);

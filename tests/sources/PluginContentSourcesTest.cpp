@@ -232,14 +232,14 @@ TEST_F (PluginSources, ANewInstanceReadsTheUserFolderOnlyWhenItsPresetsAreNeeded
     // the browser made.
     EXPECT_EQ (names (instance.factory()), juce::StringArray ({"Tube"}));
     EXPECT_FALSE (instance.user()->hasBeenRefreshed());
-    EXPECT_EQ (instance.plugin->editor->findContentBrowser (0), nullptr);
+    EXPECT_EQ (BasePluginEditor::of (*instance.plugin)->findContentBrowser (0), nullptr);
 
     // So a preset written meanwhile is there at the first question, without a reload.
     writeUserPreset ("Late", 2);
     EXPECT_EQ (instance.plugin->findContentSourceOfItem ("Late", 0), instance.user());
     EXPECT_EQ (names (instance.user()), juce::StringArray ({"Late", "Warm"}));
 
-    auto* browser = instance.plugin->editor->getContentBrowser (0);
+    auto* browser = BasePluginEditor::of (*instance.plugin)->getContentBrowser (0);
     ASSERT_NE (browser, nullptr);
     juce::StringArray listed;
     for (const auto& item : browser->getResultsList().getShownItems())

@@ -68,7 +68,7 @@ public:
     bool hasPresets() const override { return true; }
     int getNumPresetParameters() const override { return 5; }
     BasePluginCore* getCore() const override { return &core; }
-    BasePluginEditor* createEditor() override { return nullptr; }
+    PluginEditor* createEditor() override { return nullptr; }
 
     const char* getDefaultStateData() const override
     {

@@ -370,6 +370,66 @@ void drawClipLed (juce::Graphics& g, const Style& style, juce::Rectangle<float> 
     g.fillRoundedRectangle (body.withHeight (body.getHeight() * 0.4f).reduced (1.0f * s, 0.5f * s), 1.0f * s);
 }
 
+namespace
+{
+constexpr float routingBoxWidth = 20.0f, routingBoxHeight = 16.0f, routingStep = 4.0f;
+
+// One filter's numbered box of a routing picture, its left edge at x, centred on y.
+void drawRoutingFilter (juce::Graphics& g, const Style& style, float x, float y, int number)
+{
+    const auto& p = style.palette;
+    const auto s = style.scale;
+    const juce::Rectangle<float> box (x, y - routingBoxHeight * s * 0.5f, routingBoxWidth * s,
+                                      routingBoxHeight * s);
+    g.setColour (p.plate);
+    g.fillRoundedRectangle (box, 3.0f * s);
+    g.setColour (p.insetText.withAlpha (0.8f));
+    g.drawRoundedRectangle (box, 3.0f * s, 1.1f * s);
+    g.setFont (style.fonts.get (true, 10.0f * s));
+    g.drawText (juce::String (number), box, juce::Justification::centred, false);
+}
+
+// The signal's line across the picture: a dot where it comes in, an arrow where it leaves.
+void drawRoutingLine (juce::Graphics& g, juce::Rectangle<float> area, float y, float s, juce::Colour colour,
+                      float width)
+{
+    const auto inX = area.getX() + 9.0f * s, outX = area.getRight() - 9.0f * s;
+    g.setColour (colour);
+    g.drawLine (inX, y, outX, y, width);
+    g.fillEllipse (juce::Rectangle<float> (5.0f * s, 5.0f * s).withCentre ({inX, y}));
+    juce::Path arrow;
+    arrow.addTriangle (outX + 1.0f * s, y, outX - 5.0f * s, y - 3.5f * s, outX - 5.0f * s, y + 3.5f * s);
+    g.fillPath (arrow);
+}
+
+// The path beside the shaper: it leaves before it, runs below it past the filters there and
+// joins after it.
+void drawRoutingBranch (juce::Graphics& g, const Style& style, juce::Rectangle<float> shaper, float mainY,
+                        float sideY, const juce::Array<int>& side, juce::Colour colour, float width)
+{
+    const auto s = style.scale;
+    const auto boxW = routingBoxWidth * s, step = routingStep * s;
+    const auto sideWidth = (float)side.size() * boxW + (float)juce::jmax (0, side.size() - 1) * step;
+    const auto left = shaper.getX() - step * 0.5f, right = shaper.getRight() + step * 0.5f;
+    juce::Path branch;
+    branch.startNewSubPath (left, mainY);
+    branch.lineTo (left, sideY);
+    branch.lineTo (right, sideY);
+    branch.lineTo (right, mainY);
+    g.setColour (colour);
+    g.strokePath (branch, juce::PathStrokeType (width));
+    g.fillEllipse (juce::Rectangle<float> (4.0f * s, 4.0f * s).withCentre ({left, mainY}));
+    g.fillEllipse (juce::Rectangle<float> (4.0f * s, 4.0f * s).withCentre ({right, mainY}));
+
+    auto sx = shaper.getCentreX() - sideWidth * 0.5f;
+    for (auto f : side)
+    {
+        drawRoutingFilter (g, style, sx, sideY, f);
+        sx += boxW + step;
+    }
+}
+} // namespace
+
 void drawRouting (juce::Graphics& g, const Style& style, juce::Rectangle<float> area, int routing,
                   const juce::String& name)
 {
@@ -390,7 +450,7 @@ void drawRouting (juce::Graphics& g, const Style& style, juce::Rectangle<float> 
     for (int f = 0; f < 3; ++f)
         (place[f] == 0 ? pre : place[f] == 1 ? post : side).add (f + 1);
 
-    const auto boxW = 20.0f * s, boxH = 16.0f * s, step = 4.0f * s;
+    const auto boxW = routingBoxWidth * s, boxH = routingBoxHeight * s, step = routingStep * s;
     const auto mainY = area.getY() + area.getHeight() * 0.30f;
     const auto sideY = area.getY() + area.getHeight() * 0.60f;
     const auto sideWidth = (float)side.size() * boxW + (float)juce::jmax (0, side.size() - 1) * step;
@@ -402,57 +462,18 @@ void drawRouting (juce::Graphics& g, const Style& style, juce::Rectangle<float> 
 
     const auto lineColour = p.insetText.withAlpha (0.75f);
     const auto lineWidth = 1.4f * s;
-    const auto inX = area.getX() + 9.0f * s, outX = area.getRight() - 9.0f * s;
-
-    g.setColour (lineColour);
-    g.drawLine (inX, mainY, outX, mainY, lineWidth);
-    g.fillEllipse (juce::Rectangle<float> (5.0f * s, 5.0f * s).withCentre ({inX, mainY}));
-    juce::Path arrow;
-    arrow.addTriangle (outX + 1.0f * s, mainY, outX - 5.0f * s, mainY - 3.5f * s, outX - 5.0f * s,
-                       mainY + 3.5f * s);
-    g.fillPath (arrow);
-
-    const auto font = style.fonts.get (true, 10.0f * s);
-    const auto filterBox = [&] (float bx, float by, int number)
-    {
-        const juce::Rectangle<float> box (bx, by - boxH * 0.5f, boxW, boxH);
-        g.setColour (p.plate);
-        g.fillRoundedRectangle (box, 3.0f * s);
-        g.setColour (p.insetText.withAlpha (0.8f));
-        g.drawRoundedRectangle (box, 3.0f * s, 1.1f * s);
-        g.setFont (font);
-        g.drawText (juce::String (number), box, juce::Justification::centred, false);
-    };
+    drawRoutingLine (g, area, mainY, s, lineColour, lineWidth);
 
     x += step;
     for (auto f : pre)
     {
-        filterBox (x, mainY, f);
+        drawRoutingFilter (g, style, x, mainY, f);
         x += boxW + step;
     }
 
     const juce::Rectangle<float> shaper (x, mainY - boxH * 0.5f - 1.0f * s, shaperW, boxH + 2.0f * s);
     if (!side.isEmpty())
-    {
-        // The side path leaves before the shaper and joins after it.
-        const auto left = shaper.getX() - step * 0.5f, right = shaper.getRight() + step * 0.5f;
-        juce::Path branch;
-        branch.startNewSubPath (left, mainY);
-        branch.lineTo (left, sideY);
-        branch.lineTo (right, sideY);
-        branch.lineTo (right, mainY);
-        g.setColour (lineColour);
-        g.strokePath (branch, juce::PathStrokeType (lineWidth));
-        g.fillEllipse (juce::Rectangle<float> (4.0f * s, 4.0f * s).withCentre ({left, mainY}));
-        g.fillEllipse (juce::Rectangle<float> (4.0f * s, 4.0f * s).withCentre ({right, mainY}));
-
-        auto sx = shaper.getCentreX() - sideWidth * 0.5f;
-        for (auto f : side)
-        {
-            filterBox (sx, sideY, f);
-            sx += boxW + step;
-        }
-    }
+        drawRoutingBranch (g, style, shaper, mainY, sideY, side, lineColour, lineWidth);
 
     g.setColour (p.accent);
     g.fillRoundedRectangle (shaper, 3.0f * s);
@@ -463,7 +484,7 @@ void drawRouting (juce::Graphics& g, const Style& style, juce::Rectangle<float> 
 
     for (auto f : post)
     {
-        filterBox (x, mainY, f);
+        drawRoutingFilter (g, style, x, mainY, f);
         x += boxW + step;
     }
 

@@ -290,159 +290,255 @@ private:
             buildItem (bg, *item, area.getPosition(), origin, controls, isBand);
     }
 
+    // Where an item of the layout goes: its own rectangle, on the whole background and within
+    // its section's panel.
+    struct ItemPlace
+    {
+        const juce::XmlElement& item;
+        juce::String name, param;
+        juce::Rectangle<float> local;
+        juce::Rectangle<int> absolute, relative;
+        float preview;
+        juce::Point<float> sectionOrigin;
+        juce::Point<int> origin;
+        bool inHeader;
+    };
+
     void buildItem (juce::Graphics& bg, const juce::XmlElement& item, juce::Point<float> sectionOrigin,
                     juce::Point<int> origin, juce::XmlElement& controls, bool inHeader)
     {
         const auto kind = item.getTagName();
-        const auto name = item.getStringAttribute ("name");
-        const auto param = item.getStringAttribute ("param");
         const auto local = rectOf (item);
         const auto absolute = scaled (local + sectionOrigin);
-        const auto relative = absolute - origin;
-        const auto preview = number (item, "preview");
+        const ItemPlace at{item,
+                           item.getStringAttribute ("name"),
+                           item.getStringAttribute ("param"),
+                           local,
+                           absolute,
+                           absolute - origin,
+                           number (item, "preview"),
+                           sectionOrigin,
+                           origin,
+                           inHeader};
 
         if (kind == "Knob")
-        {
-            const auto knobStyle = knobStyles[item.getStringAttribute ("style")];
-            const auto size = px ((float)knobStyle.size);
-            const auto cx = number (item, "cx");
-            const auto knobTopLeft = juce::Point<int> (px (sectionOrigin.x + cx) - size / 2,
-                                                       px (sectionOrigin.y + number (item, "y")));
-
-            const auto entry = strip ("knob_" + item.getStringAttribute ("style"), 101, size, size,
-                                      [this, size] (juce::Graphics& g, int f)
-                                      { drawKnob (g, style, (float)size, (float)f / 100.0f); });
-            auto* knob = widget (controls, "ImgKnob", name, knobTopLeft - origin);
-            knob->setAttribute ("img", entry);
-            knob->setAttribute ("param", param);
-            drawKnobTicks (
-                bg, style,
-                juce::Rectangle<int> (knobTopLeft.x, knobTopLeft.y, size, size).getCentre().toFloat(),
-                (float)size);
-            mockFrame (entriesImage (entry), 101, knobTopLeft, juce::roundToInt (preview * 100.0f));
-
-            const juce::Rectangle<float> captionArea (
-                sectionOrigin.x + cx - 60.0f, sectionOrigin.y + number (item, "y") - 18.0f, 120.0f, 14.0f);
-            drawCaption (bg, style, scaled (captionArea).toFloat(), item.getStringAttribute ("caption"),
-                         juce::Justification::centred);
-
-            const juce::Rectangle<float> readout (sectionOrigin.x + cx - (float)knobStyle.readoutW * 0.5f,
-                                                  sectionOrigin.y + number (item, "y") +
-                                                      (float)knobStyle.size + 6.0f,
-                                                  (float)knobStyle.readoutW, (float)knobStyle.readoutH);
-            const auto readoutArea = scaled (readout);
-            drawReadoutField (bg, style, readoutArea.toFloat(), false);
-            textWidget (controls, "TextDisplay", name.upToLastOccurrenceOf ("Knob", false, false) + "Value",
-                        param, readoutArea - origin, palette.readoutText, false, 11.0f);
-            mockText (readoutArea, item.getStringAttribute ("sample"), palette.readoutText, false, 11.0f);
-        }
+            buildKnob (bg, controls, at);
         else if (kind == "Selector")
-        {
-            const auto items = juce::StringArray::fromTokens (item.getStringAttribute ("items"), ";", "");
-            const auto entry = strip (
-                item.getStringAttribute ("strip"), items.size(), absolute.getWidth(), absolute.getHeight(),
-                [this, items, absolute] (juce::Graphics& g, int f)
-                { drawSelector (g, style, absolute.withZeroOrigin().toFloat(), items, f); });
-            auto* e = widget (controls, "ImgSwitch", name, relative.getPosition());
-            e->setAttribute ("img", entry);
-            e->setAttribute ("style", "Horizontal");
-            // The switch gives its end values half as much track as the others; half a segment
-            // outside the value range at each end makes every drawn segment select its own item.
-            const auto half = juce::roundToInt ((float)absolute.getWidth() / (2.0f * (float)items.size()));
-            e->setAttribute ("border", juce::String (half) + ";" + juce::String (half));
-            e->setAttribute ("param", param);
-            mockFrame (entriesImage (entry), items.size(), absolute.getPosition(), (int)preview);
-
-            if (item.hasAttribute ("caption"))
-                drawCaption (bg, style,
-                             scaled ({local.getX() + sectionOrigin.x, local.getY() + sectionOrigin.y - 18.0f,
-                                      local.getWidth(), 14.0f})
-                                 .toFloat(),
-                             item.getStringAttribute ("caption"), juce::Justification::centredLeft);
-        }
+            buildSelector (bg, controls, at);
         else if (kind == "Routing")
-        {
-            static const juce::StringArray routings{"All PRE",           "2-PRE / 1-POST", "1-PRE / 2-POST",
-                                                    "All POST",          "1-SIDE / 2-PRE", "1-SIDE / 2-POST",
-                                                    "SIDE / PRE / POST", "2-SIDE / 1-PRE", "2-SIDE / 1-POST"};
-            const auto entry =
-                strip ("routing", routings.size(), absolute.getWidth(), absolute.getHeight(),
-                       [this, absolute] (juce::Graphics& g, int f)
-                       { drawRouting (g, style, absolute.withZeroOrigin().toFloat(), f, routings[f]); });
-            auto* e = widget (controls, "EnumDisplay", name, relative.getPosition());
-            e->setAttribute ("img", entry);
-            e->setAttribute ("mode", "ComboBox");
-            e->setAttribute ("tilesInRow", 3);
-            e->setAttribute ("param", param);
-            mockFrame (entriesImage (entry), routings.size(), absolute.getPosition(), (int)preview);
-        }
+            buildRouting (bg, controls, at);
         else if (kind == "Toggle")
-        {
-            const auto text = item.getStringAttribute ("text");
-            const auto entry = strip (name.toLowerCase(), 4, absolute.getWidth(), absolute.getHeight(),
-                                      [this, text, absolute] (juce::Graphics& g, int f) {
-                                          drawToggle (g, style, absolute.withZeroOrigin().toFloat(), text, f);
-                                      });
-            auto* e = widget (controls, "ImgButton", name, relative.getPosition());
-            e->setAttribute ("img", entry);
-            e->setAttribute ("toggle", 1);
-            e->setAttribute ("param", param);
-            mockFrame (entriesImage (entry), 4, absolute.getPosition(), preview > 0.5f ? 2 : 0);
-        }
+            buildToggle (bg, controls, at);
         else if (kind == "Button")
-        {
-            const auto icon = item.getStringAttribute ("icon");
-            const auto entry =
-                strip ("button_" + icon, 2, absolute.getWidth(), absolute.getHeight(),
-                       [this, icon, absolute] (juce::Graphics& g, int f)
-                       { drawIconButton (g, style, absolute.withZeroOrigin().toFloat(), icon, f); });
-            auto* e = widget (controls, "ImgButton", name, relative.getPosition());
-            e->setAttribute ("img", entry);
-            e->setAttribute ("param", param);
-            mockFrame (entriesImage (entry), 2, absolute.getPosition(), 0);
-        }
+            buildButton (bg, controls, at);
         else if (kind == "Name")
-        {
-            drawReadoutField (bg, style, absolute.toFloat(), inHeader);
-            textWidget (controls, "PresetNameDisplay", name, param, relative, palette.headerText, true,
-                        13.0f);
-            controls.getChildElement (controls.getNumChildElements() - 1)
-                ->setAttribute ("placeholder", "No preset");
-            mockText (absolute, item.getStringAttribute ("sample"), palette.headerText, true, 13.0f);
-        }
+            buildName (bg, controls, at);
         else if (kind == "Settings")
-        {
-            const auto entry = strip ("settings", 2, absolute.getWidth(), absolute.getHeight(),
-                                      [this, absolute] (juce::Graphics& g, int f)
-                                      { drawSettings (g, style, absolute.withZeroOrigin().toFloat(), f); });
-            widget (controls, "ImgAnim", name, relative.getPosition())->setAttribute ("img", entry);
-            mockFrame (entriesImage (entry), 2, absolute.getPosition(), 0);
-        }
+            buildSettings (bg, controls, at);
         else if (kind == "Meter")
-        {
-            const auto entry =
-                strip ("meter", 65, absolute.getWidth(), absolute.getHeight(),
-                       [this, absolute] (juce::Graphics& g, int f)
-                       { drawMeter (g, style, absolute.withZeroOrigin().toFloat(), (float)f / 64.0f); });
-            widget (controls, "ImgAnim", name, relative.getPosition())->setAttribute ("img", entry);
-            mockFrame (entriesImage (entry), 65, absolute.getPosition(), juce::roundToInt (preview * 64.0f));
-        }
+            buildMeter (bg, controls, at);
         else if (kind == "Led")
-        {
-            const auto entry =
-                strip ("clip", 16, absolute.getWidth(), absolute.getHeight(),
-                       [this, absolute] (juce::Graphics& g, int f)
-                       { drawClipLed (g, style, absolute.withZeroOrigin().toFloat(), (float)f / 15.0f); });
-            widget (controls, "ImgAnim", name, relative.getPosition())->setAttribute ("img", entry);
-            mockFrame (entriesImage (entry), 16, absolute.getPosition(), juce::roundToInt (preview * 15.0f));
-        }
+            buildLed (bg, controls, at);
         else if (kind == "Caption")
-        {
-            const auto justification = item.getStringAttribute ("align") == "left"
-                                           ? juce::Justification::centredLeft
-                                           : juce::Justification::centred;
-            drawCaption (bg, style, absolute.toFloat(), item.getStringAttribute ("text"), justification);
-        }
+            buildCaption (bg, controls, at);
+    }
+
+    void buildKnob (juce::Graphics& bg, juce::XmlElement& controls, const ItemPlace& at)
+    {
+        const auto& item = at.item;
+        const auto& name = at.name;
+        const auto& param = at.param;
+        const auto& preview = at.preview;
+        const auto sectionOrigin = at.sectionOrigin;
+        const auto origin = at.origin;
+        const auto knobStyle = knobStyles[item.getStringAttribute ("style")];
+        const auto size = px ((float)knobStyle.size);
+        const auto cx = number (item, "cx");
+        const auto knobTopLeft = juce::Point<int> (px (sectionOrigin.x + cx) - size / 2,
+                                                   px (sectionOrigin.y + number (item, "y")));
+
+        const auto entry = strip ("knob_" + item.getStringAttribute ("style"), 101, size, size,
+                                  [this, size] (juce::Graphics& g, int f)
+                                  { drawKnob (g, style, (float)size, (float)f / 100.0f); });
+        auto* knob = widget (controls, "ImgKnob", name, knobTopLeft - origin);
+        knob->setAttribute ("img", entry);
+        knob->setAttribute ("param", param);
+        drawKnobTicks (bg, style,
+                       juce::Rectangle<int> (knobTopLeft.x, knobTopLeft.y, size, size).getCentre().toFloat(),
+                       (float)size);
+        mockFrame (entriesImage (entry), 101, knobTopLeft, juce::roundToInt (preview * 100.0f));
+
+        const juce::Rectangle<float> captionArea (
+            sectionOrigin.x + cx - 60.0f, sectionOrigin.y + number (item, "y") - 18.0f, 120.0f, 14.0f);
+        drawCaption (bg, style, scaled (captionArea).toFloat(), item.getStringAttribute ("caption"),
+                     juce::Justification::centred);
+
+        const juce::Rectangle<float> readout (sectionOrigin.x + cx - (float)knobStyle.readoutW * 0.5f,
+                                              sectionOrigin.y + number (item, "y") + (float)knobStyle.size +
+                                                  6.0f,
+                                              (float)knobStyle.readoutW, (float)knobStyle.readoutH);
+        const auto readoutArea = scaled (readout);
+        drawReadoutField (bg, style, readoutArea.toFloat(), false);
+        textWidget (controls, "TextDisplay", name.upToLastOccurrenceOf ("Knob", false, false) + "Value",
+                    param, readoutArea - origin, palette.readoutText, false, 11.0f);
+        mockText (readoutArea, item.getStringAttribute ("sample"), palette.readoutText, false, 11.0f);
+    }
+
+    void buildSelector (juce::Graphics& bg, juce::XmlElement& controls, const ItemPlace& at)
+    {
+        const auto& item = at.item;
+        const auto& name = at.name;
+        const auto& param = at.param;
+        const auto& local = at.local;
+        const auto& absolute = at.absolute;
+        const auto& relative = at.relative;
+        const auto& preview = at.preview;
+        const auto sectionOrigin = at.sectionOrigin;
+        const auto items = juce::StringArray::fromTokens (item.getStringAttribute ("items"), ";", "");
+        const auto entry =
+            strip (item.getStringAttribute ("strip"), items.size(), absolute.getWidth(), absolute.getHeight(),
+                   [this, items, absolute] (juce::Graphics& g, int f)
+                   { drawSelector (g, style, absolute.withZeroOrigin().toFloat(), items, f); });
+        auto* e = widget (controls, "ImgSwitch", name, relative.getPosition());
+        e->setAttribute ("img", entry);
+        e->setAttribute ("style", "Horizontal");
+        // The switch gives its end values half as much track as the others; half a segment
+        // outside the value range at each end makes every drawn segment select its own item.
+        const auto half = juce::roundToInt ((float)absolute.getWidth() / (2.0f * (float)items.size()));
+        e->setAttribute ("border", juce::String (half) + ";" + juce::String (half));
+        e->setAttribute ("param", param);
+        mockFrame (entriesImage (entry), items.size(), absolute.getPosition(), (int)preview);
+
+        if (item.hasAttribute ("caption"))
+            drawCaption (bg, style,
+                         scaled ({local.getX() + sectionOrigin.x, local.getY() + sectionOrigin.y - 18.0f,
+                                  local.getWidth(), 14.0f})
+                             .toFloat(),
+                         item.getStringAttribute ("caption"), juce::Justification::centredLeft);
+    }
+
+    void buildRouting (juce::Graphics&, juce::XmlElement& controls, const ItemPlace& at)
+    {
+        const auto& name = at.name;
+        const auto& param = at.param;
+        const auto& absolute = at.absolute;
+        const auto& relative = at.relative;
+        const auto& preview = at.preview;
+        static const juce::StringArray routings{"All PRE",           "2-PRE / 1-POST", "1-PRE / 2-POST",
+                                                "All POST",          "1-SIDE / 2-PRE", "1-SIDE / 2-POST",
+                                                "SIDE / PRE / POST", "2-SIDE / 1-PRE", "2-SIDE / 1-POST"};
+        const auto entry =
+            strip ("routing", routings.size(), absolute.getWidth(), absolute.getHeight(),
+                   [this, absolute] (juce::Graphics& g, int f)
+                   { drawRouting (g, style, absolute.withZeroOrigin().toFloat(), f, routings[f]); });
+        auto* e = widget (controls, "EnumDisplay", name, relative.getPosition());
+        e->setAttribute ("img", entry);
+        e->setAttribute ("mode", "ComboBox");
+        e->setAttribute ("tilesInRow", 3);
+        e->setAttribute ("param", param);
+        mockFrame (entriesImage (entry), routings.size(), absolute.getPosition(), (int)preview);
+    }
+
+    void buildToggle (juce::Graphics&, juce::XmlElement& controls, const ItemPlace& at)
+    {
+        const auto& item = at.item;
+        const auto& name = at.name;
+        const auto& param = at.param;
+        const auto& absolute = at.absolute;
+        const auto& relative = at.relative;
+        const auto& preview = at.preview;
+        const auto text = item.getStringAttribute ("text");
+        const auto entry = strip (name.toLowerCase(), 4, absolute.getWidth(), absolute.getHeight(),
+                                  [this, text, absolute] (juce::Graphics& g, int f)
+                                  { drawToggle (g, style, absolute.withZeroOrigin().toFloat(), text, f); });
+        auto* e = widget (controls, "ImgButton", name, relative.getPosition());
+        e->setAttribute ("img", entry);
+        e->setAttribute ("toggle", 1);
+        e->setAttribute ("param", param);
+        mockFrame (entriesImage (entry), 4, absolute.getPosition(), preview > 0.5f ? 2 : 0);
+    }
+
+    void buildButton (juce::Graphics&, juce::XmlElement& controls, const ItemPlace& at)
+    {
+        const auto& item = at.item;
+        const auto& name = at.name;
+        const auto& param = at.param;
+        const auto& absolute = at.absolute;
+        const auto& relative = at.relative;
+        const auto icon = item.getStringAttribute ("icon");
+        const auto entry = strip ("button_" + icon, 2, absolute.getWidth(), absolute.getHeight(),
+                                  [this, icon, absolute] (juce::Graphics& g, int f) {
+                                      drawIconButton (g, style, absolute.withZeroOrigin().toFloat(), icon, f);
+                                  });
+        auto* e = widget (controls, "ImgButton", name, relative.getPosition());
+        e->setAttribute ("img", entry);
+        e->setAttribute ("param", param);
+        mockFrame (entriesImage (entry), 2, absolute.getPosition(), 0);
+    }
+
+    void buildName (juce::Graphics& bg, juce::XmlElement& controls, const ItemPlace& at)
+    {
+        const auto& item = at.item;
+        const auto& name = at.name;
+        const auto& param = at.param;
+        const auto& absolute = at.absolute;
+        const auto& relative = at.relative;
+        const auto inHeader = at.inHeader;
+        drawReadoutField (bg, style, absolute.toFloat(), inHeader);
+        textWidget (controls, "PresetNameDisplay", name, param, relative, palette.headerText, true, 13.0f);
+        controls.getChildElement (controls.getNumChildElements() - 1)
+            ->setAttribute ("placeholder", "No preset");
+        mockText (absolute, item.getStringAttribute ("sample"), palette.headerText, true, 13.0f);
+    }
+
+    void buildSettings (juce::Graphics&, juce::XmlElement& controls, const ItemPlace& at)
+    {
+        const auto& name = at.name;
+        const auto& absolute = at.absolute;
+        const auto& relative = at.relative;
+        const auto entry = strip ("settings", 2, absolute.getWidth(), absolute.getHeight(),
+                                  [this, absolute] (juce::Graphics& g, int f)
+                                  { drawSettings (g, style, absolute.withZeroOrigin().toFloat(), f); });
+        widget (controls, "ImgAnim", name, relative.getPosition())->setAttribute ("img", entry);
+        mockFrame (entriesImage (entry), 2, absolute.getPosition(), 0);
+    }
+
+    void buildMeter (juce::Graphics&, juce::XmlElement& controls, const ItemPlace& at)
+    {
+        const auto& name = at.name;
+        const auto& absolute = at.absolute;
+        const auto& relative = at.relative;
+        const auto& preview = at.preview;
+        const auto entry =
+            strip ("meter", 65, absolute.getWidth(), absolute.getHeight(),
+                   [this, absolute] (juce::Graphics& g, int f)
+                   { drawMeter (g, style, absolute.withZeroOrigin().toFloat(), (float)f / 64.0f); });
+        widget (controls, "ImgAnim", name, relative.getPosition())->setAttribute ("img", entry);
+        mockFrame (entriesImage (entry), 65, absolute.getPosition(), juce::roundToInt (preview * 64.0f));
+    }
+
+    void buildLed (juce::Graphics&, juce::XmlElement& controls, const ItemPlace& at)
+    {
+        const auto& name = at.name;
+        const auto& absolute = at.absolute;
+        const auto& relative = at.relative;
+        const auto& preview = at.preview;
+        const auto entry =
+            strip ("clip", 16, absolute.getWidth(), absolute.getHeight(),
+                   [this, absolute] (juce::Graphics& g, int f)
+                   { drawClipLed (g, style, absolute.withZeroOrigin().toFloat(), (float)f / 15.0f); });
+        widget (controls, "ImgAnim", name, relative.getPosition())->setAttribute ("img", entry);
+        mockFrame (entriesImage (entry), 16, absolute.getPosition(), juce::roundToInt (preview * 15.0f));
+    }
+
+    void buildCaption (juce::Graphics& bg, juce::XmlElement&, const ItemPlace& at)
+    {
+        const auto& item = at.item;
+        const auto& absolute = at.absolute;
+        const auto justification = item.getStringAttribute ("align") == "left"
+                                       ? juce::Justification::centredLeft
+                                       : juce::Justification::centred;
+        drawCaption (bg, style, absolute.toFloat(), item.getStringAttribute ("text"), justification);
     }
 
     const juce::XmlElement& layout;
