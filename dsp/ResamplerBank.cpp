@@ -74,6 +74,8 @@ ResamplerBank::ResamplerBank (int f, int n)
             }
     }
     shapedRings.assign ((std::size_t) (2 * taps * factor), 0.0f);
+    valueLine.assign ((std::size_t) (2 * taps), 0.0f);
+    rowLine.assign ((std::size_t) (2 * taps * factor), 0.0f);
 }
 
 void ResamplerBank::clear()
@@ -83,6 +85,33 @@ void ResamplerBank::clear()
     std::fill (rowPairs.begin(), rowPairs.end(), 0.0f);
     std::fill (shapedRings.begin(), shapedRings.end(), 0.0f);
     inputPairsStale = rowPairsStale = false;
+    inputRingBehind = shapedRingBehind = false;
+}
+
+void ResamplerBank::catchUpInputRing() noexcept
+{
+    // The window after the next write reads the older values from writeIndex + 1 on.
+    inputRingBehind = false;
+    const MirroredLine<1>::View ring = inputRing.view();
+    int w = ring.next (writeIndex);
+    for (int k = 0; k < taps - 1; ++k)
+    {
+        ring.write (0, w, valueLine[(std::size_t)k]);
+        w = ring.next (w);
+    }
+}
+
+void ResamplerBank::catchUpShapedRing() noexcept
+{
+    shapedRingBehind = false;
+    int at = nextRingPosition (decimationIndex, taps);
+    for (int k = 0; k < taps - 1; ++k)
+    {
+        const float* row = rowLine.data() + (std::size_t)k * (std::size_t)factor;
+        std::copy (row, row + factor, shapedRings.data() + (std::size_t)at * (std::size_t)factor);
+        std::copy (row, row + factor, shapedRings.data() + (std::size_t) (at + taps) * (std::size_t)factor);
+        at = nextRingPosition (at, taps);
+    }
 }
 
 void ResamplerBank::rebuildInputPairs() noexcept
@@ -960,6 +989,9 @@ ResamplerBank::interpolateStereo512 (ResamplerBank& left, ResamplerBank& right, 
                                      const float* xR, int count, float* subL, float* subR) noexcept
 {
     ResamplerBank* banks[2] = {&left, &right};
+    for (auto* b : banks)
+        if (b->inputRingBehind) // the AVX2 form ran last (a test limited the builds)
+            b->catchUpInputRing();
     const float* x[2] = {xL, xR};
     float* sub[2] = {subL, subR};
     const int F = left.factor;
@@ -1078,6 +1110,9 @@ ResamplerBank::decimateStereo512 (ResamplerBank& left, ResamplerBank& right, con
                                   const float* subR, int count, float* yL, float* yR) noexcept
 {
     ResamplerBank* banks[2] = {&left, &right};
+    for (auto* b : banks)
+        if (b->shapedRingBehind)
+            b->catchUpShapedRing();
     const float* in[2] = {subL, subR};
     float* y[2] = {yL, yR};
     const int F = left.factor;
@@ -1444,11 +1479,12 @@ decimateEightWindows4 (const float* line, const float* coeffs, float inverse, fl
     _mm_storeu_ps (y + 4, _mm_unpackhi_ps (even4, odd4));
 }
 
-__attribute__ ((target ("avx2"), always_inline)) inline void copyRow2 (const float* from, float* to,
-                                                                       int F) noexcept
+// n a multiple of eight; forward, so a copy to lower addresses within one line is safe.
+__attribute__ ((target ("avx2"), always_inline)) inline void copyFloats (const float* from, float* to,
+                                                                         int n) noexcept
 {
-    for (int q = 0; q < F; q += 8)
-        store8 (to + q, load8 (from + q));
+    for (int k = 0; k < n; k += 8)
+        store8 (to + k, load8 (from + k));
 }
 } // namespace
 
@@ -1471,60 +1507,44 @@ ResamplerBank::interpolateStereo2 (ResamplerBank& left, ResamplerBank& right, co
     }
     else
     {
-        // As in the decimator: the ring for the windows that reach back before the run, the
-        // run itself for the others, and the ring takes the run's last values at the end.
+        // The windows that reach back before the run read the line of the last values and
+        // the run's first ones; the others read the run where it is. The line then keeps the
+        // run's last values for the next run.
         const int reach = left.taps - 1;
-        int stored = 0;
+        const int head = std::min (count, (reach + S - 1) / S * S);
+        float* line[2];
+        for (int c = 0; c < 2; ++c)
+        {
+            ResamplerBank& b = *banks[c];
+            line[c] = b.valueLine.data();
+            if (!b.inputRingBehind)
+                std::copy_n (b.inputRing.view().from (0, b.writeIndex) + 1, reach, line[c]);
+            std::copy_n (x[c], head, line[c] + reach);
+        }
+        const float* coeffs = left.interpolationTaps.data();
         for (; i + S <= count; i += S)
         {
             const bool inRun = i >= reach;
             const float* older[2];
-            const float* newest[2] = {xL + i, xR + i};
+            const float* newest[2];
+            for (int c = 0; c < 2; ++c)
+            {
+                older[c] = inRun ? x[c] + i - reach : line[c] + i;
+                newest[c] = inRun ? x[c] + i : line[c] + reach + i;
+            }
             float* out[2] = {subL + i * F, subR + i * F};
-            for (int c = 0; c < 2; ++c)
-                older[c] =
-                    inRun ? x[c] + i - reach : banks[c]->inputRing.view().from (0, banks[c]->writeIndex) + 1;
-            const float* coeffs = left.interpolationTaps.data();
             if (F == 8)
-            {
-                if (inRun)
-                    interpolateEightPhases<8, 16, true> (older, newest, coeffs, out);
-                else
-                    interpolateEightPhases<8, 16, false> (older, newest, coeffs, out);
-            }
-            else if (inRun)
-                interpolateEightPhases<16, 32, true> (older, newest, coeffs, out);
+                interpolateEightPhases<8, 16, true> (older, newest, coeffs, out);
             else
-                interpolateEightPhases<16, 32, false> (older, newest, coeffs, out);
-            if (inRun)
-                continue;
-            // The new values go where the windows read their oldest, so after them.
-            for (int c = 0; c < 2; ++c)
-            {
-                ResamplerBank& b = *banks[c];
-                const MirroredLine<1>::View ring = b.inputRing.view();
-                int w = b.writeIndex;
-                for (int s = 0; s < S; ++s)
-                {
-                    ring.write (0, w, x[c][i + s]);
-                    w = ring.next (w);
-                }
-                b.writeIndex = w;
-            }
-            stored = i + S;
+                interpolateEightPhases<16, 32, true> (older, newest, coeffs, out);
         }
-        const int from = std::max (stored, i - left.taps);
         for (int c = 0; c < 2; ++c)
         {
-            ResamplerBank& b = *banks[c];
-            const MirroredLine<1>::View ring = b.inputRing.view();
-            int w = ring.advance (b.writeIndex, from - stored);
-            for (int k = from; k < i; ++k)
-            {
-                ring.write (0, w, x[c][k]);
-                w = ring.next (w);
-            }
-            b.writeIndex = w;
+            // Forward, so a copy within the line reads each value before it is overwritten.
+            const float* last = i >= reach ? x[c] + i - reach : line[c] + i;
+            for (int k = 0; k < reach; ++k)
+                line[c][k] = last[k];
+            banks[c]->inputRingBehind = true;
         }
     }
     // The rest (the pair entries are made again only if there is one).
@@ -1556,64 +1576,40 @@ ResamplerBank::decimateStereo2 (ResamplerBank& left, ResamplerBank& right, const
     }
     else
     {
-        // While the windows reach back before the run, they read the older rows from the ring,
-        // which takes each step's rows after it; then they read the run itself, and the ring
-        // takes only the run's last rows, at the end.
+        // As in the interpolator, with rows.
         const int reach = taps - 1;
-        int stored = 0; // the run's rows in the ring
+        const int head = std::min (count, (reach + S - 1) / S * S);
+        float* line[2];
+        for (int c = 0; c < 2; ++c)
+        {
+            ResamplerBank& b = *banks[c];
+            line[c] = b.rowLine.data();
+            if (!b.shapedRingBehind)
+                copyFloats (b.shapedRings.data() + (std::size_t) (b.decimationIndex + 1) * (std::size_t)F,
+                            line[c], reach * F);
+            copyFloats (in[c], line[c] + reach * F, head * F);
+        }
+        const float* coeffs = left.decimationTaps.data();
         for (; i + S <= count; i += S)
         {
             const bool inRun = i >= reach;
             const float* older[2];
-            const float* rows[2] = {subL + i * F, subR + i * F};
+            const float* rows[2];
             for (int c = 0; c < 2; ++c)
-                older[c] = inRun ? in[c] + (i - reach) * F
-                                 : banks[c]->shapedRings.data() +
-                                       (std::size_t) (banks[c]->decimationIndex + 1) * (std::size_t)F;
+            {
+                older[c] = inRun ? in[c] + (i - reach) * F : line[c] + i * F;
+                rows[c] = inRun ? in[c] + i * F : line[c] + (reach + i) * F;
+            }
             float* out[2] = {yL + i, yR + i};
-            const float* coeffs = left.decimationTaps.data();
             if (F == 8)
-            {
-                if (inRun)
-                    decimateEightPhases<8, 16, true> (older, rows, coeffs, inverse, out);
-                else
-                    decimateEightPhases<8, 16, false> (older, rows, coeffs, inverse, out);
-            }
-            else if (inRun)
-                decimateEightPhases<16, 32, true> (older, rows, coeffs, inverse, out);
+                decimateEightPhases<8, 16, true> (older, rows, coeffs, inverse, out);
             else
-                decimateEightPhases<16, 32, false> (older, rows, coeffs, inverse, out);
-            if (inRun)
-                continue;
-            // The rows go where the windows read their oldest, so after them.
-            for (int c = 0; c < 2; ++c)
-            {
-                ResamplerBank& b = *banks[c];
-                float* ring = b.shapedRings.data();
-                int at = b.decimationIndex;
-                for (int s = 0; s < S; ++s)
-                {
-                    copyRow2 (in[c] + (i + s) * F, ring + (std::size_t)at * (std::size_t)F, F);
-                    copyRow2 (in[c] + (i + s) * F, ring + (std::size_t) (at + taps) * (std::size_t)F, F);
-                    at = nextRingPosition (at, taps);
-                }
-                b.decimationIndex = at;
-            }
-            stored = i + S;
+                decimateEightPhases<16, 32, true> (older, rows, coeffs, inverse, out);
         }
-        const int from = std::max (stored, i - taps);
         for (int c = 0; c < 2; ++c)
         {
-            ResamplerBank& b = *banks[c];
-            float* ring = b.shapedRings.data();
-            int at = (b.decimationIndex + from - stored) % taps;
-            for (int k = from; k < i; ++k)
-            {
-                copyRow2 (in[c] + k * F, ring + (std::size_t)at * (std::size_t)F, F);
-                copyRow2 (in[c] + k * F, ring + (std::size_t) (at + taps) * (std::size_t)F, F);
-                at = nextRingPosition (at, taps);
-            }
-            b.decimationIndex = at;
+            copyFloats (i >= reach ? in[c] + (i - reach) * F : line[c] + i * F, line[c], reach * F);
+            banks[c]->shapedRingBehind = true;
         }
     }
     for (int c = 0; c < 2 && i < count; ++c)

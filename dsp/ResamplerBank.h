@@ -239,6 +239,8 @@ public:
     /** The same with the factor known at compile time (it must equal getFactor()). */
     template <int F> void interpolateFixed (float x, float* out) noexcept
     {
+        if (inputRingBehind)
+            catchUpInputRing();
         const MirroredLine<1>::View ring = inputRing.view();
         ring.write (0, writeIndex, x);
         if constexpr (F == 4)
@@ -263,6 +265,8 @@ public:
 
     template <int F> float decimateFixed (const float* in) noexcept
     {
+        if (shapedRingBehind)
+            catchUpShapedRing();
         float* newest = shapedRings.data() + (std::size_t)decimationIndex * (std::size_t)F;
         float* mirror = shapedRings.data() + (std::size_t) (decimationIndex + taps) * (std::size_t)F;
         // Whole-vector copies: the window below reads these rows back as vectors.
@@ -356,6 +360,14 @@ private:
     std::vector<float> inputPairs, rowPairs; // 4x only: entries of 8 floats
     std::vector<float> pairTaps;             // 4x only: each tap's 4 phases twice over
     std::vector<float> shapedRings;          // rows of `factor` sub-samples
+    // The stereo forms at 8x and 16x keep the last taps - 1 values (rows) at the start of a
+    // line, the next run's first ones beside them, so that every window reads one contiguous
+    // run. While the line holds the history, the ring is behind it and is made again from it
+    // before anything else reads it.
+    std::vector<float> valueLine, rowLine; // 2 * taps values, 2 * taps rows
+    bool inputRingBehind = false, shapedRingBehind = false;
+    void catchUpInputRing() noexcept;
+    void catchUpShapedRing() noexcept;
     int writeIndex = 0, decimationIndex = 0;
     // The four-sample stereo steps at 4x leave the pair entries behind; whatever reads them
     // next makes them again from the rings first.
