@@ -118,6 +118,8 @@ void ResamplerBank::catchUpShapedRing() noexcept
 
 void ResamplerBank::rebuildInputPairs() noexcept
 {
+    if (inputRingBehind)
+        catchUpInputRing();
     // Entry p holds values p and p + 1, as storing each value in turn leaves it.
     inputPairsStale = false;
     for (int p = 0; p < taps; ++p)
@@ -133,6 +135,8 @@ void ResamplerBank::rebuildInputPairs() noexcept
 
 void ResamplerBank::rebuildRowPairs() noexcept
 {
+    if (shapedRingBehind)
+        catchUpShapedRing();
     rowPairsStale = false;
     for (int p = 0; p < taps; ++p)
     {
@@ -208,6 +212,8 @@ __attribute__ ((target ("avx"))) inline Vec8 pairWindow (Vec8 first, const float
 __attribute__ ((target ("avx"))) void ResamplerBank::interpolateRun4 (const float* x, int count,
                                                                       float* out) noexcept
 {
+    if (inputRingBehind)
+        catchUpInputRing();
     if (inputPairsStale)
         rebuildInputPairs();
     // The ring's length is taps; read from the view, it is the only one the loop holds.
@@ -243,6 +249,8 @@ __attribute__ ((target ("avx"))) void ResamplerBank::interpolateRun4 (const floa
 __attribute__ ((target ("avx"))) void ResamplerBank::decimateRun4 (const float* in, int count,
                                                                    float* y) noexcept
 {
+    if (shapedRingBehind)
+        catchUpShapedRing();
     if (rowPairsStale)
         rebuildRowPairs();
     float* rows = shapedRings.data();

@@ -360,7 +360,7 @@ private:
     std::vector<float> inputPairs, rowPairs; // 4x only: entries of 8 floats
     std::vector<float> pairTaps;             // 4x only: each tap's 4 phases twice over
     std::vector<float> shapedRings;          // rows of `factor` sub-samples
-    // The stereo forms at 8x and 16x keep the last taps - 1 values (rows) at the start of a
+    // The AVX2 stereo forms keep the last taps - 1 values (rows) at the start of a
     // line, the next run's first ones beside them, so that every window reads one contiguous
     // run. While the line holds the history, the ring is behind it and is made again from it
     // before anything else reads it.

@@ -398,57 +398,49 @@ ResamplerBank::decimateStereo2 (ResamplerBank& left, ResamplerBank& right, const
                 y[c][k] = banks[c]->decimate (in[c] + k * F);
 }
 
+// As the stereo forms at 8x and 16x: the line keeps the last values (rows) beside the run's
+// first ones, and the ring catches up only when something else reads it.
 __attribute__ ((target ("avx2"))) void ResamplerBank::interpolateEights (const float* x, int count,
                                                                          float* out) noexcept
 {
-    const MirroredLine<1>::View ring = inputRing.view();
-    const float* older = ring.from (0, writeIndex) + 1;
-    float joined[2 * fourTaps];
+    constexpr int reach = fourTaps - 1;
+    float* line = valueLine.data();
+    if (!inputRingBehind)
+        std::copy_n (inputRing.view().from (0, writeIndex) + 1, reach, line);
     const int head = std::min (count, fourTaps);
-    for (int k = 0; k < fourTaps - 1; ++k)
-        joined[k] = older[k];
-    for (int k = 0; k < head; ++k)
-        joined[fourTaps - 1 + k] = x[k];
+    for (int k = 0; k < head; k += 8)
+        store8 (line + reach + k, load8 (x + k));
     for (int s = 0; s + 8 <= count; s += 8)
-        interpolateEightWindows4 (s < fourTaps ? joined + s : x + s - (fourTaps - 1),
-                                  interpolationTaps.data(), out + 4 * s);
-    // The ring keeps the last values.
-    const int from = std::max (0, count - fourTaps);
-    int w = ring.advance (writeIndex, from);
-    for (int k = from; k < count; ++k)
-    {
-        ring.write (0, w, x[k]);
-        w = ring.next (w);
-    }
-    writeIndex = w;
+        interpolateEightWindows4 (s < fourTaps ? line + s : x + s - reach, interpolationTaps.data(),
+                                  out + 4 * s);
+    const float* last = count >= reach ? x + count - reach : line + count;
+    for (int k = 0; k < reach; ++k)
+        line[k] = last[k];
+    inputRingBehind = true;
     inputPairsStale = true;
 }
 
 __attribute__ ((target ("avx2"))) void ResamplerBank::decimateEights (const float* in, int count,
                                                                       float* y) noexcept
 {
-    float* rows = shapedRings.data();
-    const float* older = rows + 4 * (decimationIndex + 1);
-    float joined[4 * 2 * fourTaps];
-    const int head = std::min (count, fourTaps);
-    for (int k = 0; k < fourTaps - 1; ++k)
-        storeVec4 (joined + 4 * k, loadVec4 (older + 4 * k));
-    for (int k = 0; k < head; ++k)
-        storeVec4 (joined + 4 * (fourTaps - 1 + k), loadVec4 (in + 4 * k));
-    for (int s = 0; s + 8 <= count; s += 8)
-        decimateEightWindows4 (s < fourTaps ? joined + 4 * s : in + 4 * (s - (fourTaps - 1)),
-                               pairTaps.data() + 8, inverseFactor, y + s);
-    // The ring keeps the last rows.
-    const int from = std::max (0, count - fourTaps);
-    int d = (decimationIndex + from) % fourTaps;
-    for (int k = from; k < count; ++k)
+    constexpr int reach = fourTaps - 1;
+    float* line = rowLine.data();
+    if (!shapedRingBehind)
     {
-        const Vec4 row = loadVec4 (in + 4 * k);
-        storeVec4 (rows + 4 * d, row);
-        storeVec4 (rows + 4 * (d + fourTaps), row);
-        d = nextRingPosition (d, fourTaps);
+        const float* older = shapedRings.data() + 4 * (decimationIndex + 1);
+        for (int k = 0; k < reach; ++k)
+            storeVec4 (line + 4 * k, loadVec4 (older + 4 * k));
     }
-    decimationIndex = d;
+    const int head = std::min (count, fourTaps);
+    for (int k = 0; k < head; k += 2)
+        store8 (line + 4 * (reach + k), load8 (in + 4 * k));
+    for (int s = 0; s + 8 <= count; s += 8)
+        decimateEightWindows4 (s < fourTaps ? line + 4 * s : in + 4 * (s - reach), pairTaps.data() + 8,
+                               inverseFactor, y + s);
+    const float* last = count >= reach ? in + 4 * (count - reach) : line + 4 * count;
+    for (int k = 0; k < reach; ++k)
+        storeVec4 (line + 4 * k, loadVec4 (last + 4 * k));
+    shapedRingBehind = true;
     rowPairsStale = true;
 }
 #if !defined(__clang__)
