@@ -302,6 +302,15 @@ private:
                                       const float* xR, int count, float* subL, float* subR) noexcept;
     static void decimateStereo512 (ResamplerBank& left, ResamplerBank& right, const float* subL,
                                    const float* subR, int count, float* yL, float* yR) noexcept;
+    // Their steps at 4x (two samples) and at 8x and 16x (four, then two) from sample i on.
+    static int interpolatePairs512 (ResamplerBank& left, ResamplerBank& right, const float* const* x,
+                                    float* const* sub, int i, int count) noexcept;
+    static int interpolateSteps512 (ResamplerBank& left, ResamplerBank& right, const float* const* x,
+                                    float* const* sub, int i, int count) noexcept;
+    static int decimatePairs512 (ResamplerBank& left, ResamplerBank& right, const float* const* in,
+                                 float* const* y, int i, int count) noexcept;
+    static int decimateSteps512 (ResamplerBank& left, ResamplerBank& right, const float* const* in,
+                                 float* const* y, int i, int count) noexcept;
     static void interpolateStereo2 (ResamplerBank& left, ResamplerBank& right, const float* xL,
                                     const float* xR, int count, float* subL, float* subR) noexcept;
     static void decimateStereo2 (ResamplerBank& left, ResamplerBank& right, const float* subL,

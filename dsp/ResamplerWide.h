@@ -9,6 +9,11 @@
 
 namespace resampling
 {
+typedef float Vec16 __attribute__ ((vector_size (64)));
+typedef float Vec16Unaligned __attribute__ ((vector_size (64), aligned (4)));
+// The taps the AVX-512 forms at 4x are written for.
+constexpr int quadTaps = 16;
+
 __attribute__ ((target ("avx"))) inline Vec8 load8 (const float* p) noexcept
 {
     return *reinterpret_cast<const Vec8Unaligned*> (p);
