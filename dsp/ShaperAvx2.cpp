@@ -135,45 +135,30 @@ __attribute__ ((target ("avx2"), always_inline)) inline __m256 perInputSample8 (
         return _mm256_set_m128 (_mm_broadcast_ss (values + 1), _mm_broadcast_ss (values));
 }
 
-// lastExcursionsWide eight values a register.
+// lastExcursionsBy's registers: eight values.
+struct ExcursionLanes8
+{
+    static constexpr int width = 8;
+    template <int F>
+    __attribute__ ((target ("avx2"))) static void sides (const float* x, const float* threshold, bool needP,
+                                                         bool needN, unsigned& forP, unsigned& forN) noexcept
+    {
+        const __m256 signBit = _mm256_castsi256_ps (_mm256_set1_epi32 ((int)0x80000000));
+        const __m256 v = _mm256_loadu_ps (x);
+        const __m256 t = perInputSample8<F> (threshold);
+        if (needP)
+            forP = (unsigned)_mm256_movemask_ps (_mm256_cmp_ps (v, _mm256_xor_ps (t, signBit), _CMP_NLT_UQ));
+        if (needN)
+            forN = (unsigned)_mm256_movemask_ps (_mm256_cmp_ps (v, t, _CMP_NGT_UQ));
+    }
+};
+
 template <int F>
 __attribute__ ((target ("avx2"), always_inline)) inline void
 lastExcursions8 (const float* x, int count, const float* threshold, const float* shapeGain, float& P,
                  float& N) noexcept
 {
-    bool needP = true, needN = true;
-    const auto decide = [&] (int k, bool positive)
-    {
-        const float v = x[k], t = threshold[k / F];
-        if (positive)
-            P = v > t ? (v - t) * shapeGain[k / F] : 0.0f;
-        else
-            N = v < -t ? (v + t) * shapeGain[k / F] : 0.0f;
-    };
-    const int whole = count & ~7;
-    for (int k = count - 1; k >= whole && (needP || needN); --k)
-    {
-        const float v = x[k], t = threshold[k / F];
-        if (needP && !(v < -t))
-            decide (k, true), needP = false;
-        if (needN && !(v > t))
-            decide (k, false), needN = false;
-    }
-    const __m256 signBit = _mm256_castsi256_ps (_mm256_set1_epi32 ((int)0x80000000));
-    for (int k = whole - 8; k >= 0 && (needP || needN); k -= 8)
-    {
-        const __m256 v = _mm256_loadu_ps (x + k);
-        const __m256 t = perInputSample8<F> (threshold + k / F);
-        // Not below -t (or not a number) decides the positive side; not above t the other.
-        const unsigned forP =
-            needP ? (unsigned)_mm256_movemask_ps (_mm256_cmp_ps (v, _mm256_xor_ps (t, signBit), _CMP_NLT_UQ))
-                  : 0u;
-        const unsigned forN = needN ? (unsigned)_mm256_movemask_ps (_mm256_cmp_ps (v, t, _CMP_NGT_UQ)) : 0u;
-        if (forP != 0)
-            decide (k + 31 - __builtin_clz (forP), true), needP = false;
-        if (forN != 0)
-            decide (k + 31 - __builtin_clz (forN), false), needN = false;
-    }
+    shaping::lastExcursionsBy<ExcursionLanes8, F> (x, count, threshold, shapeGain, P, N);
 }
 } // namespace
 

@@ -114,45 +114,30 @@ perInputSample (const float* values) noexcept
             _mm512_setr_epi32 (0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3),
             _mm512_castps128_ps512 (_mm_loadu_ps (values)));
 }
-// lastExcursions over values in groups of F that share a threshold and shape gain (F = 1:
-// each its own), sixteen at a time from the end: a run that stays on one side of the
-// threshold is crossed a register at a time. The deciding value's excursion is worked out
-// as the value-by-value form does.
+// lastExcursionsBy's registers: sixteen values.
+struct ExcursionLanes16
+{
+    static constexpr int width = 16;
+    template <int F>
+    __attribute__ ((target ("avx512f,avx512vl"))) static void sides (const float* x, const float* threshold,
+                                                                     bool needP, bool needN, unsigned& forP,
+                                                                     unsigned& forN) noexcept
+    {
+        const __m512 v = _mm512_loadu_ps (x);
+        const Vec16 t = perInputSample<F> (threshold);
+        if (needP)
+            forP = _mm512_cmp_ps_mask (v, (__m512)-t, _CMP_NLT_UQ);
+        if (needN)
+            forN = _mm512_cmp_ps_mask (v, (__m512)t, _CMP_NGT_UQ);
+    }
+};
+
 template <int F>
 __attribute__ ((target ("avx512f,avx512vl"), always_inline)) inline void
 lastExcursionsWide (const float* x, int count, const float* threshold, const float* shapeGain, float& P,
                     float& N) noexcept
 {
-    bool needP = true, needN = true;
-    const auto decide = [&] (int k, bool positive)
-    {
-        const float v = x[k], t = threshold[k / F];
-        if (positive)
-            P = v > t ? (v - t) * shapeGain[k / F] : 0.0f;
-        else
-            N = v < -t ? (v + t) * shapeGain[k / F] : 0.0f;
-    };
-    const int whole = count & ~15;
-    for (int k = count - 1; k >= whole && (needP || needN); --k)
-    {
-        const float v = x[k], t = threshold[k / F];
-        if (needP && !(v < -t))
-            decide (k, true), needP = false;
-        if (needN && !(v > t))
-            decide (k, false), needN = false;
-    }
-    for (int k = whole - 16; k >= 0 && (needP || needN); k -= 16)
-    {
-        const __m512 v = _mm512_loadu_ps (x + k);
-        const Vec16 t = perInputSample<F> (threshold + k / F);
-        // Not below -t (or not a number) decides the positive side; not above t the other.
-        const unsigned forP = needP ? _mm512_cmp_ps_mask (v, (__m512)-t, _CMP_NLT_UQ) : 0u;
-        const unsigned forN = needN ? _mm512_cmp_ps_mask (v, (__m512)t, _CMP_NGT_UQ) : 0u;
-        if (forP != 0)
-            decide (k + 31 - __builtin_clz (forP), true), needP = false;
-        if (forN != 0)
-            decide (k + 31 - __builtin_clz (forN), false), needN = false;
-    }
+    shaping::lastExcursionsBy<ExcursionLanes16, F> (x, count, threshold, shapeGain, P, N);
 }
 } // namespace
 
