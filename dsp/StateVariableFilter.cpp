@@ -526,6 +526,58 @@ __attribute__ ((always_inline)) inline void interleaveEight (const float* x, con
 }
 } // namespace
 
+// pairLoop's glides, samples i .. glideEnd - 1 (i is left at glideEnd); sample(i, w) steps
+// sample i with the weights w. Filters of one rate: both filters' designs for the run first,
+// independent of each other; then its samples, each spreading its weights from them into
+// the lanes of their filters. (The AVX-512 build stages them with its wide shuffles, in
+// glideApart.)
+template <VectorUnits U, typename Sample>
+__attribute__ ((always_inline)) inline void
+OversampledFilter::glideTogether (StateVariableFilter& fa, StateVariableFilter& fb, PairResponse& r,
+                                  const PairIo& io, int& i, int glideEnd, const Sample& sample) noexcept
+{
+    PairGlideDesigns d;
+    designPairRun<U> (fa, fb, io, i, glideEnd, d);
+    const auto weights = [&d] (int j)
+    {
+        const auto pick = [&d, j] (int k)
+        {
+            const Vec4 both = loadVec4 (&d.v[k][2 * j]);
+            return __builtin_shufflevector (both, both, 0, 0, 1, 1);
+        };
+        return TwoSampleWeights<Vec4>{pick (6),  pick (7),  pick (8),  pick (9),  pick (10),
+                                      pick (11), pick (12), pick (13), pick (14), pick (15),
+                                      pick (16), pick (17), pick (18), pick (19)};
+    };
+    const int count = glideEnd - i;
+    for (int k = 0; i < glideEnd; ++i, ++k)
+        sample (i, weights (k));
+    r.w = weights (count - 1);
+}
+
+// Filters of any rates: the run's designs first, independent of each other, each weight
+// staged in the lanes of its filters; then its samples.
+template <VectorUnits U, typename Sample>
+__attribute__ ((always_inline)) inline void
+OversampledFilter::glideApart (StateVariableFilter& fa, StateVariableFilter& fb, PairResponse& r,
+                               const PairIo& io, int& i, int glideEnd, const Sample& sample) noexcept
+{
+    GlideDesigns da, db;
+    designRun<U> (fa, io.cutoffA, io.qA, i, glideEnd, da);
+    designRun<U> (fb, io.cutoffB, io.qB, i, glideEnd, db);
+    using W = TwoSampleWeights<Vec4>;
+    static constexpr Vec4 W::*members[14] = {&W::o0, &W::o1, &W::o2, &W::r0,  &W::r1,  &W::r2,  &W::p1,
+                                             &W::p2, &W::b1, &W::b2, &W::e11, &W::e12, &W::e21, &W::e22};
+    W w[glideBatch];
+    const int count = glideEnd - i;
+    for (int k = 0; k < 14; ++k)
+        for (int j = 0; j < count; j += 8)
+            interleaveEight<U> (da.v[6 + k] + j, db.v[6 + k] + j, w + j, members[k]);
+    for (int k = 0; i < glideEnd; ++i, ++k)
+        sample (i, w[k]);
+    r.w = w[count - 1];
+}
+
 // The block's samples: the half-band interpolator's two branches, the filter's two-sample
 // step over both 2x samples, the decimator's two branches. The coefficients are worked out
 // again only where a cutoff or Q moves; the stretches where none does are found first, so
@@ -625,48 +677,12 @@ OversampledFilter::pairLoop (StateVariableFilter& fa, StateVariableFilter& fb, P
             const int glideEnd = together ? glideRun<pairBatch> (io, i) : glideRun (io, i);
             if (glideEnd > i + 1 && together)
             {
-                // A glide: both filters' designs for the run first, independent of each
-                // other; then its samples, each spreading its weights from them into the
-                // lanes of their filters. (The AVX-512 build stages them with its wide
-                // shuffles, below.)
-                PairGlideDesigns d;
-                designPairRun<U> (fa, fb, io, i, glideEnd, d);
-                const auto weights = [&d] (int j)
-                {
-                    const auto pick = [&d, j] (int k)
-                    {
-                        const Vec4 both = loadVec4 (&d.v[k][2 * j]);
-                        return __builtin_shufflevector (both, both, 0, 0, 1, 1);
-                    };
-                    return TwoSampleWeights<Vec4>{pick (6),  pick (7),  pick (8),  pick (9),  pick (10),
-                                                  pick (11), pick (12), pick (13), pick (14), pick (15),
-                                                  pick (16), pick (17), pick (18), pick (19)};
-                };
-                const int count = glideEnd - i;
-                for (int k = 0; i < glideEnd; ++i, ++k)
-                    sample (i, weights (k));
-                r.w = weights (count - 1);
+                glideTogether<U> (fa, fb, r, io, i, glideEnd, sample);
                 continue;
             }
             if (glideEnd > i + 1)
             {
-                // A glide: the run's designs first, independent of each other, each weight
-                // staged in the lanes of its filters; then its samples.
-                GlideDesigns da, db;
-                designRun<U> (fa, io.cutoffA, io.qA, i, glideEnd, da);
-                designRun<U> (fb, io.cutoffB, io.qB, i, glideEnd, db);
-                using W = TwoSampleWeights<Vec4>;
-                static constexpr Vec4 W::*members[14] = {&W::o0,  &W::o1,  &W::o2,  &W::r0, &W::r1,
-                                                         &W::r2,  &W::p1,  &W::p2,  &W::b1, &W::b2,
-                                                         &W::e11, &W::e12, &W::e21, &W::e22};
-                W w[glideBatch];
-                const int count = glideEnd - i;
-                for (int k = 0; k < 14; ++k)
-                    for (int j = 0; j < count; j += 8)
-                        interleaveEight<U> (da.v[6 + k] + j, db.v[6 + k] + j, w + j, members[k]);
-                for (int k = 0; i < glideEnd; ++i, ++k)
-                    sample (i, w[k]);
-                r.w = w[count - 1];
+                glideApart<U> (fa, fb, r, io, i, glideEnd, sample);
                 continue;
             }
             fa.updateCoefficients (io.cutoffA[i], io.qA[i]);
