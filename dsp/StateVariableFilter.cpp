@@ -526,6 +526,102 @@ __attribute__ ((always_inline)) inline void interleaveEight (const float* x, con
 }
 } // namespace
 
+// pairLoop's half-band stages, the interpolator's and the decimator's two branches. In the
+// AVX2 build each stage's two branches run side by side in a 256-bit register (branch 0 in
+// the low half), which leaves registers for the loop's other states: with 16 of them some
+// would otherwise go to memory and back on every sample. The decimator's outputs go to
+// staged, stageSize at a time, and from there to the outputs.
+template <VectorUnits U> struct OversampledFilter::PairHalfBands
+{
+    PairLanes& v;
+    const PairIo& io;
+    Vec4* staged;
+    // Both up-sampling branches take the same input, so they share its previous value.
+    Vec4 ux;
+    [[maybe_unused]] Floats8 branches{}, upY{}, downX{}, downY{};
+
+    __attribute__ ((always_inline))
+    PairHalfBands (PairLanes& lanes, const PairIo& pairIo, Vec4* stage) noexcept
+        : v (lanes)
+        , io (pairIo)
+        , staged (stage)
+        , ux (lanes.u0x)
+    {
+        if constexpr (U == VectorUnits::avx2)
+        {
+            branches = Floats8{} + halfBandCoefficient0;
+            branches[4] = branches[5] = branches[6] = branches[7] = halfBandCoefficient1;
+            joined (v.u0y, v.u1y, upY);
+            joined (v.d0x, v.d1x, downX);
+            joined (v.d0y, v.d1y, downY);
+        }
+    }
+
+    __attribute__ ((always_inline)) void interpolate (int k, Vec4& u0, Vec4& u1) noexcept
+    {
+        const float left = io.inL[k], right = io.inR[k];
+        const Vec4 x{left, right, left, right};
+        if constexpr (U == VectorUnits::avx2)
+        {
+            const Floats8 x8 = __builtin_shufflevector (x, x, 0, 1, 2, 3, 0, 1, 2, 3);
+            const Floats8 ux8 = __builtin_shufflevector (ux, ux, 0, 1, 2, 3, 0, 1, 2, 3);
+            const Floats8 up = branches * (x8 - upY) + ux8;
+            upY = up;
+            u0 = __builtin_shufflevector (up, up, 0, 1, 2, 3);
+            u1 = __builtin_shufflevector (up, up, 4, 5, 6, 7);
+            ux = x;
+        }
+        else
+        {
+            u0 = halfBandCoefficient0 * (x - v.u0y) + ux;
+            v.u0y = u0;
+            u1 = halfBandCoefficient1 * (x - v.u1y) + ux;
+            ux = x;
+            v.u1y = u1;
+        }
+    }
+
+    __attribute__ ((always_inline)) void decimate (int k, Vec4 first, Vec4 second) noexcept
+    {
+        if constexpr (U == VectorUnits::avx2)
+        {
+            const Floats8 in = __builtin_shufflevector (second, first, 0, 1, 2, 3, 4, 5, 6, 7);
+            const Floats8 d = branches * (in - downY) + downX;
+            downX = in;
+            downY = d;
+            staged[k % stageSize] = 0.5f * (__builtin_shufflevector (d, d, 0, 1, 2, 3) +
+                                            __builtin_shufflevector (d, d, 4, 5, 6, 7));
+        }
+        else
+        {
+            const Vec4 d0 = halfBandCoefficient0 * (second - v.d0y) + v.d0x;
+            v.d0x = second;
+            v.d0y = d0;
+            const Vec4 d1 = halfBandCoefficient1 * (first - v.d1y) + v.d1x;
+            v.d1x = first;
+            v.d1y = d1;
+            staged[k % stageSize] = 0.5f * (d0 + d1);
+        }
+        if (k % stageSize == stageSize - 1 || k == io.n - 1)
+            unstage (staged, io, k - k % stageSize, k + 1);
+    }
+
+    // The stages' states back into the lanes.
+    __attribute__ ((always_inline)) void finish() noexcept
+    {
+        v.u0x = v.u1x = ux;
+        if constexpr (U == VectorUnits::avx2)
+        {
+            v.u0y = __builtin_shufflevector (upY, upY, 0, 1, 2, 3);
+            v.u1y = __builtin_shufflevector (upY, upY, 4, 5, 6, 7);
+            v.d0x = __builtin_shufflevector (downX, downX, 0, 1, 2, 3);
+            v.d1x = __builtin_shufflevector (downX, downX, 4, 5, 6, 7);
+            v.d0y = __builtin_shufflevector (downY, downY, 0, 1, 2, 3);
+            v.d1y = __builtin_shufflevector (downY, downY, 4, 5, 6, 7);
+        }
+    }
+};
+
 // pairLoop's glides, samples i .. glideEnd - 1 (i is left at glideEnd); sample(i, w) steps
 // sample i with the weights w. Filters of one rate: both filters' designs for the run first,
 // independent of each other; then its samples, each spreading its weights from them into
@@ -593,78 +689,18 @@ __attribute__ ((always_inline)) inline void
 OversampledFilter::pairLoop (StateVariableFilter& fa, StateVariableFilter& fb, PairLanes& v, PairResponse& r,
                              PairIo io) noexcept
 {
-    // Both up-sampling branches take the same input, so they share its previous value.
-    Vec4 ux = v.u0x;
     Vec4 staged[stageSize];
-    // In the AVX2 build each stage's two branches run side by side in a 256-bit register
-    // (branch 0 in the low half), which leaves registers for the loop's other states: with
-    // 16 of them some would otherwise go to memory and back on every sample.
-    [[maybe_unused]] Floats8 branches{}, upY{}, downX{}, downY{};
-    if constexpr (U == VectorUnits::avx2)
-    {
-        branches = Floats8{} + halfBandCoefficient0;
-        branches[4] = branches[5] = branches[6] = branches[7] = halfBandCoefficient1;
-        joined (v.u0y, v.u1y, upY);
-        joined (v.d0x, v.d1x, downX);
-        joined (v.d0y, v.d1y, downY);
-    }
-    const auto interpolate = [&] (int k, Vec4& u0, Vec4& u1)
-    {
-        const float left = io.inL[k], right = io.inR[k];
-        const Vec4 x{left, right, left, right};
-        if constexpr (U == VectorUnits::avx2)
-        {
-            const Floats8 x8 = __builtin_shufflevector (x, x, 0, 1, 2, 3, 0, 1, 2, 3);
-            const Floats8 ux8 = __builtin_shufflevector (ux, ux, 0, 1, 2, 3, 0, 1, 2, 3);
-            const Floats8 up = branches * (x8 - upY) + ux8;
-            upY = up;
-            u0 = __builtin_shufflevector (up, up, 0, 1, 2, 3);
-            u1 = __builtin_shufflevector (up, up, 4, 5, 6, 7);
-            ux = x;
-        }
-        else
-        {
-            u0 = halfBandCoefficient0 * (x - v.u0y) + ux;
-            v.u0y = u0;
-            u1 = halfBandCoefficient1 * (x - v.u1y) + ux;
-            ux = x;
-            v.u1y = u1;
-        }
-    };
-    const auto decimate = [&] (int k, Vec4 first, Vec4 second)
-    {
-        if constexpr (U == VectorUnits::avx2)
-        {
-            const Floats8 in = __builtin_shufflevector (second, first, 0, 1, 2, 3, 4, 5, 6, 7);
-            const Floats8 d = branches * (in - downY) + downX;
-            downX = in;
-            downY = d;
-            staged[k % stageSize] = 0.5f * (__builtin_shufflevector (d, d, 0, 1, 2, 3) +
-                                            __builtin_shufflevector (d, d, 4, 5, 6, 7));
-        }
-        else
-        {
-            const Vec4 d0 = halfBandCoefficient0 * (second - v.d0y) + v.d0x;
-            v.d0x = second;
-            v.d0y = d0;
-            const Vec4 d1 = halfBandCoefficient1 * (first - v.d1y) + v.d1x;
-            v.d1x = first;
-            v.d1y = d1;
-            staged[k % stageSize] = 0.5f * (d0 + d1);
-        }
-        if (k % stageSize == stageSize - 1 || k == io.n - 1)
-            unstage (staged, io, k - k % stageSize, k + 1);
-    };
+    PairHalfBands<U> bands (v, io, staged);
     Vec4 nextUp0, nextUp1, first{}, second{};
-    interpolate (0, nextUp0, nextUp1);
+    bands.interpolate (0, nextUp0, nextUp1);
     const int last = io.n - 1;
     const auto sample = [&] (int i, const TwoSampleWeights<Vec4>& w)
     {
         if (i > 0)
-            decimate (i - 1, first, second);
+            bands.decimate (i - 1, first, second);
         const Vec4 u0 = nextUp0, u1 = nextUp1;
         if (i < last)
-            interpolate (i + 1, nextUp0, nextUp1);
+            bands.interpolate (i + 1, nextUp0, nextUp1);
         pairSteps<Glide> (u0, u1, v, r, w, first, second);
     };
     const bool together = U != VectorUnits::avx512 && &fa.context == &fb.context && fa.period == fb.period &&
@@ -693,17 +729,8 @@ OversampledFilter::pairLoop (StateVariableFilter& fa, StateVariableFilter& fb, P
         for (; i < end; ++i)
             sample (i, r.w);
     }
-    decimate (last, first, second);
-    v.u0x = v.u1x = ux;
-    if constexpr (U == VectorUnits::avx2)
-    {
-        v.u0y = __builtin_shufflevector (upY, upY, 0, 1, 2, 3);
-        v.u1y = __builtin_shufflevector (upY, upY, 4, 5, 6, 7);
-        v.d0x = __builtin_shufflevector (downX, downX, 0, 1, 2, 3);
-        v.d1x = __builtin_shufflevector (downX, downX, 4, 5, 6, 7);
-        v.d0y = __builtin_shufflevector (downY, downY, 0, 1, 2, 3);
-        v.d1y = __builtin_shufflevector (downY, downY, 4, 5, 6, 7);
-    }
+    bands.decimate (last, first, second);
+    bands.finish();
     if constexpr (!Glide)
         v.lastRaw = second;
 }
