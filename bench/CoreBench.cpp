@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include "BenchSignals.h"
+#include "ProcessorInfo.h"
 
 #include <cmath>
 #include <vector>
@@ -16,7 +17,7 @@
 
 namespace
 {
-// One second of stereo audio at 48 kHz in host blocks of 512 or 64, all three filters running,
+// One second of stereo audio at 48 kHz in host blocks of 512, 64 or 16, all three filters running,
 // their cutoffs settled or automated: swept from 20 Hz to 20 kHz once per second, set by the
 // host at every block as automation reaches a plug-in. The plug-in processes with
 // denormals flushed to zero (and read as zero); so does this.
@@ -181,7 +182,7 @@ BENCHMARK (dynamicsOneSecond)
     ->Unit (benchmark::kMillisecond);
 
 BENCHMARK (processOneSecond)
-    ->ArgsProduct ({{0, 1, 2, 3}, {0, 1}, {512, 64}, {0, 1}})
+    ->ArgsProduct ({{0, 1, 2, 3}, {0, 1}, {512, 64, 16}, {0, 1}})
     ->ArgNames ({"quality", "limiter", "block", "sweep"})
     ->Unit (benchmark::kMillisecond);
 
@@ -235,4 +236,14 @@ BENCHMARK (tanhCurveOneSecond)
     ->ArgNames ({"level%", "shapeGain%", "sine"})
     ->Unit (benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+int main (int argc, char** argv)
+{
+    benchmark::Initialize (&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments (argc, argv))
+        return 1;
+    // Beside the library's own context (its reading of the clock and caches).
+    benchmark::AddCustomContext ("processor", processorinfo::describe());
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -7,6 +7,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "ProcessorInfo.h"
+
 #include <sched.h>
 
 #include <algorithm>
@@ -431,6 +433,7 @@ void printSetting (const Options& options, const Runs& runs)
                  options.seconds, options.rounds, coresAllowed(), loadAverage().toRawUTF8());
     if (coresAllowed() != 1)
         std::printf ("(not pinned: run it under taskset -c N for figures that compare)\n");
+    std::printf ("processor: %s\n", processorinfo::describe().c_str());
     std::fflush (stdout);
 }
 
@@ -515,6 +518,7 @@ int runBench (const Options& options)
     printTable (options, runs);
     std::printf ("\nreal-time factors (seconds of audio per second); load average %s at the end\n",
                  loadAverage().toRawUTF8());
+    std::printf ("measured on %s\n", processorinfo::describe().c_str());
     return 0;
 }
 } // namespace

@@ -7,157 +7,173 @@
 #include <cstddef>
 #include <vector>
 
+#if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
+#define SKORVATH_RESAMPLER_WIDE 1
+#endif
+
 namespace resampling
 {
-// Four-float vectors (GCC/Clang vector extensions): element-wise arithmetic, so each
-// phase is still summed tap by tap; only the split into two partial sums (even and odd
-// taps) for the short banks differs from a plain loop, by float rounding.
+#if SKORVATH_RESAMPLER_WIDE
+typedef float Vec8 __attribute__ ((vector_size (32)));
+typedef float Vec8Unaligned __attribute__ ((vector_size (32), aligned (4)));
+#endif
+
+// The registers the single-sample windows run in: four floats in every build, eight where
+// the processor has 256-bit registers (chosen at run time, so the build itself still runs
+// on every x86-64; at 8x the narrow form, with twice the independent sums, measured
+// faster). GCC/Clang vector extensions: element-wise arithmetic, so each phase is still
+// summed tap by tap, multiplies and adds separate and in the same order at either width;
+// only the split into two partial sums (even and odd taps) for the short banks differs from
+// a plain loop, by float rounding. The loops below are written once; the eight-float
+// register's steps are built for AVX and pass it by reference, so they are inlined only
+// once a loop is inside a function built for AVX (below), and no call passes such a
+// register by value outside one.
+template <typename V> struct Register;
+template <> struct Register<Vec4>
+{
+    static constexpr int width = 4;
+    __attribute__ ((always_inline)) static void load (Vec4& v, const float* p) noexcept { v = loadVec4 (p); }
+    __attribute__ ((always_inline)) static void store (float* p, const Vec4& v) noexcept { storeVec4 (p, v); }
+    __attribute__ ((always_inline)) static void splat (Vec4& v, float x) noexcept { v = splatVec4 (x); }
+    // A window's four-phase groups summed in order.
+    __attribute__ ((always_inline)) static void addGroups (Vec4& total, const Vec4& groups,
+                                                           bool first) noexcept
+    {
+        total = first ? groups : total + groups;
+    }
+};
+#if SKORVATH_RESAMPLER_WIDE
+template <> struct Register<Vec8>
+{
+    static constexpr int width = 8;
+    __attribute__ ((target ("avx"))) static void load (Vec8& v, const float* p) noexcept
+    {
+        v = *reinterpret_cast<const Vec8Unaligned*> (p);
+    }
+    __attribute__ ((target ("avx"))) static void store (float* p, const Vec8& v) noexcept
+    {
+        *reinterpret_cast<Vec8Unaligned*> (p) = v;
+    }
+    __attribute__ ((target ("avx"))) static void splat (Vec8& v, float x) noexcept
+    {
+        v = Vec8{x, x, x, x, x, x, x, x};
+    }
+    __attribute__ ((always_inline)) static void addGroups (Vec4& total, const Vec8& groups,
+                                                           bool first) noexcept
+    {
+        const Vec4 low{groups[0], groups[1], groups[2], groups[3]};
+        const Vec4 high{groups[4], groups[5], groups[6], groups[7]};
+        total = first ? low : total + low;
+        total += high;
+    }
+};
+#endif
+
+template <typename V, int F>
+__attribute__ ((always_inline)) inline void interpolateWindowIn (const float* window, const float* coeffs,
+                                                                 int taps, float* out) noexcept
+{
+    using R = Register<V>;
+    constexpr int W = R::width, N = F / W;
+    V even[N], odd[N], a, b, c;
+    R::splat (a, window[0]);
+    for (int k = 0; k < N; ++k)
+    {
+        R::load (c, coeffs + W * k);
+        even[k] = a * c;
+        odd[k] = V{};
+    }
+    int j = 1;
+    for (; j + 1 < taps; j += 2)
+    {
+        R::splat (a, window[j]);
+        R::splat (b, window[j + 1]);
+        const float* t = coeffs + j * F;
+        for (int k = 0; k < N; ++k)
+        {
+            R::load (c, t + W * k);
+            odd[k] += a * c;
+            R::load (c, t + F + W * k);
+            even[k] += b * c;
+        }
+    }
+    for (; j < taps; ++j)
+    {
+        R::splat (a, window[j]);
+        for (int k = 0; k < N; ++k)
+        {
+            R::load (c, coeffs + j * F + W * k);
+            odd[k] += a * c;
+        }
+    }
+    for (int k = 0; k < N; ++k)
+        R::store (out + W * k, even[k] + odd[k]);
+}
+
+template <typename V, int F>
+__attribute__ ((always_inline)) inline float decimateWindowIn (const float* rows, const float* coeffs,
+                                                               int taps) noexcept
+{
+    using R = Register<V>;
+    constexpr int W = R::width, N = F / W;
+    V even[N], odd[N], v, c;
+    for (int k = 0; k < N; ++k)
+    {
+        R::load (v, rows + W * k);
+        R::load (c, coeffs + W * k);
+        even[k] = v * c;
+        odd[k] = V{};
+    }
+    int j = 1;
+    for (; j + 1 < taps; j += 2)
+    {
+        const float* r = rows + j * F;
+        const float* t = coeffs + j * F;
+        for (int k = 0; k < N; ++k)
+        {
+            R::load (v, r + W * k);
+            R::load (c, t + W * k);
+            odd[k] += v * c;
+            R::load (v, r + F + W * k);
+            R::load (c, t + F + W * k);
+            even[k] += v * c;
+        }
+    }
+    for (; j < taps; ++j)
+        for (int k = 0; k < N; ++k)
+        {
+            R::load (v, rows + j * F + W * k);
+            R::load (c, coeffs + j * F + W * k);
+            odd[k] += v * c;
+        }
+    Vec4 total{};
+    for (int k = 0; k < N; ++k)
+        R::addGroups (total, even[k] + odd[k], k == 0);
+    return (total[0] + total[1]) + (total[2] + total[3]);
+}
 
 template <int F>
 inline void interpolateWindow (const float* window, const float* coeffs, int taps, float* out) noexcept
 {
-    constexpr int V = F / 4;
-    Vec4 even[V], odd[V];
-    for (int k = 0; k < V; ++k)
-    {
-        even[k] = splatVec4 (window[0]) * loadVec4 (coeffs + 4 * k);
-        odd[k] = Vec4{};
-    }
-    int j = 1;
-    for (; j + 1 < taps; j += 2)
-    {
-        const Vec4 a = splatVec4 (window[j]), b = splatVec4 (window[j + 1]);
-        const float* c = coeffs + j * F;
-        for (int k = 0; k < V; ++k)
-        {
-            odd[k] += a * loadVec4 (c + 4 * k);
-            even[k] += b * loadVec4 (c + F + 4 * k);
-        }
-    }
-    for (; j < taps; ++j)
-    {
-        const Vec4 a = splatVec4 (window[j]);
-        for (int k = 0; k < V; ++k)
-            odd[k] += a * loadVec4 (coeffs + j * F + 4 * k);
-    }
-    for (int k = 0; k < V; ++k)
-        storeVec4 (out + 4 * k, even[k] + odd[k]);
+    interpolateWindowIn<Vec4, F> (window, coeffs, taps, out);
 }
-
 template <int F> inline float decimateWindow (const float* rows, const float* coeffs, int taps) noexcept
 {
-    constexpr int V = F / 4;
-    Vec4 even[V], odd[V];
-    for (int k = 0; k < V; ++k)
-    {
-        even[k] = loadVec4 (rows + 4 * k) * loadVec4 (coeffs + 4 * k);
-        odd[k] = Vec4{};
-    }
-    int j = 1;
-    for (; j + 1 < taps; j += 2)
-    {
-        const float* v = rows + j * F;
-        const float* c = coeffs + j * F;
-        for (int k = 0; k < V; ++k)
-        {
-            odd[k] += loadVec4 (v + 4 * k) * loadVec4 (c + 4 * k);
-            even[k] += loadVec4 (v + F + 4 * k) * loadVec4 (c + F + 4 * k);
-        }
-    }
-    for (; j < taps; ++j)
-        for (int k = 0; k < V; ++k)
-            odd[k] += loadVec4 (rows + j * F + 4 * k) * loadVec4 (coeffs + j * F + 4 * k);
-    Vec4 total = even[0] + odd[0];
-    for (int k = 1; k < V; ++k)
-        total += even[k] + odd[k];
-    return (total[0] + total[1]) + (total[2] + total[3]);
+    return decimateWindowIn<Vec4, F> (rows, coeffs, taps);
 }
-
-#if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
-#define SKORVATH_RESAMPLER_WIDE 1
-// The 16x windows eight phases at a time, for processors with 256-bit registers (chosen
-// at run time, so the build itself still runs on every x86-64; at 8x the narrow form,
-// with twice the independent sums, measured faster). Multiplies and adds stay
-// separate and in the same order per phase, so the results are those of the forms above.
-typedef float Vec8 __attribute__ ((vector_size (32)));
-typedef float Vec8Unaligned __attribute__ ((vector_size (32), aligned (4)));
-
-__attribute__ ((target ("avx"))) inline Vec8 loadVec8 (const float* p) noexcept
-{
-    return *reinterpret_cast<const Vec8Unaligned*> (p);
-}
-__attribute__ ((target ("avx"))) inline Vec8 splatVec8 (float x) noexcept
-{
-    return Vec8{x, x, x, x, x, x, x, x};
-}
-
+#if SKORVATH_RESAMPLER_WIDE
+// The same eight phases at a time, for the 16x banks.
 template <int F>
 __attribute__ ((target ("avx"))) inline void interpolateWindowWide (const float* window, const float* coeffs,
                                                                     int taps, float* out) noexcept
 {
-    constexpr int V = F / 8;
-    Vec8 even[V], odd[V];
-    for (int k = 0; k < V; ++k)
-    {
-        even[k] = splatVec8 (window[0]) * loadVec8 (coeffs + 8 * k);
-        odd[k] = Vec8{};
-    }
-    int j = 1;
-    for (; j + 1 < taps; j += 2)
-    {
-        const Vec8 a = splatVec8 (window[j]), b = splatVec8 (window[j + 1]);
-        const float* c = coeffs + j * F;
-        for (int k = 0; k < V; ++k)
-        {
-            odd[k] += a * loadVec8 (c + 8 * k);
-            even[k] += b * loadVec8 (c + F + 8 * k);
-        }
-    }
-    for (; j < taps; ++j)
-    {
-        const Vec8 a = splatVec8 (window[j]);
-        for (int k = 0; k < V; ++k)
-            odd[k] += a * loadVec8 (coeffs + j * F + 8 * k);
-    }
-    for (int k = 0; k < V; ++k)
-        *reinterpret_cast<Vec8Unaligned*> (out + 8 * k) = even[k] + odd[k];
+    interpolateWindowIn<Vec8, F> (window, coeffs, taps, out);
 }
-
 template <int F>
 __attribute__ ((target ("avx"))) inline float decimateWindowWide (const float* rows, const float* coeffs,
                                                                   int taps) noexcept
 {
-    constexpr int V = F / 8;
-    Vec8 even[V], odd[V];
-    for (int k = 0; k < V; ++k)
-    {
-        even[k] = loadVec8 (rows + 8 * k) * loadVec8 (coeffs + 8 * k);
-        odd[k] = Vec8{};
-    }
-    int j = 1;
-    for (; j + 1 < taps; j += 2)
-    {
-        const float* v = rows + j * F;
-        const float* c = coeffs + j * F;
-        for (int k = 0; k < V; ++k)
-        {
-            odd[k] += loadVec8 (v + 8 * k) * loadVec8 (c + 8 * k);
-            even[k] += loadVec8 (v + F + 8 * k) * loadVec8 (c + F + 8 * k);
-        }
-    }
-    for (; j < taps; ++j)
-        for (int k = 0; k < V; ++k)
-            odd[k] += loadVec8 (rows + j * F + 8 * k) * loadVec8 (coeffs + j * F + 8 * k);
-    // Four-phase groups summed in the order of the narrow form.
-    Vec4 total{};
-    for (int k = 0; k < V; ++k)
-    {
-        const Vec8 both = even[k] + odd[k];
-        const Vec4 low{both[0], both[1], both[2], both[3]}, high{both[4], both[5], both[6], both[7]};
-        total = k == 0 ? low : total + low;
-        total += high;
-    }
-    return (total[0] + total[1]) + (total[2] + total[3]);
+    return decimateWindowIn<Vec8, F> (rows, coeffs, taps);
 }
 #endif
 } // namespace resampling
@@ -239,6 +255,8 @@ public:
     /** The same with the factor known at compile time (it must equal getFactor()). */
     template <int F> void interpolateFixed (float x, float* out) noexcept
     {
+        if (inputRingBehind)
+            catchUpInputRing();
         const MirroredLine<1>::View ring = inputRing.view();
         ring.write (0, writeIndex, x);
         if constexpr (F == 4)
@@ -263,6 +281,8 @@ public:
 
     template <int F> float decimateFixed (const float* in) noexcept
     {
+        if (shapedRingBehind)
+            catchUpShapedRing();
         float* newest = shapedRings.data() + (std::size_t)decimationIndex * (std::size_t)F;
         float* mirror = shapedRings.data() + (std::size_t) (decimationIndex + taps) * (std::size_t)F;
         // Whole-vector copies: the window below reads these rows back as vectors.
@@ -298,6 +318,15 @@ private:
                                       const float* xR, int count, float* subL, float* subR) noexcept;
     static void decimateStereo512 (ResamplerBank& left, ResamplerBank& right, const float* subL,
                                    const float* subR, int count, float* yL, float* yR) noexcept;
+    // Their steps at 4x (two samples) and at 8x and 16x (four, then two) from sample i on.
+    static int interpolatePairs512 (ResamplerBank& left, ResamplerBank& right, const float* const* x,
+                                    float* const* sub, int i, int count) noexcept;
+    static int interpolateSteps512 (ResamplerBank& left, ResamplerBank& right, const float* const* x,
+                                    float* const* sub, int i, int count) noexcept;
+    static int decimatePairs512 (ResamplerBank& left, ResamplerBank& right, const float* const* in,
+                                 float* const* y, int i, int count) noexcept;
+    static int decimateSteps512 (ResamplerBank& left, ResamplerBank& right, const float* const* in,
+                                 float* const* y, int i, int count) noexcept;
     static void interpolateStereo2 (ResamplerBank& left, ResamplerBank& right, const float* xL,
                                     const float* xR, int count, float* subL, float* subR) noexcept;
     static void decimateStereo2 (ResamplerBank& left, ResamplerBank& right, const float* subL,
@@ -356,6 +385,14 @@ private:
     std::vector<float> inputPairs, rowPairs; // 4x only: entries of 8 floats
     std::vector<float> pairTaps;             // 4x only: each tap's 4 phases twice over
     std::vector<float> shapedRings;          // rows of `factor` sub-samples
+    // The AVX2 stereo forms keep the last taps - 1 values (rows) at the start of a
+    // line, the next run's first ones beside them, so that every window reads one contiguous
+    // run. While the line holds the history, the ring is behind it and is made again from it
+    // before anything else reads it.
+    std::vector<float> valueLine, rowLine; // 2 * taps values, 2 * taps rows
+    bool inputRingBehind = false, shapedRingBehind = false;
+    void catchUpInputRing() noexcept;
+    void catchUpShapedRing() noexcept;
     int writeIndex = 0, decimationIndex = 0;
     // The four-sample stereo steps at 4x leave the pair entries behind; whatever reads them
     // next makes them again from the rings first.

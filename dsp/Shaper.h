@@ -200,6 +200,9 @@ private:
                           const float* shape) noexcept;
 
     static int bankIndex (int quality, int channel) noexcept;
+    // The tanh curve's base form for one channel, for the wide builds' files.
+    void processTanhBase (int channel, int quality, float* samples, int numSamples, const float* threshold,
+                          const float* shapeGain, const float* shape) noexcept;
 
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 #define SKORVATH_SHAPER_WIDE 1

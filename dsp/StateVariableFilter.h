@@ -379,6 +379,13 @@ private:
     static void unstage (const Vec4* staged, const PairIo& io, int from, int to) noexcept;
     template <VectorUnits U>
     static void singleLoop (StateVariableFilter& f, PairLanes& v, PairIo io) noexcept;
+    template <VectorUnits U> struct PairHalfBands;
+    template <VectorUnits U, typename Sample>
+    static void glideTogether (StateVariableFilter& fa, StateVariableFilter& fb, PairResponse& r,
+                               const PairIo& io, int& i, int glideEnd, const Sample& sample) noexcept;
+    template <VectorUnits U, typename Sample>
+    static void glideApart (StateVariableFilter& fa, StateVariableFilter& fb, PairResponse& r,
+                            const PairIo& io, int& i, int glideEnd, const Sample& sample) noexcept;
     template <VectorUnits U, bool Glide>
     static void pairLoop (StateVariableFilter& fa, StateVariableFilter& fb, PairLanes& v, PairResponse& r,
                           PairIo io) noexcept;

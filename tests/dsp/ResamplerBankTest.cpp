@@ -46,9 +46,14 @@ TEST (ResamplerBank, StereoRunsMatchTheSingleSampleForm)
         {"twelve from every ring position", 4, repeated (13, 17)},
         {"sixteen from every ring position", 4, repeated (17, 17)},
         // Runs whose last step reads only the run's own values and rows, from every ring
-        // position: the rings then take the run's last ones at its end.
+        // position: the banks then keep the run's last ones for the next run.
         {"a step past the rings from every ring position", 16, repeated (37, 33)},
         {"a step past the rings from every ring position", 8, repeated (21, 17)},
+        // Runs of whole steps, shorter than the windows, one after the other: each starts from
+        // the history the last one kept, with no single sample in between.
+        {"short whole runs one after the other", 16, repeated (8, 33)},
+        {"short whole runs one after the other", 8, repeated (8, 17)},
+        {"short whole runs one after the other", 4, repeated (8, 17)},
         {"long runs", 16, {256, 255, 7, 130, 33}},
         {"long runs", 8, {256, 255, 7, 130, 33}},
         {"long runs", 4, {256, 255, 7, 130, 33, 68, 64}},
