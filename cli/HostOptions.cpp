@@ -466,6 +466,10 @@ HostError HostOptions::parseOption (const juce::StringArray& args, int& i)
     else
         return usageError (name + " needs a value: " + name + " " + spec->value + ".");
 
+    // An empty value is what a script's unset variable gives: never the same as no option.
+    if (spec->value != nullptr && value.trim().isEmpty())
+        return usageError (name + " was given an empty value: it needs " + name + " " + spec->value + ".");
+
     if (spec->value != nullptr && name != "--set" && name != "--value" && name != "--cc")
         if (auto error = takeOnce (name, value); error.failed())
             return error;
@@ -480,16 +484,24 @@ HostError HostOptions::parseOption (const juce::StringArray& args, int& i)
         overwrite = true;
     else if (name == "--test-signal")
         testSignal = true;
-    else if (name == "--preset")
+    else
+        return storeValue (name, value);
+
+    return {};
+}
+
+HostError HostOptions::storeValue (const juce::String& name, const juce::String& value)
+{
+    if (name == "--preset")
         preset = value;
     else if (name == "--set" || name == "--value")
     {
         const auto parameterName = value.upToFirstOccurrenceOf ("=", false, false).trim();
-        if (!value.contains ("=") || parameterName.isEmpty())
+        const auto text = value.fromFirstOccurrenceOf ("=", false, false).trim();
+        if (!value.contains ("=") || parameterName.isEmpty() || text.isEmpty())
             return usageError (name + " needs NAME=" + (name == "--set" ? "TEXT" : "X") + ", got \"" + value +
                                "\".");
-        settings.add (
-            {parameterName, value.fromFirstOccurrenceOf ("=", false, false).trim(), name == "--value"});
+        settings.add ({parameterName, text, name == "--value"});
     }
     else if (name == "--cc")
     {
