@@ -5,6 +5,7 @@
 #include "cli/NearestName.h"
 #include "cli/OutputFile.h"
 #include "cli/ParameterText.h"
+#include "cli/SignalStop.h"
 #include "cli/StateCheck.h"
 #include "content/ContentSource.h"
 #include "content/FileReplacement.h"
@@ -271,6 +272,8 @@ HostError HostSession::saveState (const juce::File& file, bool overwrite)
     // What an earlier save of this file that was killed left beside it goes first.
     removeStaleTemporaryFiles (target);
 
+    // A signal now waits for the save to end, which leaves no temporary behind.
+    SignalStop::WritingScope writing;
     if (!replaceFileWithData (target, chunk.getData(), chunk.getSize()))
     {
         // The writer says only that it failed; a file of our own there says why.
