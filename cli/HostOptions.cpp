@@ -54,7 +54,8 @@ struct OptionSpec
 const OptionSpec optionSpecs[] = {
     {"--state", "FILE", forSound, "start from a saved plug-in state (see \"state save\")"},
     {"--preset", "NAME|FILE", forSound,
-     "load a factory or user preset by name (\"skorvath-host presets\" lists them), or a .skprs2 file"},
+     "load a factory or user preset by name (\"skorvath-host presets\" lists them), the start sound a new "
+     "instance has by its name, or a .skprs2 file"},
     {"--cc", "N=NAME", forSound,
      "let MIDI controller N (0 to 127) move the parameter NAME, as MIDI learn in the plug-in does; "
      "kept in the state (repeatable)"},
@@ -231,10 +232,12 @@ juce::String HostOptions::getHelp (const juce::String& topic)
     if (t == "params")
         return "Usage: skorvath-host params [OPTIONS]\n"
                "\n" +
-               wrap ("Lists every parameter a host sees, with its value after the options, its default, its "
-                     "unit, the MIDI controller that moves it and its range or choices, then the processing "
-                     "qualities. --set takes a value as the Value column shows it.",
-                     helpWidth) +
+               wrap (
+                   "Lists every parameter a host sees, with its value after the options, its default, its "
+                   "unit, the MIDI controller that moves it and its range or choices, then the processing "
+                   "qualities. --set takes a value as the Value column shows it. The table fits 80 columns; "
+                   "on a terminal of 112 columns or more the ranges and choices stand beside the values.",
+                   helpWidth) +
                "\n\n"
                "Options:\n" +
                describeOptions (forParams);
@@ -242,8 +245,9 @@ juce::String HostOptions::getHelp (const juce::String& topic)
     if (t == "presets")
         return "Usage: skorvath-host presets [OPTIONS]\n"
                "\n" +
-               wrap ("Lists the factory presets and the user's own presets with their tags; a preset that "
-                     "cannot be loaded is marked with the reason. --preset takes their names.",
+               wrap ("Lists the start sound (what a new instance holds), then the factory presets and the "
+                     "user's own presets with their tags; a preset that cannot be loaded is marked with the "
+                     "reason. --preset takes their names, the start sound's too.",
                      helpWidth) +
                "\n"
                "\n"

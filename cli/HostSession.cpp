@@ -142,8 +142,20 @@ HostError HostSession::loadPreset (const juce::String& nameOrFile)
     auto* source = plugin->findContentSourceOfItem (nameOrFile, 0);
     if (source == nullptr || source->findItem (nameOrFile) == nullptr)
     {
+        // The start sound is in no folder: it is what a new instance holds.
+        std::unique_ptr<juce::AudioProcessor> fresh (createPluginFilter());
+        auto* start = pluginOf (*fresh);
+        const auto startName = start != nullptr ? start->getCurrentPresetName (0) : juce::String();
+        if (startName.isNotEmpty() && startName.equalsIgnoreCase (nameOrFile.trim()))
+        {
+            plugin->applyParametersStateXml (start->createParametersStateXml().get());
+            return {};
+        }
+
+        auto names = presetNames (*plugin);
+        names.addIfNotAlreadyThere (startName);
         juce::String text = "Unknown preset \"" + nameOrFile + "\".";
-        if (auto near = findNearestName (nameOrFile, presetNames (*plugin)); near.isNotEmpty())
+        if (auto near = findNearestName (nameOrFile, names); near.isNotEmpty())
             text << " Did you mean \"" << near << "\"?";
         return HostError::usage (text + " \"skorvath-host presets\" lists them.", "presets");
     }
@@ -200,7 +212,15 @@ void HostSession::checkStateValues (const juce::XmlElement& document, const juce
 juce::String HostSession::listPresets() const
 {
     auto* plugin = getPlugin();
-    return plugin != nullptr ? HostTables::listPresets (*plugin) : juce::String();
+    if (plugin == nullptr)
+        return {};
+
+    std::unique_ptr<juce::AudioProcessor> fresh (createPluginFilter());
+    const auto startName = pluginOf (*fresh)->getCurrentPresetName (0);
+    return (startName.isEmpty() ? juce::String()
+                                : "Start sound: \"" + startName +
+                                      "\" (a new instance starts with it; --preset takes its name)\n") +
+           HostTables::listPresets (*plugin);
 }
 
 juce::String HostSession::setParameter (juce::AudioProcessor& processor, const juce::String& name,

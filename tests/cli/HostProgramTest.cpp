@@ -219,6 +219,34 @@ TEST_F (HostProgram, FactoryPresetsAreFoundByName)
     EXPECT_NE (firstDifference (readWav (file ("tube.wav")), input), -1);
 }
 
+// What a new instance holds is asked for by the name it shows, over a state and in any
+// letter case, and "presets" names it.
+TEST_F (HostProgram, TheStartSoundIsAPresetByItsName)
+{
+    std::unique_ptr<juce::AudioProcessor> processor (createPluginFilter());
+    const auto startName = HostSession::pluginOf (*processor)->getCurrentPresetName (0);
+    ASSERT_TRUE (startName.isNotEmpty());
+
+    const auto listed = runHost ({"presets"});
+    ASSERT_EQ (listed.exitCode, 0) << listed.output;
+    EXPECT_TRUE (listed.out.startsWith ("Start sound: \"" + startName + "\"")) << listed.out;
+
+    const auto saved = runHost ({"state", "save", path ("moved.state"), "--set", "Dynamics=60%", "--set",
+                                 "Signal Routing=All POST", "--quiet"});
+    ASSERT_EQ (saved.exitCode, 0) << saved.output;
+    const auto fresh = runHost ({"params"});
+    const auto moved = runHost ({"params", "--state", path ("moved.state")});
+    const auto back =
+        runHost ({"params", "--state", path ("moved.state"), "--preset", startName.toLowerCase()});
+    ASSERT_EQ (back.exitCode, 0) << back.output;
+    EXPECT_NE (moved.out, fresh.out);
+    EXPECT_EQ (back.out, fresh.out);
+
+    const auto misspelt = runHost ({"params", "--preset", startName.dropLastCharacters (1)});
+    EXPECT_EQ (misspelt.exitCode, 2);
+    EXPECT_TRUE (misspelt.err.contains ("Did you mean \"" + startName + "\"?")) << misspelt.err;
+}
+
 TEST_F (HostProgram, ErrorsSayWhatIsWrongWithTheirExitStatus)
 {
     const auto input = makeInput (44100.0, 4410);
