@@ -257,7 +257,8 @@ ParameterText::Reading ParameterText::read (juce::AudioProcessor& processor,
     {
         const auto number = parseNumber (text);
         if (!number)
-            return {0.0f, "--value needs a number from 0 to 1 for \"" + name + "\", got \"" + text + "\"."};
+            return {0.0f, "--value needs a number from 0 to 1 for \"" + name + "\", got \"" +
+                              shortened (text) + "\"."};
         if (*number < 0.0 || *number > 1.0)
             return {0.0f, "Value " + text + " is out of range for \"" + name + "\" (0 to 1)."};
         return {(float)*number, {}};
