@@ -54,7 +54,8 @@ struct OptionSpec
 const OptionSpec optionSpecs[] = {
     {"--state", "FILE", forSound, "start from a saved plug-in state (see \"state save\")"},
     {"--preset", "NAME|FILE", forSound,
-     "load a factory or user preset by name (\"skorvath-host presets\" lists them), or a .skprs2 file"},
+     "load a factory or user preset by name (\"skorvath-host presets\" lists them), the start sound a new "
+     "instance has by its name, or a .skprs2 file"},
     {"--cc", "N=NAME", forSound,
      "let MIDI controller N (0 to 127) move the parameter NAME, as MIDI learn in the plug-in does; "
      "kept in the state (repeatable)"},
@@ -233,10 +234,12 @@ juce::String HostOptions::getHelp (const juce::String& topic)
     if (t == "params")
         return "Usage: skorvath-host params [OPTIONS]\n"
                "\n" +
-               wrap ("Lists every parameter a host sees, with its value after the options, its default, its "
-                     "unit, the MIDI controller that moves it and its range or choices, then the processing "
-                     "qualities. --set takes a value as the Value column shows it.",
-                     helpWidth) +
+               wrap (
+                   "Lists every parameter a host sees, with its value after the options, its default, its "
+                   "unit, the MIDI controller that moves it and its range or choices, then the processing "
+                   "qualities. --set takes a value as the Value column shows it. The table fits 80 columns; "
+                   "on a terminal of 112 columns or more the ranges and choices stand beside the values.",
+                   helpWidth) +
                "\n\n"
                "Options:\n" +
                describeOptions (forParams);
@@ -244,8 +247,9 @@ juce::String HostOptions::getHelp (const juce::String& topic)
     if (t == "presets")
         return "Usage: skorvath-host presets [OPTIONS]\n"
                "\n" +
-               wrap ("Lists the factory presets and the user's own presets with their tags; a preset that "
-                     "cannot be loaded is marked with the reason. --preset takes their names.",
+               wrap ("Lists the start sound (what a new instance holds), then the factory presets and the "
+                     "user's own presets with their tags; a preset that cannot be loaded is marked with the "
+                     "reason. --preset takes their names, the start sound's too.",
                      helpWidth) +
                "\n"
                "\n"
@@ -468,6 +472,10 @@ HostError HostOptions::parseOption (const juce::StringArray& args, int& i)
     else
         return usageError (name + " needs a value: " + name + " " + spec->value + ".");
 
+    // An empty value is what a script's unset variable gives: never the same as no option.
+    if (spec->value != nullptr && value.trim().isEmpty())
+        return usageError (name + " was given an empty value: it needs " + name + " " + spec->value + ".");
+
     if (spec->value != nullptr && name != "--set" && name != "--value" && name != "--cc")
         if (auto error = takeOnce (name, value); error.failed())
             return error;
@@ -482,16 +490,24 @@ HostError HostOptions::parseOption (const juce::StringArray& args, int& i)
         overwrite = true;
     else if (name == "--test-signal")
         testSignal = true;
-    else if (name == "--preset")
+    else
+        return storeValue (name, value);
+
+    return {};
+}
+
+HostError HostOptions::storeValue (const juce::String& name, const juce::String& value)
+{
+    if (name == "--preset")
         preset = value;
     else if (name == "--set" || name == "--value")
     {
         const auto parameterName = value.upToFirstOccurrenceOf ("=", false, false).trim();
-        if (!value.contains ("=") || parameterName.isEmpty())
+        const auto text = value.fromFirstOccurrenceOf ("=", false, false).trim();
+        if (!value.contains ("=") || parameterName.isEmpty() || text.isEmpty())
             return usageError (name + " needs NAME=" + (name == "--set" ? "TEXT" : "X") + ", got \"" + value +
                                "\".");
-        settings.add (
-            {parameterName, value.fromFirstOccurrenceOf ("=", false, false).trim(), name == "--value"});
+        settings.add ({parameterName, text, name == "--value"});
     }
     else if (name == "--cc")
     {

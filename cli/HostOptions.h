@@ -77,6 +77,8 @@ struct HostOptions
 private:
     HostError parseCommand (const juce::StringArray& args, int& firstOption);
     HostError parseOption (const juce::StringArray& args, int& i);
+    /** Takes the value of an option known to take one into its field. */
+    HostError storeValue (const juce::String& name, const juce::String& value);
     HostError takeFiles (const juce::StringArray& positional);
     HostError usageError (const juce::String& text) const;
     HostError takeOnce (const juce::String& option, const juce::String& value);

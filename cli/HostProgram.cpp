@@ -1,6 +1,7 @@
 #include "cli/HostProgram.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -27,11 +28,17 @@ void printWarnings (const juce::StringArray& warnings)
         printErr ("skorvath-host: warning: " + warning + "\n");
 }
 
-// The terminal's width when the output goes to one, else the width the help is written for.
+// The terminal's width when the output goes to one (COLUMNS when set, as shells keep it,
+// else the terminal's own), else the width the help is written for.
 int outputWidth()
 {
+    if (!isatty (fileno (stdout)))
+        return 80;
+    if (const auto* columns = std::getenv ("COLUMNS"))
+        if (const int n = juce::String (columns).trim().getIntValue(); n >= 20 && n <= 10000)
+            return n;
     winsize size{};
-    if (isatty (fileno (stdout)) && ioctl (fileno (stdout), TIOCGWINSZ, &size) == 0 && size.ws_col > 0)
+    if (ioctl (fileno (stdout), TIOCGWINSZ, &size) == 0 && size.ws_col > 0)
         return (int)size.ws_col;
     return 80;
 }

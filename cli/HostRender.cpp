@@ -4,6 +4,7 @@
 #include "cli/OutputFile.h"
 #include "cli/RenderInput.h"
 #include "cli/RenderMidi.h"
+#include "cli/SignalStop.h"
 #include "plugin/BasePlugin.h"
 
 namespace
@@ -166,6 +167,8 @@ RenderResult HostRender::render (juce::AudioProcessor& processor, BasePlugin* pl
         return fail (error);
     result.outputChannels = processor.getTotalNumOutputChannels();
 
+    // From here a signal is read between blocks: what is written beside the output is removed.
+    SignalStop::WritingScope writing;
     OutputFile output (result.target, options.overwrite);
     if (output.getOpenError().failed())
         return fail (output.getOpenError());

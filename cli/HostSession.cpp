@@ -5,6 +5,7 @@
 #include "cli/NearestName.h"
 #include "cli/OutputFile.h"
 #include "cli/ParameterText.h"
+#include "cli/SignalStop.h"
 #include "cli/StateCheck.h"
 #include "content/ContentSource.h"
 #include "content/FileReplacement.h"
@@ -141,8 +142,20 @@ HostError HostSession::loadPreset (const juce::String& nameOrFile)
     auto* source = plugin->findContentSourceOfItem (nameOrFile, 0);
     if (source == nullptr || source->findItem (nameOrFile) == nullptr)
     {
+        // The start sound is in no folder: it is what a new instance holds.
+        std::unique_ptr<juce::AudioProcessor> fresh (createPluginFilter());
+        auto* start = pluginOf (*fresh);
+        const auto startName = start != nullptr ? start->getCurrentPresetName (0) : juce::String();
+        if (startName.isNotEmpty() && startName.equalsIgnoreCase (nameOrFile.trim()))
+        {
+            plugin->applyParametersStateXml (start->createParametersStateXml().get());
+            return {};
+        }
+
+        auto names = presetNames (*plugin);
+        names.addIfNotAlreadyThere (startName);
         juce::String text = "Unknown preset \"" + nameOrFile + "\".";
-        if (auto near = findNearestName (nameOrFile, presetNames (*plugin)); near.isNotEmpty())
+        if (auto near = findNearestName (nameOrFile, names); near.isNotEmpty())
             text << " Did you mean \"" << near << "\"?";
         return HostError::usage (text + " \"skorvath-host presets\" lists them.", "presets");
     }
@@ -199,7 +212,15 @@ void HostSession::checkStateValues (const juce::XmlElement& document, const juce
 juce::String HostSession::listPresets() const
 {
     auto* plugin = getPlugin();
-    return plugin != nullptr ? HostTables::listPresets (*plugin) : juce::String();
+    if (plugin == nullptr)
+        return {};
+
+    std::unique_ptr<juce::AudioProcessor> fresh (createPluginFilter());
+    const auto startName = pluginOf (*fresh)->getCurrentPresetName (0);
+    return (startName.isEmpty() ? juce::String()
+                                : "Start sound: \"" + startName +
+                                      "\" (a new instance starts with it; --preset takes its name)\n") +
+           HostTables::listPresets (*plugin);
 }
 
 juce::String HostSession::setParameter (juce::AudioProcessor& processor, const juce::String& name,
@@ -269,7 +290,9 @@ HostError HostSession::saveState (const juce::File& file, bool overwrite)
     processor->getStateInformation (chunk);
 
     // Written as a render's output is: without overwrite, several saves started together
-    // on a new file leave one file, and every other one says it was not written.
+    // on a new file leave one file, and every other one says it was not written. A signal
+    // now waits for the save to end, which leaves no temporary behind.
+    SignalStop::WritingScope writing;
     OutputFile output (target, overwrite);
     if (auto error = output.writeAll (chunk.getData(), chunk.getSize()); error.failed())
         return error;

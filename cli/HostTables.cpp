@@ -18,6 +18,55 @@ juce::String padded (const juce::String& text, int width)
 {
     return text.length() >= width ? text + "  " : text.paddedRight (' ', width);
 }
+
+// Items joined by commas into lines of the width, the lines after the first indented.
+juce::String wrapItems (const juce::StringArray& items, int width, int indent)
+{
+    juce::String text, line;
+    for (int i = 0; i < items.size(); ++i)
+    {
+        const auto item = items[i] + (i + 1 < items.size() ? "," : "");
+        if (line.isNotEmpty() && indent + line.length() + 1 + item.length() > width)
+        {
+            text << line << "\n" << juce::String::repeatedString (" ", indent);
+            line.clear();
+        }
+        line << (line.isEmpty() ? "" : " ") << item;
+    }
+    return text + line;
+}
+
+// The qualities below the parameters, when the plug-in has them.
+juce::String listQualities (BasePlugin* plugin, int width, int nameWidth)
+{
+    juce::String text;
+    if (plugin != nullptr && plugin->getRealtimeQuality() != nullptr &&
+        plugin->getOfflineQuality() != nullptr)
+    {
+        const int qualityWidth = 10;
+        text << "\n"
+             << padded ("Quality", nameWidth) << padded ("Value", qualityWidth)
+             << padded ("Default", qualityWidth) << "Choices\n";
+        const std::pair<const char*, EnumParameter*> qualities[] = {
+            {"Real-time (--quality)", plugin->getRealtimeQuality()},
+            {"Offline (with --offline)", plugin->getOfflineQuality()}};
+
+        for (const auto& [title, quality] : qualities)
+        {
+            juce::StringArray items;
+            for (const auto& item : quality->getItems())
+                items.add (item.trim());
+            const auto defaultIndex =
+                juce::roundToInt (plugin->parameterManager->getDefaultValue (quality->getId()) *
+                                  (float)juce::jmax (1, items.size() - 1));
+            const auto head = padded (title, nameWidth) + padded (quality->getText(), qualityWidth) +
+                              padded (items[defaultIndex], qualityWidth);
+            text << head << HostOptions::wrap (items.joinIntoString (", "), width, head.length()) << "\n";
+        }
+    }
+
+    return text;
+}
 } // namespace
 
 juce::String HostTables::whyNotLoadable (ContentSource& source, const ContentItem& item)
@@ -94,6 +143,7 @@ juce::String HostTables::listParameters (juce::AudioProcessor& processor, BasePl
     struct Row
     {
         juce::String name, value, defaultValue, unit, midi, range;
+        juce::StringArray choices; // quoted; the range is empty then
     };
     std::vector<Row> rows;
 
@@ -111,7 +161,7 @@ juce::String HostTables::listParameters (juce::AudioProcessor& processor, BasePl
             quotedChoices.add ("\"" + choice + "\"");
 
         rows.push_back ({d.name, d.value, d.defaultValue, d.unit.isEmpty() ? juce::String ("-") : d.unit,
-                         midi, d.choices.isEmpty() ? d.range : quotedChoices.joinIntoString (", ")});
+                         midi, d.choices.isEmpty() ? d.range : juce::String(), quotedChoices});
     }
 
     auto columns = [&] (const Row& row)
@@ -121,14 +171,24 @@ juce::String HostTables::listParameters (juce::AudioProcessor& processor, BasePl
                padded (row.midi, midiWidth);
     };
 
-    // Beside the rest when every range fits there; otherwise each on lines of its own.
-    const bool beside =
-        std::all_of (rows.begin(), rows.end(),
-                     [&] (const Row& row) { return (columns (row) + row.range).length() <= width; });
+    // Beside the rest when each range and each choice fits in the room there, a list of
+    // choices going on over the lines below in that column; otherwise each on lines of its
+    // own below its parameter.
+    const int rangeColumn = nameWidth + 2 * valueWidth + unitWidth + midiWidth;
+    const int room = width - rangeColumn;
+    const bool beside = std::all_of (rows.begin(), rows.end(),
+                                     [&] (const Row& row)
+                                     {
+                                         return columns (row).length() == rangeColumn &&
+                                                row.range.length() <= room &&
+                                                std::all_of (row.choices.begin(), row.choices.end(),
+                                                             [room] (const juce::String& choice)
+                                                             { return choice.length() + 1 <= room; });
+                                     });
     const auto indent = juce::String ("    ");
 
     juce::String text;
-    const Row header{"Parameter", "Value", "Default", "Unit", "MIDI", "Range or choices"};
+    const Row header{"Parameter", "Value", "Default", "Unit", "MIDI", "Range or choices", {}};
     text << (beside ? columns (header) + header.range
                     : columns (header).trimEnd() + "\n" + indent + header.range)
          << "\n";
@@ -136,36 +196,15 @@ juce::String HostTables::listParameters (juce::AudioProcessor& processor, BasePl
     for (const auto& row : rows)
     {
         if (beside)
-            text << columns (row) << row.range << "\n";
+            text << columns (row)
+                 << (row.choices.isEmpty() ? row.range : wrapItems (row.choices, width, rangeColumn)) << "\n";
         else
             text << columns (row).trimEnd() << "\n"
-                 << indent << HostOptions::wrap (row.range, width, indent.length()) << "\n";
+                 << indent
+                 << HostOptions::wrap (row.choices.isEmpty() ? row.range : row.choices.joinIntoString (", "),
+                                       width, indent.length())
+                 << "\n";
     }
 
-    if (plugin != nullptr && plugin->getRealtimeQuality() != nullptr &&
-        plugin->getOfflineQuality() != nullptr)
-    {
-        const int qualityWidth = 10;
-        text << "\n"
-             << padded ("Quality", nameWidth) << padded ("Value", qualityWidth)
-             << padded ("Default", qualityWidth) << "Choices\n";
-        const std::pair<const char*, EnumParameter*> qualities[] = {
-            {"Real-time (--quality)", plugin->getRealtimeQuality()},
-            {"Offline (with --offline)", plugin->getOfflineQuality()}};
-
-        for (const auto& [title, quality] : qualities)
-        {
-            juce::StringArray items;
-            for (const auto& item : quality->getItems())
-                items.add (item.trim());
-            const auto defaultIndex =
-                juce::roundToInt (plugin->parameterManager->getDefaultValue (quality->getId()) *
-                                  (float)juce::jmax (1, items.size() - 1));
-            const auto head = padded (title, nameWidth) + padded (quality->getText(), qualityWidth) +
-                              padded (items[defaultIndex], qualityWidth);
-            text << head << HostOptions::wrap (items.joinIntoString (", "), width, head.length()) << "\n";
-        }
-    }
-
-    return text;
+    return text + listQualities (plugin, width, nameWidth);
 }

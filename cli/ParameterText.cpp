@@ -5,6 +5,7 @@
 
 #include "parameters/BoolParameter.h"
 #include "parameters/IntParameter.h"
+#include "parameters/NumberText.h"
 #include "plugin/BasePlugin.h"
 #include "plugin/PluginAudioProcessor.h"
 
@@ -19,25 +20,27 @@ juce::String textAt (juce::AudioProcessorParameter& parameter, float value)
 // exponent), or 0 when it does not start with one.
 int numberLength (const juce::String& text)
 {
-    auto digitsFrom = [&text] (int i)
+    // Indexed as UTF-32, where the n-th character is found at once, not counted from the start.
+    const auto t = text.toUTF32();
+    auto digitsFrom = [&t] (int i)
     {
-        while (i < text.length() && juce::CharacterFunctions::isDigit (text[i]))
+        while (juce::CharacterFunctions::isDigit (t[i]))
             ++i;
         return i;
     };
 
-    int i = (text[0] == '+' || text[0] == '-') ? 1 : 0;
+    int i = (t[0] == '+' || t[0] == '-') ? 1 : 0;
     const int intEnd = digitsFrom (i);
     int end = intEnd;
-    if (text[end] == '.')
+    if (t[end] == '.')
         end = digitsFrom (end + 1);
     if (end == i || (intEnd == i && end == i + 1))
         return 0; // no digit before or after the point
 
-    if (text[end] == 'e' || text[end] == 'E')
+    if (t[end] == 'e' || t[end] == 'E')
     {
         int e = end + 1;
-        if (text[e] == '+' || text[e] == '-')
+        if (t[e] == '+' || t[e] == '-')
             ++e;
         if (const int expEnd = digitsFrom (e); expEnd > e)
             end = expEnd;
@@ -52,15 +55,19 @@ struct NumberedText
 {
     std::vector<double> numbers;
     juce::String suffix;
+    bool beyondDouble = false; // a number too large for any value, such as 1e400
 };
 
 NumberedText splitNumbers (const juce::String& text)
 {
     NumberedText result;
     auto rest = text.trim();
-    while (const int length = numberLength (rest))
+    // Display texts hold one or two numbers: past three it is no display text.
+    while (const int length = result.numbers.size() < 3 ? numberLength (rest) : 0)
     {
-        result.numbers.push_back (rest.substring (0, length).getDoubleValue());
+        const auto number = rest.substring (0, length);
+        result.numbers.push_back (NumberText::readDecimal (number));
+        result.beyondDouble = result.beyondDouble || NumberText::isBeyondDouble (number);
         rest = rest.substring (length);
         if (!rest.startsWithChar ('/') || numberLength (rest.substring (1)) == 0)
             break;
@@ -80,16 +87,31 @@ juce::String unitOf (const juce::String& suffix)
 // ("-inf" is "-Inf.", "all post" is "All POST").
 juce::String comparable (const juce::String& text)
 {
-    auto t = text.trim().toLowerCase().removeCharacters (" ");
-    while (t.endsWithChar ('.'))
-        t = t.dropLastCharacters (1);
-    return t;
+    return text.trim().toLowerCase().removeCharacters (" ").trimCharactersAtEnd (".");
 }
 
-// The host value whose text is this one, as users type texts.
-std::optional<float> findShownText (juce::AudioProcessorParameter& parameter, const juce::String& text)
+Parameter* modelOf (juce::AudioProcessor& processor, juce::AudioProcessorParameter& parameter)
+{
+    if (auto* p = dynamic_cast<PluginAudioProcessor*> (&processor))
+        return p->getPlugin().getHostSlotParameter (parameter.getParameterIndex());
+    return nullptr;
+}
+
+// The host value whose text is this one, as users type texts. Our own parameters read it
+// with the plug-in's own reader, as its text entry does; another processor's values are
+// probed for the text.
+std::optional<float> findShownText (juce::AudioProcessor& processor, juce::AudioProcessorParameter& parameter,
+                                    const juce::String& text)
 {
     const auto wanted = comparable (text);
+    if (auto* model = modelOf (processor, parameter))
+    {
+        const auto own = model->getNormalisedValueForDisplayText (text);
+        if (own && comparable (textAt (parameter, *own)) == wanted)
+            return own;
+        return std::nullopt;
+    }
+
     const auto direct = parameter.getValueForText (text.trim());
     if (comparable (textAt (parameter, direct)) == wanted)
         return direct;
@@ -102,11 +124,10 @@ std::optional<float> findShownText (juce::AudioProcessorParameter& parameter, co
     return std::nullopt;
 }
 
-Parameter* modelOf (juce::AudioProcessor& processor, juce::AudioProcessorParameter& parameter)
+// A text as an error message repeats it: long ones cut.
+juce::String shortened (const juce::String& text)
 {
-    if (auto* p = dynamic_cast<PluginAudioProcessor*> (&processor))
-        return p->getPlugin().getHostSlotParameter (parameter.getParameterIndex());
-    return nullptr;
+    return text.length() > 40 ? text.substring (0, 40) + "..." : text;
 }
 
 juce::String quotedList (const juce::StringArray& items)
@@ -121,8 +142,8 @@ juce::String quotedList (const juce::StringArray& items)
 // rise or fall monotonically with the value, which a bisection needs. A text with several
 // numbers ("30/70% (Dry/Wet)") is matched by the one that rises with the value, unless as
 // many numbers were given, then by the first.
-ParameterText::Reading findNumber (juce::AudioProcessorParameter& parameter, const std::vector<double>& given,
-                                   const juce::String& text)
+ParameterText::Reading findNumber (juce::AudioProcessor& processor, juce::AudioProcessorParameter& parameter,
+                                   const std::vector<double>& given, const juce::String& text)
 {
     const auto shownAtLow = splitNumbers (textAt (parameter, 0.0f)).numbers;
     const auto shownAtHigh = splitNumbers (textAt (parameter, 1.0f)).numbers;
@@ -152,6 +173,11 @@ ParameterText::Reading findNumber (juce::AudioProcessorParameter& parameter, con
                           textAt (parameter, atLow <= atHigh ? 0.0f : 1.0f) + " to " +
                           textAt (parameter, atLow <= atHigh ? 1.0f : 0.0f) + ")."};
 
+    // In range: the value the text names, as the plug-in reads it.
+    if (auto* model = modelOf (processor, parameter))
+        if (const auto own = model->getNormalisedValueForDisplayText (text))
+            return {*own, {}};
+
     const bool rising = atHigh > atLow;
     float lo = 0.0f, hi = 1.0f;
     for (int i = 0; i < 40; ++i)
@@ -170,9 +196,9 @@ ParameterText::Reading findNumber (juce::AudioProcessorParameter& parameter, con
 std::optional<double> ParameterText::parseNumber (const juce::String& text)
 {
     const auto t = text.trim();
-    if (t.isEmpty() || numberLength (t) != t.length())
+    if (t.isEmpty() || numberLength (t) != t.length() || NumberText::isBeyondDouble (t))
         return std::nullopt;
-    return t.getDoubleValue();
+    return NumberText::readDecimal (t);
 }
 
 juce::StringArray ParameterText::getChoices (juce::AudioProcessor& processor,
@@ -231,7 +257,8 @@ ParameterText::Reading ParameterText::read (juce::AudioProcessor& processor,
     {
         const auto number = parseNumber (text);
         if (!number)
-            return {0.0f, "--value needs a number from 0 to 1 for \"" + name + "\", got \"" + text + "\"."};
+            return {0.0f, "--value needs a number from 0 to 1 for \"" + name + "\", got \"" +
+                              shortened (text) + "\"."};
         if (*number < 0.0 || *number > 1.0)
             return {0.0f, "Value " + text + " is out of range for \"" + name + "\" (0 to 1)."};
         return {(float)*number, {}};
@@ -241,18 +268,22 @@ ParameterText::Reading ParameterText::read (juce::AudioProcessor& processor,
     {
         for (const auto& choice : choices)
             if (comparable (choice) == comparable (text))
-                if (auto shown = findShownText (parameter, choice))
+                if (auto shown = findShownText (processor, parameter, choice))
                     return {*shown, {}};
         return {0.0f, "\"" + text + "\" is not a choice of \"" + name + "\". Its choices are " +
                           quotedList (choices) + "."};
     }
 
-    if (auto shown = findShownText (parameter, text))
+    const auto given = splitNumbers (text);
+    if (given.beyondDouble)
+        return {0.0f, "\"" + shortened (text) + "\" is out of range for \"" + name + "\" (" +
+                          describe (processor, parameter).range + ")."};
+
+    if (auto shown = findShownText (processor, parameter, text))
         return {*shown, {}};
 
     const auto unit = getUnit (parameter);
     const auto example = parameter.getCurrentValueAsText();
-    const auto given = splitNumbers (text);
 
     if (given.numbers.empty())
         return {0.0f, "\"" + text + "\" is not a value of \"" + name + "\": it takes a number" +
@@ -266,7 +297,7 @@ ParameterText::Reading ParameterText::read (juce::AudioProcessor& processor,
         // Only what would be taken is proposed: the number with the unit when it is in
         // range, a host value when the number lies from 0 to 1.
         const auto withUnit = text.trim() + unit;
-        const bool unitFits = findNumber (parameter, numbers, withUnit).error.isEmpty();
+        const bool unitFits = findNumber (processor, parameter, numbers, withUnit).error.isEmpty();
         const bool hostValueFits = numbers.size() == 1 && numbers.front() >= 0.0 && numbers.front() <= 1.0;
         auto message = "\"" + text + "\" has no unit: \"" + name + "\" is shown in " + unit + " (as in \"" +
                        example + "\")";
@@ -295,5 +326,5 @@ ParameterText::Reading ParameterText::read (juce::AudioProcessor& processor,
         for (auto& n : numbers)
             n *= 1000.0;
 
-    return findNumber (parameter, numbers, text.trim());
+    return findNumber (processor, parameter, numbers, text.trim());
 }

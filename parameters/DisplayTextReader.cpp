@@ -22,7 +22,9 @@ juce::String withoutBlanks (const juce::String& text)
 
 std::optional<Number> readLeadingNumber (const juce::String& text)
 {
-    const auto t = text.trimStart();
+    const auto trimmed = text.trimStart();
+    // Indexed as UTF-32, where the n-th character is found at once, not counted from the start.
+    const auto t = trimmed.toUTF32();
     int i = 0;
     int sign = 0;
 
@@ -68,18 +70,18 @@ std::optional<Number> readLeadingNumber (const juce::String& text)
         {
             while (isDigit (t[after]))
                 ++after;
-            exponent = NumberText::readInt (t.substring (i + 1, after));
+            exponent = NumberText::readInt (trimmed.substring (i + 1, after));
             i = after;
         }
     }
 
     Number number;
-    number.value = NumberText::readDecimal (t.substring (0, i));
+    number.value = NumberText::readDecimal (trimmed.substring (0, i));
     // the exponent saturates at the int range, so the step is worked out in a wider type
     number.lastDigit = std::pow (10.0, (double)juce::jlimit (-400LL, 400LL, (long long)exponent - fraction));
     number.writtenSign = sign;
     number.fractionDigits = fraction;
-    number.rest = t.substring (i).trim();
+    number.rest = trimmed.substring (i).trim();
     return number;
 }
 

@@ -70,6 +70,12 @@ juce::String FloatParameter::getText() const
     return NumberText::general (value.load());
 }
 
+juce::String FloatParameter::getStoredText() const
+{
+    // Six digits would move some values to a neighbour; up to nine tell every float apart.
+    return NumberText::shortest (value.load());
+}
+
 float FloatParameter::fromNormalised (float n) const
 {
     return (float)((double)minimum + ((double)maximum - (double)minimum) * (double)n);

@@ -16,6 +16,7 @@ public:
     int getIntValue() const override;
     bool getBoolValue() const override { return normalised.load() >= 0.5f; }
     juce::String getText() const override;
+    juce::String getStoredText() const override;
     juce::var getVarValue() const override { return (double)value.load(); }
 
     void setValue (float newValue, bool notify) override;

@@ -50,6 +50,18 @@ juce::String general (double value, int significantDigits)
     return fromChars (value, std::chars_format::general, juce::jmax (1, significantDigits));
 }
 
+juce::String shortest (float value)
+{
+    if (!std::isfinite (value))
+        return fromChars (value, std::chars_format::general, 6);
+
+    char buffer[64];
+    auto result = std::to_chars (buffer, buffer + sizeof (buffer), value, std::chars_format::general);
+    if (result.ec != std::errc())
+        return {};
+    return juce::String (buffer, (size_t)(result.ptr - buffer));
+}
+
 juce::String fixed (double value, int decimals)
 {
     return fromChars (value, std::chars_format::fixed, juce::jmax (0, decimals));

@@ -8,6 +8,9 @@ namespace NumberText
 {
 /** General notation with the given significant digits, as printf's %g ("1.5e+06", "0.3"). */
 juce::String general (double value, int significantDigits = 6);
+/** General notation with the fewest significant digits (nine at most) that read back as
+    the same float: 0.3f gives "0.3", 2.0f / 48 gives "0.041666668". */
+juce::String shortest (float value);
 /** Fixed notation with exactly the given decimals, correctly rounded (ties to even). */
 juce::String fixed (double value, int decimals);
 /** The longest leading decimal number (blanks skipped, sign, fraction, exponent); 0 when none. */

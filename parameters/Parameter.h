@@ -97,6 +97,9 @@ public:
     virtual int getIntValue() const = 0;
     virtual bool getBoolValue() const = 0;
     virtual juce::String getText() const = 0;
+    /** The text that presets and states store: getText, unless that loses digits of the
+        value; read back by setValueFromText, it gives the value again. */
+    virtual juce::String getStoredText() const { return getText(); }
     virtual juce::var getVarValue() const = 0;
 
     virtual void setValue (float value, bool notify) = 0;

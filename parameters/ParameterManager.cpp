@@ -199,7 +199,7 @@ void ParameterManager::fillPreset (ParameterSnapshot& preset, const IdRanges& id
     for (const auto& range : idRanges)
         for (int id = range.getStart(); id < range.getEnd(); ++id)
             if (auto* parameter = getParameterById (id))
-                preset.addParameter (parameter);
+                preset.addParameter (id, parameter->getStoredText());
     preset.sortParameters();
 }
 

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "dsp/VelquorEffectCore.h"
+#include "plugin/MidiBufferAppend.h"
 #include "parameters/ParameterManager.h"
 
 //==============================================================================
@@ -36,11 +37,27 @@ void MidiEventBuffer::reset()
 
 void MidiEventBuffer::addEvents (const juce::MidiBuffer& midi)
 {
-    // An event before the block's start is due now: it goes to position 0 rather than
-    // holding back the events after it.
-    for (const auto metadata : midi)
-        readBuffer->addEvent (metadata.data, metadata.numBytes, juce::jmax (0, metadata.samplePosition));
+    // The carried events and the host's, both in time order, merged in one pass; at one
+    // time the carried ones come first. An event before the block's start is due now: it
+    // goes to position 0 rather than holding back the events after it.
+    carryBuffer->clear();
+    auto carried = readBuffer->cbegin();
+    const auto carriedEnd = readBuffer->cend();
 
+    for (const auto metadata : midi)
+    {
+        const int position = juce::jmax (0, metadata.samplePosition);
+        for (; carried != carriedEnd && (*carried).samplePosition <= position; ++carried)
+            MidiBufferAppend::append (*carryBuffer, (*carried).data, (*carried).numBytes,
+                                      (*carried).samplePosition);
+        MidiBufferAppend::append (*carryBuffer, metadata.data, metadata.numBytes, position);
+    }
+    for (; carried != carriedEnd; ++carried)
+        MidiBufferAppend::append (*carryBuffer, (*carried).data, (*carried).numBytes,
+                                  (*carried).samplePosition);
+
+    readBuffer->clear();
+    std::swap (readBuffer, carryBuffer);
     restartReading();
 }
 
@@ -82,7 +99,8 @@ void MidiEventBuffer::endBlock (int numSamples)
 
     for (const auto metadata : *readBuffer)
         if (metadata.samplePosition >= numSamples)
-            carryBuffer->addEvent (metadata.data, metadata.numBytes, metadata.samplePosition - numSamples);
+            MidiBufferAppend::append (*carryBuffer, metadata.data, metadata.numBytes,
+                                      metadata.samplePosition - numSamples);
 
     readBuffer->clear();
     std::swap (readBuffer, carryBuffer);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "cli/HostOptions.h"
+#include "cli/NearestName.h"
 
 namespace
 {
@@ -163,6 +164,9 @@ TEST (HostOptions, MistakesAreReported)
          "--set needs NAME=TEXT, got \"Dynamics\".",
          "render"},
         {{"render", "a.wav", "out.wav", "--value", "=0.5"}, "--value needs NAME=X, got \"=0.5\".", "render"},
+        {{"render", "a.wav", "out.wav", "--set", "Preamp= "},
+         "--set needs NAME=TEXT, got \"Preamp= \".",
+         "render"},
         {{"render", "a.wav", "out.wav", "--block", "0"},
          "--block needs a whole number from 1 to 65536, got \"0\".",
          "render"},
@@ -210,5 +214,71 @@ TEST (HostOptions, MistakesAreReported)
         EXPECT_EQ (error.getExitStatus(), 2);
         EXPECT_EQ (error.message, c.error);
         EXPECT_EQ (error.helpTopic, c.topic);
+    }
+}
+
+// An unset variable in a script gives an empty value: refused by name, never taken as no
+// option. Every option the help lists with a value, given apart and after "=".
+TEST (HostOptions, EmptyValuesAreRefusedWithTheOptionsName)
+{
+    juce::StringArray checked;
+    for (const auto& line : juce::StringArray::fromLines (HostOptions::getHelp ("render")))
+    {
+        const auto head = line.trim();
+        const auto name = head.upToFirstOccurrenceOf (" ", false, false);
+        const auto form =
+            head.fromFirstOccurrenceOf (" ", false, false).upToFirstOccurrenceOf (" ", false, false);
+        if (!line.startsWith ("  --") || form.isEmpty() || !juce::CharacterFunctions::isUpperCase (form[0]))
+            continue;
+
+        checked.add (name);
+        const auto expected = name + " was given an empty value: it needs " + name + " " + form + ".";
+        for (const auto& given :
+             {juce::StringArray{name, ""}, juce::StringArray{name, "  "}, juce::StringArray{name + "="}})
+        {
+            juce::StringArray args{"render", "a.wav", "out.wav"};
+            args.addArray (given);
+            SCOPED_TRACE (args.joinIntoString (" | "));
+            HostOptions options;
+            const auto error = options.parse (args);
+            EXPECT_EQ (error.kind, HostError::Kind::usage);
+            EXPECT_EQ (error.message, expected);
+        }
+    }
+
+    for (const char* name : {"--quality", "--preset", "--data-root", "--state", "--set", "--cc", "--midi"})
+        EXPECT_TRUE (checked.contains (name)) << name;
+}
+
+TEST (HostOptions, NearestNameIsASlipOfAKnownName)
+{
+    const juce::StringArray names{"Dynamics",        "Preamp",
+                                  "Filter 1 Cutoff", "Filter 2 Cutoff",
+                                  "Output Volume",   juce::String::fromUTF8 ("R\xc3\xa9sonance")};
+    const auto longest = juce::String::repeatedString ("x", 100000);
+    struct Case
+    {
+        juce::String given;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"Dynamic", "Dynamics"},               // a letter left out
+        {"Dyanmics", "Dynamics"},              // two swapped
+        {"dynamics!", "Dynamics"},             // one too many, in another case
+        {"filter-1 cutof", "Filter 1 Cutoff"}, // blanks and dashes aside
+        {"Filt", "Filter 1 Cutoff"},           // the start of a name
+        {"Outpt Volme", "Output Volume"},      // two edits in eleven letters
+        {juce::String::fromUTF8 ("r\xc3\xa9sonanse"), "R\xc3\xa9sonance"},
+        {"Tempo", ""}, // no name is near
+        {"Dy", ""},    // too short to guess from
+        {"", ""},
+        {"Dynamics" + juce::String::repeatedString ("s", 4), ""},              // more edits than allowed
+        {longest, ""},                                                         // longer than any name
+        {"Dynamics" + juce::String::repeatedString (" ", 100000), "Dynamics"}, // blanks do not count
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.given.substring (0, 40));
+        EXPECT_EQ (findNearestName (c.given, names), juce::String::fromUTF8 (c.expected));
     }
 }

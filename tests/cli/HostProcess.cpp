@@ -77,18 +77,40 @@ void HostProcess::sendSignal (int signal)
         kill (pid, signal);
 }
 
-HostRun HostProcess::wait()
+bool HostProcess::handlesSignal (int signal) const
+{
+    // The caught signals are a hexadecimal mask on the "SigCgt:" line of its status.
+    const auto status = juce::File ("/proc/" + juce::String (pid) + "/status").loadFileAsString();
+    const auto mask = status.fromFirstOccurrenceOf ("SigCgt:", false, false)
+                          .trim()
+                          .upToFirstOccurrenceOf ("\n", false, false);
+    return pid > 0 && !finished && mask.isNotEmpty() && ((mask.getHexValue64() >> (signal - 1)) & 1) != 0;
+}
+
+HostRun HostProcess::wait (int timeoutMs)
 {
     HostRun run;
     if (pid <= 0)
         return run;
 
+    const auto deadline = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
     std::string out, err;
     pollfd fds[2] = {{outPipe, POLLIN, 0}, {errPipe, POLLIN, 0}};
     int open = 2;
     while (open > 0)
     {
-        if (poll (fds, 2, -1) < 0)
+        int wait = -1;
+        if (timeoutMs >= 0 && !run.timedOut)
+        {
+            wait = juce::jmax (0, (int)(deadline - juce::Time::getMillisecondCounterHiRes()));
+            if (wait == 0)
+            {
+                run.timedOut = true;
+                kill (pid, SIGKILL);
+                wait = -1;
+            }
+        }
+        if (poll (fds, 2, wait) < 0)
             break;
         for (int i = 0; i < 2; ++i)
         {

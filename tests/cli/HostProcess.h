@@ -5,8 +5,9 @@
 /** How a run of the host program ended and what it printed. */
 struct HostRun
 {
-    int exitCode = -1; // the status it exited with, or -1 when a signal ended it
-    int signal = 0;    // the signal that ended it, or 0
+    int exitCode = -1;     // the status it exited with, or -1 when a signal ended it
+    int signal = 0;        // the signal that ended it, or 0
+    bool timedOut = false; // it ran past the time it was given and was killed
     juce::String out, err;
     juce::String output; // out and err together, for checks that do not care which
 };
@@ -22,8 +23,11 @@ public:
 
     bool started() const { return pid > 0; }
     void sendSignal (int signal);
-    /** Reads its output to the end and waits for it to end. */
-    HostRun wait();
+    /** Whether the program has its own handler for the signal (it has set up its handlers). */
+    bool handlesSignal (int signal) const;
+    /** Reads its output to the end and waits for it to end; past timeoutMs (when not
+        negative) it is killed, and the run says so. */
+    HostRun wait (int timeoutMs = -1);
 
     static HostRun run (const juce::StringArray& args, const juce::File& workingFolder,
                         const juce::File& home);

@@ -4,6 +4,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "cli/HostSession.h"
+#include "cli/ParameterText.h"
 #include "support/BlockRender.h"
 #include "HostFixture.h"
 #include "plugin/BasePlugin.h"
@@ -100,6 +101,75 @@ TEST_F (HostProgram, DisplayTextsFindTheValueThatShowsThem)
     }
 }
 
+// A typed text stores what the plug-in's own reader makes of it (as a host's text entry
+// does), not a neighbour that happens to show the same, and a saved state gives it back.
+TEST_F (HostProgram, TypedValuesAreStoredAsThePluginReadsThemAndKeptByStates)
+{
+    std::unique_ptr<juce::AudioProcessor> processor (createPluginFilter());
+    struct Typed
+    {
+        const char *name, *text;
+        float value;
+    };
+    const Typed named[] = {
+        {"Preamp", "+2dB", 2.0f / 48.0f}, {"Preamp", "+3dB", 3.0f / 48.0f},
+        {"FX", "50/50%", 0.5f},           {"FX", "49/51%", 0.51f},
+        {"Shape", "37%", 0.37f},          {"Threshold", "-6dB", 42.0f / 48.0f},
+    };
+    for (const auto& c : named)
+    {
+        SCOPED_TRACE (juce::String (c.name) + " = " + c.text);
+        ASSERT_TRUE (HostSession::setParameter (*processor, c.name, c.text, false).isEmpty());
+        EXPECT_FLOAT_EQ (HostSession::findParameter (*processor, c.name)->getValue(), c.value);
+    }
+
+    // Every continuous parameter's texts as the user would type them: the display text at
+    // many values, and the same without its decimals.
+    for (auto* p : processor->getParameters())
+    {
+        auto* model = HostSession::pluginOf (*processor)->getHostSlotParameter (p->getParameterIndex());
+        if (model == nullptr || !ParameterText::getChoices (*processor, *p).isEmpty())
+            continue;
+
+        for (int i = 0; i <= 40; ++i)
+        {
+            const auto shown = p->getText ((float)i / 40.0f, 64);
+            for (const auto& text : {shown, shown.replace (".0", "")})
+            {
+                SCOPED_TRACE (p->getName (64) + " = " + text);
+                const auto own = model->getNormalisedValueForDisplayText (text);
+                ASSERT_TRUE (own.has_value());
+                ASSERT_TRUE (HostSession::setParameter (*processor, p->getName (64), text, false).isEmpty());
+                ASSERT_EQ (p->getValue(), *own);
+
+                juce::MemoryBlock state;
+                processor->getStateInformation (state);
+                std::unique_ptr<juce::AudioProcessor> reloaded (createPluginFilter());
+                reloaded->setStateInformation (state.getData(), (int)state.getSize());
+                auto* again = HostSession::findParameter (*reloaded, p->getName (64));
+                EXPECT_EQ (again->getValue(), *own);
+                EXPECT_EQ (again->getCurrentValueAsText(), p->getCurrentValueAsText());
+            }
+        }
+    }
+
+    // Through the program: what "state save" stored, "state load" shows.
+    const auto saved = runHost (
+        {"state", "save", path ("typed.state"), "--set", "Preamp=+2dB", "--set", "FX=50/50%", "--quiet"});
+    ASSERT_EQ (saved.exitCode, 0) << saved.output;
+    const auto loaded = runHost ({"state", "load", path ("typed.state")});
+    ASSERT_EQ (loaded.exitCode, 0) << loaded.output;
+    EXPECT_TRUE (loaded.output.contains ("+2.0dB")) << loaded.output;
+    EXPECT_TRUE (loaded.output.contains ("50/50% (Dry/Wet)")) << loaded.output;
+
+    juce::MemoryBlock state;
+    ASSERT_TRUE (file ("typed.state").loadFileAsData (state));
+    std::unique_ptr<juce::AudioProcessor> reloaded (createPluginFilter());
+    reloaded->setStateInformation (state.getData(), (int)state.getSize());
+    EXPECT_EQ (HostSession::findParameter (*reloaded, "Preamp")->getValue(), 2.0f / 48.0f);
+    EXPECT_EQ (HostSession::findParameter (*reloaded, "FX")->getValue(), 0.5f);
+}
+
 TEST_F (HostProgram, TrimmedNullRenderLinesUpWithTheInput)
 {
     // Dry only at unity output: what comes out is the input, delayed by the latency.
@@ -147,6 +217,34 @@ TEST_F (HostProgram, FactoryPresetsAreFoundByName)
                    .exitCode,
                0);
     EXPECT_NE (firstDifference (readWav (file ("tube.wav")), input), -1);
+}
+
+// What a new instance holds is asked for by the name it shows, over a state and in any
+// letter case, and "presets" names it.
+TEST_F (HostProgram, TheStartSoundIsAPresetByItsName)
+{
+    std::unique_ptr<juce::AudioProcessor> processor (createPluginFilter());
+    const auto startName = HostSession::pluginOf (*processor)->getCurrentPresetName (0);
+    ASSERT_TRUE (startName.isNotEmpty());
+
+    const auto listed = runHost ({"presets"});
+    ASSERT_EQ (listed.exitCode, 0) << listed.output;
+    EXPECT_TRUE (listed.out.startsWith ("Start sound: \"" + startName + "\"")) << listed.out;
+
+    const auto saved = runHost ({"state", "save", path ("moved.state"), "--set", "Dynamics=60%", "--set",
+                                 "Signal Routing=All POST", "--quiet"});
+    ASSERT_EQ (saved.exitCode, 0) << saved.output;
+    const auto fresh = runHost ({"params"});
+    const auto moved = runHost ({"params", "--state", path ("moved.state")});
+    const auto back =
+        runHost ({"params", "--state", path ("moved.state"), "--preset", startName.toLowerCase()});
+    ASSERT_EQ (back.exitCode, 0) << back.output;
+    EXPECT_NE (moved.out, fresh.out);
+    EXPECT_EQ (back.out, fresh.out);
+
+    const auto misspelt = runHost ({"params", "--preset", startName.dropLastCharacters (1)});
+    EXPECT_EQ (misspelt.exitCode, 2);
+    EXPECT_TRUE (misspelt.err.contains ("Did you mean \"" + startName + "\"?")) << misspelt.err;
 }
 
 TEST_F (HostProgram, ErrorsSayWhatIsWrongWithTheirExitStatus)
@@ -230,6 +328,18 @@ TEST_F (HostProgram, ErrorsSayWhatIsWrongWithTheirExitStatus)
         {{"render", in, out, "--set", "Dynamics=140%"},
          usage,
          "\"140%\" is out of range for \"Dynamics\" (0% to 100%)."},
+        {{"render", in, out, "--set", "Dynamics=1" + juce::String::repeatedString ("0", 309) + "%"},
+         usage,
+         "\"1000000000000000000000000000000000000000...\" is out of range for \"Dynamics\" (0% to 100%)."},
+        {{"render", in, out, "--set", "FX=30/1" + juce::String::repeatedString ("0", 400) + "%"},
+         usage,
+         "is out of range for \"FX\""},
+        {{"render", in, out, "--value", "FX=1" + juce::String::repeatedString ("0", 309)},
+         usage,
+         "--value needs a number from 0 to 1 for \"FX\""},
+        {{"render", in, out, "--quality", ""}, usage, "--quality was given an empty value"},
+        {{"render", in, out, "--preset", ""}, usage, "--preset was given an empty value"},
+        {{"render", in, out, "--data-root", ""}, usage, "--data-root was given an empty value"},
         {{"render", in, out, "--set", "Dynamics=0.4"},
          usage,
          "\"0.4\" has no unit: \"Dynamics\" is shown in %"},

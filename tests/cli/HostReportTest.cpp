@@ -311,6 +311,82 @@ TEST_F (HostReport, ParamsShowValueDefaultRangeChoicesUnitAndQualities)
     EXPECT_EQ (rows, processor->getParameters().size() + 5);
 }
 
+// On 80 columns the ranges and choices go below their parameters; a terminal wide enough
+// for each range and choice beside the values shows them there, long lists going on below
+// in that column. Only a terminal is measured: piped, the table is the 80-column one.
+TEST_F (HostReport, ParamsShowTheRangesBesideTheValuesOnAWideTerminal)
+{
+    HostSession session;
+    const int rangeColumn = 76;
+    for (const int width : {80, 100, 111, 112, 140, 200})
+    {
+        SCOPED_TRACE (width);
+        const auto table = session.listParameters (width);
+        const auto lines = juce::StringArray::fromLines (table.trimEnd());
+        for (const auto& line : lines)
+            EXPECT_LE (line.length(), width) << line;
+
+        const bool beside = width >= 112; // the longest range: "0/100% (Dry/Wet) to 100/0% (Dry/Wet)"
+        EXPECT_EQ (lines[0].endsWith ("Range or choices"), beside) << lines[0];
+        EXPECT_EQ (lines[0].startsWith ("Parameter "), true);
+        auto lineOf = [&lines] (const char* start)
+        {
+            for (int i = 0; i < lines.size(); ++i)
+                if (lines[i].startsWith (start))
+                    return i;
+            return -1;
+        };
+        for (const auto& [name, range] : {std::pair<const char*, const char*>{"Dynamics ", "0% to 100%"},
+                                          {"FX ", "0/100% (Dry/Wet) to 100/0% (Dry/Wet)"},
+                                          {"Filter 1 Type ", "\"Off\", \"LP\", \"BP\", \"HP\", \"BR\""}})
+        {
+            const int row = lineOf (name);
+            ASSERT_GE (row, 0) << name;
+            if (beside)
+                EXPECT_EQ (lines[row].substring (rangeColumn), range) << lines[row];
+            else
+                EXPECT_EQ (lines[row + 1], "    " + juce::String (range)) << lines[row + 1];
+        }
+
+        // Every choice of the longest list, in order: beside, in the range column over the
+        // lines below; else indented on lines of their own.
+        const int routing = lineOf ("Signal Routing ");
+        ASSERT_GE (routing, 0);
+        juce::StringArray parts;
+        if (beside)
+            parts.add (lines[routing].substring (rangeColumn));
+        for (int i = routing + 1; i < lines.size() && lines[i].startsWith (" "); ++i)
+        {
+            EXPECT_TRUE (lines[i].startsWith (juce::String::repeatedString (" ", beside ? rangeColumn : 4)))
+                << lines[i];
+            parts.add (lines[i].trim());
+        }
+        EXPECT_EQ (parts.joinIntoString (" "),
+                   "\"All PRE\", \"2-PRE / 1-POST\", \"1-PRE / 2-POST\", \"All POST\", \"1-SIDE / 2-PRE\", "
+                   "\"1-SIDE / 2-POST\", \"SIDE / PRE / POST\", \"2-SIDE / 1-PRE\", \"2-SIDE / 1-POST\"");
+    }
+
+    // Through the program: the width of the terminal it writes to, COLUMNS first.
+    const auto script = juce::File ("/usr/bin/script");
+    if (!script.existsAsFile())
+        GTEST_SKIP() << "no script(1) to give the program a terminal";
+    setenv ("COLUMNS", "150", 1);
+    const auto piped = runHost ({"params"});
+    const auto onTerminal = HostProcess::run (
+        {script.getFullPathName(), "-qec", hostArgs ({"params"}).joinIntoString (" "), "/dev/null"}, root,
+        home);
+    unsetenv ("COLUMNS");
+    ASSERT_EQ (piped.exitCode, 0) << piped.output;
+    ASSERT_EQ (onTerminal.exitCode, 0) << onTerminal.output;
+    EXPECT_TRUE (piped.out.startsWith ("Parameter ") &&
+                 !piped.out.upToFirstOccurrenceOf ("\n", false, false).contains ("Range"))
+        << piped.out;
+    EXPECT_TRUE (
+        onTerminal.out.upToFirstOccurrenceOf ("\n", false, false).trimEnd().endsWith ("Range or choices"))
+        << onTerminal.out;
+    EXPECT_TRUE (onTerminal.out.contains ("0% to 100%\r\n")) << onTerminal.out;
+}
+
 TEST_F (HostReport, StateLoadShowsQualitiesAndControllers)
 {
     // A state whose CC map sends controller 20 to "Output Volume", at offline quality Ultra.

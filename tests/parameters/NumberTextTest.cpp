@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
@@ -26,6 +27,34 @@ TEST (NumberText, GeneralNotationWithSixDigits)
     };
     for (auto [value, text] : cases)
         EXPECT_EQ (NumberText::general (value), text) << value;
+}
+
+// What presets and states store: every float reads back as itself, in as few digits as
+// that takes, so texts of six digits or fewer stay as they were.
+TEST (NumberText, ShortestTextReadsBackAsTheSameFloat)
+{
+    const std::pair<float, const char*> cases[] = {
+        {0.3f, "0.3"},
+        {0.9f, "0.9"},
+        {2.0f / 48.0f, "0.041666668"},
+        {0.040625f, "0.040625"},
+        {1500000.0f, "1.5e+06"},
+        {0.0f, "0"},
+        {1.0f, "1"},
+        {-320.0f, "-320"},
+        {0.505f, "0.505"},
+        {0.0879999f, "0.0879999"},
+    };
+    for (auto [value, text] : cases)
+        EXPECT_EQ (NumberText::shortest (value), text) << value;
+
+    // Every float from 0 to 1 apart by a few ulps, and every power of two across the range.
+    for (float x = 0.0f; x <= 1.0f; x = std::nextafter (x + x * 3.0e-5f, 2.0f))
+        ASSERT_EQ (NumberText::readFloat (NumberText::shortest (x)), x) << NumberText::shortest (x);
+    for (int e = -126; e <= 127; ++e)
+        for (const float x : {std::ldexp (1.0f, e), std::nextafter (std::ldexp (1.0f, e), 0.0f)})
+            ASSERT_EQ (NumberText::readFloat (NumberText::shortest (x)), x) << NumberText::shortest (x);
+    EXPECT_LE (NumberText::shortest (std::nextafter (0.3f, 1.0f)).length(), 11);
 }
 
 TEST (NumberText, FixedNotationRoundsTiesToEven)

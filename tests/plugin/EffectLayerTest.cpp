@@ -1,5 +1,6 @@
 #include "PluginFixtures.h"
 
+#include "plugin/MidiBufferAppend.h"
 #include "plugin/VelquorEffect.h"
 
 using namespace plugintest;
@@ -382,6 +383,51 @@ TEST (MidiEventBufferTest, CarriesLateEventsAndKeepsOrder)
     ASSERT_TRUE (events.nextEventAt (out, 7));
     EXPECT_EQ (out.getMessage().getControllerNumber(), 6);
     EXPECT_EQ (events.nextEventPosition(), MidiEventBuffer::noEvent);
+}
+
+// Appended in time order, the buffer holds what JUCE's own addEvent makes of the same
+// events: many at one time, a system exclusive message, a carried one at a block's start.
+TEST (MidiEventBufferTest, AppendingInOrderMatchesAddEvent)
+{
+    std::vector<std::pair<juce::MidiMessage, int>> events;
+    for (int i = 0; i < 300; ++i)
+        events.push_back ({juce::MidiMessage::controllerEvent (1, i % 128, i % 100), i < 200 ? 0 : i / 10});
+    const juce::uint8 sysex[] = {0xf0, 0x7e, 0x01, 0x02, 0x03, 0xf7};
+    events.push_back ({juce::MidiMessage (sysex, (int)sizeof (sysex)), 40});
+    events.push_back ({juce::MidiMessage::noteOn (2, 60, 0.5f), 40});
+    events.push_back ({juce::MidiMessage::pitchWheel (3, 9000), 41});
+
+    juce::MidiBuffer added, appended;
+    for (const auto& [message, position] : events)
+    {
+        added.addEvent (message, position);
+        MidiBufferAppend::append (appended, message.getRawData(), message.getRawDataSize(), position);
+    }
+    ASSERT_EQ (appended.getNumEvents(), (int)events.size());
+    EXPECT_EQ (appended.data, added.data);
+
+    // Merged with carried events: at one time the carried ones first, as addEvent puts them.
+    MidiEventBuffer buffer;
+    buffer.reserve (1024);
+    buffer.reset();
+    juce::MidiBuffer first;
+    first.addEvent (juce::MidiMessage::controllerEvent (1, 1, 1), 300);
+    first.addEvent (juce::MidiMessage::controllerEvent (1, 2, 2), 300);
+    buffer.addEvents (first);
+    buffer.endBlock (256);
+    juce::MidiBuffer second;
+    second.addEvent (juce::MidiMessage::controllerEvent (1, 3, 3), -5);
+    second.addEvent (juce::MidiMessage::controllerEvent (1, 4, 4), 44);
+    second.addEvent (juce::MidiMessage::controllerEvent (1, 5, 5), 45);
+    buffer.addEvents (second);
+
+    std::vector<std::pair<int, int>> seen;
+    juce::MidiMessageMetadata out;
+    for (int i = 0; i < 256; ++i)
+        while (buffer.nextEventAt (out, i))
+            seen.push_back ({i, out.getMessage().getControllerNumber()});
+    const std::vector<std::pair<int, int>> expected{{0, 3}, {44, 1}, {44, 2}, {44, 4}, {45, 5}};
+    EXPECT_EQ (seen, expected);
 }
 
 namespace
