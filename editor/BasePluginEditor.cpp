@@ -183,6 +183,13 @@ void BasePluginEditor::timerCallback()
     refreshGui (isVisible());
 }
 
+void BasePluginEditor::focusOfChildComponentChanged (FocusChangeType)
+{
+    // A window that gets the keyboard back hands it to whatever held it last, which may lie
+    // behind an alert.
+    keepKeyboardInFront();
+}
+
 void BasePluginEditor::visibilityChanged()
 {
     if (isVisible())

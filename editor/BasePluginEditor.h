@@ -330,6 +330,7 @@ public:
     void buttonStateChanged (juce::Button*) override {}
 
     void visibilityChanged() override;
+    void focusOfChildComponentChanged (FocusChangeType) override;
     void resized() override;
     void paint (juce::Graphics&) override;
 
