@@ -59,10 +59,12 @@ BasePluginEditor::BasePluginEditor (BasePlugin& pluginObject)
     }
 
     setSize (defaultWidth, defaultHeight);
+    sharedTheme->addListener (this);
 }
 
 BasePluginEditor::~BasePluginEditor()
 {
+    sharedTheme->removeListener (this);
     stopTimer();
     cancelPendingUpdate();
     closeAll();

@@ -70,7 +70,8 @@ class BasePluginEditor : public juce::Component,
                          public ParameterInfo::Listener,
                          public juce::Button::Listener,
                          public PresetNameDisplay::Listener,
-                         private SkinLoader::Owner
+                         private SkinLoader::Owner,
+                         private GlobalGuiTheme::Listener
 {
 public:
     explicit BasePluginEditor (BasePlugin& plugin);
@@ -385,6 +386,10 @@ private:
     void skinLoaded (const SkinKey& key, const juce::File& package, std::unique_ptr<Skin>& skin,
                      std::unique_ptr<juce::Component>& root) override;
     void skinLoadFinished() override;
+    /** The theme is one for the whole process: when another editor's skin chose another one,
+        this editor takes it too, in its nearest size that fits, so no editor shows a skin of one
+        theme over panes of the other. */
+    void guiThemeChanged() override;
     void showErrorAlert (const juce::String& title, const juce::String& text);
     /** The skins tried at the first showing after the one asked for failed: the default, then
         the same theme's nearest sizes, then the other themes, those that fit the screen first. */
