@@ -183,6 +183,7 @@ void BasePluginEditor::timerCallback()
         return;
 
     refreshGui (isVisible());
+    showPresetSearch();
 }
 
 void BasePluginEditor::focusOfChildComponentChanged (FocusChangeType)

@@ -199,6 +199,9 @@ public:
         none of that name and kind). */
     juce::Component* getSettingsWidget() const noexcept { return settingsWidget.getComponent(); }
     PresetNameDisplay* getPresetNameDisplay() const noexcept { return presetNameDisplay.getComponent(); }
+    /** Shows the browser's search text on the preset name display, which the arrows step within
+        (editor/PresetBar.cpp); the editor's timer keeps it current. */
+    void showPresetSearch();
 
     //==============================================================================
     // Settings menu (editor/SettingsMenu.cpp)
