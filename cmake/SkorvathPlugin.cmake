@@ -57,6 +57,39 @@ target_compile_definitions(SkorvathPlugin PUBLIC
 
 target_link_libraries(SkorvathPlugin PRIVATE skorvath)
 
+# This JUCE's VST3 client keeps the run loops its editors got from their hosts in a multiset
+# and, when one editor closes, erases its loop by value: every entry of a loop that the host
+# shares between editors (JUCE's own hosting and Ardour share one) goes, and the editors still
+# open stop receiving their events, so they no longer draw. The bundle is built from a copy of
+# the client in which the closing editor takes out one entry only.
+set(skorvath_vst3_client "${skorvath_juce_modules}/juce_audio_plugin_client/juce_audio_plugin_client_VST3.cpp")
+set(skorvath_vst3_wrapper "${skorvath_juce_modules}/juce_audio_plugin_client/VST3/juce_VST3_Wrapper.cpp")
+file(READ "${skorvath_vst3_wrapper}" skorvath_wrapper_text)
+set(skorvath_erase_all "refreshAttachedEventLoop ([this, runLoop] { hostRunLoops.erase (runLoop); });")
+string(FIND "${skorvath_wrapper_text}" "${skorvath_erase_all}" skorvath_erase_at)
+if(skorvath_erase_at EQUAL -1)
+    message(STATUS "JUCE's VST3 client takes out one run loop entry already: built as it is")
+else()
+    string(REPLACE "${skorvath_erase_all}"
+        "refreshAttachedEventLoop ([this, runLoop] { const auto entry = hostRunLoops.find (runLoop); if (entry != hostRunLoops.end()) hostRunLoops.erase (entry); });"
+        skorvath_wrapper_text "${skorvath_wrapper_text}")
+    set(skorvath_mended_wrapper "${CMAKE_BINARY_DIR}/juce-vst3-client/juce_VST3_Wrapper.cpp")
+    # Written only when it changes, so a new configure does not rebuild the bundle.
+    set(skorvath_written_text "")
+    if(EXISTS "${skorvath_mended_wrapper}")
+        file(READ "${skorvath_mended_wrapper}" skorvath_written_text)
+    endif()
+    if(NOT skorvath_written_text STREQUAL skorvath_wrapper_text)
+        file(WRITE "${skorvath_mended_wrapper}" "${skorvath_wrapper_text}")
+    endif()
+    set_source_files_properties("${skorvath_vst3_client}" TARGET_DIRECTORY SkorvathPlugin_VST3
+        PROPERTIES HEADER_FILE_ONLY TRUE)
+    target_sources(SkorvathPlugin_VST3 PRIVATE "${skorvath_mended_wrapper}")
+    # The copy's own includes are relative to the client's folder.
+    target_include_directories(SkorvathPlugin_VST3 PRIVATE
+        "${skorvath_juce_modules}/juce_audio_plugin_client/VST3")
+endif()
+
 # The library is built with default visibility; inside a loadable bundle its symbols
 # stay private, so that a host or another plug-in with the same code cannot bind to them.
 foreach(kind VST3 LV2)

@@ -59,10 +59,12 @@ BasePluginEditor::BasePluginEditor (BasePlugin& pluginObject)
     }
 
     setSize (defaultWidth, defaultHeight);
+    sharedTheme->addListener (this);
 }
 
 BasePluginEditor::~BasePluginEditor()
 {
+    sharedTheme->removeListener (this);
     stopTimer();
     cancelPendingUpdate();
     closeAll();
@@ -181,6 +183,14 @@ void BasePluginEditor::timerCallback()
         return;
 
     refreshGui (isVisible());
+    showPresetSearch();
+}
+
+void BasePluginEditor::focusOfChildComponentChanged (FocusChangeType)
+{
+    // A window that gets the keyboard back hands it to whatever held it last, which may lie
+    // behind an alert.
+    keepKeyboardInFront();
 }
 
 void BasePluginEditor::visibilityChanged()

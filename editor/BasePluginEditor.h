@@ -69,7 +69,8 @@ class BasePluginEditor : public juce::Component,
                          public ParameterInfo::Listener,
                          public juce::Button::Listener,
                          public PresetNameDisplay::Listener,
-                         private SkinLoader::Owner
+                         private SkinLoader::Owner,
+                         private GlobalGuiTheme::Listener
 {
 public:
     explicit BasePluginEditor (BasePlugin& plugin);
@@ -202,6 +203,9 @@ public:
         none of that name and kind). */
     juce::Component* getSettingsWidget() const noexcept { return settingsWidget.getComponent(); }
     PresetNameDisplay* getPresetNameDisplay() const noexcept { return presetNameDisplay.getComponent(); }
+    /** Shows the browser's search text on the preset name display, which the arrows step within
+        (editor/PresetBar.cpp); the editor's timer keeps it current. */
+    void showPresetSearch();
 
     //==============================================================================
     // Settings menu (editor/SettingsMenu.cpp)
@@ -334,6 +338,7 @@ public:
     void buttonStateChanged (juce::Button*) override {}
 
     void visibilityChanged() override;
+    void focusOfChildComponentChanged (FocusChangeType) override;
     void resized() override;
     void paint (juce::Graphics&) override;
 
@@ -388,6 +393,10 @@ private:
     void skinLoaded (const SkinKey& key, const juce::File& package, std::unique_ptr<Skin>& skin,
                      std::unique_ptr<juce::Component>& root) override;
     void skinLoadFinished() override;
+    /** The theme is one for the whole process: when another editor's skin chose another one,
+        this editor takes it too, in its nearest size that fits, so no editor shows a skin of one
+        theme over panes of the other. */
+    void guiThemeChanged() override;
     void showErrorAlert (const juce::String& title, const juce::String& text);
     /** The skins tried at the first showing after the one asked for failed: the default, then
         the same theme's nearest sizes, then the other themes, those that fit the screen first. */

@@ -116,6 +116,19 @@ void BasePluginEditor::changeSkin (const SkinKey& key)
     requestSkin (key, true, false);
 }
 
+void BasePluginEditor::guiThemeChanged()
+{
+    const auto theme = sharedTheme->themeName;
+
+    // This editor's own skin, or one it waits for, set the theme.
+    if (rootPanel == nullptr || theme.equalsIgnoreCase (currentSkin.theme) ||
+        theme.equalsIgnoreCase (pendingSkin.theme))
+        return;
+
+    if (const auto key = nearestFittingSkin (theme, currentSkin.name))
+        requestSkin (*key, false, false);
+}
+
 void BasePluginEditor::restoreSkin (const SkinKey& key)
 {
     auto wanted = key;

@@ -37,6 +37,16 @@ int PresetAction::forCommandParameter (int parameterId) noexcept
 }
 
 //==============================================================================
+void BasePluginEditor::showPresetSearch()
+{
+    if (auto* display = getPresetNameDisplay())
+    {
+        auto* browser = findContentBrowser (0);
+        display->setSearchNote (browser != nullptr ? browser->getSearchInput().getText().trim()
+                                                   : juce::String());
+    }
+}
+
 void BasePluginEditor::presetActionRequested (PresetNameDisplay* display, int action)
 {
     if (display != getPresetNameDisplay())

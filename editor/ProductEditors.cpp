@@ -1,5 +1,7 @@
 #include "editor/ProductEditors.h"
 
+#include <cmath>
+
 #include "SkorvathBinaryData.h"
 #include "browser/ContentBrowser.h"
 #include "dsp/SkorvathCore.h"
@@ -53,11 +55,12 @@ void VelquorEffectEditor::skinApplied (Skin& skin, const SkinKey&, const SkinKey
     placeBrowser();
 }
 
-void VelquorEffectEditor::placeBrowser()
+void VelquorEffectEditor::placeBrowser (bool mayMoveWindow)
 {
     // Below the skin, as high as the skin in steps of 20 pixels, but never past the bottom of
-    // the display: the window stays where it is, so the browser gets the room below the skin.
-    // With too little room it covers the skin's lower part instead, its buttons on screen.
+    // the display. Opening with too little room below moves the window up as far as the display
+    // allows, so the browser does not cover the skin; only a display too small for both makes it
+    // cover the skin's lower part, its buttons on screen.
     const int preferred = (skinHeight / 20) * 20;
     const int least = juce::jmin (preferred, juce::roundToInt (minimumBrowserHeight * getScaleFactor()));
     const auto room = getWindowRoom();
@@ -65,9 +68,21 @@ void VelquorEffectEditor::placeBrowser()
 
     if (room.isKnown() && !room.editor.isEmpty())
     {
-        // The room below the editor as it is now, in the editor's own pixels.
-        const int below =
+        // The room below the editor as it is now, in screen pixels and then the editor's own.
+        int below =
             room.roomBelow() - juce::roundToInt ((float)(getHeight() - skinHeight) / getSystemScale());
+        const int wanted = (int)std::ceil ((float)preferred / getSystemScale());
+
+        if (mayMoveWindow && below < wanted && room.roomAbove() > 0)
+        {
+            const int shift = juce::jmin (room.roomAbove(), wanted - juce::jmax (0, below));
+            if (WindowRoom::moveWindowUp (*this, shift))
+            {
+                below += shift;
+                windowRaised += shift;
+            }
+        }
+
         const int available = (int)((float)juce::jmax (0, below) * getSystemScale());
         height = juce::jlimit (least, preferred, (available / 20) * 20);
         top = skinHeight - juce::jmax (0, height - available);
@@ -87,7 +102,7 @@ void VelquorEffectEditor::browserCreated (ContentBrowser& made)
 
     made.onOpen = [this] (ContentBrowser&)
     {
-        placeBrowser();
+        placeBrowser (true);
         setSize (getWidth(), juce::jmax (skinHeight, browserArea.getBottom()));
         // Above the skin, which it may cover in part.
         if (presetBrowser != nullptr)
@@ -107,6 +122,9 @@ void VelquorEffectEditor::browserCreated (ContentBrowser& made)
         if (!browser.isOpen())
         {
             setSize (getWidth(), skinHeight);
+            // The window goes back to where it was before the browser moved it up.
+            if (windowRaised != 0 && WindowRoom::moveWindowUp (*this, -windowRaised))
+                windowRaised = 0;
             juce::Component::unfocusAllComponents();
         }
     };

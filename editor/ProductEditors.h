@@ -22,8 +22,10 @@ public:
 
     /** Where the docked browser goes: below the skin, as wide as the editor, as high as the
         largest multiple of 20 pixels within the skin's height, and within the room the display
-        leaves below the editor's window (getWindowRoom): never less than minimumBrowserHeight at
-        the GUI scale, covering the skin's lower part when the room below is smaller. */
+        leaves below the editor's window (getWindowRoom), which opening the browser first makes
+        by moving the window up as far as the display allows (and back on closing): never less
+        than minimumBrowserHeight at the GUI scale, covering the skin's lower part only when the
+        display is too small for both. */
     juce::Rectangle<int> getBrowserArea() const noexcept { return browserArea; }
 
     /** The least height of the docked browser at GUI scale 1. */
@@ -40,11 +42,14 @@ protected:
     VelquorEffect& effect;
 
 private:
-    /** Sets browserArea by the room the display leaves now, and the browser's bounds. */
-    void placeBrowser();
+    /** Sets browserArea by the room the display leaves now, and the browser's bounds; with
+        mayMoveWindow the window moves up first when the room below is too small. */
+    void placeBrowser (bool mayMoveWindow = false);
 
     juce::Rectangle<int> browserArea;
     int skinHeight = 0;
+    /** How far opening the browser moved the window up, in screen pixels. */
+    int windowRaised = 0;
     float leftLevel = 0.0f;
     float rightLevel = 0.0f;
     juce::Component::SafePointer<juce::Component> leftMeter, rightMeter;

@@ -49,6 +49,50 @@ juce::Rectangle<int> topLevelAround (::Window window)
 
     return {};
 }
+
+// The window the window manager manages for the window given (the highest ancestor it marked
+// with WM_STATE), else the root's child that holds it, when there is no window manager.
+::Window clientTopLevel (::Display* d, ::Window window)
+{
+    auto* x = juce::X11Symbols::getInstance();
+    const auto wmState = x->xInternAtom (d, "WM_STATE", True);
+    ::Window managed = 0;
+
+    for (int depth = 0; depth < 64; ++depth)
+    {
+        if (wmState != None)
+        {
+            Atom type = None;
+            int format = 0;
+            unsigned long count = 0, after = 0;
+            unsigned char* data = nullptr;
+
+            if (x->xGetWindowProperty (d, window, wmState, 0, 0, False, AnyPropertyType, &type, &format,
+                                       &count, &after, &data) == Success &&
+                type != None)
+                managed = window;
+
+            if (data != nullptr)
+                x->xFree (data);
+        }
+
+        ::Window root = 0, parent = 0, *children = nullptr;
+        unsigned int n = 0;
+
+        if (x->xQueryTree (d, window, &root, &parent, &children, &n) == 0)
+            return 0;
+
+        if (children != nullptr)
+            x->xFree (children);
+
+        if (parent == 0 || parent == root)
+            return managed != 0 ? managed : window;
+
+        window = parent;
+    }
+
+    return 0;
+}
 #endif
 
 const juce::Displays::Display* displayOf (const juce::Rectangle<int>& onScreen)
@@ -96,6 +140,63 @@ bool WindowRoom::fits (int screenWidth, int screenHeight) const noexcept
 
     return screenWidth + frame.getLeftAndRight() <= display.getWidth() &&
            screenHeight + frame.getTopAndBottom() <= display.getHeight();
+}
+
+int WindowRoom::roomAbove() const noexcept
+{
+    if (!isKnown() || editor.isEmpty())
+        return 0;
+
+    return juce::jmax (0, editor.getY() - frame.getTop() - display.getY());
+}
+
+bool WindowRoom::moveWindowUp (juce::Component& editor, int logicalPixels)
+{
+#if JUCE_LINUX
+    auto* peer = editor.isShowing() ? editor.getPeer() : nullptr;
+    auto* system = juce::XWindowSystem::getInstanceWithoutCreating();
+    auto* d = system != nullptr ? system->getDisplay() : nullptr;
+    const auto* shownOn = displayOf (editor.getScreenBounds());
+
+    if (peer == nullptr || d == nullptr || shownOn == nullptr || logicalPixels == 0)
+        return false;
+
+    const auto own = (::Window) (juce::pointer_sized_uint)peer->getNativeHandle();
+    const auto outer = topLevelAround (own);
+    juce::XWindowSystemUtilities::ScopedXLock lock;
+    const auto client = clientTopLevel (d, own);
+
+    if (client == 0 || outer.isEmpty())
+        return false;
+
+    // A window of this program's own moves through its component, which would put the window
+    // back at the place it knows when it next changes size.
+    for (int i = 0; i < juce::ComponentPeer::getNumPeers(); ++i)
+        if (auto* other = juce::ComponentPeer::getPeer (i);
+            other != nullptr && (::Window) (juce::pointer_sized_uint)other->getNativeHandle() == client)
+        {
+            auto& top = other->getComponent();
+            top.setTopLeftPosition (top.getPosition() - juce::Point<int> (0, logicalPixels));
+            return true;
+        }
+
+    // Asked for as the frame's new top-left corner, as a window manager reads a client's move.
+    const auto physical = juce::roundToInt ((double)logicalPixels * shownOn->scale);
+    auto* x = juce::X11Symbols::getInstance();
+    ::Window unused = 0;
+    int left = 0, top = 0;
+    unsigned int width = 0, height = 0, border = 0, bits = 0;
+
+    if (x->xGetGeometry (d, client, &unused, &left, &top, &width, &height, &border, &bits) == 0)
+        return false;
+
+    x->xMoveResizeWindow (d, client, outer.getX(), outer.getY() - physical, width, height);
+    x->xFlush (d);
+    return true;
+#else
+    juce::ignoreUnused (editor, logicalPixels);
+    return false;
+#endif
 }
 
 int WindowRoom::roomBelow() const noexcept

@@ -30,4 +30,13 @@ struct WindowRoom
     /** How far the editor's bottom edge may move down on the screen, its window staying where it
         is, before the window leaves the display; unlimited when nothing is known. */
     int roomBelow() const noexcept;
+
+    /** How far the editor's window may move up on the screen before it leaves the display; 0
+        when nothing is known. */
+    int roomAbove() const noexcept;
+
+    /** Asks for the top-level window around the editor to move up by the logical screen pixels
+        given (down for a negative count; through the window manager when there is one); the
+        move shows later. False when the window cannot be told. */
+    static bool moveWindowUp (juce::Component& editor, int logicalPixels);
 };

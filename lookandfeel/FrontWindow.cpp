@@ -6,6 +6,7 @@
     owner and of every front component. */
 class FrontWindow::Hider : public juce::MouseListener,
                            public juce::ComponentListener,
+                           public juce::FocusChangeListener,
                            public juce::AsyncUpdater
 {
 public:
@@ -52,6 +53,8 @@ public:
         else
             stack.componentDeleted (component);
     }
+
+    void globalFocusChanged (juce::Component*) override { stack.keepKeyboardInFront(); }
 
     // Runs after the event that showed a pop-up has been handled, so that click never closes it.
     void handleAsyncUpdate() override { stack.owner.addMouseListener (this, true); }
@@ -112,6 +115,7 @@ FrontWindow::FrontWindow (juce::Component& ownerComponent)
 FrontWindow::~FrontWindow()
 {
     hider->cancelPendingUpdate();
+    juce::Desktop::getInstance().removeFocusChangeListener (hider.get());
 
     if (!ownerDeleted)
     {
@@ -239,12 +243,16 @@ void FrontWindow::push (juce::Component& front, int mode, juce::Component* calle
         owner.addAndMakeVisible (*cover);
         cover->setBounds (owner.getLocalBounds());
         cover->toFront (false);
+        juce::Desktop::getInstance().addFocusChangeListener (hider.get());
     }
 
     owner.addAndMakeVisible (front);
     front.toFront (false);
     front.sendLookAndFeelChange();
     front.addComponentListener (hider.get());
+
+    if (isCoveredMode (mode))
+        keepKeyboardInFront();
 
     if (mode == popup)
         hider->triggerAsyncUpdate();
@@ -318,6 +326,35 @@ void FrontWindow::restackCover()
     }
 
     owner.removeChildComponent (cover.get());
+    juce::Desktop::getInstance().removeFocusChangeListener (hider.get());
+}
+
+void FrontWindow::keepKeyboardInFront()
+{
+    if (ownerDeleted)
+        return;
+
+    auto* focused = juce::Component::getCurrentlyFocusedComponent();
+    if (focused == nullptr || (focused != &owner && !owner.isParentOf (focused)))
+        return;
+
+    const auto holds = [focused] (juce::Component* c)
+    { return c != nullptr && (c == focused || c->isParentOf (focused)); };
+
+    // The topmost covered entry and the pop-ups above it (its own menus) may hold the keyboard.
+    for (int i = (int)entries.size(); --i >= 0;)
+    {
+        auto* component = entries[(size_t)i].component.getComponent();
+        if (holds (component))
+            return;
+
+        if (isCoveredMode (entries[(size_t)i].mode))
+        {
+            if (component != nullptr && component->isShowing())
+                component->grabKeyboardFocus();
+            return;
+        }
+    }
 }
 
 void FrontWindow::closeEntry (int index, juce::Component* cause, bool componentIsBeingDeleted)

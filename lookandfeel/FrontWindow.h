@@ -19,14 +19,15 @@
     - pop-ups (mode 0): showing one closes the open pop-ups first; a click outside every open
       pop-up closes them (the opening click never does); hiding the owner closes them;
     - modal entries (mode 3, and 2): a translucent cover lies directly beneath the topmost modal
-      entry and takes the clicks meant for the widgets below; they are closed only explicitly, or
-      when their component is hidden or deleted.
+      entry and takes the clicks meant for the widgets below, and the keyboard stays with the
+      entry; they are closed only explicitly, or when their component is hidden or deleted.
     Whoever showed a component is told through FrontWindow::Callback when it has been closed.
 
     What an editor that owns a stack implements for the windows of the GUI:
     juce::Component + FrontWindow (this stack) + ScaledGUI (its GUI scale) +
     ModalComponent::Desktop (the home of modal layers such as PopupMenuEx), and usually
-    FrontWindow::Callback and Kelvra::AlertWindow::Caller for the windows it shows itself.
+    FrontWindow::Callback and Kelvra::AlertWindow::Caller for the windows it shows itself. Its
+    focusOfChildComponentChanged calls keepKeyboardInFront().
 
     Message thread only.
 */
@@ -106,6 +107,13 @@ public:
         deleted. Through the owner call it as FrontWindow::contains (juce::Component has a
         contains of its own). */
     bool contains (juce::Component* component) const;
+
+    /** The keyboard, as the mouse, stays with the topmost modal entry: when the focus lies in the
+        owner outside that entry and the pop-ups above it, the entry takes it. The stack calls it
+        whenever the focus moves while a modal entry is shown (the news comes a turn later); the
+        owner calls it from focusOfChildComponentChanged too, so a key that follows the window's
+        regained focus at once goes to the entry. */
+    void keepKeyboardInFront();
 
     /** Number of entries, and the mode of an entry (bottom first); -1 outside the stack. */
     int getNumEntries() const noexcept { return (int)entries.size(); }

@@ -16,6 +16,8 @@ packages=(
     # A real LV2 host for the window and interaction tests (jalv.gtk3 on a JACK server with
     # the dummy driver), LV2's own check of the bundle and lilv's plug-in listing.
     jalv jackd2 sordi lilv-utils
+    # Ardour 7 (on JACK, sessions made by ardour7-lua) for the checks of its VST3 editors.
+    ardour
     sox
     # The hosted benchmark's peer plug-in.
     calf-plugins

@@ -211,7 +211,20 @@ bool AlertWindow::keyPressed (const juce::KeyPress& key)
         return true;
     }
 
+    if (defaultButton != nullptr && defaultButton->isEnabled() && key.isKeyCode (juce::KeyPress::returnKey))
+    {
+        buttonClicked (defaultButton);
+        return true;
+    }
+
     return false;
+}
+
+void AlertWindow::focusGained (FocusChangeType)
+{
+    // Taken by the window as a whole (its editor keeps the keyboard in it): the default button
+    // answers the keys.
+    handleAsyncUpdate();
 }
 
 void AlertWindow::fitToContent()

@@ -157,7 +157,11 @@ public:
     void parentHierarchyChanged() override;
     void lookAndFeelChanged() override;
     std::unique_ptr<juce::ComponentTraverser> createKeyboardFocusTraverser() override;
+    /** Escape presses the escape button; Return the default button, wherever the focus is in the
+        window. */
     bool keyPressed (const juce::KeyPress&) override;
+    /** Passes the keyboard on to the default button (or whatever handleAsyncUpdate picks). */
+    void focusGained (FocusChangeType) override;
     void resized() override;
     void childBoundsChanged (juce::Component*) override;
 

@@ -461,3 +461,42 @@ TEST (MouseRoles, ADoubleClickOnASwitchChoosesRatherThanResets)
     runMessageLoop();
     EXPECT_FLOAT_EQ (function->getValue(), chosen) << "a switch keeps what the clicks chose";
 }
+
+// A search kept in the browser (a restored state holds one) decides what the preset arrows step
+// through: the preset name says so while it filters, so arrows that find nothing are explained.
+TEST (PresetBar, TheNameShowsTheSearchThatTheArrowsStepWithin)
+{
+    Instance instance (skinsAndPresets);
+    auto& editor = instance.editor();
+    instance.open();
+    ASSERT_TRUE (instance.settle());
+    auto* display = editor.getPresetNameDisplay();
+    auto* browser = editor.getContentBrowser (0);
+    ASSERT_NE (display, nullptr);
+    ASSERT_NE (browser, nullptr);
+    const auto plain = display->createComponentSnapshot (display->getLocalBounds());
+    EXPECT_TRUE (display->getSearchNoteText().isEmpty());
+
+    browser->getSearchInput().setText ("no such preset", true);
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return display->getSearchNote() == "no such preset"; }));
+    EXPECT_EQ (display->getSearchNoteText(), "Search: no such preset");
+    EXPECT_TRUE (browser->getResultsList().getShownItems().empty());
+
+    const auto name = instance.plugin->getCurrentPresetName (0);
+    editor.presetActionRequested (display, PresetAction::next);
+    runMessageLoop();
+    EXPECT_EQ (instance.plugin->getCurrentPresetName (0), name) << "nothing to step to";
+
+    const auto noted = display->createComponentSnapshot (display->getLocalBounds());
+    const auto bar = editor.getLocalArea (display, display->getLocalBounds()).expanded (60, 12);
+    saveSnapshot (editor.createComponentSnapshot (bar.getIntersection (editor.getLocalBounds()), true, 2.0f),
+                  "preset-name-with-search");
+    int differing = 0;
+    for (int y = 0; y < noted.getHeight(); ++y)
+        for (int x = 0; x < noted.getWidth(); ++x)
+            differing += noted.getPixelAt (x, y) != plain.getPixelAt (x, y) ? 1 : 0;
+    EXPECT_GT (differing, 50) << "the note is drawn";
+
+    browser->getSearchInput().setText ({}, true);
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return display->getSearchNote().isEmpty(); }));
+}

@@ -522,3 +522,35 @@ TEST (SettingsMenu, MidiMapsRoundTripThroughTheFileDialog)
     ASSERT_NE (editor.getErrorAlert(), nullptr);
     EXPECT_EQ (editor.getErrorAlert()->getTitle(), "Load MIDI CC map");
 }
+
+// The theme is one for the process: a theme chosen in one editor is taken by every other open
+// editor, so none shows a skin of one theme with the browser and dialogs of the other.
+TEST (SettingsMenu, AThemeChosenInOneEditorIsTakenByTheOthers)
+{
+    using namespace SettingsMenuItem;
+
+    Instance first, second;
+    first.open();
+    second.open();
+    ASSERT_TRUE (first.settle());
+    ASSERT_TRUE (second.settle());
+    ASSERT_EQ (second.editor().getCurrentSkin().toString(), "./1180");
+
+    for (const juce::String theme : {"Dark", "."})
+    {
+        SCOPED_TRACE (theme);
+        auto& chooser = first.editor();
+        chooser.createSettingsMenu();
+        const auto index = chooser.getMenuThemeNames().indexOf (theme, true);
+        ASSERT_GE (index, 0) << chooser.getMenuThemeNames().joinIntoString (", ");
+        chooser.handleSettingsMenuResult (firstTheme + index);
+        ASSERT_TRUE (first.settle());
+        if (auto* alert = chooser.getSizeChangedAlert())
+            alert->exitWithResult (Kelvra::AlertWindow::okId);
+        ASSERT_TRUE (second.settle());
+        EXPECT_EQ (first.editor().getCurrentSkin().toString(), theme + "/1180");
+        EXPECT_EQ (second.editor().getCurrentSkin().toString(), theme + "/1180")
+            << "the other editor follows";
+        EXPECT_EQ (second.editor().getSizeChangedAlert(), nullptr) << "nothing to confirm in the other one";
+    }
+}

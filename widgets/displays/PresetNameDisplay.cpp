@@ -156,6 +156,55 @@ void PresetNameDisplay::setArrowsVisible (bool shouldBeVisible)
     repaint();
 }
 
+void PresetNameDisplay::setSearchNote (const juce::String& search)
+{
+    if (search == searchNote)
+        return;
+
+    searchNote = search;
+    repaint();
+}
+
+juce::String PresetNameDisplay::getSearchNoteText() const
+{
+    return searchNote.isEmpty() ? juce::String() : "Search: " + searchNote;
+}
+
+void PresetNameDisplay::paint (juce::Graphics& g)
+{
+    const auto note = getSearchNoteText();
+    if (note.isEmpty())
+    {
+        TextDisplay::paint (g);
+        return;
+    }
+
+    const auto background = findColour (SkinColourIds::backgroundColourId);
+    if (background.getAlpha() != 0)
+        DefaultLookAndFeel::fillRoundedRect (g, getLocalBounds(), background, 3.5f);
+
+    // The name and the note side by side, centred together; the note takes half the width at
+    // most, so the name stays legible.
+    const auto shown = getText().isNotEmpty() ? getText() : getPlaceholder();
+    const auto area = getTextArea();
+    const auto font = getDrawingFont();
+    const auto noteFont = font.withHeight (font.getHeight() * 0.8f);
+    const auto gap = font.getHeight() * 0.5f;
+    const auto nameWidth = font.getStringWidthFloat (shown);
+    const auto noteWidth = juce::jmin (noteFont.getStringWidthFloat (note), area.getWidth() * 0.5f);
+    const auto total = juce::jmin (area.getWidth(), nameWidth + gap + noteWidth);
+    auto row = area.withSizeKeepingCentre (total, area.getHeight());
+    const auto noteArea = row.removeFromRight (noteWidth);
+    row.removeFromRight (juce::jmin (gap, row.getWidth()));
+
+    g.setColour (getTextColour());
+    g.setFont (font);
+    g.drawText (shown, row, juce::Justification::centred, true);
+    g.setColour (getTextColour().withMultipliedAlpha (0.7f));
+    g.setFont (noteFont);
+    g.drawText (note, noteArea, juce::Justification::centredLeft, true);
+}
+
 juce::Rectangle<float> PresetNameDisplay::getTextArea() const
 {
     auto area = TextDisplay::getTextArea();

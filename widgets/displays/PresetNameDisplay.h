@@ -87,6 +87,16 @@ public:
     /** Ends before the previous arrow while the arrows show. */
     juce::Rectangle<float> getTextArea() const override;
 
+    /** The browser's search text, which decides the presets the arrows step through: shown
+        after the name, dimmed, while it is not empty (a list that a search empties leaves the
+        arrows nothing to step to). Repaints when it changes. */
+    void setSearchNote (const juce::String& search);
+    const juce::String& getSearchNote() const noexcept { return searchNote; }
+    /** The note as drawn: "Search: " and the text; empty without a search. */
+    juce::String getSearchNoteText() const;
+
+    void paint (juce::Graphics& g) override;
+
     /** StringParameter only. */
     bool acceptsParameter (Parameter* parameter) override;
 
@@ -108,6 +118,7 @@ private:
     juce::Array<Listener*> listeners;
     std::unique_ptr<ArrowButton> previousArrow, nextArrow;
     int actionFlags = browseAction;
+    juce::String searchNote;
     std::unique_ptr<ScaledGUI::PopupMenuTargetComponent> menuTarget;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetNameDisplay)
