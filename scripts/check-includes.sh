@@ -11,7 +11,7 @@ root="${1:-$(cd "$(dirname "$0")/.." && pwd)}"
 # its own, nothing of its own layer's other folders and nothing above: the model (parameters;
 # the DSP core, content and the embedded resources side by side; the plug-in object), then
 # the GUI (the skin model, the look-and-feel with the window stack and the GUI scale, the
-# widgets, the browser, the editor).
+# widgets, the browser, the editor), and last the LV2 entry of the bundle around them.
 layers=(
     "parameters"
     "dsp content resources"
@@ -21,6 +21,7 @@ layers=(
     "widgets"
     "browser"
     "editor"
+    "lv2"
 )
 # The one single file a folder may include above its layer: the plug-in object creates the
 # editor it owns, and includes nothing else of the GUI.

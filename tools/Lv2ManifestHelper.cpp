@@ -9,10 +9,10 @@
 //
 // JUCE writes the address bare between angle brackets, which LV2 hosts read as a path
 // relative to the bundle; an LV2 mailbox is a mailto address. It describes the plug-in as a
-// plain lv2:Plugin, gives parameters a port group (a property of ports only), names the
-// maker and release of something it does not declare a project, lists two names among the
-// interface's extension data and optional features that are neither, and adds a "preset"
-// for each program: this product has one, without a name, which selects nothing.
+// plain lv2:Plugin, names the maker and release of something it does not declare a project,
+// lists two names among the interface's extension data and optional features that are
+// neither, and adds a "preset" for each program: this product has one, without a name, which
+// selects nothing.
 
 #include <cerrno>
 #include <cstdio>
@@ -204,8 +204,6 @@ bool correctDescription (const fs::path& description)
         std::fprintf (stderr, "Cannot read %s\n", description.c_str());
         return false;
     }
-
-    removeLinesWith (text, "\tpg:group plug:paramgroup_");
 
     if (!replaceAll (text, "\ta lv2:Plugin ;\n\tdoap:name",
                      "\ta lv2:DistortionPlugin , doap:Project ;\n\tdoap:name"))

@@ -336,7 +336,7 @@ bool JalvHost::start (const std::map<juce::String, float>& startValues, bool wit
 
     juce::StringArray arguments{"stdbuf", "-oL", "-eL", "jalv.gtk3", "-d", "-n", serverName};
     for (const auto& [symbol, value] : startValues)
-        arguments.addArray ({"-c", "skorvath2_" + symbol + "=" + juce::String (value, 6)});
+        arguments.addArray ({"-c", symbol + "=" + juce::String (value, 6)});
     arguments.add (pluginUri);
 
     juce::StringPairArray environment;

@@ -4,7 +4,7 @@
 // the test program runs on (the window tests' xvfb-run).
 //
 //     JalvHost jalv;
-//     ASSERT_TRUE (jalv.start ({{"p000001", 0.8f}})) << jalv.describe();  // optional start values
+//     ASSERT_TRUE (jalv.start ({{"preamp", 38.4f}})) << jalv.describe();  // optional start values
 //     const auto editor = jalv.pluginWindow();          // the plug-in's window on the screen
 //     windowtest::clickAt (editor.getPosition() + pointInTheEditor);     // real X input
 //     ASSERT_TRUE (jalv.waitForReport ("p000000", [] (float v) { return v > 0.5f; }));
@@ -79,7 +79,7 @@ public:
     static juce::String whyItCannotRun();
 
     /** Starts the server and the host with the plug-in and its editor; the start values are
-        set by the host before the first block (jalv's -c), by parameter symbol. False, with
+        set by the host before the first block (jalv's -c), by port symbol, in the port's units. False, with
         describe() telling why, when something did not start. */
     bool start (const std::map<juce::String, float>& startValues = {}, bool withWindowManager = true);
     void stop();

@@ -4,6 +4,9 @@
 
 #include "JalvHost.h"
 #include "DisplayFixture.h"
+#include "plugin/BasePlugin.h"
+#include "plugin/PluginAudioProcessor.h"
+#include "support/HostedPlugin.h"
 
 #if defined(SKORVATH_LV2_BUNDLE)
 
@@ -44,11 +47,21 @@ protected:
 // plug-in took it.
 TEST_F (Jalv, TheHostSeesEveryValueAtTheStartAndItsOwnSettingTakesEffect)
 {
-    const auto defaults = hosted::lv2Defaults (juce::File (SKORVATH_LV2_BUNDLE).getChildFile ("dsp.ttl"));
-    ASSERT_EQ (defaults.size(), 21u);
+    // The bundle's port defaults, as the normalised values the plug-in reports them with.
+    const auto ports = hosted::lv2Defaults (juce::File (SKORVATH_LV2_BUNDLE).getChildFile ("dsp.ttl"));
+    ASSERT_EQ (ports.size(), 21u);
+    std::map<juce::String, double> defaults;
+    {
+        PluginAudioProcessor reference;
+        for (const auto& [symbol, value] : ports)
+        {
+            const int slot = symbol.substring (1).getIntValue();
+            defaults[symbol] = reference.getPlugin().getHostParameterRange (slot).toNormalised ((float)value);
+        }
+    }
 
     JalvHost jalv;
-    ASSERT_TRUE (jalv.start ({{"p000001", 0.8f}})) << jalv.describe();
+    ASSERT_TRUE (jalv.start ({{"preamp", 38.4f}})) << jalv.describe();
     EXPECT_TRUE (jalv.waitUntil ([&] { return jalv.reportedParameterCount() == 21; }))
         << jalv.reportedParameterCount() << " parameters reported\n"
         << jalv.describe();
