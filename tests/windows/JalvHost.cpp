@@ -334,7 +334,8 @@ bool JalvHost::start (const std::map<juce::String, float>& startValues, bool wit
         return false;
     }
 
-    juce::StringArray arguments{"stdbuf", "-oL", "-eL", "jalv.gtk3", "-d", "-n", serverName};
+    juce::StringArray arguments{"stdbuf",           "-oL", "-eL",     "jalv.gtk3", "-d",
+                                "--print-controls", "-n",  serverName};
     for (const auto& [symbol, value] : startValues)
         arguments.addArray ({"-c", symbol + "=" + juce::String (value, 6)});
     arguments.add (pluginUri);
@@ -381,6 +382,17 @@ void JalvHost::readLine (const juce::String& line)
     {
         inPluginReport = line.startsWith ("## Plugin => UI");
         pendingSymbol.clear();
+        return;
+    }
+
+    // "symbol = value", as jalv prints its controls
+    const auto symbol = line.upToFirstOccurrenceOf (" = ", false, false);
+    const auto value = line.fromFirstOccurrenceOf (" = ", false, false).trim();
+
+    if (symbol.isNotEmpty() && symbol.containsOnly ("abcdefghijklmnopqrstuvwxyz0123456789_") &&
+        value.isNotEmpty() && value.containsOnly ("-+.0123456789e"))
+    {
+        controls[symbol] = value.getFloatValue();
         return;
     }
 
@@ -453,6 +465,19 @@ int JalvHost::reportCount (const juce::String& symbol) const
     const std::lock_guard<std::mutex> guard (reportsLock);
     const auto found = counts.find (symbol);
     return found != counts.end() ? found->second : 0;
+}
+
+std::optional<float> JalvHost::hostControl (const juce::String& portSymbol) const
+{
+    const std::lock_guard<std::mutex> guard (reportsLock);
+    const auto found = controls.find (portSymbol);
+    return found != controls.end() ? std::optional<float> (found->second) : std::nullopt;
+}
+
+int JalvHost::hostControlCount() const
+{
+    const std::lock_guard<std::mutex> guard (reportsLock);
+    return (int)controls.size();
 }
 
 int JalvHost::reportedParameterCount() const

@@ -15,8 +15,10 @@
 // parallel runs never meet), waits until the server answers, and starts `jalv.gtk3 -d`, whose
 // output it reads all the time: every value the plug-in reports to the host ("Plugin => UI"
 // patch:Set messages, by parameter symbol "p000000" to "p000020") is kept with a count, so a
-// test waits for the next report instead of sleeping. Every wait is for a condition, with a
-// generous limit. Everything it started ends with it. The child programs inherit this
+// test waits for the next report instead of sleeping. jalv also prints its own controls' values
+// when it starts, before the first block (--print-controls: "preamp = 38.400000", by port
+// symbol in the port's units); those are kept as the host's controls. Every wait is for a
+// condition, with a generous limit. Everything it started ends with it. The child programs inherit this
 // program's environment: the test's HOME and its shared data folder with the skins.
 //
 // start() runs openbox on the display first, so that jalv's window is managed as on a desktop
@@ -102,6 +104,10 @@ public:
         than that many reports came). */
     bool waitForReport (const juce::String& symbol, const std::function<bool (float)>& test, int after = 0,
                         int limitMilliseconds = 20000) const;
+    /** The value jalv's own control of the port showed when jalv started, by port symbol. */
+    std::optional<float> hostControl (const juce::String& portSymbol) const;
+    /** How many of the ports jalv printed a control value of. */
+    int hostControlCount() const;
     /** Waits until a condition over this host holds. */
     bool waitUntil (const std::function<bool()>& condition, int limitMilliseconds = 20000) const;
 
@@ -127,6 +133,7 @@ private:
     mutable std::mutex reportsLock;
     std::map<juce::String, float> values;
     std::map<juce::String, int> counts;
+    std::map<juce::String, float> controls;
     bool inPluginReport = false;
     juce::String pendingSymbol;
 

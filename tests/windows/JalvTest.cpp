@@ -42,23 +42,14 @@ protected:
 };
 } // namespace
 
-// At the start the plug-in tells the host every value it has, so the host shows them rather than
-// zeros; the value the host itself set before the first block is the one reported back, as the
-// plug-in took it.
-TEST_F (Jalv, TheHostSeesEveryValueAtTheStartAndItsOwnSettingTakesEffect)
+// The host's own controls show every parameter's real value at the start, before a block and
+// without the editor: the bundle's defaults in their units, and the value the host itself was
+// started with (jalv's -c, in decibels). The plug-in reports the same values back, the host's
+// start value as it took it.
+TEST_F (Jalv, TheHostShowsRealValuesAtTheStartAndItsOwnSettingTakesEffect)
 {
-    // The bundle's port defaults, as the normalised values the plug-in reports them with.
-    const auto ports = hosted::lv2Defaults (juce::File (SKORVATH_LV2_BUNDLE).getChildFile ("dsp.ttl"));
+    const auto ports = hosted::lv2ControlPorts (juce::File (SKORVATH_LV2_BUNDLE).getChildFile ("dsp.ttl"));
     ASSERT_EQ (ports.size(), 21u);
-    std::map<juce::String, double> defaults;
-    {
-        PluginAudioProcessor reference;
-        for (const auto& [symbol, value] : ports)
-        {
-            const int slot = symbol.substring (1).getIntValue();
-            defaults[symbol] = reference.getPlugin().getHostParameterRange (slot).toNormalised ((float)value);
-        }
-    }
 
     JalvHost jalv;
     ASSERT_TRUE (jalv.start ({{"preamp", 38.4f}})) << jalv.describe();
@@ -66,11 +57,19 @@ TEST_F (Jalv, TheHostSeesEveryValueAtTheStartAndItsOwnSettingTakesEffect)
         << jalv.reportedParameterCount() << " parameters reported\n"
         << jalv.describe();
 
-    for (const auto& [symbol, value] : defaults)
+    PluginAudioProcessor reference;
+
+    for (const auto& [id, port] : ports)
     {
-        const auto reported = jalv.reportedValue (symbol);
-        ASSERT_TRUE (reported.has_value()) << symbol;
-        EXPECT_NEAR (*reported, symbol == "p000001" ? 0.8f : value, 1.0e-4f) << symbol;
+        const double expected = port.symbol == "preamp" ? 38.4 : port.defaultValue;
+        const auto shown = jalv.hostControl (port.symbol);
+        ASSERT_TRUE (shown.has_value()) << port.symbol << "\n" << jalv.describe();
+        EXPECT_NEAR (*shown, expected, 1.0e-3) << port.symbol;
+
+        const auto reported = jalv.reportedValue (id);
+        const auto range = reference.getPlugin().getHostParameterRange (id.substring (1).getIntValue());
+        ASSERT_TRUE (reported.has_value()) << id;
+        EXPECT_NEAR (*reported, range.toNormalised ((float)expected), 1.0e-4f) << port.symbol;
     }
 
     EXPECT_TRUE (jalv.waitForDrawnEditor()) << jalv.describe();
