@@ -254,6 +254,15 @@ bool correctManifest (const fs::path& manifest)
         text.erase (start + 1, (end == std::string::npos ? text.size() : end + 2) - (start + 1));
     }
 
+    // The editor has the sizes it chooses itself: hosts that read only the manifest for the
+    // interface's features (jalv.gtk3) otherwise give it a window the user sizes, which never
+    // shrinks back when the editor does.
+    if (!replaceAll (text, "\ta ui:X11UI ;\n", "\ta ui:X11UI ;\n\tlv2:optionalFeature ui:noUserResize ;\n"))
+    {
+        std::fprintf (stderr, "%s: no X11 interface to describe\n", manifest.c_str());
+        return false;
+    }
+
     // The programs' property is only there for those presets.
     if (text.find ("a pset:Preset") == std::string::npos)
     {
