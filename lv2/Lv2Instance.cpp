@@ -5,6 +5,7 @@
 
 #include <lv2/state/state.h>
 
+#include "lv2/Lv2MessageLoop.h"
 #include "lv2/Lv2Turtle.h"
 #include "plugin/BasePlugin.h"
 #include "plugin/PluginAudioProcessor.h"
@@ -191,7 +192,9 @@ LV2_Handle instantiate (const LV2_Descriptor*, double sampleRate, const char* bu
         return nullptr;
     }
 
-    return new Lv2Instance (inner, *processor);
+    auto* instance = new Lv2Instance (inner, *processor);
+    Lv2MessageLoop::instanceMade();
+    return instance;
 }
 
 void connectPort (LV2_Handle handle, uint32_t port, void* data)
@@ -225,6 +228,7 @@ void cleanup (LV2_Handle handle)
     // The listener goes before the processor it listens to.
     delete instance;
     juceDescriptor.cleanup (inner);
+    Lv2MessageLoop::instanceGone();
 }
 
 const void* extensionData (const char* uri)

@@ -13,6 +13,7 @@
 #include <lv2/ui/ui.h>
 
 #include "lv2/Lv2Instance.h"
+#include "lv2/Lv2MessageLoop.h"
 
 extern "C" const LV2UI_Descriptor* juce_lv2ui_descriptor (uint32_t index);
 
@@ -100,11 +101,15 @@ LV2UI_Handle instantiate (const LV2UI_Descriptor*, const char* pluginUri, const 
     ui->write = write;
     ui->controller = controller;
     ui->touch = findFeature<const LV2UI_Touch*> (features, LV2_UI__touch);
+    Lv2MessageLoop::editorOpening();
     ui->juceHandle = juceUi().instantiate (&juceUi(), pluginUri, bundlePath, write, controller, widget,
                                            juceFeatures.data());
 
     if (ui->juceHandle == nullptr)
+    {
+        Lv2MessageLoop::editorClosed();
         return nullptr;
+    }
 
     // The host's controls may stand elsewhere (a state it set, defaults of the user's own).
     instance->markAllChanged();
@@ -116,6 +121,7 @@ void cleanup (LV2UI_Handle handle)
     auto* ui = self (handle);
     juceUi().cleanup (ui->juceHandle);
     delete ui;
+    Lv2MessageLoop::editorClosed();
 }
 
 void portEvent (LV2UI_Handle handle, uint32_t port, uint32_t size, uint32_t format, const void* buffer)

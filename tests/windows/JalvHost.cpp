@@ -297,7 +297,8 @@ JalvHost::~JalvHost()
     folder.deleteRecursively();
 }
 
-bool JalvHost::start (const std::map<juce::String, float>& startValues, bool withWindowManager)
+bool JalvHost::start (const std::map<juce::String, float>& startValues, bool withWindowManager,
+                      bool withEditor)
 {
     // A copy of the bundle in a folder without blanks, the only one of this product on the path.
     folder.deleteRecursively();
@@ -338,6 +339,8 @@ bool JalvHost::start (const std::map<juce::String, float>& startValues, bool wit
                                 "--print-controls", "-n",  serverName};
     for (const auto& [symbol, value] : startValues)
         arguments.addArray ({"-c", symbol + "=" + juce::String (value, 6)});
+    if (!withEditor)
+        arguments.add ("-g");
     arguments.add (pluginUri);
 
     juce::StringPairArray environment;
@@ -354,8 +357,13 @@ bool JalvHost::start (const std::map<juce::String, float>& startValues, bool wit
             return false;
         }
 
-        if (waitUntil ([this] { return !pluginWindow().isEmpty() || !jalv.isRunning(); }, 60000) &&
-            jalv.isRunning())
+        // Without the editor, jalv's own controls show once it runs the plug-in.
+        const auto shown = [this, withEditor] {
+            return withEditor ? !pluginWindow().isEmpty()
+                              : hostControlCount() > 0 && reportedParameterCount() > 0;
+        };
+
+        if (waitUntil ([&] { return shown() || !jalv.isRunning(); }, 60000) && jalv.isRunning())
             return true;
 
         if (jalv.isRunning() || !jalv.output().contains ("Cannot open display"))
@@ -363,8 +371,29 @@ bool JalvHost::start (const std::map<juce::String, float>& startValues, bool wit
         jalv.stop();
     }
 
-    failure = "jalv.gtk3 showed no plug-in window";
+    failure = withEditor ? "jalv.gtk3 showed no plug-in window" : "jalv.gtk3 ran no plug-in";
     return false;
+}
+
+std::map<juce::String, long> JalvHost::threadWakeups() const
+{
+    std::map<juce::String, long> wakeups;
+    const juce::File tasks ("/proc/" + juce::String (jalv.getPid()) + "/task");
+
+    for (const auto& task : tasks.findChildFiles (juce::File::findDirectories, false))
+    {
+        const auto name = task.getChildFile ("comm").loadFileAsString().trim();
+        long count = 0;
+
+        for (const auto& line :
+             juce::StringArray::fromLines (task.getChildFile ("status").loadFileAsString()))
+            if (line.contains ("ctxt_switches:"))
+                count += line.fromFirstOccurrenceOf (":", false, false).trim().getLargeIntValue();
+
+        wakeups[task.getFileName() + " " + name] = count;
+    }
+
+    return wakeups;
 }
 
 void JalvHost::stop()

@@ -81,9 +81,11 @@ public:
     static juce::String whyItCannotRun();
 
     /** Starts the server and the host with the plug-in and its editor; the start values are
-        set by the host before the first block (jalv's -c), by port symbol, in the port's units. False, with
+        set by the host before the first block (jalv's -c), by port symbol, in the port's units.
+        Without the editor, jalv shows its own generic controls instead. False, with
         describe() telling why, when something did not start. */
-    bool start (const std::map<juce::String, float>& startValues = {}, bool withWindowManager = true);
+    bool start (const std::map<juce::String, float>& startValues = {}, bool withWindowManager = true,
+                bool withEditor = true);
     void stop();
 
     /** The plug-in's own window (the editor inside jalv's window), in screen coordinates;
@@ -108,6 +110,8 @@ public:
     std::optional<float> hostControl (const juce::String& portSymbol) const;
     /** How many of the ports jalv printed a control value of. */
     int hostControlCount() const;
+    /** How often each thread of jalv's process ("1234 name") was switched to so far. */
+    std::map<juce::String, long> threadWakeups() const;
     /** Waits until a condition over this host holds. */
     bool waitUntil (const std::function<bool()>& condition, int limitMilliseconds = 20000) const;
 

@@ -8,6 +8,9 @@
 #include "plugin/PluginAudioProcessor.h"
 #include "support/HostedPlugin.h"
 
+#include <algorithm>
+#include <vector>
+
 #if defined(SKORVATH_LV2_BUNDLE)
 
 namespace
@@ -106,6 +109,32 @@ TEST_F (Jalv, AKnobDraggedInTheEditorIsFollowedByTheHost)
         << "Dynamics was " << before << ", last reported " << jalv.reportedValue ("p000000").value_or (-1.0f);
     jalv.saveScreenshot ("jalv-knob-dragged");
     EXPECT_NEAR (jalv.reportedValue ("p000001").value_or (-1.0f), preamp, 1.0e-6f) << "Preamp stays";
+}
+
+// With no editor open nothing of the plug-in looks for work all the time: over two seconds no
+// thread of the host's process wakes even half as often as a thread that looks for messages
+// every millisecond would (JACK's, the busiest, wakes twice a block: about 380 times here).
+TEST_F (Jalv, NoThreadOfThePlugInWakesAllTheTimeWithoutTheEditor)
+{
+    JalvHost jalv;
+    ASSERT_TRUE (jalv.start ({}, true, false)) << jalv.describe();
+
+    const auto before = jalv.threadWakeups();
+    // what is counted is how often threads wake in a span of time, not how fast anything is
+    juce::Thread::sleep (2000);
+    const auto after = jalv.threadWakeups();
+
+    std::vector<std::pair<long, juce::String>> woken;
+    for (const auto& [thread, count] : after)
+        woken.emplace_back (count - (before.count (thread) > 0 ? before.at (thread) : 0), thread);
+    std::sort (woken.rbegin(), woken.rend());
+    ASSERT_FALSE (woken.empty());
+
+    juce::String all;
+    for (const auto& [count, thread] : woken)
+        all << thread << ": " << (int)count << "\n";
+
+    EXPECT_LT (woken.front().first, 750) << all;
 }
 
 #endif
