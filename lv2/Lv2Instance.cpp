@@ -25,12 +25,14 @@ Lv2Instance::Lv2Instance (LV2_Handle inner, PluginAudioProcessor& owner)
     const auto count = parameters.size();
     ports.assign (count, nullptr);
     lastSeen.assign (count, 0.0f);
-    lastWritten = std::make_unique<std::atomic<float>[]> (count);
+    written = std::make_unique<std::atomic<float>[]> (count * writtenKept);
+    nextWritten = std::make_unique<std::atomic<uint32_t>[]> (count);
     changes = std::make_unique<std::atomic<uint32_t>[]> (count);
 
     for (size_t i = 0; i < count; ++i)
     {
-        lastWritten[i].store (std::nanf (""));
+        nextWritten[i].store (0);
+        forgetWritten (i);
         changes[i].store (0);
     }
 
@@ -82,8 +84,11 @@ void Lv2Instance::run (uint32_t frames)
         lastSeen[i] = value;
 
         // What the editor's side wrote coming back: the parameter may have moved on since.
-        if (value == lastWritten[i].load (std::memory_order_relaxed))
+        if (wasWritten (i, value))
             continue;
+
+        // The host's own move: a value written before is no longer one coming back.
+        forgetWritten (i);
 
         if (near (value, range.toPlain (parameters[i]->getValue())))
             continue;
@@ -113,7 +118,25 @@ float Lv2Instance::getPortValue (int control) const
 void Lv2Instance::noteValueWritten (int control, float value) noexcept
 {
     if (juce::isPositiveAndBelow (control, getNumControls()))
-        lastWritten[(size_t)control].store (value, std::memory_order_relaxed);
+    {
+        const auto slot = nextWritten[(size_t)control].fetch_add (1) % writtenKept;
+        written[(size_t)control * writtenKept + slot].store (value, std::memory_order_relaxed);
+    }
+}
+
+bool Lv2Instance::wasWritten (size_t control, float value) noexcept
+{
+    for (size_t k = 0; k < writtenKept; ++k)
+        if (written[control * writtenKept + k].load (std::memory_order_relaxed) == value)
+            return true;
+
+    return false;
+}
+
+void Lv2Instance::forgetWritten (size_t control) noexcept
+{
+    for (size_t k = 0; k < writtenKept; ++k)
+        written[control * writtenKept + k].store (std::nanf (""), std::memory_order_relaxed);
 }
 
 void Lv2Instance::mark (int index, uint32_t bits) noexcept

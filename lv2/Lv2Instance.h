@@ -72,7 +72,13 @@ private:
     std::vector<HostRange> ranges;
     std::vector<float*> ports;
     std::vector<float> lastSeen;
-    std::unique_ptr<std::atomic<float>[]> lastWritten;
+    // The last few values the editor's side wrote for each control, which the host passes
+    // back one block or more later, by then perhaps after newer ones.
+    static constexpr size_t writtenKept = 4;
+    bool wasWritten (size_t control, float value) noexcept;
+    void forgetWritten (size_t control) noexcept;
+    std::unique_ptr<std::atomic<float>[]> written;
+    std::unique_ptr<std::atomic<uint32_t>[]> nextWritten;
     std::unique_ptr<std::atomic<uint32_t>[]> changes;
     std::vector<float> defaults;
 
