@@ -72,7 +72,7 @@ void Lv2Instance::run (uint32_t frames)
         const double tolerance = range.integer ? 0.5 : 1.0e-5 * (range.maximum - range.minimum);
         const auto near = [tolerance] (double a, double b) { return std::abs (a - b) <= tolerance; };
 
-        if (start == Baseline::keepAll || (start == Baseline::keepDefaults && near (value, defaults[i])))
+        if (start == Baseline::keepDefaults && near (value, defaults[i]))
         {
             lastSeen[i] = value;
             continue;

@@ -42,9 +42,9 @@ public:
     void connect (uint32_t port, void* data);
     /** Audio thread: the host's new port values go to the parameters, then JUCE's block. */
     void run (uint32_t frames);
-    /** The ports' values next seen are where the host stands, not changes of its own: they
-        may be older than the state the plug-in just took. */
-    void takeBaselineAtNextBlock() noexcept { baseline.store (Baseline::keepAll); }
+    /** At the next block, as at the first, ports that stand at their defaults are no choice
+        of the host's: they may be older than the state the plug-in just took. */
+    void takeBaselineAtNextBlock() noexcept { baseline.store (Baseline::keepDefaults); }
 
     /** What happened to each parameter since the last call (bits above), cleared. Any
         thread. */
@@ -82,14 +82,14 @@ private:
     std::unique_ptr<std::atomic<uint32_t>[]> changes;
     std::vector<float> defaults;
 
-    // At the first block only the ports the host moved off their defaults are its choice (a
-    // value it was started with, a session's); the rest may be older than the state it set
-    // (a session saved before the bundle had ports). After a state, none is.
+    // At the first block, and the first after a state, only the ports the host moved off
+    // their defaults are its choice (a value it was started with, a session's, one it set
+    // since); the rest may be older than the state it set (a session saved before the bundle
+    // had ports, which gives them their defaults).
     enum class Baseline
     {
         none,
-        keepDefaults,
-        keepAll
+        keepDefaults
     };
     std::atomic<Baseline> baseline{Baseline::keepDefaults};
 
