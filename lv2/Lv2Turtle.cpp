@@ -99,7 +99,7 @@ struct GroupInfo
     juce::String name;
 };
 
-juce::String describePort (const HostRange& range, int slot, uint32_t index, const juce::String& name,
+juce::String describePort (const HostRange& range, uint32_t index, const juce::String& name,
                            const juce::String& symbol, const GroupInfo* group, float defaultValue)
 {
     juce::String port;
@@ -148,7 +148,6 @@ juce::String describePort (const HostRange& range, int slot, uint32_t index, con
     if (!points.isEmpty())
         port << "\t\tlv2:scalePoint " << points.joinIntoString (" , ") << " ;\n";
 
-    juce::ignoreUnused (slot);
     return port;
 }
 
@@ -263,8 +262,8 @@ juce::String Lv2Turtle::describeControlPorts (const juce::String& juceDescriptio
 
         symbols.add (symbol);
         const auto found = groupOf.find (parameter);
-        ports.add (describePort (plugin.getHostParameterRange (slot), slot, base + (uint32_t)slot, name,
-                                 symbol, found != groupOf.end() ? &found->second : nullptr,
+        ports.add (describePort (plugin.getHostParameterRange (slot), base + (uint32_t)slot, name, symbol,
+                                 found != groupOf.end() ? &found->second : nullptr,
                                  parameter->getDefaultValue()));
     }
 
