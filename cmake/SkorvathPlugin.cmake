@@ -90,6 +90,16 @@ else()
         "${skorvath_juce_modules}/juce_audio_plugin_client/VST3")
 endif()
 
+# The LV2 entry is our own (lv2/), around JUCE's wrapper, whose entry points are built under
+# other names for it: LV2 hosts read control ports, which JUCE's wrapper does not give.
+set_property(SOURCE "${skorvath_juce_modules}/juce_audio_plugin_client/juce_audio_plugin_client_LV2.cpp"
+    APPEND PROPERTY COMPILE_DEFINITIONS
+    "lv2_descriptor=juce_lv2_descriptor" "lv2ui_descriptor=juce_lv2ui_descriptor")
+file(GLOB skorvath_lv2_sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/lv2/*.cpp")
+target_sources(SkorvathPlugin_LV2 PRIVATE ${skorvath_lv2_sources})
+set_source_files_properties(${skorvath_lv2_sources} PROPERTIES COMPILE_OPTIONS "${SKORVATH_WARNINGS}")
+target_link_libraries(SkorvathPlugin_LV2 PRIVATE skorvath)
+
 # The library is built with default visibility; inside a loadable bundle its symbols
 # stay private, so that a host or another plug-in with the same code cannot bind to them.
 foreach(kind VST3 LV2)

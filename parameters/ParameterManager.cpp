@@ -66,6 +66,11 @@ ParameterFormatter* ParameterManager::getFormatter (int)
     return nullptr;
 }
 
+HostRange ParameterManager::getHostRange (const Parameter& parameter)
+{
+    return HostRange::of (parameter);
+}
+
 void ParameterManager::definitionsLoaded()
 {
 }

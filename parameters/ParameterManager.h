@@ -1,5 +1,6 @@
 #pragma once
 
+#include "parameters/HostRange.h"
 #include "parameters/Parameter.h"
 #include "parameters/ParameterNames.h"
 #include "parameters/ParameterSnapshot.h"
@@ -64,6 +65,8 @@ public:
     virtual FloatParameter* createFloatParameter (int id, const juce::String& name, float min, float max,
                                                   float value);
     virtual ParameterFormatter* getFormatter (int id);
+    /** The range, unit and choices hosts that show real values give the parameter. */
+    virtual HostRange getHostRange (const Parameter& parameter);
     virtual void definitionsLoaded();
 
     /** Reads the definition document given to the constructor. */

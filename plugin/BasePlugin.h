@@ -17,6 +17,7 @@
 #include "content/PresetChangeDetector.h"
 #include "dsp/SampleRateContext.h"
 #include "parameters/AsyncNotification.h"
+#include "parameters/HostRange.h"
 #include "parameters/Parameter.h"
 #include "plugin/HostAnnouncers.h"
 #include "plugin/HostSlotTable.h"
@@ -263,6 +264,9 @@ public:
     float getHostParameterValueForText (int slot, const juce::String& text) const;
     float getHostParameterValue (int slot) const;
     float getHostParameterDefault (int slot) const;
+    /** The real range, unit and choices of the slot's parameter, for hosts that show them;
+        a plain 0 to 1 for a slot beyond the used ones or an empty one. */
+    HostRange getHostParameterRange (int slot) const;
     bool isHostParameterMeta (int slot) const;
     /** A value from the host: set without being echoed back to the host. */
     void setHostParameterValue (int slot, float value);

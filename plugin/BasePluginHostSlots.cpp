@@ -139,6 +139,15 @@ float BasePlugin::getHostParameterDefault (int slot) const
     return 0.0f;
 }
 
+HostRange BasePlugin::getHostParameterRange (int slot) const
+{
+    if (slotIsUsed (slot) && parameterManager != nullptr)
+        if (auto* parameter = getHostSlotParameter (slot))
+            return parameterManager->getHostRange (*parameter);
+
+    return {};
+}
+
 bool BasePlugin::isHostParameterMeta (int slot) const
 {
     if (!slotIsUsed (slot))

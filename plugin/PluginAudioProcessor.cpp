@@ -251,7 +251,20 @@ void AudioProcessorEditorWrapper::childBoundsChanged (juce::Component*)
 }
 
 //==============================================================================
+namespace
+{
+thread_local PluginAudioProcessor* lastMadeOnThisThread = nullptr;
+}
+
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
-    return new PluginAudioProcessor();
+    lastMadeOnThisThread = nullptr;
+    auto* processor = new PluginAudioProcessor();
+    lastMadeOnThisThread = processor;
+    return processor;
+}
+
+PluginAudioProcessor* lastPluginFilterMadeOnThisThread() noexcept
+{
+    return lastMadeOnThisThread;
 }

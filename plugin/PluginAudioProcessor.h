@@ -108,3 +108,7 @@ private:
 /** The plug-in factory that every format and program calls: a new PluginAudioProcessor,
     owned by the caller. */
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
+
+/** The processor the factory last made on the calling thread: a format entry of our own
+    around JUCE's wrapper finds there the processor that the wrapper made for it. */
+PluginAudioProcessor* lastPluginFilterMadeOnThisThread() noexcept;

@@ -229,3 +229,61 @@ std::optional<float> SkorvathParameterManager::readValue (const Parameter& param
         return std::nullopt;
     }
 }
+
+HostRange SkorvathParameterManager::getHostRange (const Parameter& parameter)
+{
+    auto range = ParameterManager::getHostRange (parameter);
+
+    if (!hasFormatterFor (parameter.getId()))
+        return range;
+
+    // Silence is a gain of zero; hosts need a finite lowest level to stand for it.
+    constexpr double silenceDecibels = -90.0;
+    const auto set = [&range] (HostRange::Curve curve, HostRange::Unit unit, double minimum, double maximum)
+    {
+        range.curve = curve;
+        range.unit = unit;
+        range.minimum = minimum;
+        range.maximum = maximum;
+    };
+
+    switch (parameter.getId())
+    {
+    case Id::dynamics:
+        set (HostRange::Curve::reversed, HostRange::Unit::percent, 0.0, 100.0);
+        break;
+    case Id::preamp:
+        set (HostRange::Curve::linear, HostRange::Unit::decibels, 0.0, 48.0);
+        break;
+    case Id::threshold:
+        set (HostRange::Curve::linear, HostRange::Unit::decibels, -48.0, 0.0);
+        break;
+    case Id::filter1Cutoff:
+    case Id::filter2Cutoff:
+    case Id::filter3Cutoff:
+        set (HostRange::Curve::exponential, HostRange::Unit::hertz, 20.0, 20000.0);
+        range.a = cutoffExponent;
+        range.b = cutoffScale;
+        range.c = cutoffOffset;
+        range.logarithmic = true;
+        break;
+    case Id::filter1Volume:
+    case Id::filter2Volume:
+    case Id::filter3Volume:
+        range.a = filterVolumeExponent;
+        range.b = filterVolumeScale;
+        set (HostRange::Curve::gainDecibels, HostRange::Unit::decibels, silenceDecibels,
+             20.0 * std::log10 ((std::exp (filterVolumeExponent) - 1.0) * filterVolumeScale));
+        break;
+    case Id::outputVolume:
+        range.a = 4.0;
+        set (HostRange::Curve::squareDecibels, HostRange::Unit::decibels, silenceDecibels,
+             20.0 * std::log10 (4.0));
+        break;
+    default: // shape, reso/bandwidth, FX (its wet share)
+        set (HostRange::Curve::linear, HostRange::Unit::percent, 0.0, 100.0);
+        break;
+    }
+
+    return range;
+}

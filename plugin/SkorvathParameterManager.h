@@ -20,4 +20,7 @@ public:
 
     /** Whether this manager renders the texts of the parameter with that id. */
     static bool hasFormatterFor (int id);
+
+    /** The continuous controls in the units their texts show: percent, decibels, hertz. */
+    HostRange getHostRange (const Parameter& parameter) override;
 };

@@ -12,7 +12,7 @@ root="${1:-$(cd "$(dirname "$0")/.." && pwd)}"
 # its own, nothing of its own layer's other folders and nothing above: the model (parameters;
 # the DSP core, content and the embedded resources side by side; the plug-in object), then
 # the GUI (the skin model, the look-and-feel with the window stack and the GUI scale, the
-# widgets, the browser, the editor).
+# widgets, the browser, the editor), and last the LV2 entry of the bundle around them.
 layers=(
     "parameters"
     "dsp content resources"
@@ -22,6 +22,7 @@ layers=(
     "widgets"
     "browser"
     "editor"
+    "lv2"
 )
 
 # What each checked folder may include besides itself, from the table.

@@ -16,8 +16,10 @@ packages=(
     # A real LV2 host for the window and interaction tests (jalv.gtk3 on a JACK server with
     # the dummy driver), LV2's own check of the bundle and lilv's plug-in listing.
     jalv jackd2 sordi lilv-utils
-    # Ardour 7 (on JACK, sessions made by ardour7-lua) for the checks of its VST3 editors.
-    ardour
+    # Ardour (with ardour7-lua, which makes and edits sessions from a script) and Qtractor:
+    # the hosts most musicians here load the plug-in in (the LV2 checks, and the VST3
+    # editors of two instances).
+    ardour qtractor
     sox
     # The hosted benchmark's peer plug-in.
     calf-plugins

@@ -9,10 +9,10 @@
 //
 // JUCE writes the address bare between angle brackets, which LV2 hosts read as a path
 // relative to the bundle; an LV2 mailbox is a mailto address. It describes the plug-in as a
-// plain lv2:Plugin, gives parameters a port group (a property of ports only), names the
-// maker and release of something it does not declare a project, lists two names among the
-// interface's extension data and optional features that are neither, and adds a "preset"
-// for each program: this product has one, without a name, which selects nothing.
+// plain lv2:Plugin, names the maker and release of something it does not declare a project,
+// lists two names among the interface's extension data and optional features that are
+// neither, and adds a "preset" for each program: this product has one, without a name, which
+// selects nothing.
 
 #include <cerrno>
 #include <cstdio>
@@ -205,8 +205,6 @@ bool correctDescription (const fs::path& description)
         return false;
     }
 
-    removeLinesWith (text, "\tpg:group plug:paramgroup_");
-
     if (!replaceAll (text, "\ta lv2:Plugin ;\n\tdoap:name",
                      "\ta lv2:DistortionPlugin , doap:Project ;\n\tdoap:name"))
     {
@@ -254,6 +252,15 @@ bool correctManifest (const fs::path& manifest)
             break;
 
         text.erase (start + 1, (end == std::string::npos ? text.size() : end + 2) - (start + 1));
+    }
+
+    // The editor has the sizes it chooses itself: hosts that read only the manifest for the
+    // interface's features (jalv.gtk3) otherwise give it a window the user sizes, which never
+    // shrinks back when the editor does.
+    if (!replaceAll (text, "\ta ui:X11UI ;\n", "\ta ui:X11UI ;\n\tlv2:optionalFeature ui:noUserResize ;\n"))
+    {
+        std::fprintf (stderr, "%s: no X11 interface to describe\n", manifest.c_str());
+        return false;
     }
 
     // The programs' property is only there for those presets.

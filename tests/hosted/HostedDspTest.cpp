@@ -386,12 +386,17 @@ TEST_P (HostedRate, DryOutputIsTheDelayedInputAtEveryRate)
         juce::String error;
         auto instance = hosted::loadLv2 (format, SKORVATH_LV2_BUNDLE, SKORVATH_LV2_URI, error, rate, 256);
         ASSERT_NE (instance, nullptr) << error;
-        setValue (*instance, "Preamp", 0.7f);
-        setValue (*instance, "FX", 0.0f);
-        setValue (*instance, "Output Volume", 0.5f);
-        // LV2 prepares the plug-in when it makes it, before any state or value reaches
-        // it; values that come before the first block must not glide in.
+        // LV2 prepares the plug-in when it makes it, before any state or value reaches it
+        // (JUCE's hosting makes it anew when it prepares it); values that come before the
+        // first block must not glide in. The ports hold real values: 0 dB out, no wet share.
         instance->prepareToPlay (rate, 256);
+        setValue (*instance, "Preamp", 0.7f);
+        for (const auto* name : {"FX", "Output Volume"})
+        {
+            auto* port = hosted::findParameter (*instance, name);
+            ASSERT_NE (port, nullptr) << name;
+            port->setValue (port->getValueForText ("0"));
+        }
         const auto out = harness::run (*instance, in, {256, 2048, 100, 4099});
         // LV2 reports the latency through an output port, read after a run.
         const int latency = instance->getLatencySamples();

@@ -9,7 +9,8 @@ using harness::Signal;
 struct Song
 {
     const char* name;
-    std::vector<std::pair<const char*, float>> values; // normalised, as the host sets them
+    std::vector<std::pair<const char*, float>>
+        values; // normalised over the ports' ranges, as the host sets them
 };
 
 const Song songs[] = {
@@ -38,13 +39,16 @@ struct HostedSessionLoad : ::testing::Test
     }
 
     // The state a host saves with the song. LV2 hands the values to the plug-in in its
-    // next run, so the song plays a block before it is saved.
+    // next run, so the song plays a block before it is saved. JUCE's LV2 hosting makes the
+    // plug-in anew when it prepares it, with the ports' values of the one before: the song is
+    // set once it is prepared.
     juce::MemoryBlock savedState (const Song& song)
     {
         auto instance = load (512);
         juce::MemoryBlock state;
         if (instance == nullptr)
             return state;
+        instance->prepareToPlay (44100.0, 512);
         for (const auto& [name, value] : song.values)
         {
             auto* p = hosted::findParameter (*instance, name);
@@ -52,7 +56,6 @@ struct HostedSessionLoad : ::testing::Test
             if (p != nullptr)
                 p->setValue (value);
         }
-        instance->prepareToPlay (44100.0, 512);
         harness::run (*instance, Signal (2, std::vector<float> (512, 0.0f)), {512});
         instance->releaseResources();
         instance->getStateInformation (state);

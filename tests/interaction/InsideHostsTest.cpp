@@ -48,10 +48,9 @@ TEST_F (InsideJalv, TheSizeMenuOffersOnlySizesThatFitTheScreen)
     offerOnlySizesThatFit();
 }
 
-// Disabled: jalv.gtk3 grows its window for the editor's larger size but keeps it when the
-// editor asks for a smaller one, and it sizes the editor's window to its own; the editor's size
-// asked for again afterwards changes nothing (docs/hosts.md).
-TEST_F (InsideJalv, DISABLED_TheWindowShrinksBackWhenTheDockedBrowserCloses)
+// jalv.gtk3 grows its window for the docked browser and shrinks it back when the browser
+// closes: the bundle tells it the editor chooses its own sizes.
+TEST_F (InsideJalv, TheWindowShrinksBackWhenTheDockedBrowserCloses)
 {
     ASSERT_NO_FATAL_FAILURE (openHost (HostKind::jalv, {".", "1180"}));
     if (IsSkipped())

@@ -202,23 +202,86 @@ inline void dispatchPendingMessages()
     }
 }
 
-// The "lv2:default" of every parameter ("p000004") in an LV2 description.
+// A control port as an LV2 description gives it to hosts.
+struct Lv2ControlPort
+{
+    int index = -1;
+    juce::String symbol, name, group, unit;
+    double minimum = 0.0, maximum = 0.0, defaultValue = 0.0;
+    juce::StringArray properties;
+    std::map<double, juce::String> scalePoints;
+};
+
+// The control input ports of an LV2 description that stand for host parameters, by the
+// parameter's id ("p000004"): the ports from firstIndex on (JUCE's own ports come first).
+inline std::map<juce::String, Lv2ControlPort> lv2ControlPorts (const juce::File& description,
+                                                               int firstIndex = 9)
+{
+    std::map<juce::String, Lv2ControlPort> ports;
+    const auto text = description.loadFileAsString().fromFirstOccurrenceOf ("\tlv2:port [\n", false, false);
+    const auto objectOf = [] (const juce::String& line, const juce::String& property)
+    {
+        return line.fromFirstOccurrenceOf (property + " ", false, false)
+            .upToLastOccurrenceOf (" ;", false, false)
+            .trim();
+    };
+    const auto unquoted = [] (const juce::String& t)
+    { return t.trimCharactersAtStart ("\"").trimCharactersAtEnd ("\""); };
+
+    for (const auto& block :
+         juce::StringArray::fromTokens (text.replace ("\n\t] , [\n", "\n\x01"), "\x01", ""))
+    {
+        if (!block.contains ("lv2:ControlPort") || !block.contains ("lv2:InputPort"))
+            continue;
+
+        Lv2ControlPort port;
+        juce::String label;
+
+        for (auto line : juce::StringArray::fromLines (block))
+        {
+            line = line.trim();
+
+            if (line.startsWith ("lv2:index "))
+                port.index = objectOf (line, "lv2:index").getIntValue();
+            else if (line.startsWith ("lv2:symbol "))
+                port.symbol = unquoted (objectOf (line, "lv2:symbol"));
+            else if (line.startsWith ("lv2:name "))
+                port.name = unquoted (objectOf (line, "lv2:name"));
+            else if (line.startsWith ("pg:group "))
+                port.group = objectOf (line, "pg:group");
+            else if (line.startsWith ("units:unit "))
+                port.unit = objectOf (line, "units:unit");
+            else if (line.startsWith ("lv2:minimum "))
+                port.minimum = objectOf (line, "lv2:minimum").getDoubleValue();
+            else if (line.startsWith ("lv2:maximum "))
+                port.maximum = objectOf (line, "lv2:maximum").getDoubleValue();
+            else if (line.startsWith ("lv2:default "))
+                port.defaultValue = objectOf (line, "lv2:default").getDoubleValue();
+            else if (line.startsWith ("lv2:portProperty "))
+                port.properties =
+                    juce::StringArray::fromTokens (objectOf (line, "lv2:portProperty"), " ,", "");
+            else if (line.startsWith ("rdfs:label "))
+                label = unquoted (objectOf (line, "rdfs:label"));
+            else if (line.startsWith ("rdf:value "))
+                port.scalePoints[objectOf (line, "rdf:value").getDoubleValue()] = label;
+        }
+
+        port.properties.removeEmptyStrings();
+
+        if (port.index >= firstIndex)
+            ports["p" + juce::String (port.index - firstIndex).paddedLeft ('0', 6)] = port;
+    }
+
+    return ports;
+}
+
+// The "lv2:default" of every parameter's control port ("p000004"), in the port's own units.
 inline std::map<juce::String, double> lv2Defaults (const juce::File& description)
 {
     std::map<juce::String, double> defaults;
-    juce::String symbol;
 
-    for (auto line : juce::StringArray::fromLines (description.loadFileAsString()))
-    {
-        line = line.trim();
-
-        if (line.startsWith ("plug:p") && line.length() == 12)
-            symbol = line.substring (5);
-        else if (line.isEmpty())
-            symbol.clear();
-        else if (symbol.isNotEmpty() && line.startsWith ("lv2:default "))
-            defaults[symbol] = line.substring (12).upToFirstOccurrenceOf (" ", false, false).getDoubleValue();
-    }
+    for (const auto& [id, port] : lv2ControlPorts (description))
+        defaults[id] = port.defaultValue;
 
     return defaults;
 }

@@ -268,7 +268,7 @@ TEST_F (PluginWindows, AKnobDraggedInTheHostWindowMovesTheHostsParameter)
         auto* dynamics = hosted::findParameter (*instance, "Dynamics");
         ASSERT_NE (dynamics, nullptr);
 
-        // The host plays while the window is open: LV2 tells the host of changes in its blocks.
+        // The host plays while the window is open, as hosts do.
         struct Player
         {
             explicit Player (juce::AudioPluginInstance& p)
@@ -319,7 +319,12 @@ TEST_F (PluginWindows, AKnobDraggedInTheHostWindowMovesTheHostsParameter)
             // A quick click first, then the drag upwards, which turns the knob up.
             ASSERT_TRUE (clickAt (centre)) << "no XTest on the display";
             ASSERT_TRUE (dragFrom (centre, centre - juce::Point<int> (0, 80)));
-            EXPECT_TRUE (pumpUntil ([&] { return dynamics->getValue() > before + 0.02f; }))
+            // The LV2's port is the percentage the editor shows, which falls as the knob turns up.
+            EXPECT_TRUE (pumpUntil (
+                [&] {
+                    return lv2 ? dynamics->getValue() < before - 0.02f
+                               : dynamics->getValue() > before + 0.02f;
+                }))
                 << "Dynamics was " << before << ", the host shows " << dynamics->getValue();
             EXPECT_TRUE (pumpUntil (
                 [&]

@@ -297,7 +297,8 @@ JalvHost::~JalvHost()
     folder.deleteRecursively();
 }
 
-bool JalvHost::start (const std::map<juce::String, float>& startValues, bool withWindowManager)
+bool JalvHost::start (const std::map<juce::String, float>& startValues, bool withWindowManager,
+                      bool withEditor)
 {
     // A copy of the bundle in a folder without blanks, the only one of this product on the path.
     folder.deleteRecursively();
@@ -334,9 +335,12 @@ bool JalvHost::start (const std::map<juce::String, float>& startValues, bool wit
         return false;
     }
 
-    juce::StringArray arguments{"stdbuf", "-oL", "-eL", "jalv.gtk3", "-d", "-n", serverName};
+    juce::StringArray arguments{"stdbuf",           "-oL", "-eL",     "jalv.gtk3", "-d",
+                                "--print-controls", "-n",  serverName};
     for (const auto& [symbol, value] : startValues)
-        arguments.addArray ({"-c", "skorvath2_" + symbol + "=" + juce::String (value, 6)});
+        arguments.addArray ({"-c", symbol + "=" + juce::String (value, 6)});
+    if (!withEditor)
+        arguments.add ("-g");
     arguments.add (pluginUri);
 
     juce::StringPairArray environment;
@@ -353,8 +357,13 @@ bool JalvHost::start (const std::map<juce::String, float>& startValues, bool wit
             return false;
         }
 
-        if (waitUntil ([this] { return !pluginWindow().isEmpty() || !jalv.isRunning(); }, 60000) &&
-            jalv.isRunning())
+        // Without the editor, jalv's own controls show once it runs the plug-in.
+        const auto shown = [this, withEditor] {
+            return withEditor ? !pluginWindow().isEmpty()
+                              : hostControlCount() > 0 && reportedParameterCount() > 0;
+        };
+
+        if (waitUntil ([&] { return shown() || !jalv.isRunning(); }, 60000) && jalv.isRunning())
             return true;
 
         if (jalv.isRunning() || !jalv.output().contains ("Cannot open display"))
@@ -362,8 +371,29 @@ bool JalvHost::start (const std::map<juce::String, float>& startValues, bool wit
         jalv.stop();
     }
 
-    failure = "jalv.gtk3 showed no plug-in window";
+    failure = withEditor ? "jalv.gtk3 showed no plug-in window" : "jalv.gtk3 ran no plug-in";
     return false;
+}
+
+std::map<juce::String, long> JalvHost::threadWakeups() const
+{
+    std::map<juce::String, long> wakeups;
+    const juce::File tasks ("/proc/" + juce::String (jalv.getPid()) + "/task");
+
+    for (const auto& task : tasks.findChildFiles (juce::File::findDirectories, false))
+    {
+        const auto name = task.getChildFile ("comm").loadFileAsString().trim();
+        long count = 0;
+
+        for (const auto& line :
+             juce::StringArray::fromLines (task.getChildFile ("status").loadFileAsString()))
+            if (line.contains ("ctxt_switches:"))
+                count += line.fromFirstOccurrenceOf (":", false, false).trim().getLargeIntValue();
+
+        wakeups[task.getFileName() + " " + name] = count;
+    }
+
+    return wakeups;
 }
 
 void JalvHost::stop()
@@ -381,6 +411,17 @@ void JalvHost::readLine (const juce::String& line)
     {
         inPluginReport = line.startsWith ("## Plugin => UI");
         pendingSymbol.clear();
+        return;
+    }
+
+    // "symbol = value", as jalv prints its controls
+    const auto symbol = line.upToFirstOccurrenceOf (" = ", false, false);
+    const auto value = line.fromFirstOccurrenceOf (" = ", false, false).trim();
+
+    if (symbol.isNotEmpty() && symbol.containsOnly ("abcdefghijklmnopqrstuvwxyz0123456789_") &&
+        value.isNotEmpty() && value.containsOnly ("-+.0123456789e"))
+    {
+        controls[symbol] = value.getFloatValue();
         return;
     }
 
@@ -453,6 +494,19 @@ int JalvHost::reportCount (const juce::String& symbol) const
     const std::lock_guard<std::mutex> guard (reportsLock);
     const auto found = counts.find (symbol);
     return found != counts.end() ? found->second : 0;
+}
+
+std::optional<float> JalvHost::hostControl (const juce::String& portSymbol) const
+{
+    const std::lock_guard<std::mutex> guard (reportsLock);
+    const auto found = controls.find (portSymbol);
+    return found != controls.end() ? std::optional<float> (found->second) : std::nullopt;
+}
+
+int JalvHost::hostControlCount() const
+{
+    const std::lock_guard<std::mutex> guard (reportsLock);
+    return (int)controls.size();
 }
 
 int JalvHost::reportedParameterCount() const

@@ -4,7 +4,7 @@
 // the test program runs on (the window tests' xvfb-run).
 //
 //     JalvHost jalv;
-//     ASSERT_TRUE (jalv.start ({{"p000001", 0.8f}})) << jalv.describe();  // optional start values
+//     ASSERT_TRUE (jalv.start ({{"preamp", 38.4f}})) << jalv.describe();  // optional start values
 //     const auto editor = jalv.pluginWindow();          // the plug-in's window on the screen
 //     windowtest::clickAt (editor.getPosition() + pointInTheEditor);     // real X input
 //     ASSERT_TRUE (jalv.waitForReport ("p000000", [] (float v) { return v > 0.5f; }));
@@ -15,8 +15,10 @@
 // parallel runs never meet), waits until the server answers, and starts `jalv.gtk3 -d`, whose
 // output it reads all the time: every value the plug-in reports to the host ("Plugin => UI"
 // patch:Set messages, by parameter symbol "p000000" to "p000020") is kept with a count, so a
-// test waits for the next report instead of sleeping. Every wait is for a condition, with a
-// generous limit. Everything it started ends with it. The child programs inherit this
+// test waits for the next report instead of sleeping. jalv also prints its own controls' values
+// when it starts, before the first block (--print-controls: "preamp = 38.400000", by port
+// symbol in the port's units); those are kept as the host's controls. Every wait is for a
+// condition, with a generous limit. Everything it started ends with it. The child programs inherit this
 // program's environment: the test's HOME and its shared data folder with the skins.
 //
 // start() runs openbox on the display first, so that jalv's window is managed as on a desktop
@@ -79,9 +81,11 @@ public:
     static juce::String whyItCannotRun();
 
     /** Starts the server and the host with the plug-in and its editor; the start values are
-        set by the host before the first block (jalv's -c), by parameter symbol. False, with
+        set by the host before the first block (jalv's -c), by port symbol, in the port's units.
+        Without the editor, jalv shows its own generic controls instead. False, with
         describe() telling why, when something did not start. */
-    bool start (const std::map<juce::String, float>& startValues = {}, bool withWindowManager = true);
+    bool start (const std::map<juce::String, float>& startValues = {}, bool withWindowManager = true,
+                bool withEditor = true);
     void stop();
 
     /** The plug-in's own window (the editor inside jalv's window), in screen coordinates;
@@ -102,6 +106,12 @@ public:
         than that many reports came). */
     bool waitForReport (const juce::String& symbol, const std::function<bool (float)>& test, int after = 0,
                         int limitMilliseconds = 20000) const;
+    /** The value jalv's own control of the port showed when jalv started, by port symbol. */
+    std::optional<float> hostControl (const juce::String& portSymbol) const;
+    /** How many of the ports jalv printed a control value of. */
+    int hostControlCount() const;
+    /** How often each thread of jalv's process ("1234 name") was switched to so far. */
+    std::map<juce::String, long> threadWakeups() const;
     /** Waits until a condition over this host holds. */
     bool waitUntil (const std::function<bool()>& condition, int limitMilliseconds = 20000) const;
 
@@ -127,6 +137,7 @@ private:
     mutable std::mutex reportsLock;
     std::map<juce::String, float> values;
     std::map<juce::String, int> counts;
+    std::map<juce::String, float> controls;
     bool inPluginReport = false;
     juce::String pendingSymbol;
 
