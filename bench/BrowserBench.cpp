@@ -474,30 +474,28 @@ struct HandOnBrowser
         for (;;)
         {
             runMessageLoop();
+
+            // a frame of the peer's own (its timer paints too) still on its way holds the next
+            if (!finishFrames (*peer, false))
+                ++waits;
+
             peer->performAnyPendingRepaintsNow();
 
             if (probe.frames != before)
-                return true;
+                return finishFrames (*peer, true);
 
-            // the previous frame's copy to the screen is not finished: the peer waits for it
             if (juce::Time::getMillisecondCounterHiRes() > limit)
                 return false;
-
-            ++waits;
         }
     }
 
-    /** Everything delivered and painted, and the last frame's copy to the screen done. */
+    /** Everything delivered and painted, and the last frame on the screen. */
     void settle()
     {
         probe.repaint();
         untilPainted();
-
-        for (int i = 0; i < 5; ++i)
-        {
-            juce::Thread::sleep (1);
-            runMessageLoop();
-        }
+        runMessageLoop();
+        finishFrames (*peer, true);
     }
 
     void setSearch (const juce::String& text)

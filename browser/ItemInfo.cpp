@@ -281,15 +281,26 @@ juce::Array<ContentItem*> ItemInfo::getHeldItems (const juce::Array<ContentItem*
     juce::Array<ContentItem*> held;
     held.ensureStorageAllocated (selectedItems.size());
 
-    for (const auto& item : selectedItems)
-    {
-        const auto position = index.find (item);
-
-        if (position >= 0)
-            held.add (candidates.getUnchecked (position));
-    }
+    for (const auto position : findHeld (index))
+        held.add (candidates.getUnchecked (position));
 
     return held;
+}
+
+std::vector<int> ItemInfo::findHeld (const ItemIndex& candidates) const
+{
+    std::vector<int> positions;
+    positions.reserve ((size_t)selectedItems.size());
+
+    for (const auto& item : selectedItems)
+    {
+        const auto position = candidates.find (item);
+
+        if (position >= 0)
+            positions.push_back (position);
+    }
+
+    return positions;
 }
 
 void ItemInfo::updateSelection (const juce::Array<ContentItem*>& available)
