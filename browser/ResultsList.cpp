@@ -415,10 +415,9 @@ void ResultsList::rebuildRows()
             heldIndex.add (heldItems[i], (int)i);
     }
 
-    // every row shows whatever its index lists now
-    for (auto* row : rows)
-        row->index = -1;
-
+    // every row shows whatever its index lists now, staying in its place (a row moved costs a
+    // repaint of both places)
+    rowItemsStale = true;
     resized();
 }
 
@@ -495,7 +494,7 @@ void ResultsList::updateVisibleRows()
 
             row->index = index;
         }
-        else if (!isSameItem (row->getItem(), item))
+        else if (rowItemsStale || !isSameItem (row->getItem(), item))
         {
             row->setItem (item);
         }
@@ -533,6 +532,9 @@ void ResultsList::updateVisibleRows()
     for (auto* row : rows)
         if (row->index >= 0 && !row->isVisible())
             row->setVisible (true);
+
+    if (rowsPerColumn > 0)
+        rowItemsStale = false;
 }
 
 void ResultsList::updateHighlights()
