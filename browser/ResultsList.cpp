@@ -455,9 +455,9 @@ void ResultsList::updateVisibleRows()
         const int lastColumn = (viewX + juce::jmax (viewport.getViewWidth(), 1) - 1) / columnWidth + 1;
         from = juce::jmin (count, firstColumn * rowsPerColumn);
         to = juce::jmin (count, (lastColumn + 1) * rowsPerColumn);
-        // rows a longer list would use again are kept hidden rather than made anew (an empty
-        // list keeps none)
-        spares = (lastColumn - firstColumn + 1) * rowsPerColumn;
+        // rows a longer list or another view would use again are kept hidden rather than made
+        // anew, as many as a view of this width may need (an empty list keeps none)
+        spares = ((juce::jmax (viewport.getViewWidth(), 1) - 1) / columnWidth + 4) * rowsPerColumn;
     }
 
     const int needed = to - from;
