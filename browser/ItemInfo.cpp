@@ -258,6 +258,7 @@ void ItemInfo::setSelection (const ContentItem* focus, const juce::Array<Content
     // copies first: the arguments may point into what is replaced
     ContentItem newFocus = focus != nullptr ? *focus : ContentItem();
     juce::Array<ContentItem> newItems;
+    newItems.ensureStorageAllocated (items.size());
 
     for (auto* item : items)
         if (item != nullptr)
@@ -373,7 +374,6 @@ void ItemInfo::collectItemTags()
     readOnly = false;
     userTagging = true;
     commonTags = focusItem.source != nullptr ? focusItem.tags : juce::StringArray();
-    itemTags.clearQuick();
     juce::StringArray all;
 
     for (const auto& item : selectedItems)
@@ -390,8 +390,6 @@ void ItemInfo::collectItemTags()
         for (const auto& tag : item.tags)
             if (!containsExactly (all, tag))
                 all.add (tag);
-
-        itemTags.add (item.tags);
     }
 
     partialTags = subtractTags (all, commonTags);
@@ -576,13 +574,13 @@ void ItemInfo::confirmTags()
         if (containsExactly (lockedTags, tag) && !containsExactly (keep, tag))
             keep.add (tag);
 
-    // copies: a write may make the source announce a change
+    // a copy: a write may make the source announce a change; each copy's tags are those the
+    // pane read
     const auto items = selectedItems;
-    const auto tagLists = itemTags;
 
     for (int i = 0; i < items.size(); ++i)
     {
-        auto newTags = keptTags (tagLists[i], keep);
+        auto newTags = keptTags (items.getReference (i).tags, keep);
 
         for (const auto& tag : added)
             if (!containsExactly (newTags, tag))

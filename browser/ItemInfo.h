@@ -155,7 +155,6 @@ private:
     ContentBrowser& browser;
     ContentItem focusItem;
     juce::Array<ContentItem> selectedItems;
-    juce::Array<juce::StringArray> itemTags;
     bool readOnly = false;
     bool userTagging = true;
     FilterDesign filterDesign, defaultDesign;
