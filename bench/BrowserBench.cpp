@@ -1,3 +1,4 @@
+#include "BenchDisplay.h"
 #include "browser/ContentBrowser.h"
 #include "content/ContentSource.h"
 #include "editor/BasePluginEditor.h"
@@ -6,6 +7,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -381,6 +383,311 @@ static void folderScan (benchmark::State& state)
     if (user->getItems().size() != 3000)
         state.SkipWithError ("not every preset was listed");
 }
+
+// The browser under a hand: the editor's window on the display with the browser docked, keys
+// handed to the window's peer as the X server's key events are (through the focused
+// component's key handling), a click as the mouse gives it, each timed until the peer has
+// painted what changed, as its next frame would. Needs a display (scripts/virtual-display.sh).
+namespace
+{
+// A pixel-sized child of the result list that notes when a frame painted the list.
+struct PaintProbe : public juce::Component
+{
+    PaintProbe() { setInterceptsMouseClicks (false, false); }
+    void paint (juce::Graphics&) override { ++frames; }
+    int frames = 0;
+};
+
+struct HandOnBrowser
+{
+    HandOnBrowser()
+        : instance (library (10000, 0).root)
+    {
+        if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+            return;
+
+        ignoreXErrors();
+        instance.openWindow();
+        instance.window->addToDesktop (0);
+        instance.window->setVisible (true);
+        instance.clickPresetName();
+        runMessageLoop();
+        browser = instance.editor().findContentBrowser (0);
+        peer = instance.window->getPeer();
+
+        if (browser == nullptr || peer == nullptr)
+            return;
+
+        browser->getResultsList().addAndMakeVisible (probe);
+        probe.setBounds (6, 6, 1, 1);
+        settle();
+    }
+
+    bool ready() const { return browser != nullptr && peer != nullptr; }
+    ResultsList& list() { return browser->getResultsList(); }
+
+    /** A key as the keyboard gives it: down, the press, up. */
+    void key (int code, juce::ModifierKeys mods = {}, juce::juce_wchar character = 0)
+    {
+        peer->handleKeyUpOrDown (true);
+        peer->handleKeyPress (juce::KeyPress (code, mods, character));
+        peer->handleKeyUpOrDown (false);
+    }
+
+    /** The keyboard focus to the component, the window first as a click would give it. */
+    bool focus (juce::Component& target)
+    {
+        for (int attempt = 0; attempt < 100 && !target.hasKeyboardFocus (false); ++attempt)
+        {
+            peer->grabFocus();
+            runMessageLoop();
+            target.grabKeyboardFocus();
+            juce::Thread::sleep (attempt == 0 ? 0 : 1);
+        }
+
+        return target.hasKeyboardFocus (false);
+    }
+
+    void type (juce::juce_wchar character) { key ((int)character, {}, character); }
+
+    /** A left click at the centre of the component. */
+    void click (juce::Component& target)
+    {
+        const auto at =
+            instance.window->getLocalPoint (&target, target.getLocalBounds().getCentre()).toFloat();
+        const auto source = juce::MouseInputSource::InputSourceType::mouse;
+        const auto pressure = juce::MouseInputSource::defaultPressure;
+        const auto orientation = juce::MouseInputSource::defaultOrientation;
+        peer->handleMouseEvent (source, at, {}, pressure, orientation, juce::Time::currentTimeMillis());
+        peer->handleMouseEvent (source, at, juce::ModifierKeys::leftButtonModifier, pressure, orientation,
+                                juce::Time::currentTimeMillis());
+        peer->handleMouseEvent (source, at, {}, pressure, orientation, juce::Time::currentTimeMillis());
+    }
+
+    /** Until the messages the input set off are delivered and the peer painted the list; false
+        when no frame came within a second. */
+    bool untilPainted()
+    {
+        const int before = probe.frames;
+        const auto limit = juce::Time::getMillisecondCounterHiRes() + 1000.0;
+
+        for (;;)
+        {
+            runMessageLoop();
+
+            // a frame of the peer's own (its timer paints too) still on its way holds the next
+            if (!finishFrames (*peer, false))
+                ++waits;
+
+            peer->performAnyPendingRepaintsNow();
+
+            if (probe.frames != before)
+                return finishFrames (*peer, true);
+
+            if (juce::Time::getMillisecondCounterHiRes() > limit)
+                return false;
+        }
+    }
+
+    /** Everything delivered and painted, and the last frame on the screen. */
+    void settle()
+    {
+        probe.repaint();
+        untilPainted();
+        runMessageLoop();
+        finishFrames (*peer, true);
+    }
+
+    void setSearch (const juce::String& text)
+    {
+        browser->getSearchInput().setText (text, true);
+        browser->getSearchInput().moveCaretToEnd();
+        settle();
+    }
+
+    Instance instance;
+    ContentBrowser* browser = nullptr;
+    juce::ComponentPeer* peer = nullptr;
+    PaintProbe probe;
+    int waits = 0;
+};
+
+HandOnBrowser& hand()
+{
+    static HandOnBrowser hand;
+    return hand;
+}
+
+bool handReady (benchmark::State& state)
+{
+    if (hand().ready())
+        return true;
+
+    state.SkipWithError ("needs a display (scripts/virtual-display.sh)");
+    return false;
+}
+
+void selectAllOrNone (HandOnBrowser& h, bool all)
+{
+    if (all)
+        h.list().selectAll();
+    else
+        h.list().deselectAll();
+
+    h.settle();
+}
+
+/** Times the input until the frame that shows its result; before each, what it starts from and
+    the keyboard focus on the component given (none: a click). */
+void timeFrames (benchmark::State& state, HandOnBrowser& h, juce::Component* keyboardFocus,
+                 const std::function<void()>& before, const std::function<void()>& input)
+{
+    h.waits = 0;
+
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        before();
+
+        if (keyboardFocus != nullptr && !h.focus (*keyboardFocus))
+        {
+            state.SkipWithError ("the keyboard focus did not arrive");
+            break;
+        }
+
+        state.ResumeTiming();
+
+        input();
+
+        if (!h.untilPainted())
+        {
+            state.SkipWithError ("no frame painted the list");
+            break;
+        }
+    }
+
+    state.counters["waits"] = h.waits;
+}
+
+// One character typed into the search field: the first onto an empty field (every preset still
+// matches), or the next digit of "Preset 1"; with none or all presets selected.
+void keySearchCharacter (benchmark::State& state)
+{
+    if (!handReady (state))
+        return;
+
+    auto& h = hand();
+    const bool first = state.range (0) == 0;
+    selectAllOrNone (h, state.range (1) != 0);
+
+    timeFrames (
+        state, h, &h.browser->getSearchInput(), [&] { h.setSearch (first ? "" : "Preset 1"); },
+        [&] { h.type (first ? 'P' : '2'); });
+
+    h.setSearch ({});
+}
+
+// Backspace in the search field: "P" back to empty (every preset again), or "Preset 12" back to
+// "Preset 1".
+void keySearchBackspace (benchmark::State& state)
+{
+    if (!handReady (state))
+        return;
+
+    auto& h = hand();
+    const bool toEmpty = state.range (0) == 0;
+    selectAllOrNone (h, state.range (1) != 0);
+
+    timeFrames (
+        state, h, &h.browser->getSearchInput(), [&] { h.setSearch (toEmpty ? "P" : "Preset 12"); },
+        [&] { h.key (juce::KeyPress::backspaceKey); });
+
+    h.setSearch ({});
+}
+
+// Ctrl+A in the result list over all 10,000 presets, from none selected.
+void keySelectAll (benchmark::State& state)
+{
+    if (!handReady (state))
+        return;
+
+    auto& h = hand();
+    h.setSearch ({});
+
+    timeFrames (
+        state, h, &h.list(), [&] { selectAllOrNone (h, false); },
+        [&] { h.key ('a', juce::ModifierKeys::commandModifier); });
+
+    selectAllOrNone (h, false);
+}
+
+// The down arrow with all 10,000 selected: alone (one preset selected and loaded), or with
+// Shift (the range from the anchor).
+void keyArrowAllSelected (benchmark::State& state)
+{
+    if (!handReady (state))
+        return;
+
+    auto& h = hand();
+    const bool shift = state.range (0) != 0;
+    h.setSearch ({});
+
+    timeFrames (
+        state, h, &h.list(),
+        [&]
+        {
+            h.list().selectItem (&h.list().getShownItems()[100], true, false);
+            selectAllOrNone (h, true);
+        },
+        [&] {
+            h.key (juce::KeyPress::downKey, shift ? juce::ModifierKeys::shiftModifier : juce::ModifierKeys());
+        });
+
+    selectAllOrNone (h, false);
+}
+
+// A click on the tag chip "Bass" of the filter (on, then off), and on the pinned-only toggle,
+// with none or all presets selected: the list filters and sorts anew.
+void clickFilter (benchmark::State& state)
+{
+    if (!handReady (state))
+        return;
+
+    auto& h = hand();
+    h.setSearch ({});
+    selectAllOrNone (h, state.range (1) != 0);
+    juce::Component* target = &h.browser->pinnedButton;
+
+    if (state.range (0) == 0)
+        target = h.browser->getFiltersEditor().getFilterComp().findChip ("Bass");
+
+    if (target == nullptr || !target->isShowing())
+    {
+        state.SkipWithError ("the control is not shown");
+        return;
+    }
+
+    timeFrames (
+        state, h, nullptr, [] {}, [&] { h.click (*target); });
+
+    selectAllOrNone (h, false);
+}
+} // namespace
+
+BENCHMARK (keySearchCharacter)
+    ->ArgNames ({"later", "allSelected"})
+    ->ArgsProduct ({{0, 1}, {0, 1}})
+    ->Unit (benchmark::kMillisecond);
+BENCHMARK (keySearchBackspace)
+    ->ArgNames ({"later", "allSelected"})
+    ->ArgsProduct ({{0, 1}, {0, 1}})
+    ->Unit (benchmark::kMillisecond);
+BENCHMARK (keySelectAll)->Unit (benchmark::kMillisecond);
+BENCHMARK (keyArrowAllSelected)->ArgNames ({"shift"})->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond);
+BENCHMARK (clickFilter)
+    ->ArgNames ({"pinnedToggle", "allSelected"})
+    ->ArgsProduct ({{0, 1}, {0, 1}})
+    ->Unit (benchmark::kMillisecond);
 
 BENCHMARK (instanceCreation)
     ->ArgNames ({"presets", "groups"})

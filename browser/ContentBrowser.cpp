@@ -189,7 +189,10 @@ void ContentBrowser::wireResults()
     resultsList.onSelectionChanged = [this]
     {
         loadCurrentItem();
-        resized();
+
+        if (laidOutWithInfo != (showInfoPane && itemInfo.getFocusItem().source != nullptr ? 1 : 0))
+            resized();
+
         resultsList.scrollToCurrentItem();
     };
     resultsList.onItemDoubleClicked = [this] { close (true); };
@@ -561,4 +564,5 @@ void ContentBrowser::resized()
     const int left = resultsList.getX();
     const int right = infoShown ? itemInfo.getRight() : resultsList.getRight();
     row.performLayout ({left, resultsList.getBottom() + 10, juce::jmax (right - left, 0), buttonRowHeight});
+    laidOutWithInfo = infoShown ? 1 : 0;
 }

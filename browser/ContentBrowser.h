@@ -204,6 +204,9 @@ private:
     SearchInput searchInput;
     bool showInfoPane = true, showLeftPane = true;
     int leftPaneWidth = 200, rightPaneWidth = 200;
+    /** Whether the last layout showed the item pane; -1 before the first. A new selection lays
+        the window out again only when that changes, since nothing else it depends on did. */
+    int laidOutWithInfo = -1;
     ContentItem itemAtOpen;
     bool openedModally = false;
     std::unique_ptr<Kelvra::InputTextWindow> saveDialog;

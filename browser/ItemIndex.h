@@ -1,14 +1,17 @@
 #pragma once
 
-#include <unordered_map>
-#include <unordered_set>
+#include <cstdint>
+#include <vector>
 
 #include "content/ContentItem.h"
 
 /** Item copies found again in constant time, as the browser's lists hold them: by identity (the
     same source and exactly the same name) or as ContentItem::operator== compares (the same
     source, names equal ignoring case). Each key leads to the first position added under it.
-    Message thread. */
+
+    The index refers to the items added, which must stay where they are while it is used; it
+    allocates nothing per item, and makes its caseless table only when first asked, since most
+    lists are only ever asked by identity. Message thread. */
 class ItemIndex
 {
 public:
@@ -25,38 +28,54 @@ public:
     /** findExact, else findEqual. */
     int find (const ContentItem& item) const;
 
+    /** The hash of a name as juce::String::equalsIgnoreCase compares names. */
+    static size_t caselessHash (const juce::String& name) noexcept;
+
 private:
-    struct Key
+    struct Entry
     {
-        const ContentSource* source;
-        juce::String name;
-        bool operator== (const Key& other) const { return source == other.source && name == other.name; }
+        const ContentItem* item;
+        int position;
+        size_t hash;
     };
 
-    struct KeyHash
-    {
-        size_t operator() (const Key& key) const noexcept;
-    };
+    // Open addressing with linear probing; a slot holds an entry's number + 1, 0 when free.
+    static size_t slotCountFor (size_t count);
+    void growExact();
+    void buildEqual() const;
 
-    std::unordered_map<Key, int, KeyHash> exact, equal;
+    std::vector<Entry> entries;
+    std::vector<uint32_t> exactSlots;
+    mutable std::vector<uint32_t> equalSlots;
+    mutable std::vector<size_t> equalHashes;
+    mutable bool equalBuilt = false;
 };
 
-/** Item copies by identity (source and exact name), for asking whether one is among them. */
+/** Item copies by identity (source and exact name), for asking whether one is among them; it
+    holds the names themselves, so the copies may go. No allocation per item. */
 class ItemIdentitySet
 {
 public:
-    void clear() { keys.clear(); }
+    void clear();
+    void reserve (size_t size);
     /** False when it was there already. */
     bool insert (const ContentItem& item);
     void erase (const ContentItem& item);
     bool contains (const ContentItem& item) const;
-    size_t size() const noexcept { return keys.size(); }
+    size_t size() const noexcept { return count; }
 
 private:
-    struct KeyHash
+    struct Slot
     {
-        size_t operator() (const std::pair<const ContentSource*, juce::String>& key) const noexcept;
+        const ContentSource* source = nullptr;
+        juce::String name;
+        size_t hash = 0;
+        bool used = false;
     };
 
-    std::unordered_set<std::pair<const ContentSource*, juce::String>, KeyHash> keys;
+    size_t findSlot (const ContentSource* source, const juce::String& name, size_t hash) const;
+    void grow();
+
+    std::vector<Slot> slots;
+    size_t count = 0;
 };

@@ -271,6 +271,7 @@ void ItemInfo::setSelection (const ContentItem* focus, const juce::Array<Content
     // copies first: the arguments may point into what is replaced
     ContentItem newFocus = focus != nullptr ? *focus : ContentItem();
     juce::Array<ContentItem> newItems;
+    newItems.ensureStorageAllocated (items.size());
 
     for (auto* item : items)
         if (item != nullptr)
@@ -294,15 +295,26 @@ juce::Array<ContentItem*> ItemInfo::getHeldItems (const juce::Array<ContentItem*
     juce::Array<ContentItem*> held;
     held.ensureStorageAllocated (selectedItems.size());
 
-    for (const auto& item : selectedItems)
-    {
-        const auto position = index.find (item);
-
-        if (position >= 0)
-            held.add (candidates.getUnchecked (position));
-    }
+    for (const auto position : findHeld (index))
+        held.add (candidates.getUnchecked (position));
 
     return held;
+}
+
+std::vector<int> ItemInfo::findHeld (const ItemIndex& candidates) const
+{
+    std::vector<int> positions;
+    positions.reserve ((size_t)selectedItems.size());
+
+    for (const auto& item : selectedItems)
+    {
+        const auto position = candidates.find (item);
+
+        if (position >= 0)
+            positions.push_back (position);
+    }
+
+    return positions;
 }
 
 void ItemInfo::updateSelection (const juce::Array<ContentItem*>& available)
@@ -375,7 +387,6 @@ void ItemInfo::collectItemTags()
     readOnly = false;
     userTagging = true;
     commonTags = focusItem.source != nullptr ? focusItem.tags : juce::StringArray();
-    itemTags.clearQuick();
     juce::StringArray all;
 
     for (const auto& item : selectedItems)
@@ -392,8 +403,6 @@ void ItemInfo::collectItemTags()
         for (const auto& tag : item.tags)
             if (!containsExactly (all, tag))
                 all.add (tag);
-
-        itemTags.add (item.tags);
     }
 
     partialTags = subtractTags (all, commonTags);
@@ -578,13 +587,13 @@ void ItemInfo::confirmTags()
         if (containsExactly (lockedTags, tag) && !containsExactly (keep, tag))
             keep.add (tag);
 
-    // copies: a write may make the source announce a change
+    // a copy: a write may make the source announce a change; each copy's tags are those the
+    // pane read
     const auto items = selectedItems;
-    const auto tagLists = itemTags;
 
     for (int i = 0; i < items.size(); ++i)
     {
-        auto newTags = keptTags (tagLists[i], keep);
+        auto newTags = keptTags (items.getReference (i).tags, keep);
 
         for (const auto& tag : added)
             if (!containsExactly (newTags, tag))

@@ -2,9 +2,11 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "browser/ItemIndex.h"
 #include "browser/filters/FilterComp.h"
 #include "browser/panes/IconButton.h"
 #include "browser/panes/PaneBlockHeader.h"
@@ -74,6 +76,9 @@ public:
     /** For each held item in selection order, the candidate of the same source and name: the
         one of exactly this name when there is one, else the first equal ignoring case. */
     juce::Array<ContentItem*> getHeldItems (const juce::Array<ContentItem*>& candidates) const;
+    /** The same through an index of the candidates kept by the caller: the positions of the held
+        items' candidates, in selection order. */
+    std::vector<int> findHeld (const ItemIndex& candidates) const;
 
     /** After the sources were refreshed: keeps the held items that still exist, the focus on
         the same item when it survived, else on the first kept one. */
@@ -155,7 +160,6 @@ private:
     ContentBrowser& browser;
     ContentItem focusItem;
     juce::Array<ContentItem> selectedItems;
-    juce::Array<juce::StringArray> itemTags;
     bool readOnly = false;
     bool userTagging = true;
     FilterDesign filterDesign, defaultDesign;

@@ -136,6 +136,7 @@ void ResultsList::assignSelection (std::vector<ContentItem> items)
 {
     selection = std::move (items);
     selectedKeys.clear();
+    selectedKeys.reserve (selection.size());
 
     for (const auto& item : selection)
         selectedKeys.insert (item);
@@ -175,16 +176,18 @@ void ResultsList::setItems (const juce::Array<ContentItem*>& items)
     sortItems (shownItems);
     indexShownItems();
 
-    juce::Array<ContentItem*> candidates;
-    candidates.ensureStorageAllocated ((int)shownItems.size());
-
-    for (auto& item : shownItems)
-        candidates.add (&item);
-
     clearSelection();
 
-    for (auto* held : itemPane.getHeldItems (candidates))
-        addToSelection (*held);
+    // the shown items' own index finds what the pane holds
+    if (!itemPane.getSelectedItems().isEmpty())
+    {
+        const auto held = itemPane.findHeld (shownIndex);
+        selection.reserve (held.size());
+        selectedKeys.reserve (held.size());
+
+        for (const auto position : held)
+            addToSelection (shownItems[(size_t)position]);
+    }
 
     if (currentItem.source != nullptr)
     {
@@ -412,10 +415,9 @@ void ResultsList::rebuildRows()
             heldIndex.add (heldItems[i], (int)i);
     }
 
-    // every row shows whatever its index lists now
-    for (auto* row : rows)
-        row->index = -1;
-
+    // every row shows whatever its index lists now, staying in its place (a row moved costs a
+    // repaint of both places)
+    rowItemsStale = true;
     resized();
 }
 
@@ -443,7 +445,7 @@ void ResultsList::updateVisibleRows()
 
     const auto& items = listedItems();
     const int count = (int)items.size();
-    int from = 0, to = 0;
+    int from = 0, to = 0, spares = 0;
 
     if (rowsPerColumn > 0 && count > 0)
     {
@@ -453,6 +455,9 @@ void ResultsList::updateVisibleRows()
         const int lastColumn = (viewX + juce::jmax (viewport.getViewWidth(), 1) - 1) / columnWidth + 1;
         from = juce::jmin (count, firstColumn * rowsPerColumn);
         to = juce::jmin (count, (lastColumn + 1) * rowsPerColumn);
+        // rows a longer list or another view would use again are kept hidden rather than made
+        // anew, as many as a view of this width may need (an empty list keeps none)
+        spares = ((juce::jmax (viewport.getViewWidth(), 1) - 1) / columnWidth + 4) * rowsPerColumn;
     }
 
     const int needed = to - from;
@@ -489,7 +494,7 @@ void ResultsList::updateVisibleRows()
 
             row->index = index;
         }
-        else if (!isSameItem (row->getItem(), item))
+        else if (rowItemsStale || !isSameItem (row->getItem(), item))
         {
             row->setItem (item);
         }
@@ -499,15 +504,25 @@ void ResultsList::updateVisibleRows()
         row->setSelected (selectedOnly || isSelected (row->getItem()));
     }
 
-    // rows not needed now go; a row under a press stays hidden until the press ends elsewhere
+    // rows not needed now are hidden, or go when more are left than the view could use; a row
+    // under a press stays hidden until the press ends elsewhere
+    int kept = rows.size() - free.size();
+
     for (auto* row : free)
     {
-        if (row->isMouseButtonDown())
+        const bool pressed = row->isMouseButtonDown();
+
+        if (pressed || kept < spares)
         {
-            row->pressLost = true;
-            row->pressHandled = false;
+            if (pressed)
+            {
+                row->pressLost = true;
+                row->pressHandled = false;
+            }
+
             row->index = -1;
             row->setVisible (false);
+            ++kept;
             continue;
         }
 
@@ -517,6 +532,9 @@ void ResultsList::updateVisibleRows()
     for (auto* row : rows)
         if (row->index >= 0 && !row->isVisible())
             row->setVisible (true);
+
+    if (rowsPerColumn > 0)
+        rowItemsStale = false;
 }
 
 void ResultsList::updateHighlights()

@@ -187,6 +187,8 @@ private:
     ContentItem renameTarget;
     int rowsPerColumn = 0;
     bool skipNextScroll = false;
+    /** The rows' item copies are of an earlier list: each takes its index's item again. */
+    bool rowItemsStale = false;
     juce::Point<int> dragImageOffset;
 
     friend class ResultsListRow;

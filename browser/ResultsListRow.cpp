@@ -88,6 +88,7 @@ void ResultsListRow::updateButtons()
     const bool over = isEnabled() && isPointerOver();
     pinButton.setVisible (item.pinned || over);
     favouriteButton.setVisible (item.favourite || over);
+    setImagesWhenShown();
 }
 
 int ResultsListRow::getTextEdge() const
@@ -227,10 +228,21 @@ void ResultsListRow::mouseDoubleClick (const juce::MouseEvent& e)
 
 void ResultsListRow::lookAndFeelChanged()
 {
+    imagesSet = false;
+    setImagesWhenShown();
+}
+
+void ResultsListRow::setImagesWhenShown()
+{
+    // copying the icons strokes their paths: only rows that show a button pay for it
+    if (imagesSet || !(pinButton.isVisible() || favouriteButton.isVisible()))
+        return;
+
     auto& listTheme = *list.theme;
     pinButton.setImages (listTheme.pinIconThemed.get(), nullptr, nullptr, nullptr, listTheme.pinIcon.get());
     favouriteButton.setImages (listTheme.heartIconThemed.get(), nullptr, nullptr, nullptr,
                                listTheme.heartIcon.get());
+    imagesSet = true;
 }
 
 void ResultsListRow::paint (juce::Graphics& g)

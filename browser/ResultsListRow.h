@@ -43,11 +43,14 @@ public:
 private:
     bool isPointerOver() const;
     void buttonToggled (bool pin);
+    /** The buttons' icons, once a button shows. */
+    void setImagesWhenShown();
 
     ResultsList& list;
     ContentItem item;
     bool selected = false, dragStarted = false, pressHandled = false, hovering = false;
     bool pressLost = false;
+    bool imagesSet = false;
     int index = -1;
 
     friend class ResultsList;

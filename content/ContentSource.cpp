@@ -1,5 +1,7 @@
 #include "content/ContentSource.h"
 
+#include <cstring>
+
 #include "content/FileReplacement.h"
 #include "content/SafeXml.h"
 #include "content/UniqueName.h"
@@ -493,12 +495,21 @@ juce::Array<ContentItem*> ContentSource::filterItems (const FilterDesign& design
     if (!active)
         return result;
 
-    for (auto* item : items)
+    // containsIgnoreCase compares characters in capitals: the same as a plain search of the
+    // search in capitals in the names in capitals, which are kept
+    const auto capitalSearch = search.toUpperCase();
+    const auto* wanted = capitalSearch.toRawUTF8();
+    foldedNames.resize ((size_t)items.size());
+
+    for (int i = 0; i < items.size(); ++i)
     {
+        auto* item = items.getUnchecked (i);
+
         if ((pinnedOnly && !item->pinned) || (favouritesOnly && !item->favourite))
             continue;
 
-        if (search.isNotEmpty() && !item->name.containsIgnoreCase (search))
+        if (search.isNotEmpty() &&
+            std::strstr (capitalsOf ((size_t)i, item->name).toRawUTF8(), wanted) == nullptr)
             continue;
 
         const auto passes = std::all_of (design.groups.begin(), design.groups.end(),
@@ -517,6 +528,16 @@ juce::Array<ContentItem*> ContentSource::filterItems (const FilterDesign& design
     }
 
     return result;
+}
+
+const juce::String& ContentSource::capitalsOf (size_t position, const juce::String& itemName) const
+{
+    auto& folded = foldedNames[position];
+
+    if (folded.name.getCharPointer() != itemName.getCharPointer())
+        folded = {itemName, itemName.toUpperCase()};
+
+    return folded.capitals;
 }
 
 ContentItem* ContentSource::findItem (const juce::String& itemName) const

@@ -10,6 +10,7 @@
 
 #include <map>
 #include <set>
+#include <vector>
 
 /** What the content sources ask of the plug-in object. */
 class ContentPlugin
@@ -259,6 +260,16 @@ private:
     mutable bool indexValid = false;
     mutable int indexedSize = -1;
     mutable StringMap<ContentItem*> byName, byCaselessName;
+
+    // Each name in capitals for the search, beside the name it was made from. The name is held,
+    // so its text cannot be freed and another name's take its place: a name of the same text
+    // is the same name still.
+    struct FoldedName
+    {
+        juce::String name, capitals;
+    };
+    const juce::String& capitalsOf (size_t position, const juce::String& name) const;
+    mutable std::vector<FoldedName> foldedNames;
 
     JUCE_DECLARE_NON_COPYABLE (ContentSource)
 };

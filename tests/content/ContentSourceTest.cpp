@@ -53,6 +53,76 @@ TEST_F (SearchTest, SearchAndFlags)
     EXPECT_TRUE (source.filterItems (none, "", false, false).isEmpty());
 }
 
+TEST (Search, FindsWhatContainsIgnoreCaseFindsAsNamesChangeAndComeAndGo)
+{
+    // The search keeps each name in capitals between searches: it must find exactly what a
+    // fresh look at every name with containsIgnoreCase finds, also in letters beyond ASCII and
+    // after names changed, in place or through a new scan.
+    ContentFolders folders;
+    FakeContentPlugin plugin{folders.settings};
+    FixedContent source{plugin,
+                        "Factory",
+                        {{"Dark Bass", {}},
+                         {"dark bass 2", {}},
+                         {juce::CharPointer_UTF8 ("Stra\xc3\x9f"
+                                                  "e"),
+                          {}},
+                         {juce::CharPointer_UTF8 ("\xc3\x84"
+                                                  "rger \xc3\xb6"
+                                                  "de"),
+                          {}},
+                         {juce::CharPointer_UTF8 ("\xce\xa3\xce\xbf\xcf\x86\xce\xaf\xce\xb1"), {}},
+                         {"Pad", {}},
+                         {"", {}}}};
+    source.refresh (false);
+    const FilterDesign none;
+
+    const juce::String searches[] = {"",
+                                     "bass",
+                                     "DARK BASS 2",
+                                     "k b",
+                                     juce::CharPointer_UTF8 ("\xc3\xa4RGER"),
+                                     juce::CharPointer_UTF8 ("\xc3\x96"),
+                                     juce::CharPointer_UTF8 ("\xc3\x9f"),
+                                     juce::CharPointer_UTF8 ("\xcf\x83\xce\x9f"),
+                                     "ss",
+                                     "pad ",
+                                     "x"};
+
+    auto expectSameAsFreshLook = [&] (const char* step)
+    {
+        for (const auto& search : searches)
+        {
+            juce::StringArray expected, found;
+
+            for (auto* item : source.getItems())
+                if (search.isEmpty() || item->name.containsIgnoreCase (search))
+                    expected.add (item->name);
+
+            for (auto* item : source.filterItems (none, search, false, false))
+                found.add (item->name);
+
+            EXPECT_EQ (found, expected) << step << ", search \"" << search << "\"";
+        }
+    };
+
+    expectSameAsFreshLook ("first search");
+    expectSameAsFreshLook ("again");
+
+    // names changed in place, as a rename does, one to a text another name had
+    source.getItems()[0]->name = "Pad Bass";
+    source.getItems()[5]->name += " Dark";
+    source.getItems()[1]->name = source.getItems()[2]->name;
+    expectSameAsFreshLook ("after names changed");
+
+    // another scan replaces every item, fewer of them
+    source.fixed.resize (3);
+    source.fixed[2].first = "DARK";
+    source.refresh (true);
+    ASSERT_EQ (source.getItems().size(), 3);
+    expectSameAsFreshLook ("after a new scan");
+}
+
 TEST_F (SearchTest, TagGroupsCombineWithAnd)
 {
     FilterDesign design;
