@@ -2,6 +2,9 @@
 
 #include "cli/FloatWavWriter.h"
 
+namespace host
+{
+
 namespace
 {
 // Ogg Vorbis quality: the writer's option index of about 256 kbps, transparent for music.
@@ -319,3 +322,5 @@ juce::String getHeaderFault (juce::InputStream& stream)
 
     return fault;
 }
+
+} // namespace host

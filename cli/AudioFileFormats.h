@@ -5,6 +5,9 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+namespace host
+{
+
 /** An audio file type that renders write, chosen by the output's name: which sample
     formats it takes and how its writer is made. */
 struct OutputFormat
@@ -57,3 +60,5 @@ juce::String getHeaderFault (juce::InputStream& stream);
 
 /** The most channels a render reads. */
 constexpr int maxReadableChannels = 2;
+
+} // namespace host

@@ -1,5 +1,8 @@
 #include "cli/FloatWavWriter.h"
 
+namespace host
+{
+
 namespace
 {
 // A RIFF file counts its bytes in 32 bits.
@@ -107,3 +110,5 @@ bool FloatWavWriter::flush()
     output->flush();
     return !failed;
 }
+
+} // namespace host

@@ -2,6 +2,9 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+namespace host
+{
+
 /** Writes 32-bit float WAV with the extended format header that a file which is not plain
     PCM must have: the format chunk with its extension size (WAVEFORMATEX) and a fact chunk
     with the length. JUCE's writer leaves both out for mono and stereo, and other programs
@@ -27,3 +30,5 @@ private:
     juce::uint64 framesWritten = 0;
     bool failed = false;
 };
+
+} // namespace host

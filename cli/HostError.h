@@ -2,6 +2,9 @@
 
 #include <juce_core/juce_core.h>
 
+namespace host
+{
+
 /** What stopped a command, for the user: the message and whose fault it was, which
     decides the exit status. Empty (no kind) means success. */
 struct HostError
@@ -49,3 +52,5 @@ inline juce::String quotedPath (const juce::File& file)
 {
     return "\"" + file.getFullPathName() + "\"";
 }
+
+} // namespace host

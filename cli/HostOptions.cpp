@@ -3,6 +3,9 @@
 #include "cli/AudioFileFormats.h"
 #include "cli/NearestName.h"
 
+namespace host
+{
+
 namespace
 {
 using Command = HostOptions::Command;
@@ -610,3 +613,5 @@ HostError HostOptions::takeFiles (const juce::StringArray& positional)
 
     return {};
 }
+
+} // namespace host

@@ -6,6 +6,9 @@
 
 #include "cli/HostError.h"
 
+namespace host
+{
+
 /** What the command line asked for. Parsing never exits and never touches a file: errors
     come back as usage errors. */
 struct HostOptions
@@ -85,3 +88,5 @@ private:
 
     std::map<juce::String, juce::String> givenOnce; // options that take one value: what they got
 };
+
+} // namespace host

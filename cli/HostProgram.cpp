@@ -8,6 +8,9 @@
 #include "cli/AudioFileFormats.h"
 #include "plugin/BasePlugin.h"
 
+namespace host
+{
+
 namespace
 {
 void printOut (const juce::String& text)
@@ -261,3 +264,5 @@ int HostProgram::run (const juce::StringArray& args, const std::atomic<int>* sto
 
     return 0;
 }
+
+} // namespace host

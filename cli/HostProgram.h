@@ -7,6 +7,9 @@
 #include "cli/HostOptions.h"
 #include "cli/HostSession.h"
 
+namespace host
+{
+
 /** The program skorvath-host: runs one command line and tells the user what it did. */
 namespace HostProgram
 {
@@ -27,3 +30,5 @@ juce::String describeClipping (const HostSession::RenderResult& result);
 
 juce::String getVersionText();
 } // namespace HostProgram
+
+} // namespace host

@@ -7,6 +7,9 @@
 #include "cli/SignalStop.h"
 #include "plugin/BasePlugin.h"
 
+namespace host
+{
+
 namespace
 {
 // Mono files try mono out first, then mono to stereo; stereo stays stereo.
@@ -208,3 +211,5 @@ RenderResult HostRender::render (juce::AudioProcessor& processor, BasePlugin* pl
 
     return result;
 }
+
+} // namespace host

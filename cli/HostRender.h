@@ -10,6 +10,9 @@
 
 class BasePlugin;
 
+namespace host
+{
+
 /** `render`: the input through a prepared processor, block by block, into the output file. */
 namespace HostRender
 {
@@ -20,3 +23,5 @@ RenderResult render (juce::AudioProcessor& processor, BasePlugin* plugin, const 
                      const std::function<void (double)>& progress, const std::atomic<int>* stop,
                      juce::StringArray& warnings);
 } // namespace HostRender
+
+} // namespace host

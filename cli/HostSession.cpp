@@ -19,6 +19,9 @@
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
 
+namespace host
+{
+
 namespace
 {
 juce::StringArray parameterNames (juce::AudioProcessor& processor)
@@ -364,3 +367,5 @@ HostSession::RenderResult HostSession::render (const HostOptions& options,
 {
     return HostRender::render (*processor, getPlugin(), options, progress, stop, warnings);
 }
+
+} // namespace host

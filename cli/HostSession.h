@@ -13,6 +13,9 @@
 
 class BasePlugin;
 
+namespace host
+{
+
 /** One plug-in instance driven the way a host drives it: created through the factory,
     given buses, prepared, fed blocks of audio and MIDI, automated and asked for state.
     Message thread only. */
@@ -76,7 +79,7 @@ public:
     /** What the sound started from, for reports: "preset \"Tube Drive\"" and the like. */
     juce::String describeSound (const HostOptions& options) const;
 
-    using RenderResult = ::RenderResult;
+    using RenderResult = host::RenderResult;
 
     /** Renders options.input (or the built-in signal) into options.output. The render stops,
         writing nothing, once stop is set (by a signal handler: read once per block). */
@@ -89,3 +92,5 @@ private:
     std::unique_ptr<juce::AudioProcessor> processor;
     juce::StringArray warnings;
 };
+
+} // namespace host

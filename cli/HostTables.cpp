@@ -12,6 +12,9 @@
 #include "parameters/ParameterManager.h"
 #include "plugin/BasePlugin.h"
 
+namespace host
+{
+
 namespace
 {
 juce::String padded (const juce::String& text, int width)
@@ -208,3 +211,5 @@ juce::String HostTables::listParameters (juce::AudioProcessor& processor, BasePl
 
     return text + listQualities (plugin, width, nameWidth);
 }
+
+} // namespace host

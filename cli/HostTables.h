@@ -6,6 +6,9 @@ class BasePlugin;
 class ContentSource;
 class ContentItem;
 
+namespace host
+{
+
 /** The tables of `params` and `presets`. */
 namespace HostTables
 {
@@ -21,3 +24,5 @@ juce::String listPresets (BasePlugin& plugin);
 /** Why a preset that the source lists cannot be loaded, or empty when it can. */
 juce::String whyNotLoadable (ContentSource& source, const ContentItem& item);
 } // namespace HostTables
+
+} // namespace host

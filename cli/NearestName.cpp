@@ -4,6 +4,9 @@
 #include <optional>
 #include <vector>
 
+namespace host
+{
+
 namespace
 {
 // The name's characters as compared: lower case, without spaces, dashes and underscores,
@@ -109,3 +112,5 @@ juce::String findNearestName (const juce::String& given, const juce::StringArray
 
     return bestDistance <= allowed ? best : juce::String();
 }
+
+} // namespace host

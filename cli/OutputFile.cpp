@@ -6,6 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace host
+{
+
 namespace
 {
 // No write permission at all: also for root, whom the system lets write anyway.
@@ -166,3 +169,5 @@ HostError OutputFile::writeAll (const void* data, size_t numBytes)
 
     return commit();
 }
+
+} // namespace host

@@ -8,6 +8,9 @@
 
 class ReplacementFile;
 
+namespace host
+{
+
 /** A file that a command writes, checked before anything is written and written so that
     the user's files survive every failure: the content goes into a hidden file beside the
     target, which takes the target's place only when it is complete (every write and the
@@ -65,3 +68,5 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE (OutputFile)
 };
+
+} // namespace host

@@ -9,6 +9,9 @@
 #include "plugin/BasePlugin.h"
 #include "plugin/PluginAudioProcessor.h"
 
+namespace host
+{
+
 namespace
 {
 juce::String textAt (juce::AudioProcessorParameter& parameter, float value)
@@ -328,3 +331,5 @@ ParameterText::Reading ParameterText::read (juce::AudioProcessor& processor,
 
     return findNumber (processor, parameter, numbers, text.trim());
 }
+
+} // namespace host

@@ -2,6 +2,9 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+namespace host
+{
+
 /** A host parameter as the command line sees it: the texts it shows, the unit in them, its
     choices, and the host value that a text typed by the user stands for. Only what the
     processor itself tells (its texts), plus the choices of our own plug-in's parameters. */
@@ -37,3 +40,5 @@ Reading read (juce::AudioProcessor& processor, juce::AudioProcessorParameter& pa
 /** A strictly written decimal number: sign, digits, fraction, exponent and nothing else. */
 std::optional<double> parseNumber (const juce::String& text);
 } // namespace ParameterText
+
+} // namespace host

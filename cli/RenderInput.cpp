@@ -4,6 +4,9 @@
 #include "cli/TestSignal.h"
 #include "content/OutsideFile.h"
 
+namespace host
+{
+
 bool WatchedStream::isExhausted()
 {
     // A file cut short while it is read still claims the length it had: its reads say where
@@ -157,3 +160,5 @@ HostError RenderInput::open (const HostOptions& options, juce::AudioFormatManage
 
     return {};
 }
+
+} // namespace host

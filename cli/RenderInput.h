@@ -6,6 +6,9 @@
 #include "cli/HostOptions.h"
 #include "cli/RenderResult.h"
 
+namespace host
+{
+
 /** The input file's stream, counting the bytes a reader asked for that were not there and
     its questions about the end: JUCE's readers fill a file cut short with silence without
     saying so. */
@@ -61,3 +64,5 @@ struct RenderInput
         the rest. */
     HostError checkWhole (const juce::File& file);
 };
+
+} // namespace host

@@ -8,6 +8,9 @@
 #include <set>
 #include <vector>
 
+namespace host
+{
+
 namespace
 {
 using Events = std::vector<const juce::MidiMessage*>;
@@ -149,3 +152,5 @@ void RenderMidi::collect (const juce::MidiMessageSequence& midi, int& nextEvent,
         ++nextEvent;
     }
 }
+
+} // namespace host

@@ -6,6 +6,9 @@
 
 class MidiCcMap;
 
+namespace host
+{
+
 /** The MIDI file of `render --midi`: read, checked for controllers that move nothing, and
     handed to the plug-in block by block. */
 namespace RenderMidi
@@ -23,3 +26,5 @@ juce::String describeUnmappedControllers (const juce::File& file, const juce::Mi
 void collect (const juce::MidiMessageSequence& midi, int& nextEvent, juce::int64 pos, int n,
               double sampleRate, juce::MidiBuffer& block);
 } // namespace RenderMidi
+
+} // namespace host

@@ -4,6 +4,9 @@
 
 #include "cli/HostError.h"
 
+namespace host
+{
+
 struct OutputFormat;
 
 /** What a render did: the file it wrote, how, and what it measured on the way. */
@@ -20,3 +23,5 @@ struct RenderResult
     float peak = 0.0f;              // the largest magnitude rendered, before any clipping
     juce::int64 clippedSamples = 0; // samples beyond full scale in a fixed-point output
 };
+
+} // namespace host

@@ -3,6 +3,9 @@
 #include <csignal>
 #include <initializer_list>
 
+namespace host
+{
+
 namespace
 {
 // Lock-free, so that the handler may touch them.
@@ -42,3 +45,5 @@ SignalStop::WritingScope::~WritingScope()
 {
     writers.fetch_sub (1);
 }
+
+} // namespace host

@@ -2,6 +2,9 @@
 
 #include <atomic>
 
+namespace host
+{
+
 /** How a signal (Ctrl-C, a kill, a closed terminal) stops the program: at once while it
     writes nothing, else through a flag that the writer reads between blocks, so that it
     removes what it was writing and leaves the user's files as they were. */
@@ -23,3 +26,5 @@ public:
     WritingScope& operator= (const WritingScope&) = delete;
 };
 } // namespace SignalStop
+
+} // namespace host

@@ -7,6 +7,9 @@
 #include "parameters/StringParameter.h"
 #include "plugin/BasePlugin.h"
 
+namespace host
+{
+
 namespace
 {
 // The entries of a "Preset" element as the reader takes them: the "Parameters" list (its
@@ -113,3 +116,5 @@ juce::StringArray StateCheck::check (juce::AudioProcessor& processor, BasePlugin
     }
     return warnings;
 }
+
+} // namespace host

@@ -4,6 +4,9 @@
 
 class BasePlugin;
 
+namespace host
+{
+
 /** What a state or preset file set that the plug-in could not take as it was. */
 namespace StateCheck
 {
@@ -12,3 +15,5 @@ namespace StateCheck
 juce::StringArray check (juce::AudioProcessor& processor, BasePlugin& plugin,
                          const juce::XmlElement& document, const juce::File& file);
 } // namespace StateCheck
+
+} // namespace host

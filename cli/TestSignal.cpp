@@ -1,5 +1,8 @@
 #include "cli/TestSignal.h"
 
+namespace host
+{
+
 juce::AudioBuffer<float> TestSignal::make (double sampleRate)
 {
     // Four bars of 120 BPM: kick on the beats, hats between, a plucked bass line and a quiet
@@ -54,3 +57,5 @@ juce::AudioBuffer<float> TestSignal::make (double sampleRate)
 
     return out;
 }
+
+} // namespace host

@@ -2,6 +2,9 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+namespace host
+{
+
 /** The built-in test signal of `render --test-signal`. */
 namespace TestSignal
 {
@@ -10,3 +13,5 @@ constexpr double sampleRate = 48000.0;
 /** A few seconds of plucked notes, a kick and hats, stereo. */
 juce::AudioBuffer<float> make (double rate);
 } // namespace TestSignal
+
+} // namespace host

@@ -9,6 +9,9 @@
 #include "cli/HostSession.h"
 #include "fuzz/FuzzSupport.h"
 
+// The command-line host's classes, by their short names.
+using namespace host;
+
 namespace
 {
 // A render's time grows with its length; longer files say nothing more about the reading.

@@ -16,6 +16,9 @@
 #include "support/SpecialFiles.h"
 #include "support/TimeLimit.h"
 
+// The command-line host's classes, by their short names.
+using namespace host;
+
 namespace
 {
 class HostInput : public HostFixture

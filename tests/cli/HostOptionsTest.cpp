@@ -3,6 +3,9 @@
 #include "cli/HostOptions.h"
 #include "cli/NearestName.h"
 
+// The command-line host's classes, by their short names.
+using namespace host;
+
 namespace
 {
 HostOptions parsed (const juce::StringArray& args, juce::String& error)

@@ -11,6 +11,9 @@
 #include "plugin/MidiCcMap.h"
 #include "parameters/ParameterManager.h"
 
+// The command-line host's classes, by their short names.
+using namespace host;
+
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
 
 namespace

@@ -2,6 +2,9 @@
 
 #include "cli/HostSession.h"
 
+// The command-line host's classes, by their short names.
+using namespace host;
+
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
 
 namespace

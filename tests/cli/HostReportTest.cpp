@@ -5,6 +5,9 @@
 #include "parameters/IntParameter.h"
 #include "parameters/ParameterManager.h"
 
+// The command-line host's classes, by their short names.
+using namespace host;
+
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
 
 namespace
