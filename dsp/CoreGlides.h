@@ -147,13 +147,10 @@ public:
 private:
     std::vector<float> perSample[numArrays];
     // The run of each per-sample array known to hold one value (by its bits), so that a
-    // settled smoother's value is not written again chunk after chunk.
-    struct HeldValue
-    {
-        unsigned bits = 0;
-        int from = 0, to = 0;
-    };
-    HeldValue heldValues[numArrays];
+    // settled smoother's value is not written again chunk after chunk. Laid out as the
+    // smoothers' values are, four arrays a register, so that one smoother's four are
+    // checked at once.
+    alignas (16) int heldBits[numArrays]{}, heldFrom[numArrays]{}, heldTo[numArrays]{};
     int length = 0;
     // The steps handed out, and whose they are (-1: none).
     GlideLanes handedOut;
