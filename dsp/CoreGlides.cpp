@@ -124,7 +124,7 @@ void CoreGlides::hold (int firstArray, int settledFrom, int n) noexcept
                         (loadMask4 (heldFrom + firstArray) <= from) &
                         (loadMask4 (heldTo + firstArray) >= Mask4{} + n);
     storeMask4 (heldFrom + firstArray, from); // where held, the steps wrote the values before it
-    if ((holds[0] & holds[1] & holds[2] & holds[3]) != 0)
+    if (everyLane (holds))
         return;
     for (int k = 0; k < 4; ++k)
     {

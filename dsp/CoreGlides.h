@@ -40,8 +40,8 @@ struct ParameterSmoother
         // The four steps in one register, their bits compared with the values'.
         const Vec4 now = loadVec4 (current.data());
         const Vec4 next = now - (now - loadVec4 (target.data())) * coefficient;
-        const Mask4 moved = (Mask4)next ^ (Mask4)now;
-        return (moved[0] | moved[1] | moved[2] | moved[3]) == 0;
+        const Mask4 moved = (Mask4)next != (Mask4)now;
+        return !anyLane (moved);
     }
     void snap() noexcept { current = target; }
 };
