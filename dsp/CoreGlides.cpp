@@ -3,14 +3,29 @@
 #include "dsp/ParameterMapping.h"
 #include "dsp/Vec4.h"
 
+namespace
+{
+typedef int Mask4Unaligned __attribute__ ((vector_size (16), aligned (4)));
+
+Mask4 loadMask4 (const int* p) noexcept
+{
+    return *reinterpret_cast<const Mask4Unaligned*> (p);
+}
+void storeMask4 (int* p, Mask4 v) noexcept
+{
+    *reinterpret_cast<Mask4Unaligned*> (p) = v;
+}
+} // namespace
+
 void CoreGlides::allocate (int newLength)
 {
     length = newLength;
     for (auto& v : perSample)
         v.assign ((size_t)newLength, 0.0f);
     preampPerSample.assign ((size_t)newLength, 0.0f);
-    for (auto& h : heldValues)
-        h = {};
+    std::fill (std::begin (heldBits), std::end (heldBits), 0);
+    std::fill (std::begin (heldFrom), std::end (heldFrom), 0);
+    std::fill (std::begin (heldTo), std::end (heldTo), 0);
 }
 
 void CoreGlides::loadTargets (const ParameterMapping& m) noexcept
@@ -103,29 +118,36 @@ void CoreGlides::hold (int firstArray, int settledFrom, int n) noexcept
     // A settled smoother repeats its value, so the rest of the chunk is filled, not stepped,
     // and not even filled where the array holds that value there from an earlier chunk.
     const auto& smoother = smootherAt (firstArray / 4);
-    for (int k = firstArray; k < firstArray + 4; ++k)
+    const Mask4 bits = (Mask4)loadVec4 (smoother.current.data());
+    const Mask4 from = Mask4{} + settledFrom;
+    const Mask4 holds = (bits == loadMask4 (heldBits + firstArray)) &
+                        (loadMask4 (heldFrom + firstArray) <= from) &
+                        (loadMask4 (heldTo + firstArray) >= Mask4{} + n);
+    storeMask4 (heldFrom + firstArray, from); // where held, the steps wrote the values before it
+    if (everyLane (holds))
+        return;
+    for (int k = 0; k < 4; ++k)
     {
-        const float value = smoother.current[(size_t)(k % 4)];
-        auto& held = heldValues[k];
-        if (held.bits == bitsOf (value) && held.from <= settledFrom && held.to >= n)
-        {
-            held.from = settledFrom; // the steps wrote the values before it
+        if (holds[k] != 0)
             continue;
-        }
-        std::fill (perSample[k].data() + settledFrom, perSample[k].data() + n, value);
-        held = {bitsOf (value), settledFrom, n};
+        std::fill (perSample[firstArray + k].data() + settledFrom, perSample[firstArray + k].data() + n,
+                   smoother.current[(size_t)k]);
+        heldBits[firstArray + k] = bits[k];
+        heldTo[firstArray + k] = n;
     }
 }
 
 void CoreGlides::fillFromCurrent() noexcept
 {
+    std::fill (std::begin (heldFrom), std::end (heldFrom), 0);
+    std::fill (std::begin (heldTo), std::end (heldTo), length);
     for (int i = 0; i < 4; ++i)
     {
         std::fill (perSample[i].begin(), perSample[i].end(), smootherA.current[(size_t)i]);
         std::fill (perSample[4 + i].begin(), perSample[4 + i].end(), smootherB.current[(size_t)i]);
         std::fill (perSample[8 + i].begin(), perSample[8 + i].end(), smootherC.current[(size_t)i]);
-        heldValues[i] = {bitsOf (smootherA.current[(size_t)i]), 0, length};
-        heldValues[4 + i] = {bitsOf (smootherB.current[(size_t)i]), 0, length};
-        heldValues[8 + i] = {bitsOf (smootherC.current[(size_t)i]), 0, length};
+        heldBits[i] = (int)bitsOf (smootherA.current[(size_t)i]);
+        heldBits[4 + i] = (int)bitsOf (smootherB.current[(size_t)i]);
+        heldBits[8 + i] = (int)bitsOf (smootherC.current[(size_t)i]);
     }
 }

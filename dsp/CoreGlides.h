@@ -40,8 +40,8 @@ struct ParameterSmoother
         // The four steps in one register, their bits compared with the values'.
         const Vec4 now = loadVec4 (current.data());
         const Vec4 next = now - (now - loadVec4 (target.data())) * coefficient;
-        const Mask4 moved = (Mask4)next ^ (Mask4)now;
-        return (moved[0] | moved[1] | moved[2] | moved[3]) == 0;
+        const Mask4 moved = (Mask4)next != (Mask4)now;
+        return !anyLane (moved);
     }
     void snap() noexcept { current = target; }
 };
@@ -147,13 +147,10 @@ public:
 private:
     std::vector<float> perSample[numArrays];
     // The run of each per-sample array known to hold one value (by its bits), so that a
-    // settled smoother's value is not written again chunk after chunk.
-    struct HeldValue
-    {
-        unsigned bits = 0;
-        int from = 0, to = 0;
-    };
-    HeldValue heldValues[numArrays];
+    // settled smoother's value is not written again chunk after chunk. Laid out as the
+    // smoothers' values are, four arrays a register, so that one smoother's four are
+    // checked at once.
+    alignas (16) int heldBits[numArrays]{}, heldFrom[numArrays]{}, heldTo[numArrays]{};
     int length = 0;
     // The steps handed out, and whose they are (-1: none).
     GlideLanes handedOut;

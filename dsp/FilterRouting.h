@@ -104,6 +104,12 @@ public:
     /** Each filter whose state went non-finite starts again from rest; between blocks. */
     void recoverIfNonFinite() noexcept
     {
+        // One test of all the filters' states, every block; each filter's own only when it fails.
+        Vec4 sum{};
+        for (const auto& f : filters)
+            sum += f.stateSum();
+        if (!OversampledFilter::anyNonFinite (sum))
+            return;
         for (auto& f : filters)
             f.recoverIfNonFinite();
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/Vec4.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <vector>
@@ -92,8 +94,20 @@ public:
             forEachPiece (position, n,
                           [&] (int first, int count, int at)
                           {
-                              std::copy (values + first, values + first + count, s + at);
-                              std::copy (values + first, values + first + count, s + at + length);
+                              // Both copies in one pass, inline: the runs are a block
+                              // long, and a library copy's call costs more than a short
+                              // run's copying.
+                              const float* from = values + first;
+                              float *a = s + at, *b = s + at + length;
+                              int k = 0;
+                              for (; k + 4 <= count; k += 4)
+                              {
+                                  const Vec4 v = loadVec4 (from + k);
+                                  storeVec4 (a + k, v);
+                                  storeVec4 (b + k, v);
+                              }
+                              for (; k < count; ++k)
+                                  a[k] = b[k] = from[k];
                           });
         }
         /** Where read (channel, position + k, delay) is found for the k of a piece (see

@@ -293,15 +293,6 @@ __attribute__ ((always_inline)) inline Mask4 movedFromBefore (const float* p) no
 {
     return loadVec4 (p) != loadVec4 (p - 1);
 }
-
-__attribute__ ((always_inline)) inline bool anyLane (Mask4 m) noexcept
-{
-#if defined(__SSE2__)
-    return _mm_movemask_ps (_mm_castsi128_ps ((__m128i)m)) != 0;
-#else
-    return (m[0] | m[1] | m[2] | m[3]) != 0;
-#endif
-}
 } // namespace
 
 // The first index after `from` (below n) where a cutoff or Q differs from the one before
@@ -906,8 +897,7 @@ OversampledFilter::pairBlock (OversampledFilter& a, OversampledFilter& b, const 
     r.loadCoefficients (fa, fb);
 
     const Mask4 offsetIsZero = v.offset == Vec4{};
-    const bool gliding =
-        r.modeChanged || (offsetIsZero[0] & offsetIsZero[1] & offsetIsZero[2] & offsetIsZero[3]) == 0;
+    const bool gliding = r.modeChanged || !everyLane (offsetIsZero);
     // processBlock: the same filter, inputs and outputs in both halves.
     const bool single = &a == &b && cutoffA == cutoffB && qA == qB && outAL == outBL && outAR == outBR;
     if (!gliding && single)

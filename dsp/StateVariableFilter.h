@@ -273,15 +273,22 @@ public:
     */
     void recoverIfNonFinite() noexcept
     {
-        // The sum is finite unless a state is not (or states near the float range's end
-        // overflow, which is as bad); times 0 it is then 0, else NaN.
-        const Vec4 sum =
-            ((svf.s1 + svf.s2) + (svf.lastRaw + svf.offset)) +
-            (((up0.x1 + up0.y1) + (up1.x1 + up1.y1)) + ((down0.x1 + down0.y1) + (down1.x1 + down1.y1)));
-        const Vec4 any = sum * 0.0f;
-        const Mask4 bad = any != any;
-        if ((bad[0] | bad[1] | bad[2] | bad[3]) != 0)
+        if (anyNonFinite (stateSum()))
             clearStates();
+    }
+    /** The states summed: finite unless a state is not (or states near the float range's
+        end overflow, which is as bad); so is a sum of such sums.
+    */
+    Vec4 stateSum() const noexcept
+    {
+        return ((svf.s1 + svf.s2) + (svf.lastRaw + svf.offset)) +
+               (((up0.x1 + up0.y1) + (up1.x1 + up1.y1)) + ((down0.x1 + down0.y1) + (down1.x1 + down1.y1)));
+    }
+    static bool anyNonFinite (Vec4 sum) noexcept
+    {
+        // times 0 a finite value is 0, anything else NaN
+        const Vec4 any = sum * 0.0f;
+        return anyLane (any != any);
     }
     /** Every state of the filter and its 2x stages at rest. */
     void clearStates() noexcept

@@ -25,6 +25,26 @@ inline Vec4 splatVec4 (float x) noexcept
     return Vec4{x, x, x, x};
 }
 
+/** Whether any lane, or every lane, of a comparison's mask holds: one move of the sign
+    bits, where testing the lanes one by one takes a shuffle and a move each.
+*/
+inline bool anyLane (Mask4 m) noexcept
+{
+#if defined(__SSE2__)
+    return _mm_movemask_ps (_mm_castsi128_ps ((__m128i)m)) != 0;
+#else
+    return (m[0] | m[1] | m[2] | m[3]) != 0;
+#endif
+}
+inline bool everyLane (Mask4 m) noexcept
+{
+#if defined(__SSE2__)
+    return _mm_movemask_ps (_mm_castsi128_ps ((__m128i)m)) == 15;
+#else
+    return (m[0] & m[1] & m[2] & m[3]) != 0;
+#endif
+}
+
 /** x limited to 0 .. top (NaN gives 0) and truncated: a table index. Without branches,
     which a noisy signal would make a coin toss.
 */
