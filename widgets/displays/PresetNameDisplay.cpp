@@ -187,10 +187,10 @@ void PresetNameDisplay::paint (juce::Graphics& g)
     // most, so the name stays legible.
     const auto shown = getText().isNotEmpty() ? getText() : getPlaceholder();
     const auto area = getTextArea();
-    const auto font = getDrawingFont();
-    const auto noteFont = font.withHeight (font.getHeight() * 0.8f);
-    const auto gap = font.getHeight() * 0.5f;
-    const auto nameWidth = font.getStringWidthFloat (shown);
+    const auto nameFont = getDrawingFont();
+    const auto noteFont = nameFont.withHeight (nameFont.getHeight() * 0.8f);
+    const auto gap = nameFont.getHeight() * 0.5f;
+    const auto nameWidth = nameFont.getStringWidthFloat (shown);
     const auto noteWidth = juce::jmin (noteFont.getStringWidthFloat (note), area.getWidth() * 0.5f);
     const auto total = juce::jmin (area.getWidth(), nameWidth + gap + noteWidth);
     auto row = area.withSizeKeepingCentre (total, area.getHeight());
@@ -198,7 +198,7 @@ void PresetNameDisplay::paint (juce::Graphics& g)
     row.removeFromRight (juce::jmin (gap, row.getWidth()));
 
     g.setColour (getTextColour());
-    g.setFont (font);
+    g.setFont (nameFont);
     g.drawText (shown, row, juce::Justification::centred, true);
     g.setColour (getTextColour().withMultipliedAlpha (0.7f));
     g.setFont (noteFont);
