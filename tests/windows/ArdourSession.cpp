@@ -85,20 +85,8 @@ bool ArdourSession::start()
         return false;
     }
 
-    if (!server.start (
-            {"jackd", "--no-realtime", "--name", serverName, "-d", "dummy", "-r", "48000", "-p", "512"}))
-    {
-        failure = "cannot start jackd";
+    if (!startDummyJackServer (server, serverName, 512, failure))
         return false;
-    }
-
-    ChildProgram waitForServer;
-    if (!waitForServer.start ({"jack_wait", "--wait", "--timeout", "30", "--server", serverName}) ||
-        waitForServer.waitForExit (40000) != 0 || !server.isRunning())
-    {
-        failure = "the JACK server " + serverName + " did not answer: " + waitForServer.output();
-        return false;
-    }
 
     return true;
 }

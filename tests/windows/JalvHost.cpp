@@ -281,6 +281,26 @@ juce::String JalvHost::whyItCannotRun()
     return {};
 }
 
+bool startDummyJackServer (ChildProgram& server, const juce::String& serverName, int periodFrames,
+                           juce::String& failure)
+{
+    if (!server.start ({"jackd", "--no-realtime", "--name", serverName, "-d", "dummy", "-r", "48000", "-p",
+                        juce::String (periodFrames)}))
+    {
+        failure = "cannot start jackd";
+        return false;
+    }
+
+    ChildProgram waitForServer;
+    if (!waitForServer.start ({"jack_wait", "--wait", "--timeout", "30", "--server", serverName}) ||
+        waitForServer.waitForExit (40000) != 0 || !server.isRunning())
+    {
+        failure = "the JACK server " + serverName + " did not answer: " + waitForServer.output();
+        return false;
+    }
+    return true;
+}
+
 JalvHost::JalvHost()
     : connection (std::make_unique<XConnection>())
 {
@@ -319,21 +339,9 @@ bool JalvHost::start (const std::map<juce::String, float>& startValues, bool wit
         }
     }
 
-    // Its own server: the dummy driver needs no sound card, and the name keeps runs apart.
-    if (!server.start (
-            {"jackd", "--no-realtime", "--name", serverName, "-d", "dummy", "-r", "48000", "-p", "256"}))
-    {
-        failure = "cannot start jackd";
+    // Its own server: the name keeps runs apart.
+    if (!startDummyJackServer (server, serverName, 256, failure))
         return false;
-    }
-
-    ChildProgram waitForServer;
-    if (!waitForServer.start ({"jack_wait", "--wait", "--timeout", "30", "--server", serverName}) ||
-        waitForServer.waitForExit (40000) != 0 || !server.isRunning())
-    {
-        failure = "the JACK server " + serverName + " did not answer: " + waitForServer.output();
-        return false;
-    }
 
     juce::StringArray arguments{"stdbuf",           "-oL", "-eL",     "jalv.gtk3", "-d",
                                 "--print-controls", "-n",  serverName};

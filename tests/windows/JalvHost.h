@@ -71,6 +71,11 @@ private:
     JUCE_DECLARE_NON_COPYABLE (ChildProgram)
 };
 
+/** Starts a JACK server of the given name on the dummy driver (no sound card needed) at
+    48 kHz and waits until it answers; false, with failure telling why, when it did not. */
+bool startDummyJackServer (ChildProgram& server, const juce::String& serverName, int periodFrames,
+                           juce::String& failure);
+
 class JalvHost
 {
 public:
