@@ -268,6 +268,10 @@ void BasePluginEditor::alertWindowClosed (Kelvra::AlertWindow* window, int butto
             showErrorAlert ("Save default state", "The default state could not be saved to:\n" +
                                                       plugin.getSettingsFile().getFullPathName());
     }
+    else
+    {
+        take (errorAlert);
+    }
 }
 
 //==============================================================================

@@ -277,8 +277,17 @@ void BasePluginEditor::chooseFile (const FileRequest& request,
     fileChooser->launchAsync (chooserFlags,
                               [self, onChosen] (const juce::FileChooser& chooser)
                               {
-                                  if (self != nullptr)
-                                      onChosen (chooser.getResult());
+                                  if (self == nullptr)
+                                      return;
+
+                                  // The library's own chooser window is gone by now, and closing a
+                                  // window reads the exposures of the windows under it off the X
+                                  // connection, where they wait for the next event (a mouse move)
+                                  // to be handled: the chooser's picture would stay until then.
+                                  if (auto* top = self->getTopLevelComponent())
+                                      top->repaint();
+
+                                  onChosen (chooser.getResult());
                               });
 }
 

@@ -521,6 +521,12 @@ TEST (SettingsMenu, MidiMapsRoundTripThroughTheFileDialog)
     EXPECT_EQ (map.ccOfParameter (dynamics), 21);
     ASSERT_NE (editor.getErrorAlert(), nullptr);
     EXPECT_EQ (editor.getErrorAlert()->getTitle(), "Load MIDI CC map");
+
+    // Pressing OK deletes the alert inside its own click, not when the next one comes.
+    const juce::Component::SafePointer<juce::Component> alert (editor.getErrorAlert());
+    editor.getErrorAlert()->exitWithResult (Kelvra::AlertWindow::okId);
+    EXPECT_EQ (alert, nullptr);
+    EXPECT_EQ (editor.getErrorAlert(), nullptr);
 }
 
 // The theme is one for the process: a theme chosen in one editor is taken by every other open
