@@ -24,13 +24,14 @@ Lv2Instance::Lv2Instance (LV2_Handle inner, PluginAudioProcessor& owner)
 
     const auto count = parameters.size();
     ports.assign (count, nullptr);
-    lastSeen.assign (count, 0.0f);
+    lastSeen = std::make_unique<std::atomic<float>[]> (count);
     written = std::make_unique<std::atomic<float>[]> (count * writtenKept);
     nextWritten = std::make_unique<std::atomic<uint32_t>[]> (count);
     changes = std::make_unique<std::atomic<uint32_t>[]> (count);
 
     for (size_t i = 0; i < count; ++i)
     {
+        lastSeen[i].store (std::nanf (""));
         nextWritten[i].store (0);
         forgetWritten (i);
         changes[i].store (0);
@@ -69,19 +70,18 @@ void Lv2Instance::run (uint32_t frames)
 
         const float value = *ports[i];
         const auto& range = ranges[i];
-        const double tolerance = range.integer ? 0.5 : 1.0e-5 * (range.maximum - range.minimum);
-        const auto near = [tolerance] (double a, double b) { return std::abs (a - b) <= tolerance; };
 
-        if (start == Baseline::keepDefaults && near (value, defaults[i]))
+        if (start == Baseline::keepDefaults && isNear (i, value, defaults[i]))
         {
-            lastSeen[i] = value;
+            lastSeen[i].store (value, std::memory_order_relaxed);
             continue;
         }
 
-        if ((value == lastSeen[i] && start == Baseline::none) || std::isnan (value))
+        if ((value == lastSeen[i].load (std::memory_order_relaxed) && start == Baseline::none) ||
+            std::isnan (value))
             continue;
 
-        lastSeen[i] = value;
+        lastSeen[i].store (value, std::memory_order_relaxed);
 
         // What the editor's side wrote coming back: the parameter may have moved on since.
         if (wasWritten (i, value))
@@ -90,7 +90,7 @@ void Lv2Instance::run (uint32_t frames)
         // The host's own move: a value written before is no longer one coming back.
         forgetWritten (i);
 
-        if (near (value, range.toPlain (parameters[i]->getValue())))
+        if (isNear (i, value, range.toPlain (parameters[i]->getValue())))
             continue;
 
         parameters[i]->setValue (range.toNormalised (value));
@@ -124,7 +124,37 @@ void Lv2Instance::noteValueWritten (int control, float value) noexcept
     }
 }
 
-bool Lv2Instance::wasWritten (size_t control, float value) noexcept
+bool Lv2Instance::isNear (size_t control, double a, double b) const noexcept
+{
+    const auto& range = ranges[control];
+    const double tolerance = range.integer ? 0.5 : 1.0e-5 * (range.maximum - range.minimum);
+    return std::abs (a - b) <= tolerance;
+}
+
+void Lv2Instance::takeHostChoice (int control) noexcept
+{
+    const auto i = (size_t)control;
+
+    if (!juce::isPositiveAndBelow (control, getNumControls()) || ports[i] == nullptr)
+        return;
+
+    const float value = *ports[i];
+
+    if (std::isnan (value) || value == lastSeen[i].load (std::memory_order_relaxed) || wasWritten (i, value))
+        return;
+
+    // Before a state's first block, a port at its default is no choice of the host's.
+    if (baseline.load() == Baseline::keepDefaults && isNear (i, value, defaults[i]))
+        return;
+
+    lastSeen[i].store (value, std::memory_order_relaxed);
+    forgetWritten (i);
+
+    if (!isNear (i, value, ranges[i].toPlain (parameters[i]->getValue())))
+        parameters[i]->setValue (ranges[i].toNormalised (value));
+}
+
+bool Lv2Instance::wasWritten (size_t control, float value) const noexcept
 {
     for (size_t k = 0; k < writtenKept; ++k)
         if (written[control * writtenKept + k].load (std::memory_order_relaxed) == value)

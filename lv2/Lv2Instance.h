@@ -55,6 +55,10 @@ public:
     /** Tells that the editor's side gave the host this value for the port: when the host
         passes it back, it is no change of the host's own. */
     void noteValueWritten (int control, float value) noexcept;
+    /** When the control's port holds a value of the host's own that no block has taken yet
+        (the transport stopped, a state's first block to come), the parameter takes it now, so
+        that the editor's side does not write the older value over it. UI thread. */
+    void takeHostChoice (int control) noexcept;
 
     const LV2_Descriptor& juce() const noexcept { return *juce_lv2_descriptor (0); }
 
@@ -71,11 +75,12 @@ private:
     std::vector<juce::AudioProcessorParameter*> parameters;
     std::vector<HostRange> ranges;
     std::vector<float*> ports;
-    std::vector<float> lastSeen;
+    std::unique_ptr<std::atomic<float>[]> lastSeen;
     // The last few values the editor's side wrote for each control, which the host passes
     // back one block or more later, by then perhaps after newer ones.
     static constexpr size_t writtenKept = 4;
-    bool wasWritten (size_t control, float value) noexcept;
+    bool wasWritten (size_t control, float value) const noexcept;
+    bool isNear (size_t control, double a, double b) const noexcept;
     void forgetWritten (size_t control) noexcept;
     std::unique_ptr<std::atomic<float>[]> written;
     std::unique_ptr<std::atomic<uint32_t>[]> nextWritten;

@@ -62,6 +62,8 @@ struct Lv2Ui
 
             if ((changes & Lv2Instance::valueChanged) != 0 && write != nullptr)
             {
+                // A value the host set while no block ran is newer than the parameter's.
+                instance->takeHostChoice (control);
                 const float value = instance->getPortValue (control);
                 instance->noteValueWritten (control, value);
                 write (controller, port, sizeof (float), 0, &value);
