@@ -282,6 +282,123 @@ struct LookAheadDynamics::Block
         return e;
     }
 
+    // The averages of a run, in place, as many pushes at once as the rings allow; after each
+    // push, as many of the next run's envelope steps. Returns the envelope.
+    template <VectorUnits Units, bool WithSteps>
+    __attribute__ ((always_inline)) static float
+    averagesBeside (CascadedAverage& average, float* values, int count, float envelope, float* next,
+                    int nextCount, float release, float attack, bool releaseLarger,
+                    GlideLanes& beside) noexcept
+    {
+        int stepped = 0;
+        for (int k = 0; k < count;)
+        {
+            int pushed = 1;
+            if (Units == VectorUnits::avx512 && k + 16 <= count && average.canPush (16))
+            {
+                if constexpr (Units == VectorUnits::avx512)
+                    average.pushLanes<Floats16> (values + k, values + k);
+                pushed = 16;
+            }
+            else if (Units != VectorUnits::base && k + 8 <= count && average.canPush (8))
+            {
+                if constexpr (Units != VectorUnits::base)
+                    average.pushLanes<Floats8> (values + k, values + k);
+                pushed = 8;
+            }
+            else if (k + 4 <= count && average.canPushFour())
+            {
+                average.pushFour (values + k, values + k);
+                pushed = 4;
+            }
+            else
+                values[k] = average.push (values[k]);
+            k += pushed;
+            const int until = std::min (nextCount, stepped + pushed);
+            envelope =
+                envelopes<WithSteps> (envelope, next, stepped, until, release, attack, releaseLarger, beside);
+            stepped = until;
+        }
+        envelope =
+            envelopes<WithSteps> (envelope, next, stepped, nextCount, release, attack, releaseLarger, beside);
+        return envelope;
+    }
+
+    // A run's gains from its averages, in place (gainFrom), the make-up gliding along.
+    template <VectorUnits Units>
+    __attribute__ ((always_inline)) static void
+    gainsRun (float* values, int count, const float* gains, float slopeLess1, float averageScale,
+              bool withMakeUp, float& makeUpNow, float makeUpGoal, float makeUpStep) noexcept
+    {
+        const bool makeUpSettled = OnePoleSmoother::next (makeUpNow, makeUpGoal, makeUpStep) == makeUpNow;
+        int firstGain = 0;
+#if SKORVATH_DYNAMICS_WIDE
+        if constexpr (Units == VectorUnits::avx512)
+            if (makeUpSettled || !withMakeUp)
+                firstGain = gainsSixteen (values, count, gains, slopeLess1, averageScale, withMakeUp,
+                                          makeUpNow, values);
+        if constexpr (Units == VectorUnits::avx2)
+            if (makeUpSettled || !withMakeUp)
+                firstGain = gainsEight (values, count, gains, slopeLess1, averageScale, withMakeUp, makeUpNow,
+                                        values);
+#endif
+        for (int k = firstGain; k < count; ++k)
+        {
+            const float amount = slopeLess1 * (values[k] * averageScale) * -819.2f;
+            float gain = gains[clampedIndex (amount, 32767.0f)]; // NaN stays at 0
+            if (withMakeUp)
+            {
+                if (!makeUpSettled)
+                    makeUpNow = OnePoleSmoother::next (makeUpNow, makeUpGoal, makeUpStep);
+                gain *= makeUpNow;
+            }
+            values[k] = gain;
+        }
+    }
+
+    // A run's input into the delay line and the delayed input times the gains out.
+    // Returns the position after the run.
+    __attribute__ ((always_inline)) static int delayedRun (const MirroredLine<2>::View& delayed, int pos,
+                                                           int delay, const float* xL, const float* xR,
+                                                           const float* values, float* outL, float* outR,
+                                                           int count) noexcept
+    {
+        if (count <= delay)
+        {
+            // Every read of the run goes back further than the run is long, so it finds
+            // what the sample-by-sample order would: the reads can all come first, then
+            // the writes, each over whole pieces of the ring.
+            delayed.forEachPiece (pos, count,
+                                  [&] (int first, int n, int at)
+                                  {
+                                      const float* dl = delayed.readPiece (0, at, delay);
+                                      const float* dr = delayed.readPiece (1, at, delay);
+                                      const float* g = values + first;
+                                      float* yl = outL + first;
+                                      float* yr = outR + first;
+                                      for (int k = 0; k < n; ++k)
+                                      {
+                                          yl[k] = dl[k] * g[k];
+                                          yr[k] = dr[k] * g[k];
+                                      }
+                                  });
+            delayed.writeRun (0, pos, xL, count);
+            delayed.writeRun (1, pos, xR, count);
+            pos = delayed.advance (pos, count);
+        }
+        else
+            for (int k = 0; k < count; ++k)
+            {
+                const float gain = values[k];
+                delayed.write (0, pos, xL[k]);
+                delayed.write (1, pos, xR[k]);
+                outL[k] = delayed.read (0, pos, delay) * gain;
+                outR[k] = delayed.read (1, pos, delay) * gain;
+                pos = delayed.next (pos);
+            }
+        return pos;
+    }
+
     template <VectorUnits Units, bool WithSteps>
     __attribute__ ((always_inline)) static void run (LookAheadDynamics& d, const float* inL, const float* inR,
                                                      float* outL, float* outR, int numSamples,
@@ -331,96 +448,11 @@ struct LookAheadDynamics::Block
             const int nextCount = std::min (run, numSamples - nextStart);
             overThresholdRun<Units> (inL + nextStart, inR + nextStart, nextCount, levels, threshold, next);
 
-            // The averages, as many pushes at once as the rings allow.
-            int stepped = 0;
-            for (int k = 0; k < count;)
-            {
-                int pushed = 1;
-                if (Units == VectorUnits::avx512 && k + 16 <= count && average.canPush (16))
-                {
-                    if constexpr (Units == VectorUnits::avx512)
-                        average.pushLanes<Floats16> (values + k, values + k);
-                    pushed = 16;
-                }
-                else if (Units != VectorUnits::base && k + 8 <= count && average.canPush (8))
-                {
-                    if constexpr (Units != VectorUnits::base)
-                        average.pushLanes<Floats8> (values + k, values + k);
-                    pushed = 8;
-                }
-                else if (k + 4 <= count && average.canPushFour())
-                {
-                    average.pushFour (values + k, values + k);
-                    pushed = 4;
-                }
-                else
-                    values[k] = average.push (values[k]);
-                k += pushed;
-                const int until = std::min (nextCount, stepped + pushed);
-                envelope = envelopes<WithSteps> (envelope, next, stepped, until, release, attack,
-                                                 releaseLarger, beside);
-                stepped = until;
-            }
-            envelope = envelopes<WithSteps> (envelope, next, stepped, nextCount, release, attack,
-                                             releaseLarger, beside);
-
-            const bool makeUpSettled = OnePoleSmoother::next (makeUpNow, makeUpGoal, makeUpStep) == makeUpNow;
-            int firstGain = 0;
-#if SKORVATH_DYNAMICS_WIDE
-            if constexpr (Units == VectorUnits::avx512)
-                if (makeUpSettled || !withMakeUp)
-                    firstGain = gainsSixteen (values, count, gains, slopeLess1, averageScale, withMakeUp,
-                                              makeUpNow, values);
-            if constexpr (Units == VectorUnits::avx2)
-                if (makeUpSettled || !withMakeUp)
-                    firstGain = gainsEight (values, count, gains, slopeLess1, averageScale, withMakeUp,
-                                            makeUpNow, values);
-#endif
-            for (int k = firstGain; k < count; ++k)
-            {
-                const float amount = slopeLess1 * (values[k] * averageScale) * -819.2f;
-                float gain = gains[clampedIndex (amount, 32767.0f)]; // NaN stays at 0
-                if (withMakeUp)
-                {
-                    if (!makeUpSettled)
-                        makeUpNow = OnePoleSmoother::next (makeUpNow, makeUpGoal, makeUpStep);
-                    gain *= makeUpNow;
-                }
-                values[k] = gain;
-            }
-            if (count <= delay)
-            {
-                // Every read of the run goes back further than the run is long, so it finds
-                // what the sample-by-sample order would: the reads can all come first, then
-                // the writes, each over whole pieces of the ring.
-                delayed.forEachPiece (pos, count,
-                                      [&] (int first, int n, int at)
-                                      {
-                                          const float* dl = delayed.readPiece (0, at, delay);
-                                          const float* dr = delayed.readPiece (1, at, delay);
-                                          const float* g = values + first;
-                                          float* yl = outL + start + first;
-                                          float* yr = outR + start + first;
-                                          for (int k = 0; k < n; ++k)
-                                          {
-                                              yl[k] = dl[k] * g[k];
-                                              yr[k] = dr[k] * g[k];
-                                          }
-                                      });
-                delayed.writeRun (0, pos, xL, count);
-                delayed.writeRun (1, pos, xR, count);
-                pos = delayed.advance (pos, count);
-            }
-            else
-                for (int k = 0; k < count; ++k)
-                {
-                    const float gain = values[k];
-                    delayed.write (0, pos, xL[k]);
-                    delayed.write (1, pos, xR[k]);
-                    outL[start + k] = delayed.read (0, pos, delay) * gain;
-                    outR[start + k] = delayed.read (1, pos, delay) * gain;
-                    pos = delayed.next (pos);
-                }
+            envelope = averagesBeside<Units, WithSteps> (average, values, count, envelope, next, nextCount,
+                                                         release, attack, releaseLarger, beside);
+            gainsRun<Units> (values, count, gains, slopeLess1, averageScale, withMakeUp, makeUpNow,
+                             makeUpGoal, makeUpStep);
+            pos = delayedRun (delayed, pos, delay, xL, xR, values, outL + start, outR + start, count);
             std::swap (values, next);
         }
         d.threshold.current = threshold.now;

@@ -29,6 +29,63 @@ void mixRun (const float* post, const float* side, const float* dry, const float
         out[i] = withGain ? m * gain[i] : m;
     }
 }
+
+// The meters' peaks after one sample of output; with Stereo false only the left one.
+template <bool Stereo>
+[[gnu::always_inline]] inline void followPeaks (const VelquorEffectCore& meters, float fall, float yL,
+                                                float yR, float& peakL, float& peakR) noexcept
+{
+    peakL = std::max ((float)meters.getMeterPosition (yL), peakL) * fall;
+    if constexpr (Stereo)
+        peakR = std::max ((float)meters.getMeterPosition (yR), peakR) * fall;
+}
+
+// Where one sample's mix goes after the paths: what the chunk says of the limiter, in locals
+// for mix's loop.
+struct HandOff
+{
+    bool limiting, deferLimiter, crossLimiter, limiterComingIn;
+    const float* limiterWeight;
+    float* shaped[2];
+    float* plain[2];
+};
+
+// One sample's mix to the output gain or the limiter. A stereo limiter takes its input from
+// the shaper buffers later (the plain output beside it while the two cross); the mono
+// limiter runs here.
+template <bool Stereo>
+[[gnu::always_inline]] inline void handOff (const HandOff& to, OutputLimiter& limiter, int i, float mixL,
+                                            float mixR, float gain, float& yL, float& yR) noexcept
+{
+    if constexpr (Stereo)
+    {
+        if (to.deferLimiter)
+        {
+            to.shaped[0][i] = mixL;
+            to.shaped[1][i] = mixR;
+            if (to.crossLimiter)
+            {
+                to.plain[0][i] = mixL * gain;
+                to.plain[1][i] = mixR * gain;
+            }
+        }
+        else
+        {
+            yL = mixL * gain;
+            yR = mixR * gain;
+        }
+    }
+    else if (to.limiting)
+    {
+        const float limited = limiter.processMono (mixL);
+        yL = limited;
+        if (to.crossLimiter)
+            yL = to.limiterComingIn ? PathCrossfade::mix (limited, mixL * gain, to.limiterWeight[i])
+                                    : PathCrossfade::mix (mixL * gain, limited, to.limiterWeight[i]);
+    }
+    else
+        yL = mixL * gain;
+}
 } // namespace
 
 OutputStage::OutputStage (const VelquorEffectCore& core, const SampleRateContext& ctx)
@@ -68,12 +125,8 @@ void OutputStage::mix (const Chunk& chunk, float* outL, float* outR, FunctionSwi
     const int D0 = chunk.dynamicsDelay;
     const int Qfrom = CrossQuality ? chunk.qualityDelayBefore : Q0;
     const float* qualityWeight = chunk.qualityWeights;
-    const float* limiterWeight = chunk.limiterWeights;
-    const bool limiterComingIn = chunk.limiterComingIn;
     const MirroredLine<4>::View lines = chunk.lines;
-    float* shaped[2] = {chunk.shaped[0], chunk.shaped[1]};
     const float* post[2] = {chunk.post[0], chunk.post[1]};
-    float* plain[2] = {unlimited[0].data(), unlimited[1].data()};
     const unsigned char* active = chunk.active;
 
     // Members in locals: the compiler cannot keep them in registers across the stores
@@ -81,6 +134,13 @@ void OutputStage::mix (const Chunk& chunk, float* outL, float* outR, FunctionSwi
     const float clipCoefficient = context.verySlowCoefficientF;
     const float P = chunk.positiveExcursion, N = chunk.negativeExcursion;
     const bool deferLimiter = Stereo && limiting;
+    const HandOff handOffTo{limiting,
+                            deferLimiter,
+                            crossLimiter,
+                            chunk.limiterComingIn,
+                            chunk.limiterWeights,
+                            {chunk.shaped[0], chunk.shaped[1]},
+                            {unlimited[0].data(), unlimited[1].data()}};
     const bool meterHere = chunk.meter && !deferLimiter;
     const float meterFall = meterDecay, step = coefficient;
     const float wetTarget = chunk.dryWetTarget, gainTarget = chunk.outputGainTarget;
@@ -108,39 +168,15 @@ void OutputStage::mix (const Chunk& chunk, float* outL, float* outR, FunctionSwi
             const float wetL = postL + delayed (CoreBuffers::sideLeft, Q0, Qfrom, i);
             const float dryL = delayed (CoreBuffers::dryLeft, D0 + Q0, D0 + Qfrom, i);
             const float mixL = dryL + (wetL - dryL) * wetAmount;
+            float mixR = 0.0f;
             if constexpr (Stereo)
             {
                 const float postR = post[1][i];
                 const float wetR = postR + delayed (CoreBuffers::sideRight, Q0, Qfrom, i);
                 const float dryR = delayed (CoreBuffers::dryRight, D0 + Q0, D0 + Qfrom, i);
-                const float mixR = dryR + (wetR - dryR) * wetAmount;
-                if (deferLimiter)
-                {
-                    shaped[0][i] = mixL;
-                    shaped[1][i] = mixR;
-                    if (crossLimiter)
-                    {
-                        plain[0][i] = mixL * gain;
-                        plain[1][i] = mixR * gain;
-                    }
-                }
-                else
-                {
-                    yL = mixL * gain;
-                    yR = mixR * gain;
-                }
+                mixR = dryR + (wetR - dryR) * wetAmount;
             }
-            else if (limiting)
-            {
-                const float limited = limiter.processMono (mixL);
-                yL = limited;
-                if (crossLimiter)
-                    yL = limiterComingIn ? PathCrossfade::mix (limited, mixL * gain, limiterWeight[i])
-                                         : PathCrossfade::mix (mixL * gain, limited, limiterWeight[i]);
-            }
-            else
-                yL = mixL * gain;
-
+            handOff<Stereo> (handOffTo, limiter, i, mixL, mixR, gain, yL, yR);
             if (fade.active && !deferLimiter)
                 fade.apply (yL, yR);
         }
@@ -150,11 +186,7 @@ void OutputStage::mix (const Chunk& chunk, float* outL, float* outR, FunctionSwi
         if (!deferLimiter)
         {
             if (meterHere)
-            {
-                peakL = std::max ((float)meters.getMeterPosition (yL), peakL) * meterFall;
-                if constexpr (Stereo)
-                    peakR = std::max ((float)meters.getMeterPosition (yR), peakR) * meterFall;
-            }
+                followPeaks<Stereo> (meters, meterFall, yL, yR, peakL, peakR);
             outL[i] = yL;
             if constexpr (Stereo)
                 outR[i] = yR;
