@@ -170,8 +170,11 @@ TEST_F (AlertKeys, KeysReachTheAlertAfterTheChooserHadTheKeyboard)
         << "the Down arrow went to the list behind the alert";
     EXPECT_TRUE (editor.FrontWindow::contains (alert));
 
+    // OK closes the alert, and the editor frees it then: only a safe pointer may look.
+    juce::Component::SafePointer<juce::Component> shown (alert);
     ASSERT_TRUE (pressKey ("Return"));
-    EXPECT_TRUE (pumpUntil ([&] { return !editor.FrontWindow::contains (alert) && !alert->isShowing(); }))
+    EXPECT_TRUE (pumpUntil (
+        [&] { return !editor.FrontWindow::contains (alert) && (shown == nullptr || !shown->isShowing()); }))
         << "Return presses the alert's OK";
 }
 
