@@ -3,12 +3,12 @@
 namespace host
 {
 
-juce::AudioBuffer<float> TestSignal::make (double sampleRate)
+juce::AudioBuffer<float> TestSignal::make (double rate)
 {
     // Four bars of 120 BPM: kick on the beats, hats between, a plucked bass line and a quiet
     // chord, so every band of the effect has something to work on.
     const double seconds = 4.0;
-    const int length = (int)std::lround (seconds * sampleRate);
+    const int length = (int)std::lround (seconds * rate);
     juce::AudioBuffer<float> out (2, length);
     out.clear();
 
@@ -19,7 +19,7 @@ juce::AudioBuffer<float> TestSignal::make (double sampleRate)
 
     for (int i = 0; i < length; ++i)
     {
-        const double t = i / sampleRate;
+        const double t = i / rate;
         const int beatIndex = (int)(t / beat);
         const double inBeat = t - beatIndex * beat;
 

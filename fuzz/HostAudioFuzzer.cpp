@@ -42,7 +42,7 @@ struct Host
     juce::AudioFormatManager formats;
 };
 
-Host& host()
+Host& theHost()
 {
     static Host instance;
     return instance;
@@ -56,7 +56,7 @@ bool anyHiddenFileLeft()
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size)
 {
-    auto& h = host();
+    auto& h = theHost();
 
     {
         // Asked as the program asks it, before any reader sees the file.
