@@ -69,31 +69,9 @@ void Lv2Instance::run (uint32_t frames)
             continue;
 
         const float value = *ports[i];
-        const auto& range = ranges[i];
 
-        if (start == Baseline::keepDefaults && isNear (i, value, defaults[i]))
-        {
-            lastSeen[i].store (value, std::memory_order_relaxed);
-            continue;
-        }
-
-        if ((value == lastSeen[i].load (std::memory_order_relaxed) && start == Baseline::none) ||
-            std::isnan (value))
-            continue;
-
-        lastSeen[i].store (value, std::memory_order_relaxed);
-
-        // What the editor's side wrote coming back: the parameter may have moved on since.
-        if (wasWritten (i, value))
-            continue;
-
-        // The host's own move: a value written before is no longer one coming back.
-        forgetWritten (i);
-
-        if (isNear (i, value, range.toPlain (parameters[i]->getValue())))
-            continue;
-
-        parameters[i]->setValue (range.toNormalised (value));
+        if (value != lastSeen[i].load (std::memory_order_relaxed) || start != Baseline::none)
+            takePortValue (i, value, start == Baseline::keepDefaults);
     }
 
     juce().run (juceInstance, frames);
@@ -140,14 +118,29 @@ void Lv2Instance::takeHostChoice (int control) noexcept
 
     const float value = *ports[i];
 
-    if (std::isnan (value) || value == lastSeen[i].load (std::memory_order_relaxed) || wasWritten (i, value))
-        return;
+    if (value != lastSeen[i].load (std::memory_order_relaxed))
+        takePortValue (i, value, baseline.load() == Baseline::keepDefaults);
+}
 
+void Lv2Instance::takePortValue (size_t i, float value, bool keepDefaults) noexcept
+{
     // Before a state's first block, a port at its default is no choice of the host's.
-    if (baseline.load() == Baseline::keepDefaults && isNear (i, value, defaults[i]))
+    if (keepDefaults && isNear (i, value, defaults[i]))
+    {
+        lastSeen[i].store (value, std::memory_order_relaxed);
+        return;
+    }
+
+    if (std::isnan (value))
         return;
 
     lastSeen[i].store (value, std::memory_order_relaxed);
+
+    // What the editor's side wrote coming back: the parameter may have moved on since.
+    if (wasWritten (i, value))
+        return;
+
+    // The host's own move: a value written before is no longer one coming back.
     forgetWritten (i);
 
     if (!isNear (i, value, ranges[i].toPlain (parameters[i]->getValue())))

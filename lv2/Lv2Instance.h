@@ -79,6 +79,9 @@ private:
     // The last few values the editor's side wrote for each control, which the host passes
     // back one block or more later, by then perhaps after newer ones.
     static constexpr size_t writtenKept = 4;
+    /** A port's value taken as the host's choice unless it is the editor's write coming
+        back, or (keepDefaults) a default before a state's first block. */
+    void takePortValue (size_t control, float value, bool keepDefaults) noexcept;
     bool wasWritten (size_t control, float value) const noexcept;
     bool isNear (size_t control, double a, double b) const noexcept;
     void forgetWritten (size_t control) noexcept;
