@@ -57,31 +57,71 @@ target_compile_definitions(SkorvathPlugin PUBLIC
 
 target_link_libraries(SkorvathPlugin PRIVATE skorvath)
 
-# This JUCE's VST3 client keeps the run loops its editors got from their hosts in a multiset
-# and, when one editor closes, erases its loop by value: every entry of a loop that the host
-# shares between editors (JUCE's own hosting and Ardour share one) goes, and the editors still
-# open stop receiving their events, so they no longer draw. The bundle is built from a copy of
-# the client in which the closing editor takes out one entry only.
+# The VST3 bundle is built from a copy of this JUCE's client with faults mended at the root;
+# each mend is made only where the client still has the fault.
 set(skorvath_vst3_client "${skorvath_juce_modules}/juce_audio_plugin_client/juce_audio_plugin_client_VST3.cpp")
 set(skorvath_vst3_wrapper "${skorvath_juce_modules}/juce_audio_plugin_client/VST3/juce_VST3_Wrapper.cpp")
+set(skorvath_mended_folder "${CMAKE_BINARY_DIR}/juce-vst3-client")
 file(READ "${skorvath_vst3_wrapper}" skorvath_wrapper_text)
+set(skorvath_client_mended FALSE)
+
+# Files are written only when they change, so a new configure does not rebuild the bundle.
+function(skorvath_write_if_changed path text)
+    set(written "")
+    if(EXISTS "${path}")
+        file(READ "${path}" written)
+    endif()
+    if(NOT written STREQUAL text)
+        file(WRITE "${path}" "${text}")
+    endif()
+endfunction()
+
+# A module header the client includes, mended in a copy beside the client's copy, which
+# includes it instead. The header's other users (the hosting code, the LV2 client) keep the
+# original; what a mend changes is instantiated only by the VST3 client.
+function(skorvath_mend_client_header header from to what)
+    set(include_line "#include <${header}>")
+    file(READ "${skorvath_juce_modules}/${header}" header_text)
+    string(FIND "${header_text}" "${from}" from_at)
+    string(FIND "${skorvath_wrapper_text}" "${include_line}" include_at)
+    if(from_at EQUAL -1 OR include_at EQUAL -1)
+        message(STATUS "JUCE's VST3 client ${what} already: not mended")
+        return()
+    endif()
+    string(REPLACE "${from}" "${to}" header_text "${header_text}")
+    get_filename_component(name "${header}" NAME)
+    skorvath_write_if_changed("${skorvath_mended_folder}/${name}" "${header_text}")
+    string(REPLACE "${include_line}" "#include \"${name}\"" wrapper_text "${skorvath_wrapper_text}")
+    set(skorvath_wrapper_text "${wrapper_text}" PARENT_SCOPE)
+    set(skorvath_client_mended TRUE PARENT_SCOPE)
+endfunction()
+
+# The client keeps the run loops its editors got from their hosts in a multiset and, when one
+# editor closes, erases its loop by value: every entry of a loop that the host shares between
+# editors (JUCE's own hosting and Ardour share one) goes, and the editors still open stop
+# receiving their events, so they no longer draw. In the copy the closing editor takes out one
+# entry only.
 set(skorvath_erase_all "refreshAttachedEventLoop ([this, runLoop] { hostRunLoops.erase (runLoop); });")
 string(FIND "${skorvath_wrapper_text}" "${skorvath_erase_all}" skorvath_erase_at)
 if(skorvath_erase_at EQUAL -1)
-    message(STATUS "JUCE's VST3 client takes out one run loop entry already: built as it is")
+    message(STATUS "JUCE's VST3 client takes out one run loop entry already: not mended")
 else()
     string(REPLACE "${skorvath_erase_all}"
         "refreshAttachedEventLoop ([this, runLoop] { const auto entry = hostRunLoops.find (runLoop); if (entry != hostRunLoops.end()) hostRunLoops.erase (entry); });"
         skorvath_wrapper_text "${skorvath_wrapper_text}")
-    set(skorvath_mended_wrapper "${CMAKE_BINARY_DIR}/juce-vst3-client/juce_VST3_Wrapper.cpp")
-    # Written only when it changes, so a new configure does not rebuild the bundle.
-    set(skorvath_written_text "")
-    if(EXISTS "${skorvath_mended_wrapper}")
-        file(READ "${skorvath_mended_wrapper}" skorvath_written_text)
-    endif()
-    if(NOT skorvath_written_text STREQUAL skorvath_wrapper_text)
-        file(WRITE "${skorvath_mended_wrapper}" "${skorvath_wrapper_text}")
-    endif()
+    set(skorvath_client_mended TRUE)
+endif()
+
+# Every block, the client maps the host's input buses onto its own buffer through a copy of
+# each bus's channel mapping, whose index table is a vector: an allocation and a free on the
+# audio thread per bus and block. The mapping is read in place.
+skorvath_mend_client_header("juce_audio_processors/format_types/juce_VST3Common.h"
+    "const auto mapping = map[busIndex];" "const auto& mapping = map[busIndex];"
+    "reads the channel mappings in place")
+
+if(skorvath_client_mended)
+    set(skorvath_mended_wrapper "${skorvath_mended_folder}/juce_VST3_Wrapper.cpp")
+    skorvath_write_if_changed("${skorvath_mended_wrapper}" "${skorvath_wrapper_text}")
     set_source_files_properties("${skorvath_vst3_client}" TARGET_DIRECTORY SkorvathPlugin_VST3
         PROPERTIES HEADER_FILE_ONLY TRUE)
     target_sources(SkorvathPlugin_VST3 PRIVATE "${skorvath_mended_wrapper}")

@@ -11,6 +11,7 @@
 #include <juce_cryptography/juce_cryptography.h>
 
 #include "plugin/PluginFixtures.h"
+#include "support/HostedPlugin.h"
 #include "support/MessageLoop.h"
 
 #include <atomic>
@@ -391,3 +392,53 @@ TEST_F (AudioThread, BlocksTouchNoHeapAndLeaveTheNotificationsToTheMessageThread
         }
     }
 }
+
+#if defined(SKORVATH_VST3_BUNDLE)
+// The same through the built VST3 as a host runs it: JUCE's hosting hands the bundle its
+// blocks, and the bundle's wrapper maps the host's buses onto the processor's buffer and
+// back. The host's and the wrapper's own locks are theirs, so only the heap is counted, from
+// the second block on: JUCE's hosting grows its own channel lists in its first.
+TEST_F (AudioThread, TheBuiltVst3TouchesNoHeapInItsBlocks)
+{
+    struct BlockCase
+    {
+        const char* name;
+        int prepared;
+        std::vector<int> blocks;
+    };
+    const BlockCase cases[] = {
+        {"full blocks of 512", 512, {512, 512, 512}},
+        {"small blocks of 64", 64, {64, 64, 64, 64}},
+        {"blocks shorter than the prepared size", 512, {300, 1, 37, 512}},
+    };
+
+    const hosted::TemporaryHome home;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        juce::String error;
+        auto instance = hosted::loadVst3 (SKORVATH_VST3_BUNDLE, error, 48000.0, c.prepared);
+        ASSERT_NE (instance, nullptr) << error;
+        instance->prepareToPlay (48000.0, c.prepared);
+
+        juce::AudioBuffer<float> signal (2, c.prepared);
+        for (int i = 0; i < c.prepared; ++i)
+            signal.setSample (0, i, 0.5f * std::sin ((float)i * 0.05f));
+        signal.copyFrom (1, 0, signal, 0, 0, c.prepared);
+        std::vector<juce::AudioBuffer<float>> blocks;
+        for (const int length : c.blocks)
+            blocks.emplace_back (signal.getArrayOfWritePointers(), 2, length);
+        juce::MidiBuffer none;
+        instance->processBlock (blocks.front(), none);
+
+        const auto counts = countOnAnotherThread (
+            [&]
+            {
+                for (auto& block : blocks)
+                    instance->processBlock (block, none);
+            });
+        EXPECT_EQ (counts.heapCalls, 0);
+        instance->releaseResources();
+    }
+}
+#endif
