@@ -119,6 +119,15 @@ skorvath_mend_client_header("juce_audio_processors/format_types/juce_VST3Common.
     "const auto mapping = map[busIndex];" "const auto& mapping = map[busIndex];"
     "reads the channel mappings in place")
 
+# Every block, the client tells the host of the parameters the plug-in changed by walking the
+# changed-flags of every parameter, word by word and each of a word's 32 flags in turn, with an
+# atomic exchange per word, when hardly ever any flag is set. A word with no flag set is
+# passed over.
+skorvath_mend_client_header("juce_audio_processors/utilities/juce_FlagCache.h"
+    "const auto prevFlags = flags[flagIndex].exchange (0, std::memory_order_acq_rel);"
+    "if (flags[flagIndex].load (std::memory_order_relaxed) == 0) continue; const auto prevFlags = flags[flagIndex].exchange (0, std::memory_order_acq_rel);"
+    "passes over words without changed flags")
+
 if(skorvath_client_mended)
     set(skorvath_mended_wrapper "${skorvath_mended_folder}/juce_VST3_Wrapper.cpp")
     skorvath_write_if_changed("${skorvath_mended_wrapper}" "${skorvath_wrapper_text}")
