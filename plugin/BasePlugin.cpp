@@ -363,7 +363,9 @@ void BasePlugin::process (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& mi
         std::atomic<juce::Thread::ThreadID>& id;
     } processingThreadSet (processingThread);
 
-    if (hostValuesToAnnounce.exchange (0) != 0)
+    // Looked at before it is taken, so that a block with nothing to announce pays no locked
+    // exchange.
+    if (hostValuesToAnnounce.load (std::memory_order_relaxed) != 0 && hostValuesToAnnounce.exchange (0) != 0)
         allValuesAnnouncer.triggerFromAnyThread();
 
     juce::ScopedNoDenormals noDenormals;

@@ -40,6 +40,12 @@ void MidiEventBuffer::addEvents (const juce::MidiBuffer& midi)
     // The carried events and the host's, both in time order, merged in one pass; at one
     // time the carried ones come first. An event before the block's start is due now: it
     // goes to position 0 rather than holding back the events after it.
+    if (midi.isEmpty())
+    {
+        restartReading();
+        return;
+    }
+
     carryBuffer->clear();
     auto carried = readBuffer->cbegin();
     const auto carriedEnd = readBuffer->cend();
@@ -95,6 +101,13 @@ bool MidiEventBuffer::nextEventAt (juce::MidiMessageMetadata& out, int position)
 
 void MidiEventBuffer::endBlock (int numSamples)
 {
+    // Most blocks carry no MIDI at all.
+    if (readBuffer->isEmpty())
+    {
+        restartReading();
+        return;
+    }
+
     carryBuffer->clear();
 
     for (const auto metadata : *readBuffer)

@@ -385,6 +385,36 @@ TEST (MidiEventBufferTest, CarriesLateEventsAndKeepsOrder)
     EXPECT_EQ (events.nextEventPosition(), MidiEventBuffer::noEvent);
 }
 
+// Most host blocks bring no MIDI: an event carried past its block still arrives, blocks
+// later, at its own sample, and a block without events takes nothing.
+TEST (MidiEventBufferTest, CarriedEventsCrossBlocksWithoutHostEvents)
+{
+    MidiEventBuffer events;
+    events.reserve (1024);
+    events.reset();
+
+    juce::MidiBuffer first;
+    first.addEvent (juce::MidiMessage::controllerEvent (1, 9, 9), 600);
+    events.addEvents (first);
+
+    std::vector<std::pair<int, int>> seen; // block, position
+    juce::MidiMessageMetadata out;
+    for (int block = 0; block < 4; ++block)
+    {
+        if (block > 0)
+            events.addEvents ({});
+        for (int i = 0; i < 256; ++i)
+            while (events.nextEventAt (out, i))
+                seen.push_back ({block, i});
+        events.endBlock (256);
+    }
+
+    const std::vector<std::pair<int, int>> expected{{2, 88}};
+    EXPECT_EQ (seen, expected);
+    events.addEvents ({});
+    EXPECT_EQ (events.nextEventPosition(), MidiEventBuffer::noEvent);
+}
+
 // Appended in time order, the buffer holds what JUCE's own addEvent makes of the same
 // events: many at one time, a system exclusive message, a carried one at a block's start.
 TEST (MidiEventBufferTest, AppendingInOrderMatchesAddEvent)
