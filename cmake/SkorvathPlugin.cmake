@@ -64,6 +64,7 @@ set(skorvath_vst3_wrapper "${skorvath_juce_modules}/juce_audio_plugin_client/VST
 set(skorvath_mended_folder "${CMAKE_BINARY_DIR}/juce-vst3-client")
 file(READ "${skorvath_vst3_wrapper}" skorvath_wrapper_text)
 set(skorvath_client_mended FALSE)
+set(skorvath_mended_headers "")
 
 # Files are written only when they change, so a new configure does not rebuild the bundle.
 function(skorvath_write_if_changed path text)
@@ -94,6 +95,8 @@ function(skorvath_mend_client_header header from to what)
     string(REPLACE "${include_line}" "#include \"${name}\"" wrapper_text "${skorvath_wrapper_text}")
     set(skorvath_wrapper_text "${wrapper_text}" PARENT_SCOPE)
     set(skorvath_client_mended TRUE PARENT_SCOPE)
+    # The tests of a mend include the mended copy.
+    set(skorvath_mended_headers ${skorvath_mended_headers} "${skorvath_mended_folder}/${name}" PARENT_SCOPE)
 endfunction()
 
 # The client keeps the run loops its editors got from their hosts in a multiset and, when one
@@ -125,7 +128,7 @@ skorvath_mend_client_header("juce_audio_processors/format_types/juce_VST3Common.
 # passed over.
 skorvath_mend_client_header("juce_audio_processors/utilities/juce_FlagCache.h"
     "const auto prevFlags = flags[flagIndex].exchange (0, std::memory_order_acq_rel);"
-    "if (flags[flagIndex].load (std::memory_order_relaxed) == 0) continue; const auto prevFlags = flags[flagIndex].exchange (0, std::memory_order_acq_rel);"
+    "if (flags[flagIndex].load (std::memory_order_relaxed) == 0)\n                continue;\n\n            const auto prevFlags = flags[flagIndex].exchange (0, std::memory_order_acq_rel);"
     "passes over words without changed flags")
 
 if(skorvath_client_mended)
