@@ -929,6 +929,14 @@ OversampledFilter::pairBlock (OversampledFilter& a, OversampledFilter& b, const 
     v.store (a, b);
 }
 
+void OversampledFilter::pairBlockBase (OversampledFilter& a, OversampledFilter& b, const float* inL,
+                                       const float* inR, const float* cutoffA, const float* qA,
+                                       const float* cutoffB, const float* qB, float* outAL, float* outAR,
+                                       float* outBL, float* outBR, int n) noexcept
+{
+    pairBlock<VectorUnits::base> (a, b, inL, inR, cutoffA, qA, cutoffB, qB, outAL, outAR, outBL, outBR, n);
+}
+
 #if SKORVATH_FILTER_WIDE
 __attribute__ ((target ("avx2"))) void
 OversampledFilter::pairBlockAvx2 (OversampledFilter& a, OversampledFilter& b, const float* inL,
@@ -951,18 +959,20 @@ OversampledFilter::pairBlockAvx512 (OversampledFilter& a, OversampledFilter& b, 
 
 namespace
 {
-std::atomic<VectorUnits> vectorUnitsLimit{VectorUnits::avx512};
+// The limit already applied to what this processor has, so that a block's dispatch reads
+// one value and calls nothing before its form.
+std::atomic<VectorUnits> vectorUnitsAllowed{vectorUnitsAtMost (VectorUnits::avx512)};
 } // namespace
 
 void OversampledFilter::limitVectorUnits (VectorUnits most) noexcept
 {
-    vectorUnitsLimit.store (most, std::memory_order_relaxed);
+    vectorUnitsAllowed.store (vectorUnitsAtMost (most), std::memory_order_relaxed);
 }
 
 VectorUnits OversampledFilter::vectorUnitsInUse() noexcept
 {
 #if SKORVATH_FILTER_WIDE
-    return vectorUnitsAtMost (vectorUnitsLimit.load (std::memory_order_relaxed));
+    return vectorUnitsAllowed.load (std::memory_order_relaxed);
 #else
     return VectorUnits::base;
 #endif
@@ -974,7 +984,7 @@ void OversampledFilter::processPairBlock (OversampledFilter& a, OversampledFilte
                                           float* outBL, float* outBR, int n) noexcept
 {
 #if SKORVATH_FILTER_WIDE
-    switch (vectorUnitsInUse())
+    switch (vectorUnitsAllowed.load (std::memory_order_relaxed))
     {
     case VectorUnits::avx512:
         pairBlockAvx512 (a, b, inL, inR, cutoffA, qA, cutoffB, qB, outAL, outAR, outBL, outBR, n);
@@ -986,5 +996,5 @@ void OversampledFilter::processPairBlock (OversampledFilter& a, OversampledFilte
         break;
     }
 #endif
-    pairBlock<VectorUnits::base> (a, b, inL, inR, cutoffA, qA, cutoffB, qB, outAL, outAR, outBL, outBR, n);
+    pairBlockBase (a, b, inL, inR, cutoffA, qA, cutoffB, qB, outAL, outAR, outBL, outBR, n);
 }
