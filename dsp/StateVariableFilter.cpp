@@ -748,15 +748,6 @@ __attribute__ ((always_inline)) inline Vec4 halves (float low, float high) noexc
 {
     return Vec4{low, low, high, high};
 }
-__attribute__ ((always_inline)) inline Vec4 twoLows (Vec4 low, Vec4 high) noexcept
-{
-    return Vec4{low[0], low[1], high[0], high[1]};
-}
-__attribute__ ((always_inline)) inline void setLows (Vec4& to, Vec4 from) noexcept
-{
-    to[0] = from[0];
-    to[1] = from[1];
-}
 
 // One filter's two-sample weights laid out for singleLoop: the first 2x sample's (or the
 // first state's) in lanes 0 and 1, the second's in 2 and 3.
@@ -784,16 +775,13 @@ struct SingleWeights
 // what the pair form does in two; each lane computes exactly the pair form's value, so the
 // numbers are the same.
 template <VectorUnits U>
-__attribute__ ((always_inline)) inline void OversampledFilter::singleLoop (OversampledFilter& o,
-                                                                           PairIo io) noexcept
+__attribute__ ((always_inline)) inline void OversampledFilter::singleLoop (StateVariableFilter& f,
+                                                                           PairLanes& v, PairIo io) noexcept
 {
-    // Straight from the filter's own lanes: the pair layout would pack and unpack them
-    // around every block.
-    StateVariableFilter& f = o.svf;
     const Vec4 branch = halves (halfBandCoefficient0, halfBandCoefficient1);
-    Vec4 state = twoLows (f.s1, f.s2), upY = twoLows (o.up0.y1, o.up1.y1);
-    Vec4 upX = lowHalves (o.up0.x1), downX = twoLows (o.down0.x1, o.down1.x1),
-         downY = twoLows (o.down0.y1, o.down1.y1), both{};
+    Vec4 state = joinHalves (v.s1, lowHalves (v.s2)), upY = joinHalves (v.u0y, lowHalves (v.u1y));
+    Vec4 upX = lowHalves (v.u0x), downX = joinHalves (v.d0x, lowHalves (v.d1x)),
+         downY = joinHalves (v.d0y, lowHalves (v.d1y)), both{};
     SingleWeights held;
     held.load (f.weights);
     // Skewed as in pairLoop: the interpolator one sample ahead, the decimator one behind.
@@ -868,20 +856,17 @@ __attribute__ ((always_inline)) inline void OversampledFilter::singleLoop (Overs
             sample (i, held);
     }
     decimate (last, both);
-    // Back into the filter's lanes 0 and 1; lanes 2 and 3 stay as they were.
-    setLows (f.s1, state);
-    setLows (f.s2, highHalves (state));
-    setLows (o.up0.x1, upX);
-    setLows (o.up1.x1, upX);
-    setLows (o.up0.y1, upY);
-    setLows (o.up1.y1, highHalves (upY));
-    setLows (o.down0.x1, downX);
-    setLows (o.down1.x1, highHalves (downX));
-    setLows (o.down0.y1, downY);
-    setLows (o.down1.y1, highHalves (downY));
-    setLows (f.lastRaw, highHalves (both));
-    // a settled filter's glide offset is zero: the pair form's endGlide makes it +0
-    setLows (f.offset, Vec4{});
+    // Back into the pair layout, both halves the same filter.
+    v.s1 = lowHalves (state);
+    v.s2 = highHalves (state);
+    v.u0x = v.u1x = upX;
+    v.u0y = lowHalves (upY);
+    v.u1y = highHalves (upY);
+    v.d0x = lowHalves (downX);
+    v.d1x = highHalves (downX);
+    v.d0y = lowHalves (downY);
+    v.d1y = highHalves (downY);
+    v.lastRaw = highHalves (both);
 }
 
 // The pair form's body, built for the base instruction set, for AVX2 (whose 256-bit
@@ -903,27 +888,27 @@ OversampledFilter::pairBlock (OversampledFilter& a, OversampledFilter& b, const 
     const PairIo io{inL, inR, cutoffA, qA, cutoffB, qB, outAL, outAR, outBL, outBR, n};
     StateVariableFilter& fa = a.svf;
     StateVariableFilter& fb = b.svf;
+    PairLanes v;
+    v.load (a, b);
     PairResponse r;
     r.loadModes (fa, fb);
     fa.updateCoefficients (io.cutoffA[0], io.qA[0]);
     fb.updateCoefficients (io.cutoffB[0], io.qB[0]);
 
-    // processBlock: the same filter, inputs and outputs in both halves.
-    const bool single = &a == &b && cutoffA == cutoffB && qA == qB && outAL == outBL && outAR == outBR;
-    if (single && !r.modeChanged && fa.offset[0] == 0.0f && fa.offset[1] == 0.0f)
-    {
-        singleLoop<U> (a, io);
-        return;
-    }
-    PairLanes v;
-    v.load (a, b);
     const Mask4 offsetIsZero = v.offset == Vec4{};
     const bool gliding = r.modeChanged || !everyLane (offsetIsZero);
-    r.loadCoefficients (fa, fb);
-    if (!gliding)
-        pairLoop<U, false> (fa, fb, v, r, io);
+    // processBlock: the same filter, inputs and outputs in both halves.
+    const bool single = &a == &b && cutoffA == cutoffB && qA == qB && outAL == outBL && outAR == outBR;
+    if (!gliding && single)
+        singleLoop<U> (fa, v, io); // lays out its own weights
     else
-        pairLoop<U, true> (fa, fb, v, r, io);
+    {
+        r.loadCoefficients (fa, fb);
+        if (!gliding)
+            pairLoop<U, false> (fa, fb, v, r, io);
+        else
+            pairLoop<U, true> (fa, fb, v, r, io);
+    }
 
     v.offset = StateVariableFilter::endGlide (v.offset);
     v.store (a, b);

@@ -384,7 +384,8 @@ private:
                            GlideDesigns& v) noexcept;
     static constexpr int stageSize = 64;
     static void unstage (const Vec4* staged, const PairIo& io, int from, int to) noexcept;
-    template <VectorUnits U> static void singleLoop (OversampledFilter& o, PairIo io) noexcept;
+    template <VectorUnits U>
+    static void singleLoop (StateVariableFilter& f, PairLanes& v, PairIo io) noexcept;
     template <VectorUnits U> struct PairHalfBands;
     template <VectorUnits U, typename Sample>
     static void glideTogether (StateVariableFilter& fa, StateVariableFilter& fb, PairResponse& r,
