@@ -307,6 +307,12 @@ __attribute__ ((always_inline)) inline int OversampledFilter::nextMove (const Pa
         if (anyLane (moved))
             break;
     }
+    // The last few as one more four, over some already looked at, rather than one at a time.
+    const int lastFour = io.n - 4;
+    if (k < io.n && k > lastFour && lastFour > from &&
+        !anyLane (movedFromBefore (io.cutoffA + lastFour) | movedFromBefore (io.qA + lastFour) |
+                  movedFromBefore (io.cutoffB + lastFour) | movedFromBefore (io.qB + lastFour)))
+        return io.n;
     for (; k < io.n; ++k)
         if (io.cutoffA[k] != io.cutoffA[k - 1] || io.qA[k] != io.qA[k - 1] ||
             io.cutoffB[k] != io.cutoffB[k - 1] || io.qB[k] != io.qB[k - 1])
