@@ -14,7 +14,8 @@
 
 namespace
 {
-std::atomic<VectorUnits> unitsLimit{VectorUnits::avx512};
+// The limit already applied to what this processor has: a block's dispatch reads one value.
+std::atomic<VectorUnits> unitsAllowed{vectorUnitsAtMost (VectorUnits::avx512)};
 
 typedef float Floats8 __attribute__ ((vector_size (32)));
 typedef float Floats16 __attribute__ ((vector_size (64)));
@@ -488,7 +489,7 @@ struct LookAheadDynamics::Block
                          int numSamples, GlideLanes& beside) noexcept
     {
 #if SKORVATH_DYNAMICS_WIDE
-        switch (vectorUnitsAtMost (unitsLimit.load (std::memory_order_relaxed)))
+        switch (unitsAllowed.load (std::memory_order_relaxed))
         {
         case VectorUnits::avx512:
             runAvx512<WithSteps> (d, inL, inR, outL, outR, numSamples, beside);
@@ -522,5 +523,5 @@ void LookAheadDynamics::processStereoBlock (const float* inL, const float* inR, 
 
 void LookAheadDynamics::limitVectorUnits (VectorUnits most) noexcept
 {
-    unitsLimit.store (most, std::memory_order_relaxed);
+    unitsAllowed.store (vectorUnitsAtMost (most), std::memory_order_relaxed);
 }

@@ -307,6 +307,12 @@ __attribute__ ((always_inline)) inline int OversampledFilter::nextMove (const Pa
         if (anyLane (moved))
             break;
     }
+    // The last few as one more four, over some already looked at, rather than one at a time.
+    const int lastFour = io.n - 4;
+    if (k < io.n && k > lastFour && lastFour > from &&
+        !anyLane (movedFromBefore (io.cutoffA + lastFour) | movedFromBefore (io.qA + lastFour) |
+                  movedFromBefore (io.cutoffB + lastFour) | movedFromBefore (io.qB + lastFour)))
+        return io.n;
     for (; k < io.n; ++k)
         if (io.cutoffA[k] != io.cutoffA[k - 1] || io.qA[k] != io.qA[k - 1] ||
             io.cutoffB[k] != io.cutoffB[k - 1] || io.qB[k] != io.qB[k - 1])
@@ -894,21 +900,32 @@ OversampledFilter::pairBlock (OversampledFilter& a, OversampledFilter& b, const 
     r.loadModes (fa, fb);
     fa.updateCoefficients (io.cutoffA[0], io.qA[0]);
     fb.updateCoefficients (io.cutoffB[0], io.qB[0]);
-    r.loadCoefficients (fa, fb);
 
     const Mask4 offsetIsZero = v.offset == Vec4{};
     const bool gliding = r.modeChanged || !everyLane (offsetIsZero);
     // processBlock: the same filter, inputs and outputs in both halves.
     const bool single = &a == &b && cutoffA == cutoffB && qA == qB && outAL == outBL && outAR == outBR;
     if (!gliding && single)
-        singleLoop<U> (fa, v, io);
-    else if (!gliding)
-        pairLoop<U, false> (fa, fb, v, r, io);
+        singleLoop<U> (fa, v, io); // lays out its own weights
     else
-        pairLoop<U, true> (fa, fb, v, r, io);
+    {
+        r.loadCoefficients (fa, fb);
+        if (!gliding)
+            pairLoop<U, false> (fa, fb, v, r, io);
+        else
+            pairLoop<U, true> (fa, fb, v, r, io);
+    }
 
     v.offset = StateVariableFilter::endGlide (v.offset);
     v.store (a, b);
+}
+
+void OversampledFilter::pairBlockBase (OversampledFilter& a, OversampledFilter& b, const float* inL,
+                                       const float* inR, const float* cutoffA, const float* qA,
+                                       const float* cutoffB, const float* qB, float* outAL, float* outAR,
+                                       float* outBL, float* outBR, int n) noexcept
+{
+    pairBlock<VectorUnits::base> (a, b, inL, inR, cutoffA, qA, cutoffB, qB, outAL, outAR, outBL, outBR, n);
 }
 
 #if SKORVATH_FILTER_WIDE
@@ -933,18 +950,20 @@ OversampledFilter::pairBlockAvx512 (OversampledFilter& a, OversampledFilter& b, 
 
 namespace
 {
-std::atomic<VectorUnits> vectorUnitsLimit{VectorUnits::avx512};
+// The limit already applied to what this processor has, so that a block's dispatch reads
+// one value and calls nothing before its form.
+std::atomic<VectorUnits> vectorUnitsAllowed{vectorUnitsAtMost (VectorUnits::avx512)};
 } // namespace
 
 void OversampledFilter::limitVectorUnits (VectorUnits most) noexcept
 {
-    vectorUnitsLimit.store (most, std::memory_order_relaxed);
+    vectorUnitsAllowed.store (vectorUnitsAtMost (most), std::memory_order_relaxed);
 }
 
 VectorUnits OversampledFilter::vectorUnitsInUse() noexcept
 {
 #if SKORVATH_FILTER_WIDE
-    return vectorUnitsAtMost (vectorUnitsLimit.load (std::memory_order_relaxed));
+    return vectorUnitsAllowed.load (std::memory_order_relaxed);
 #else
     return VectorUnits::base;
 #endif
@@ -956,7 +975,7 @@ void OversampledFilter::processPairBlock (OversampledFilter& a, OversampledFilte
                                           float* outBL, float* outBR, int n) noexcept
 {
 #if SKORVATH_FILTER_WIDE
-    switch (vectorUnitsInUse())
+    switch (vectorUnitsAllowed.load (std::memory_order_relaxed))
     {
     case VectorUnits::avx512:
         pairBlockAvx512 (a, b, inL, inR, cutoffA, qA, cutoffB, qB, outAL, outAR, outBL, outBR, n);
@@ -968,5 +987,5 @@ void OversampledFilter::processPairBlock (OversampledFilter& a, OversampledFilte
         break;
     }
 #endif
-    pairBlock<VectorUnits::base> (a, b, inL, inR, cutoffA, qA, cutoffB, qB, outAL, outAR, outBL, outBR, n);
+    pairBlockBase (a, b, inL, inR, cutoffA, qA, cutoffB, qB, outAL, outAR, outBL, outBR, n);
 }

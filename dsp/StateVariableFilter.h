@@ -399,6 +399,12 @@ private:
     template <bool Glide>
     static void pairSteps (Vec4 x0, Vec4 x1, PairLanes& v, PairResponse& r, const TwoSampleWeights<Vec4>& w,
                            Vec4& y0, Vec4& y1) noexcept;
+    // Each form out of line, so that the dispatch to them keeps no frame of its own (with
+    // one inlined there, every block paid for spilling its arguments around the call).
+    __attribute__ ((noinline)) static void
+    pairBlockBase (OversampledFilter& a, OversampledFilter& b, const float* inL, const float* inR,
+                   const float* cutoffA, const float* qA, const float* cutoffB, const float* qB, float* outAL,
+                   float* outAR, float* outBL, float* outBR, int n) noexcept;
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 #define SKORVATH_FILTER_WIDE 1
     static void pairBlockAvx2 (OversampledFilter& a, OversampledFilter& b, const float* inL, const float* inR,

@@ -415,6 +415,82 @@ TEST (FilterBlocks, PairAndSingleBlocksMatchSampleBySample)
 
 namespace
 {
+// A cutoff or Q that steps once and then holds, at every place of a block: the block forms
+// look for the next move four samples at a time, and a step in the block's last few
+// samples, after the last whole four, must be taken where it is too.
+TEST (FilterBlocks, AStepAnywhereInABlockTakesEffectThere)
+{
+    SampleRateContext ctx;
+    const auto inL = noise (80, 0.8f, 31), inR = noise (80, 0.8f, 32);
+    struct Held
+    {
+        float cutoffA, qA, cutoffB, qB;
+    };
+    const Held before{900.0f, 0.7f, 2500.0f, 3.0f};
+    // each of the four values stepping alone
+    const Held after[] = {{1400.0f, 0.7f, 2500.0f, 3.0f},
+                          {900.0f, 6.0f, 2500.0f, 3.0f},
+                          {900.0f, 0.7f, 1800.0f, 3.0f},
+                          {900.0f, 0.7f, 2500.0f, 0.9f}};
+    for (const VectorUnits units : vectorUnitsToTest())
+    {
+        const HeldVectorUnits held (units);
+        for (const int length : {2, 5, 7, 8, 13, 64, 67})
+            for (int at = 1; at < length; ++at)
+                for (const Held& step : after)
+                {
+                    std::vector<float> cutA ((size_t)length), qA ((size_t)length), cutB ((size_t)length),
+                        qB ((size_t)length);
+                    for (int i = 0; i < length; ++i)
+                    {
+                        const Held& h = i < at ? before : step;
+                        cutA[(size_t)i] = h.cutoffA;
+                        qA[(size_t)i] = h.qA;
+                        cutB[(size_t)i] = h.cutoffB;
+                        qB[(size_t)i] = h.qB;
+                    }
+                    OversampledFilter refA (ctx), refB (ctx), pairA (ctx), pairB (ctx), single (ctx);
+                    for (auto* f : {&refA, &refB, &pairA, &pairB, &single})
+                        f->prepare();
+                    for (auto* f : {&refB, &pairB})
+                        f->setMode (StateVariableFilter::bandPass);
+                    std::vector<float> got[6], want[4];
+                    for (auto& v : got)
+                        v.resize ((size_t)length);
+                    for (auto& v : want)
+                        v.resize ((size_t)length);
+                    for (int i = 0; i < length; ++i)
+                    {
+                        const size_t k = (size_t)i;
+                        float l = inL[k], r = inR[k];
+                        refA.processStereo (l, r, cutA[k], qA[k]);
+                        want[0][k] = l;
+                        want[1][k] = r;
+                        l = inL[k];
+                        r = inR[k];
+                        refB.processStereo (l, r, cutB[k], qB[k]);
+                        want[2][k] = l;
+                        want[3][k] = r;
+                    }
+                    OversampledFilter::processPairBlock (pairA, pairB, inL.data(), inR.data(), cutA.data(),
+                                                         qA.data(), cutB.data(), qB.data(), got[0].data(),
+                                                         got[1].data(), got[2].data(), got[3].data(), length);
+                    OversampledFilter::processBlock (single, inL.data(), inR.data(), cutA.data(), qA.data(),
+                                                     got[4].data(), got[5].data(), length);
+                    int differences = 0;
+                    for (size_t k = 0; k < (size_t)length; ++k)
+                        for (int c = 0; c < 6; ++c)
+                            differences += !sameBits (got[c][k], want[c < 4 ? c : c - 4][k]);
+                    EXPECT_EQ (differences, 0) << "blocks of " << length << ", a step at " << at << " to "
+                                               << step.cutoffA << " Hz Q " << step.qA << " / " << step.cutoffB
+                                               << " Hz Q " << step.qB << ", " << nameOf (units);
+                }
+    }
+}
+} // namespace
+
+namespace
+{
 // Glides are designed a run of samples ahead, four samples at a time; every sample must
 // still get the coefficients its own cutoff and Q give, and the filter must be left as
 // stepping one sample at a time leaves it. The profiles cover one filter holding while the
