@@ -200,7 +200,42 @@ public:
             20000);
         if (document == nullptr)
             fail ("Qtractor did not write " + saved.getFullPathName());
+        else
+            sessionName = lowerCaseName;
         return document;
+    }
+
+    /** Saves the session in its own file with Ctrl+S on Qtractor's window and waits until the
+        file is written again. Qtractor saves only a session it marks as changed. */
+    std::unique_ptr<juce::XmlElement> save()
+    {
+        const auto file = currentSession();
+        const auto before = file.loadFileAsString();
+        // A click on the status bar, away from every control, gives Qtractor's window the keys.
+        clickAt (mainWindow.getBottomRight() - juce::Point<int> (40, 8));
+        pumpUntil ([] { return false; }, 200);
+        pressKeyWith ("Control_L", "s");
+        std::unique_ptr<juce::XmlElement> document;
+        pumpUntil (
+            [&]
+            {
+                const auto text = file.loadFileAsString();
+                if (text != before && text.trimEnd().endsWith ("</session>"))
+                    document = juce::parseXML (text);
+                return document != nullptr;
+            },
+            20000);
+        if (document == nullptr)
+            fail ("Ctrl+S did not write " + file.getFullPathName());
+        return document;
+    }
+
+    /** Waits until Qtractor's title says that the session changed since it was saved. */
+    bool waitUntilChanged()
+    {
+        juce::Rectangle<int> changed;
+        return waitForWindow ("[modified]", changed, 20000) ||
+               fail ("Qtractor never marked the session changed");
     }
 
     /** Opens the plug-in's editor as a musician does: a double click on the plug-in in the
@@ -220,9 +255,9 @@ public:
                fail ("the editor did not draw");
     }
 
-    juce::Rectangle<int> getMainWindow() const
+    juce::File currentSession() const
     {
-        return mainWindow;
+        return sessionFolder().getChildFile (sessionName + ".qtr");
     }
 
     juce::String describe() const
@@ -293,7 +328,7 @@ private:
     }
 
     juce::File folder;
-    juce::String serverName, failure;
+    juce::String serverName, failure, sessionName{"session"};
     juce::Rectangle<int> mainWindow;
     ChildProgram windowManager, server, qtractor;
 
@@ -353,8 +388,9 @@ protected:
 };
 } // namespace
 
-// A session loaded and saved again without the transport rolling, first with no editor and then
-// with the editor open: Qtractor holds the session's values throughout, in the ports' units.
+// A session loaded and saved again without the transport rolling, first with no editor (through
+// Save As) and then with the editor open (Ctrl+S once the editor's values reached Qtractor):
+// Qtractor holds the session's values throughout, in the ports' units.
 TEST_F (Qtractor, HoldsTheSessionsValuesWithoutRollingWithAndWithoutTheEditor)
 {
     QtractorHost qtractor;
@@ -366,14 +402,52 @@ TEST_F (Qtractor, HoldsTheSessionsValuesWithoutRollingWithAndWithoutTheEditor)
     expectSessionValues (*saved, "saved with no editor open");
 
     juce::Rectangle<int> editor;
-    const bool opened = qtractor.openEditor (editor);
-    saveSnapshot (grabDisplay(), "qtractor-editor-open");
-    ASSERT_TRUE (opened) << qtractor.describe();
-
-    const auto savedWithEditor = qtractor.saveAs ("editor");
-    saveSnapshot (grabDisplay(), "qtractor-editor-saved");
+    ASSERT_TRUE (qtractor.openEditor (editor)) << qtractor.describe();
+    // The editor tells Qtractor every value when it opens.
+    ASSERT_TRUE (qtractor.waitUntilChanged()) << qtractor.describe();
+    const auto savedWithEditor = qtractor.save();
     ASSERT_NE (savedWithEditor, nullptr) << qtractor.describe();
     expectSessionValues (*savedWithEditor, "saved with the editor open");
+
+    // The editor shows the same values (looked at in the picture).
+    clickAt ({editor.getRight() - 60, editor.getY() - 10});
+    pumpUntil ([] { return false; }, 500);
+    saveSnapshot (grabDisplay(), "qtractor-editor-open");
+}
+
+// Preamp dragged up in the editor with the mouse: the session Qtractor saves next holds the
+// higher value, and the other values stay.
+TEST_F (Qtractor, AKnobDraggedInTheEditorIsSavedByQtractor)
+{
+    const auto knob = widgetInDefaultSkin ("PreampKnob");
+    ASSERT_FALSE (knob.isEmpty());
+
+    QtractorHost qtractor;
+    ASSERT_TRUE (qtractor.start (sessionValues)) << qtractor.describe();
+    juce::Rectangle<int> editor;
+    ASSERT_TRUE (qtractor.openEditor (editor)) << qtractor.describe();
+    ASSERT_TRUE (qtractor.waitUntilChanged()) << qtractor.describe();
+
+    const auto area = knob.translated (editor.getX(), editor.getY());
+    const auto before = grabScreen (area);
+    ASSERT_TRUE (dragFrom (area.getCentre(), area.getCentre() - juce::Point<int> (0, 60)));
+    // Once the knob is drawn turned, the editor has taken the drag and told Qtractor.
+    EXPECT_TRUE (pumpUntil ([&] { return differingPixels (before, grabScreen (area)) > 20; }));
+    saveSnapshot (grabDisplay(), "qtractor-knob-dragged");
+
+    const auto saved = qtractor.save();
+    ASSERT_NE (saved, nullptr) << qtractor.describe();
+    const auto values = savedValues (*saved);
+    EXPECT_GT (values.count ("preamp") > 0 ? values.at ("preamp") : 0.0, sessionValues.at ("preamp") + 1.0);
+    for (const auto& [symbol, expected] : sessionValues)
+    {
+        if (symbol != "preamp")
+        {
+            EXPECT_NEAR (values.count (symbol) > 0 ? values.at (symbol) : -1.0e9, expected,
+                         1.0e-3 * juce::jmax (1.0, std::abs (expected)))
+                << symbol;
+        }
+    }
 }
 
 #endif
