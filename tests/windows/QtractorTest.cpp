@@ -211,30 +211,46 @@ public:
     {
         const auto file = currentSession();
         const auto before = file.loadFileAsString();
-        // A click on the status bar, away from every control, gives Qtractor's window the keys.
-        clickAt (mainWindow.getBottomRight() - juce::Point<int> (40, 8));
-        pumpUntil ([] { return false; }, 200);
-        pressKeyWith ("Control_L", "s");
         std::unique_ptr<juce::XmlElement> document;
-        pumpUntil (
-            [&]
-            {
-                const auto text = file.loadFileAsString();
-                if (text != before && text.trimEnd().endsWith ("</session>"))
-                    document = juce::parseXML (text);
-                return document != nullptr;
-            },
-            20000);
+        const auto written = [&]
+        {
+            const auto text = file.loadFileAsString();
+            if (text != before && text.trimEnd().endsWith ("</session>"))
+                document = juce::parseXML (text);
+            return document != nullptr;
+        };
+
+        // A click on Qtractor's title bar gives its window the keys; keys that came before Qt
+        // took the focus are pressed again.
+        for (int attempt = 0; attempt < 5 && document == nullptr; ++attempt)
+        {
+            clickAt ({mainWindow.getCentreX(), mainWindow.getY() - 10});
+            if (waitUntilActive (sessionName + ".qtr") && pressKeyWith ("Control_L", "s"))
+                pumpUntil (written, 4000);
+        }
         if (document == nullptr)
             fail ("Ctrl+S did not write " + file.getFullPathName());
         return document;
+    }
+
+    /** Waits until the window that has the keys has the text in its title. */
+    static bool waitUntilActive (const juce::String& title)
+    {
+        return pumpUntil (
+            [&]
+            {
+                ChildProgram active;
+                return active.start ({"xdotool", "getactivewindow", "getwindowname"}) &&
+                       active.waitForExit (10000) == 0 && active.output().contains (title);
+            },
+            10000);
     }
 
     /** Waits until Qtractor's title says that the session changed since it was saved. */
     bool waitUntilChanged()
     {
         juce::Rectangle<int> changed;
-        return waitForWindow ("[modified]", changed, 20000) ||
+        return waitForWindow ("\\[modified\\]", changed, 20000) ||
                fail ("Qtractor never marked the session changed");
     }
 
@@ -247,7 +263,7 @@ public:
         for (int attempt = 0; attempt < 3 && editorWindow.isEmpty(); ++attempt)
         {
             clickAt (item, 2);
-            waitForWindow ("Skorvath 2 - Track 1", editorWindow, 10000);
+            waitForWindow ("Skorvath 2 - Track 1", editorWindow, 20000);
         }
         if (editorWindow.isEmpty())
             return fail ("no editor window after a double click on the plug-in");
@@ -276,8 +292,8 @@ private:
         return false;
     }
 
-    // Shown windows whose title contains the text, with their places on the screen: xdotool
-    // finds them inside the window manager's frames, xwininfo tells where they are.
+    // Shown windows whose title matches the pattern (a regular expression), with their places on the screen:
+    // xdotool finds them inside the window manager's frames, xwininfo tells where they are.
     static std::vector<ScreenWindow> visibleWindows (const juce::String& title)
     {
         ChildProgram search;
@@ -403,16 +419,16 @@ TEST_F (Qtractor, HoldsTheSessionsValuesWithoutRollingWithAndWithoutTheEditor)
 
     juce::Rectangle<int> editor;
     ASSERT_TRUE (qtractor.openEditor (editor)) << qtractor.describe();
+    const auto firstDrawn = grabScreen (editor);
     // The editor tells Qtractor every value when it opens.
     ASSERT_TRUE (qtractor.waitUntilChanged()) << qtractor.describe();
+    // Its first picture may show the start sound; then it shows the session's values, which
+    // the picture is for looking at.
+    pumpUntil ([&] { return differingPixels (firstDrawn, grabScreen (editor)) > 100; }, 5000);
+    saveSnapshot (grabDisplay(), "qtractor-editor-open");
     const auto savedWithEditor = qtractor.save();
     ASSERT_NE (savedWithEditor, nullptr) << qtractor.describe();
     expectSessionValues (*savedWithEditor, "saved with the editor open");
-
-    // The editor shows the same values (looked at in the picture).
-    clickAt ({editor.getRight() - 60, editor.getY() - 10});
-    pumpUntil ([] { return false; }, 500);
-    saveSnapshot (grabDisplay(), "qtractor-editor-open");
 }
 
 // Preamp dragged up in the editor with the mouse: the session Qtractor saves next holds the
