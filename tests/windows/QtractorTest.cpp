@@ -169,8 +169,8 @@ public:
         const auto saved = sessionFolder().getChildFile (lowerCaseName + ".qtr");
         juce::Rectangle<int> dialog;
 
-        // File, then Save As in the menu that opened; a click that came before Qtractor took
-        // input is given again.
+        // File, then Save As in the menu that opened (where Qtractor 0.9.31 places them in its
+        // window's first layout); a click that came before Qtractor took input is given again.
         for (int attempt = 0; attempt < 5 && dialog.isEmpty(); ++attempt)
         {
             const auto shown = findWindows().size();
@@ -292,8 +292,9 @@ private:
         return false;
     }
 
-    // Shown windows whose title matches the pattern (a regular expression), with their places on the screen:
-    // xdotool finds them inside the window manager's frames, xwininfo tells where they are.
+    // Shown windows whose title matches the pattern (a regular expression), with their places
+    // on the screen: xdotool finds them inside the window manager's frames, xwininfo tells
+    // where they are.
     static std::vector<ScreenWindow> visibleWindows (const juce::String& title)
     {
         ChildProgram search;
