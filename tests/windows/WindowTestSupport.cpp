@@ -373,6 +373,22 @@ bool pressKey (const char* keySymbolName)
            pressed;
 }
 
+bool pressKeyWith (const char* modifierKeySymbolName, const char* keySymbolName)
+{
+    bool pressed = false;
+    return withTestExtension (
+               [&] (::Display* display)
+               {
+                   const auto modifier = XKeysymToKeycode (display, XStringToKeysym (modifierKeySymbolName));
+                   if (modifier == 0)
+                       return;
+                   XTestFakeKeyEvent (display, modifier, True, CurrentTime);
+                   pressed = sendKey (display, XStringToKeysym (keySymbolName));
+                   XTestFakeKeyEvent (display, modifier, False, CurrentTime);
+               }) &&
+           pressed;
+}
+
 juce::File saveSnapshot (const juce::Image& image, const juce::String& name)
 {
     const auto base = juce::SystemStats::getEnvironmentVariable ("SKORVATH_BINARY_DIR", {});

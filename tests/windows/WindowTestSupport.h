@@ -126,6 +126,8 @@ bool pressAndHoldAt (juce::Point<int> screenPosition, int milliseconds);
 bool typeText (const juce::String& asciiText);
 /** One press and release of the key of an X key symbol name ("Escape", "Return", "Down"). */
 bool pressKey (const char* keySymbolName);
+/** A key pressed while a modifier key is held ("Control_L" and "s"). */
+bool pressKeyWith (const char* modifierKeySymbolName, const char* keySymbolName);
 
 /** Writes the picture under $SKORVATH_BINARY_DIR/snapshots/windows. */
 juce::File saveSnapshot (const juce::Image& image, const juce::String& name);
