@@ -20,6 +20,9 @@ packages=(
     # the hosts most musicians here load the plug-in in (the LV2 checks, and the VST3
     # editors of two instances).
     ardour qtractor
+    # Qtractor's engine needs an ALSA sequencer, which containers lack: the tests build an
+    # empty one of their own against ALSA's headers.
+    libasound2-dev
     sox
     # The hosted benchmark's peer plug-in.
     calf-plugins
