@@ -1,5 +1,6 @@
 #include "dsp/StateVariableFilter.h"
 
+#include "dsp/FilterGlideRuns.h"
 #include "dsp/FilterLanes.h"
 
 #include <algorithm>
@@ -369,160 +370,6 @@ __attribute__ ((always_inline)) inline int OversampledFilter::glideRun (const Pa
     return k;
 }
 
-// One filter's designs for the samples from..end of a glide (at most glideBatch), a
-// register or two at a time: each sample is designed from its own values (a pure function
-// of them, so one whose values did not move keeps the design it had). The filter is left
-// with the last one, as stepping through the run one sample at a time would leave it.
-template <VectorUnits U>
-__attribute__ ((always_inline)) inline void
-OversampledFilter::designRun (StateVariableFilter& f, const float* cutoff, const float* q, int from, int end,
-                              GlideDesigns& v) noexcept
-{
-    const int count = end - from;
-    const float* c = cutoff + from;
-    const float* r = q + from;
-    // The last values again where the run is shorter than a batch.
-    float paddedC[glideBatch], paddedR[glideBatch];
-    if (count < glideBatch)
-    {
-        for (int k = 0; k < glideBatch; ++k)
-        {
-            paddedC[k] = c[std::min (k, count - 1)];
-            paddedR[k] = r[std::min (k, count - 1)];
-        }
-        c = paddedC;
-        r = paddedR;
-    }
-    // Whether any value differs from the last design's, by its bits: a design made again
-    // for values that only compare equal is the same design.
-    constexpr int lanes = U == VectorUnits::avx512 ? 16 : U == VectorUnits::avx2 ? 8 : 4;
-    using F = typename DesignLanes<lanes>::F;
-    using I = typename DesignLanes<lanes>::I;
-    const I lastCutoff = (I)(F{} + f.lastCutoff), lastQ = (I)(F{} + f.lastQ);
-    I moved{};
-    for (int p = 0; p < glideBatch; p += lanes)
-    {
-        F cutoffs, qs;
-        loadLanes (c + p, cutoffs);
-        loadLanes (r + p, qs);
-        moved |= ((I)cutoffs ^ lastCutoff) | ((I)qs ^ lastQ);
-    }
-    if (allLanes (I (moved == 0)))
-    {
-        const auto& w = f.weights;
-        const float held[StateVariableFilter::designValues] = {
-            f.g,  f.kd, f.n,  f.twoGN, f.twoGDampN, f.twoGGN, w.o0,  w.o1,  w.o2,  w.r0,
-            w.r1, w.r2, w.p1, w.p2,    w.b1,        w.b2,     w.e11, w.e12, w.e21, w.e22};
-        for (int k = 0; k < StateVariableFilter::designValues; ++k)
-            std::fill (v.v[k], v.v[k] + glideBatch, held[k]);
-        return;
-    }
-    f.designBatch<lanes, glideBatch> (c, r, v.v);
-    StateVariableFilter::Design last;
-    storeDesign (last, &v.v[0][count - 1], glideBatch);
-    f.apply (last, c[count - 1], r[count - 1]);
-}
-
-template <VectorUnits U>
-__attribute__ ((always_inline)) inline void
-OversampledFilter::designPairRun (StateVariableFilter& fa, StateVariableFilter& fb, const PairIo& io,
-                                  int from, int end, PairGlideDesigns& v) noexcept
-{
-    // The cutoffs and Qs side by side, the last ones again where the run is shorter than a
-    // batch.
-    const int count = end - from;
-    float c[2 * pairBatch], r[2 * pairBatch];
-    if (count == pairBatch)
-    {
-        for (int j = 0; j < pairBatch; j += 4)
-        {
-            const Vec4 ca = loadVec4 (io.cutoffA + from + j), cb = loadVec4 (io.cutoffB + from + j);
-            const Vec4 qa = loadVec4 (io.qA + from + j), qb = loadVec4 (io.qB + from + j);
-            if constexpr (U == VectorUnits::avx2)
-            {
-                // One store per register the design loads: a load from two stores just made
-                // waits until they reach the cache.
-                const Floats8 cs = __builtin_shufflevector (ca, cb, 0, 4, 1, 5, 2, 6, 3, 7);
-                const Floats8 qs = __builtin_shufflevector (qa, qb, 0, 4, 1, 5, 2, 6, 3, 7);
-                __builtin_memcpy (c + 2 * j, &cs, sizeof cs);
-                __builtin_memcpy (r + 2 * j, &qs, sizeof qs);
-            }
-            else
-            {
-                storeVec4 (c + 2 * j, __builtin_shufflevector (ca, cb, 0, 4, 1, 5));
-                storeVec4 (c + 2 * j + 4, __builtin_shufflevector (ca, cb, 2, 6, 3, 7));
-                storeVec4 (r + 2 * j, __builtin_shufflevector (qa, qb, 0, 4, 1, 5));
-                storeVec4 (r + 2 * j + 4, __builtin_shufflevector (qa, qb, 2, 6, 3, 7));
-            }
-        }
-    }
-    else
-    {
-        for (int j = 0; j < pairBatch; ++j)
-        {
-            const int k = from + std::min (j, count - 1);
-            c[2 * j] = io.cutoffA[k];
-            c[2 * j + 1] = io.cutoffB[k];
-            r[2 * j] = io.qA[k];
-            r[2 * j + 1] = io.qB[k];
-        }
-    }
-    constexpr int lanes = U == VectorUnits::avx2 ? 8 : 4;
-    using F = typename DesignLanes<lanes>::F;
-    using I = typename DesignLanes<lanes>::I;
-    PairModes<Twin<I>> modes{fa.mode, fb.mode, {}};
-    for (int k = 0; k < lanes; k += 2)
-        modes.isA.lo[k] = modes.isA.hi[k] = -1;
-    for (int p = 0; p < 2 * pairBatch; p += 2 * lanes)
-        fa.designTwin<F, I, pairRow> (c + p, r + p, modes, &v.v[0][p]);
-    // The samples' steps read their two values four at a time; the last one reads past the
-    // designs.
-    for (int k = 0; k < StateVariableFilter::designValues; ++k)
-        storeVec4 (&v.v[k][2 * pairBatch], Vec4{});
-    StateVariableFilter::Design last;
-    storeDesign (last, &v.v[0][2 * (count - 1)], pairRow);
-    fa.apply (last, io.cutoffA[end - 1], io.qA[end - 1]);
-    storeDesign (last, &v.v[0][2 * (count - 1) + 1], pairRow);
-    fb.apply (last, io.cutoffB[end - 1], io.qB[end - 1]);
-}
-
-namespace
-{
-// Eight samples' values x and y side by side as each sample's register (x, x, y, y) of the
-// loops, into the member of out[0..7], where each sample's step reads it. One shuffle of
-// 512-bit registers where there are some; without, the compiler would build that one lane
-// at a time through memory, so it goes four samples at a time in registers of four.
-template <VectorUnits U, typename S>
-__attribute__ ((always_inline)) inline void interleaveEight (const float* x, const float* y, S* out,
-                                                             Vec4 S::*member) noexcept
-{
-    if constexpr (U == VectorUnits::avx512)
-    {
-        const Floats8 a = *reinterpret_cast<const Floats8Unaligned*> (x);
-        const Floats8 b = *reinterpret_cast<const Floats8Unaligned*> (y);
-        const Floats16 both[2] = {
-            __builtin_shufflevector (a, b, 0, 0, 8, 8, 1, 1, 9, 9, 2, 2, 10, 10, 3, 3, 11, 11),
-            __builtin_shufflevector (a, b, 4, 4, 12, 12, 5, 5, 13, 13, 6, 6, 14, 14, 7, 7, 15, 15)};
-        for (int k = 0; k < 8; ++k)
-            __builtin_memcpy (&(out[k].*member), reinterpret_cast<const float*> (both) + 4 * k,
-                              sizeof (Vec4));
-    }
-    else
-    {
-        for (int h = 0; h < 8; h += 4)
-        {
-            const Vec4 a = loadVec4 (x + h), b = loadVec4 (y + h);
-            const Vec4 low = __builtin_shufflevector (a, b, 0, 4, 1, 5);
-            const Vec4 high = __builtin_shufflevector (a, b, 2, 6, 3, 7);
-            out[h].*member = __builtin_shufflevector (low, low, 0, 0, 1, 1);
-            out[h + 1].*member = __builtin_shufflevector (low, low, 2, 2, 3, 3);
-            out[h + 2].*member = __builtin_shufflevector (high, high, 0, 0, 1, 1);
-            out[h + 3].*member = __builtin_shufflevector (high, high, 2, 2, 3, 3);
-        }
-    }
-}
-} // namespace
-
 // pairLoop's half-band stages, the interpolator's and the decimator's two branches. In the
 // AVX2 build each stage's two branches run side by side in a 256-bit register (branch 0 in
 // the low half), which leaves registers for the loop's other states: with 16 of them some
@@ -556,20 +403,17 @@ template <VectorUnits U> struct OversampledFilter::PairHalfBands
 
     __attribute__ ((always_inline)) void interpolate (int k, Vec4& u0, Vec4& u1) noexcept
     {
-        const float left = io.inL[k], right = io.inR[k];
-        const Vec4 x{left, right, left, right};
         if constexpr (U == VectorUnits::avx2)
         {
-            const Floats8 x8 = __builtin_shufflevector (x, x, 0, 1, 2, 3, 0, 1, 2, 3);
-            const Floats8 ux8 = __builtin_shufflevector (ux, ux, 0, 1, 2, 3, 0, 1, 2, 3);
-            const Floats8 up = branches * (x8 - upY) + ux8;
-            upY = up;
+            Floats8 up;
+            interpolateJoined (k, up);
             u0 = __builtin_shufflevector (up, up, 0, 1, 2, 3);
             u1 = __builtin_shufflevector (up, up, 4, 5, 6, 7);
-            ux = x;
         }
         else
         {
+            const float left = io.inL[k], right = io.inR[k];
+            const Vec4 x{left, right, left, right};
             u0 = halfBandCoefficient0 * (x - v.u0y) + ux;
             v.u0y = u0;
             u1 = halfBandCoefficient1 * (x - v.u1y) + ux;
@@ -578,16 +422,38 @@ template <VectorUnits U> struct OversampledFilter::PairHalfBands
         }
     }
 
+    // interpolate with both branches' outputs in one register, branch 0's in the low half.
+    __attribute__ ((always_inline)) void interpolateJoined (int k, Floats8& up) noexcept
+    {
+        const float left = io.inL[k], right = io.inR[k];
+        const Vec4 x{left, right, left, right};
+        const Floats8 x8 = __builtin_shufflevector (x, x, 0, 1, 2, 3, 0, 1, 2, 3);
+        const Floats8 ux8 = __builtin_shufflevector (ux, ux, 0, 1, 2, 3, 0, 1, 2, 3);
+        up = branches * (x8 - upY) + ux8;
+        upY = up;
+        ux = x;
+    }
+
+    // decimate with the second 2x sample in the low half of in, the first in the high half.
+    __attribute__ ((always_inline)) void decimateJoined (int k, const Floats8& in) noexcept
+    {
+        const Floats8 d = branches * (in - downY) + downX;
+        downX = in;
+        downY = d;
+        staged[k % stageSize] =
+            0.5f * (__builtin_shufflevector (d, d, 0, 1, 2, 3) + __builtin_shufflevector (d, d, 4, 5, 6, 7));
+        if (k % stageSize == stageSize - 1 || k == io.n - 1)
+            unstage (staged, io, k - k % stageSize, k + 1);
+    }
+
     __attribute__ ((always_inline)) void decimate (int k, Vec4 first, Vec4 second) noexcept
     {
         if constexpr (U == VectorUnits::avx2)
         {
-            const Floats8 in = __builtin_shufflevector (second, first, 0, 1, 2, 3, 4, 5, 6, 7);
-            const Floats8 d = branches * (in - downY) + downX;
-            downX = in;
-            downY = d;
-            staged[k % stageSize] = 0.5f * (__builtin_shufflevector (d, d, 0, 1, 2, 3) +
-                                            __builtin_shufflevector (d, d, 4, 5, 6, 7));
+            Floats8 in;
+            joined (second, first, in);
+            decimateJoined (k, in);
+            return;
         }
         else
         {
@@ -671,6 +537,60 @@ OversampledFilter::glideApart (StateVariableFilter& fa, StateVariableFilter& fb,
     r.w = w[count - 1];
 }
 
+// pairLoop's samples i .. end - 1 (i is left at end) with weights that hold and no glide, in
+// the AVX2 build: both states in one 256-bit register (s1 in the low half, s2 in the high)
+// and both 2x samples' outputs in another, so that the two-sample step takes one
+// instruction for each two of pairSteps. Each lane does pairSteps' operations in its order,
+// so the numbers are the same.
+template <VectorUnits U>
+__attribute__ ((always_inline)) inline void
+OversampledFilter::heldRunJoined (PairHalfBands<U>& bands, PairLanes& v, const TwoSampleWeights<Vec4>& w,
+                                  int& i, int end, Vec4& nextUp0, Vec4& nextUp1, Vec4& first,
+                                  Vec4& second) noexcept
+{
+    if (i >= end)
+        return;
+    Floats8 k, o0, k1, k2, p, b, e1, e2, state, up, both;
+    joined (w.o0, w.r0, k);
+    joined (w.o0, w.o0, o0);
+    joined (w.o1, w.r1, k1);
+    joined (w.o2, w.r2, k2);
+    joined (w.p1, w.p2, p);
+    joined (w.b1, w.b2, b);
+    joined (w.e11, w.e21, e1);
+    joined (w.e12, w.e22, e2);
+    joined (v.s1, v.s2, state);
+    joined (nextUp0, nextUp1, up);
+    joined (first, second, both);
+    const int last = bands.io.n - 1;
+    for (; i < end; ++i)
+    {
+        if (i > 0)
+        {
+            const Floats8 swapped = __builtin_shufflevector (both, both, 4, 5, 6, 7, 0, 1, 2, 3);
+            bands.decimateJoined (i - 1, swapped);
+        }
+        const Floats8 x0 = __builtin_shufflevector (up, up, 0, 1, 2, 3, 0, 1, 2, 3),
+                      x1 = __builtin_shufflevector (up, up, 4, 5, 6, 7, 4, 5, 6, 7);
+        if (i < last)
+            bands.interpolateJoined (i + 1, up);
+        const Floats8 s1 = __builtin_shufflevector (state, state, 0, 1, 2, 3, 0, 1, 2, 3),
+                      s2 = __builtin_shufflevector (state, state, 4, 5, 6, 7, 4, 5, 6, 7);
+        // the first 2x sample's output has no x1 term
+        const Floats8 t = k * x0;
+        const Floats8 withX1 = t + o0 * x1;
+        both = (__builtin_shufflevector (t, withX1, 0, 1, 2, 3, 12, 13, 14, 15) + k1 * s1) + k2 * s2;
+        const Floats8 in = state + (p * x0 + b * x1);
+        state = in + (e1 * s1 + e2 * s2);
+    }
+    v.s1 = __builtin_shufflevector (state, state, 0, 1, 2, 3);
+    v.s2 = __builtin_shufflevector (state, state, 4, 5, 6, 7);
+    nextUp0 = __builtin_shufflevector (up, up, 0, 1, 2, 3);
+    nextUp1 = __builtin_shufflevector (up, up, 4, 5, 6, 7);
+    first = __builtin_shufflevector (both, both, 0, 1, 2, 3);
+    second = __builtin_shufflevector (both, both, 4, 5, 6, 7);
+}
+
 // The block's samples: the half-band interpolator's two branches, the filter's two-sample
 // step over both 2x samples, the decimator's two branches. The coefficients are worked out
 // again only where a cutoff or Q moves; the stretches where none does are found first, so
@@ -723,8 +643,11 @@ OversampledFilter::pairLoop (StateVariableFilter& fa, StateVariableFilter& fb, P
             r.loadCoefficients (fa, fb);
         }
         const int end = nextMove (io, i);
-        for (; i < end; ++i)
-            sample (i, r.w);
+        if constexpr (U == VectorUnits::avx2 && !Glide)
+            heldRunJoined (bands, v, r.w, i, end, nextUp0, nextUp1, first, second);
+        else
+            for (; i < end; ++i)
+                sample (i, r.w);
     }
     bands.decimate (last, first, second);
     bands.finish();

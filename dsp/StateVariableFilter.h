@@ -387,6 +387,9 @@ private:
     template <VectorUnits U>
     static void singleLoop (StateVariableFilter& f, PairLanes& v, PairIo io) noexcept;
     template <VectorUnits U> struct PairHalfBands;
+    template <VectorUnits U>
+    static void heldRunJoined (PairHalfBands<U>& bands, PairLanes& v, const TwoSampleWeights<Vec4>& w, int& i,
+                               int end, Vec4& nextUp0, Vec4& nextUp1, Vec4& first, Vec4& second) noexcept;
     template <VectorUnits U, typename Sample>
     static void glideTogether (StateVariableFilter& fa, StateVariableFilter& fb, PairResponse& r,
                                const PairIo& io, int& i, int glideEnd, const Sample& sample) noexcept;
