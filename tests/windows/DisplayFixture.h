@@ -7,6 +7,28 @@
 
 namespace windowtest
 {
+/** Where a widget of the default skin lies in the editor, as the editor built into this
+    program places it; empty when the editor did not settle or has no such widget. */
+inline juce::Rectangle<int> widgetInDefaultSkin (const char* name)
+{
+    EditorTest::Instance reference;
+    reference.open();
+    if (!reference.settle())
+        return {};
+    auto* widget = reference.widget (name);
+    auto& editor = reference.editor();
+    return widget != nullptr ? editor.getLocalArea (widget, widget->getLocalBounds())
+                             : juce::Rectangle<int>();
+}
+
+/** The size of the default skin's editor as the editor built into this program opens. */
+inline juce::Rectangle<int> defaultEditorBounds()
+{
+    EditorTest::Instance reference;
+    reference.open();
+    return reference.settle() ? reference.editor().getLocalBounds() : juce::Rectangle<int>();
+}
+
 /** A test of the built plug-ins on the display: the built skins installed in the test's own
     shared data folder, HOME in a temporary folder. Skipped without such a folder or without
     any display; a display named that does not answer fails. A subclass's SetUp calls this one

@@ -17,20 +17,6 @@ namespace
 {
 using namespace windowtest;
 
-// Where a widget of the default skin lies in the editor, as the editor built into this program
-// places it.
-juce::Rectangle<int> widgetInDefaultSkin (const char* name)
-{
-    EditorTest::Instance reference;
-    reference.open();
-    if (!reference.settle())
-        return {};
-    auto* widget = reference.widget (name);
-    auto& editor = reference.editor();
-    return widget != nullptr ? editor.getLocalArea (widget, widget->getLocalBounds())
-                             : juce::Rectangle<int>();
-}
-
 class Jalv : public DisplayFixture
 {
 protected:

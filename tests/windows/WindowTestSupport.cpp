@@ -156,6 +156,39 @@ void collectWindows (::Display* d, std::vector<windowtest::ScreenWindow>& out)
     if (children != nullptr)
         XFree (children);
 }
+
+void collectNamedWindows (::Display* d, Window window, const juce::String& text,
+                          std::vector<windowtest::ScreenWindow>& out)
+{
+    Window root, parent, *children = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree (d, window, &root, &parent, &children, &count) == 0)
+        return;
+
+    for (unsigned int i = 0; i < count; ++i)
+    {
+        XWindowAttributes attributes;
+        if (XGetWindowAttributes (d, children[i], &attributes) == 0 || attributes.map_state != IsViewable)
+            continue;
+
+        char* name = nullptr;
+        if (XFetchName (d, children[i], &name) != 0 && name != nullptr)
+        {
+            const juce::String windowName (name);
+            XFree (name);
+            int x = 0, y = 0;
+            Window child;
+            if (windowName.contains (text) &&
+                XTranslateCoordinates (d, children[i], root, 0, 0, &x, &y, &child) != 0)
+                out.push_back ({windowName, {x, y, attributes.width, attributes.height}});
+        }
+
+        collectNamedWindows (d, children[i], text, out);
+    }
+
+    if (children != nullptr)
+        XFree (children);
+}
 } // namespace
 
 namespace windowtest
@@ -223,6 +256,15 @@ std::vector<ScreenWindow> findWindows()
     DisplayConnection d;
     if (d.display != nullptr)
         collectWindows (d.display, found);
+    return found;
+}
+
+std::vector<ScreenWindow> findWindowsNamed (const juce::String& nameContains)
+{
+    std::vector<ScreenWindow> found;
+    DisplayConnection d;
+    if (d.display != nullptr)
+        collectNamedWindows (d.display, DefaultRootWindow (d.display), nameContains, found);
     return found;
 }
 
@@ -365,11 +407,23 @@ bool typeText (const juce::String& asciiText)
     return sent && typed;
 }
 
-bool pressKey (const char* keySymbolName)
+bool pressKey (const char* keySymbolName, const char* heldKeySymbolName)
 {
     bool pressed = false;
-    return withTestExtension ([&] (::Display* display)
-                              { pressed = sendKey (display, XStringToKeysym (keySymbolName)); }) &&
+    return withTestExtension (
+               [&] (::Display* display)
+               {
+                   const auto held = heldKeySymbolName != nullptr
+                                         ? XKeysymToKeycode (display, XStringToKeysym (heldKeySymbolName))
+                                         : 0;
+                   if (heldKeySymbolName != nullptr && held == 0)
+                       return;
+                   if (held != 0)
+                       XTestFakeKeyEvent (display, held, True, CurrentTime);
+                   pressed = sendKey (display, XStringToKeysym (keySymbolName));
+                   if (held != 0)
+                       XTestFakeKeyEvent (display, held, False, CurrentTime);
+               }) &&
            pressed;
 }
 
