@@ -216,14 +216,37 @@ protected:
         return moved;
     }
 
+    // Drags a plug-in window by its title bar so that its top left lands at the place given;
+    // the window there afterwards, or empty.
+    juce::Rectangle<int> moveTo (juce::Rectangle<int> window, juce::Point<int> topLeft,
+                                 const juce::String& format)
+    {
+        const auto grip = window.getPosition() + juce::Point<int> (window.getWidth() / 3, -8);
+        if (!dragFrom (grip, grip + (topLeft - window.getPosition()), 20))
+            return {};
+        juce::Rectangle<int> moved;
+        pumpUntil (
+            [&]
+            {
+                for (const auto& w : pluginWindows (format))
+                    if (w.getPosition().getDistanceFrom (topLeft) <= 12)
+                        moved = w;
+                return !moved.isEmpty();
+            });
+        return moved;
+    }
+
     // Closes the plug-in window with the close button of its title bar.
     bool closeEditor (const juce::String& format)
     {
         const auto windows = pluginWindows (format);
-        if (windows.empty())
-            return false;
-        const auto before = windows.size();
-        return clickAt (windows.back().getTopRight() + closeButton) &&
+        return !windows.empty() && closeEditor (windows.back(), format);
+    }
+
+    bool closeEditor (juce::Rectangle<int> window, const juce::String& format)
+    {
+        const auto before = pluginWindows (format).size();
+        return clickAt (window.getTopRight() + closeButton) &&
                pumpUntil ([&] { return pluginWindows (format).size() < before; });
     }
 
@@ -298,6 +321,14 @@ struct Format
     double atStart; // Ardour's value of Preamp before the drag
     double step;    // a clear move of it
 };
+
+int countPluginProcessors (const juce::XmlElement& element, const juce::String& type)
+{
+    int count = element.hasTagName ("Processor") && element.getStringAttribute ("type") == type ? 1 : 0;
+    for (const auto* child : element.getChildIterator())
+        count += countPluginProcessors (*child, type);
+    return count;
+}
 
 std::vector<double> recordedValues (const juce::XmlElement& list)
 {
@@ -413,6 +444,62 @@ TEST_F (ArdourWindows, AKnobDraggedInTheEditorMovesArdoursControlAndIsRecorded)
 
         ASSERT_TRUE (closeEditor (format.title)) << snapshot ("ardour-not-closed").getFullPathName();
     }
+}
+
+// Two instances of the VST3 with both editors open: instance A deleted in the processor box
+// (selected, Delete) leaves B's editor painting, and B closed and opened again shows the editor.
+TEST_F (ArdourWindows, DeletingOneVst3WithItsEditorOpenLeavesTheOtherPainting)
+{
+    openMixer (twoVst3s);
+    if (HasFatalFailure())
+        return;
+
+    // Both editors above the mixer strip, side by side, leaving its processor box free.
+    auto a = openEditor (0, "[VST3]");
+    ASSERT_FALSE (a.isEmpty()) << snapshot ("ardour-two-no-editor").getFullPathName() << ardour.describe();
+    a = moveTo (a, {0, 30}, "[VST3]");
+    ASSERT_FALSE (a.isEmpty()) << snapshot ("ardour-two-not-moved").getFullPathName();
+    auto b = openEditor (1, "[VST3]");
+    ASSERT_FALSE (b.isEmpty()) << snapshot ("ardour-two-no-editor").getFullPathName() << ardour.describe();
+    b = moveTo (b, {2560 - b.getWidth(), 30}, "[VST3]");
+    ASSERT_FALSE (b.isEmpty()) << snapshot ("ardour-two-not-moved").getFullPathName();
+    const auto bEditor = editorIn (b);
+    ASSERT_TRUE (pumpUntil ([&] { return editorDrawn (bEditor); }));
+    snapshot ("ardour-two-editors");
+    // The editor's top bar: the same whatever its values are.
+    const auto topBar = bEditor.withHeight (40);
+    const auto bTopBar = grabScreen (topBar);
+
+    ASSERT_TRUE (clickAt (entries.at (0)));
+    ASSERT_TRUE (pressKey ("Delete"));
+    ASSERT_TRUE (pumpUntil ([&] { return pluginWindows ("[VST3]").size() == 1; }))
+        << "instance A stays: " << snapshot ("ardour-two-not-deleted").getFullPathName();
+    ASSERT_EQ (pluginWindows ("[VST3]").front(), b);
+
+    // B still paints: its Preamp knob turned by a drag is drawn anew.
+    const auto knobArea = preampKnob.translated (bEditor.getX(), bEditor.getY());
+    const auto knobBefore = grabScreen (knobArea);
+    const auto knob = knobArea.getCentre();
+    ASSERT_TRUE (dragFrom (knob, knob - juce::Point<int> (0, 50), 20));
+    EXPECT_TRUE (pumpUntil ([&] { return differingPixels (grabScreen (knobArea), knobBefore) > 30; }))
+        << "B's editor no longer paints: " << snapshot ("ardour-two-not-painting").getFullPathName();
+    snapshot ("ardour-two-after-deletion");
+
+    // Ardour holds B alone.
+    const auto session = save();
+    ASSERT_NE (session, nullptr) << ardour.describe();
+    const int instances = countPluginProcessors (*session, "vst3");
+    EXPECT_EQ (instances, 1);
+
+    // Closed and opened again (its entry is now the first), B shows the editor.
+    ASSERT_TRUE (closeEditor (b, "[VST3]"));
+    const auto reopened = openEditor (0, "[VST3]");
+    ASSERT_FALSE (reopened.isEmpty())
+        << snapshot ("ardour-two-not-reopened").getFullPathName() << ardour.describe();
+    const auto reopenedTopBar = grabScreen (topBar.withPosition (editorIn (reopened).getPosition()));
+    snapshot ("ardour-two-reopened");
+    EXPECT_LT (differingPixels (reopenedTopBar, bTopBar), topBar.getWidth() * topBar.getHeight() / 50)
+        << "not the editor: " << saveSnapshot (reopenedTopBar, "ardour-two-reopened-top").getFullPathName();
 }
 
 #endif
