@@ -77,7 +77,7 @@ protected:
         DisplayFixture::SetUp();
         if (setUpEnded())
             return;
-        if (const auto reason = ArdourSession::whyItCannotRun(); reason.isNotEmpty())
+        if (const auto reason = ArdourSession::whyItCannotRunWindowed(); reason.isNotEmpty())
             GTEST_SKIP() << reason;
 
         preampKnob = widgetInDefaultSkin ("PreampKnob");
@@ -90,7 +90,9 @@ protected:
     void openMixer (const juce::String& script)
     {
         if (!ardour.isStarted())
+        {
             ASSERT_TRUE (ardour.start()) << ardour.describe();
+        }
         ASSERT_TRUE (ardour.run (script)) << ardour.describe();
         ASSERT_TRUE (ardour.openWindowed()) << ardour.describe();
         ASSERT_TRUE (pumpUntil ([this] { return !ardour.window ("session - Ardour").isEmpty(); }));
@@ -254,7 +256,13 @@ protected:
     bool keyToArdour (const char* key, const char* held = nullptr)
     {
         const auto main = mainWindow();
-        return clickAt (main.getPosition() + menuBarGap) && pressKey (key, held);
+        return clickAt (main.getPosition() + menuBarGap) && waitForMainFocus() && pressKey (key, held);
+    }
+
+    // The window manager gives the keyboard to a clicked window in its own time.
+    bool waitForMainFocus() const
+    {
+        return pumpUntil ([] { return focusedWindowName().contains ("session - Ardour"); });
     }
 
     // Ctrl+Q, after a save: Ardour ends without asking.
@@ -471,6 +479,7 @@ TEST_F (ArdourWindows, DeletingOneVst3WithItsEditorOpenLeavesTheOtherPainting)
     const auto bTopBar = grabScreen (topBar);
 
     ASSERT_TRUE (clickAt (entries.at (0)));
+    ASSERT_TRUE (waitForMainFocus()) << "focus in " << focusedWindowName();
     ASSERT_TRUE (pressKey ("Delete"));
     ASSERT_TRUE (pumpUntil ([&] { return pluginWindows ("[VST3]").size() == 1; }))
         << "instance A stays: " << snapshot ("ardour-two-not-deleted").getFullPathName();

@@ -53,12 +53,20 @@ ArdourSession::~ArdourSession()
 
 juce::String ArdourSession::whyItCannotRun()
 {
-    for (const auto& program : {ardourLua, vst3Scanner, ardourWindowed, juce::File ("/usr/bin/jackd")})
+    for (const auto& program : {ardourLua, vst3Scanner, juce::File ("/usr/bin/jackd")})
         if (!program.existsAsFile())
             return program.getFullPathName() + " is missing: scripts/setup.sh installs it";
 
     // the same limit as jalv's: a host built without a sanitizer does not load a sanitized bundle
     return JalvHost::whyItCannotRun();
+}
+
+juce::String ArdourSession::whyItCannotRunWindowed()
+{
+    for (const auto& program : {ardourWindowed, juce::File ("/usr/bin/openbox")})
+        if (!program.existsAsFile())
+            return program.getFullPathName() + " is missing: scripts/setup.sh installs it";
+    return whyItCannotRun();
 }
 
 juce::StringPairArray ArdourSession::environment() const

@@ -40,6 +40,8 @@ public:
 
     /** Why Ardour cannot host the bundles here (not installed, a sanitized build), or empty. */
     static juce::String whyItCannotRun();
+    /** Why Ardour's own windows cannot be opened here (Ardour or openbox missing as well), or empty. */
+    static juce::String whyItCannotRunWindowed();
 
     bool start();
     bool isStarted() const { return server.isRunning(); }

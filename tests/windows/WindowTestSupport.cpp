@@ -268,6 +268,36 @@ std::vector<ScreenWindow> findWindowsNamed (const juce::String& nameContains)
     return found;
 }
 
+juce::String focusedWindowName()
+{
+    DisplayConnection d;
+    if (d.display == nullptr)
+        return {};
+    Window window = None;
+    int revert = 0;
+    XGetInputFocus (d.display, &window, &revert);
+    const auto rootWindow = DefaultRootWindow (d.display);
+
+    while (window != None && window != PointerRoot && window != rootWindow)
+    {
+        char* name = nullptr;
+        if (XFetchName (d.display, window, &name) != 0 && name != nullptr)
+        {
+            const juce::String windowName (name);
+            XFree (name);
+            return windowName;
+        }
+        Window root, parent, *children = nullptr;
+        unsigned int count = 0;
+        if (XQueryTree (d.display, window, &root, &parent, &children, &count) == 0)
+            return {};
+        if (children != nullptr)
+            XFree (children);
+        window = parent;
+    }
+    return {};
+}
+
 int distinctColours (const juce::Image& image)
 {
     std::set<juce::uint32> colours;

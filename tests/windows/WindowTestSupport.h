@@ -100,6 +100,9 @@ std::vector<ScreenWindow> findWindows();
 /** The shown windows at any depth (inside a window manager's frames too) whose names contain
     the text, with their places on the screen. */
 std::vector<ScreenWindow> findWindowsNamed (const juce::String& nameContains);
+/** The name of the window that has the keyboard (of the nearest named one around it), or
+    empty. */
+juce::String focusedWindowName();
 
 /** The number of different colours in the image, counted on a grid (a blank or a
     one-colour window has a handful). */
