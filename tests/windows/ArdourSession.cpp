@@ -1,4 +1,5 @@
 #include "ArdourSession.h"
+#include "WindowTestSupport.h"
 
 #include <atomic>
 
@@ -10,6 +11,28 @@ namespace
 {
 const juce::File ardourLua ("/usr/bin/ardour7-lua");
 const juce::File vst3Scanner ("/usr/lib/ardour7/ardour-vst3-scanner");
+const juce::File ardourWindowed ("/usr/bin/ardour");
+
+// Ardour's own configuration after a first start on which the user left the welcome pages
+// and chose JACK: it then connects to the running server without asking.
+const char* const ardourConfiguration = R"(<?xml version="1.0" encoding="UTF-8"?>
+<Ardour>
+  <Config>
+    <Option name="try-autostart-engine" value="1"/>
+  </Config>
+  <Extra>
+    <AudioMIDISetup>
+      <EngineStates>
+        <State backend="JACK" driver="" device="" input-device="" output-device="" sample-rate="48000"
+               buffer-size="512" n-periods="2" input-latency="0" output-latency="0" lm-input=""
+               lm-output="" active="1" use-buffered-io="0" midi-option="" lru="1">
+          <MIDIDevices/>
+        </State>
+      </EngineStates>
+    </AudioMIDISetup>
+  </Extra>
+</Ardour>
+)";
 } // namespace
 
 ArdourSession::ArdourSession()
@@ -23,6 +46,7 @@ ArdourSession::ArdourSession()
 
 ArdourSession::~ArdourSession()
 {
+    closeWindowed();
     server.stop();
     folder.deleteRecursively();
 }
@@ -35,6 +59,14 @@ juce::String ArdourSession::whyItCannotRun()
 
     // the same limit as jalv's: a host built without a sanitizer does not load a sanitized bundle
     return JalvHost::whyItCannotRun();
+}
+
+juce::String ArdourSession::whyItCannotRunWindowed()
+{
+    for (const auto& program : {ardourWindowed, juce::File ("/usr/bin/openbox")})
+        if (!program.existsAsFile())
+            return program.getFullPathName() + " is missing: scripts/setup.sh installs it";
+    return whyItCannotRun();
 }
 
 juce::StringPairArray ArdourSession::environment() const
@@ -123,6 +155,85 @@ bool ArdourSession::run (const juce::String& script, int limitMilliseconds)
     return true;
 }
 
+bool ArdourSession::openWindowed (int limitMilliseconds)
+{
+    const auto settings = folder.getChildFile ("home/.config/ardour7");
+    // ".a7" is Ardour's mark that the welcome pages were seen
+    if (!settings.createDirectory() || !settings.getChildFile (".a7").replaceWithText ({}) ||
+        !settings.getChildFile ("config").replaceWithText (ardourConfiguration))
+    {
+        failure = "cannot write Ardour's configuration into " + settings.getFullPathName();
+        return false;
+    }
+
+    if (!windowManager.start ({"openbox", "--sm-disable"}))
+    {
+        failure = "cannot start openbox";
+        return false;
+    }
+
+    if (!windowed.start (
+            {ardourWindowed.getFullPathName(), folder.getChildFile ("session").getFullPathName()},
+            environment()))
+    {
+        failure = "cannot start " + ardourWindowed.getFullPathName();
+        return false;
+    }
+
+    if (!pumpUntil ([this] { return !window ("session - Ardour").isEmpty() || !windowed.isRunning(); },
+                    limitMilliseconds) ||
+        !windowed.isRunning())
+    {
+        failure = "Ardour showed no session window";
+        return false;
+    }
+
+    return true;
+}
+
+bool ArdourSession::waitForWindowedExit (int limitMilliseconds)
+{
+    const bool ended = windowed.waitForExit (limitMilliseconds) >= 0;
+    if (!ended)
+        failure = "Ardour did not quit";
+    closeWindowed();
+    return ended;
+}
+
+void ArdourSession::closeWindowed()
+{
+    windowed.stop();
+    windowManager.stop();
+}
+
+juce::Rectangle<int> ArdourSession::window (const juce::String& nameContains) const
+{
+    const auto found = findWindowsNamed (nameContains);
+    return found.empty() ? juce::Rectangle<int>() : found.front().bounds;
+}
+
+juce::String ArdourSession::sessionText() const
+{
+    return getSessionFile().loadFileAsString();
+}
+
+bool ArdourSession::waitForSave (const juce::String& textBefore, int limitMilliseconds)
+{
+    // Ardour writes the file in place: a save has ended when its text is whole and new.
+    const bool saved = pumpUntil (
+        [&]
+        {
+            const auto text = sessionText();
+            return text != textBefore && text.trimEnd().endsWith ("</Session>") &&
+                   juce::parseXML (text) != nullptr;
+        },
+        limitMilliseconds);
+
+    if (!saved)
+        failure = "Ardour wrote no new session file";
+    return saved;
+}
+
 juce::File ArdourSession::getSessionFile() const
 {
     return folder.getChildFile ("session/session.ardour");
@@ -163,7 +274,8 @@ juce::MemoryBlock ArdourSession::savedLv2State (const juce::String& processorId)
 
 juce::String ArdourSession::describe() const
 {
-    return failure + "\nardour7-lua:\n" + lastOutput.getLastCharacters (6000) + "\njackd:\n" +
+    return failure + "\nardour7-lua:\n" + lastOutput.getLastCharacters (6000) + "\nardour:\n" +
+           windowed.output().getLastCharacters (4000) + "\njackd:\n" +
            server.output().getLastCharacters (2000);
 }
 

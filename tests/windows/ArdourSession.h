@@ -15,6 +15,14 @@
 // server name unique to this process and instance. Every script runs on that server; in its
 // text SESSION_FOLDER and SESSION_NAME stand for the session's folder and name, LV2_URI for
 // the plug-in's. Everything it started ends with it.
+//
+// openWindowed() opens the saved session in Ardour's own windows on the display the test runs
+// on, as a user starts Ardour on a session, for tests that drive it through X input:
+//
+//     ASSERT_TRUE (ardour.openWindowed()) << ardour.describe();
+//     const auto main = ardour.window ("session - Ardour");   // Ardour's main window
+//     windowtest::clickAt (main.getPosition() + somewhere);    // real X input
+//     ASSERT_TRUE (ardour.waitForSave (before)) << ardour.describe();  // after Ctrl+S
 
 #include <memory>
 
@@ -32,8 +40,11 @@ public:
 
     /** Why Ardour cannot host the bundles here (not installed, a sanitized build), or empty. */
     static juce::String whyItCannotRun();
+    /** Why Ardour's own windows cannot be opened here (Ardour or openbox missing as well), or empty. */
+    static juce::String whyItCannotRunWindowed();
 
     bool start();
+    bool isStarted() const { return server.isRunning(); }
     /** Runs the Lua script in ardour7-lua until it ends; false when it failed or took too long. */
     bool run (const juce::String& script, int limitMilliseconds = 120000);
 
@@ -43,6 +54,24 @@ public:
     /** The plug-in's own state inside the session (the LV2's saved state of the processor with
         that Ardour id), as the plug-in's state chunk; empty when there is none. */
     juce::MemoryBlock savedLv2State (const juce::String& processorId) const;
+
+    /** Starts Ardour's window program on the saved session, on this program's display, with
+        openbox managing the windows and Ardour's engine connecting to the server at once, as
+        after a user chose JACK once; false when its main window did not appear. */
+    bool openWindowed (int limitMilliseconds = 90000);
+    /** Waits until Ardour's window program ended by itself (after the user quit it); then ends
+        the window manager. False when it did not end in time. */
+    bool waitForWindowedExit (int limitMilliseconds = 30000);
+    /** Ends Ardour's window program and the window manager. */
+    void closeWindowed();
+    bool isWindowedRunning() const { return windowed.isRunning(); }
+    /** The first shown window whose name contains the text, in screen coordinates; empty
+        while there is none. */
+    juce::Rectangle<int> window (const juce::String& nameContains) const;
+    /** The session file's text as it is now, to tell a later save from it. */
+    juce::String sessionText() const;
+    /** Waits until Ardour has written a complete session file other than the text given. */
+    bool waitForSave (const juce::String& textBefore, int limitMilliseconds = 30000);
 
     /** What the last script printed. */
     const juce::String& getOutput() const noexcept { return lastOutput; }
@@ -54,7 +83,7 @@ private:
 
     juce::File folder;
     juce::String serverName, failure, lastOutput;
-    ChildProgram server;
+    ChildProgram server, windowManager, windowed;
 
     JUCE_DECLARE_NON_COPYABLE (ArdourSession)
 };

@@ -8,7 +8,7 @@
 namespace windowtest
 {
 /** Where a widget of the default skin lies in the editor, as the editor built into this
-    program places it. */
+    program places it; empty when the editor did not settle or has no such widget. */
 inline juce::Rectangle<int> widgetInDefaultSkin (const char* name)
 {
     EditorTest::Instance reference;
@@ -19,6 +19,14 @@ inline juce::Rectangle<int> widgetInDefaultSkin (const char* name)
     auto& editor = reference.editor();
     return widget != nullptr ? editor.getLocalArea (widget, widget->getLocalBounds())
                              : juce::Rectangle<int>();
+}
+
+/** The size of the default skin's editor as the editor built into this program opens. */
+inline juce::Rectangle<int> defaultEditorBounds()
+{
+    EditorTest::Instance reference;
+    reference.open();
+    return reference.settle() ? reference.editor().getLocalBounds() : juce::Rectangle<int>();
 }
 
 /** A test of the built plug-ins on the display: the built skins installed in the test's own

@@ -225,7 +225,7 @@ public:
         for (int attempt = 0; attempt < 5 && document == nullptr; ++attempt)
         {
             clickAt ({mainWindow.getCentreX(), mainWindow.getY() - 10});
-            if (waitUntilActive (sessionName + ".qtr") && pressKeyWith ("Control_L", "s"))
+            if (waitUntilActive (sessionName + ".qtr") && pressKey ("s", "Control_L"))
                 pumpUntil (written, 4000);
         }
         if (document == nullptr)

@@ -156,6 +156,39 @@ void collectWindows (::Display* d, std::vector<windowtest::ScreenWindow>& out)
     if (children != nullptr)
         XFree (children);
 }
+
+void collectNamedWindows (::Display* d, Window window, const juce::String& text,
+                          std::vector<windowtest::ScreenWindow>& out)
+{
+    Window root, parent, *children = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree (d, window, &root, &parent, &children, &count) == 0)
+        return;
+
+    for (unsigned int i = 0; i < count; ++i)
+    {
+        XWindowAttributes attributes;
+        if (XGetWindowAttributes (d, children[i], &attributes) == 0 || attributes.map_state != IsViewable)
+            continue;
+
+        char* name = nullptr;
+        if (XFetchName (d, children[i], &name) != 0 && name != nullptr)
+        {
+            const juce::String windowName (name);
+            XFree (name);
+            int x = 0, y = 0;
+            Window child;
+            if (windowName.contains (text) &&
+                XTranslateCoordinates (d, children[i], root, 0, 0, &x, &y, &child) != 0)
+                out.push_back ({windowName, {x, y, attributes.width, attributes.height}});
+        }
+
+        collectNamedWindows (d, children[i], text, out);
+    }
+
+    if (children != nullptr)
+        XFree (children);
+}
 } // namespace
 
 namespace windowtest
@@ -224,6 +257,45 @@ std::vector<ScreenWindow> findWindows()
     if (d.display != nullptr)
         collectWindows (d.display, found);
     return found;
+}
+
+std::vector<ScreenWindow> findWindowsNamed (const juce::String& nameContains)
+{
+    std::vector<ScreenWindow> found;
+    DisplayConnection d;
+    if (d.display != nullptr)
+        collectNamedWindows (d.display, DefaultRootWindow (d.display), nameContains, found);
+    return found;
+}
+
+juce::String focusedWindowName()
+{
+    DisplayConnection d;
+    if (d.display == nullptr)
+        return {};
+    Window window = None;
+    int revert = 0;
+    XGetInputFocus (d.display, &window, &revert);
+    const auto rootWindow = DefaultRootWindow (d.display);
+
+    while (window != None && window != PointerRoot && window != rootWindow)
+    {
+        char* name = nullptr;
+        if (XFetchName (d.display, window, &name) != 0 && name != nullptr)
+        {
+            const juce::String windowName (name);
+            XFree (name);
+            return windowName;
+        }
+        Window root, parent, *children = nullptr;
+        unsigned int count = 0;
+        if (XQueryTree (d.display, window, &root, &parent, &children, &count) == 0)
+            return {};
+        if (children != nullptr)
+            XFree (children);
+        window = parent;
+    }
+    return {};
 }
 
 int distinctColours (const juce::Image& image)
@@ -365,26 +437,22 @@ bool typeText (const juce::String& asciiText)
     return sent && typed;
 }
 
-bool pressKey (const char* keySymbolName)
-{
-    bool pressed = false;
-    return withTestExtension ([&] (::Display* display)
-                              { pressed = sendKey (display, XStringToKeysym (keySymbolName)); }) &&
-           pressed;
-}
-
-bool pressKeyWith (const char* modifierKeySymbolName, const char* keySymbolName)
+bool pressKey (const char* keySymbolName, const char* heldKeySymbolName)
 {
     bool pressed = false;
     return withTestExtension (
                [&] (::Display* display)
                {
-                   const auto modifier = XKeysymToKeycode (display, XStringToKeysym (modifierKeySymbolName));
-                   if (modifier == 0)
+                   const auto held = heldKeySymbolName != nullptr
+                                         ? XKeysymToKeycode (display, XStringToKeysym (heldKeySymbolName))
+                                         : 0;
+                   if (heldKeySymbolName != nullptr && held == 0)
                        return;
-                   XTestFakeKeyEvent (display, modifier, True, CurrentTime);
+                   if (held != 0)
+                       XTestFakeKeyEvent (display, held, True, CurrentTime);
                    pressed = sendKey (display, XStringToKeysym (keySymbolName));
-                   XTestFakeKeyEvent (display, modifier, False, CurrentTime);
+                   if (held != 0)
+                       XTestFakeKeyEvent (display, held, False, CurrentTime);
                }) &&
            pressed;
 }

@@ -97,6 +97,12 @@ struct ScreenWindow
     juce::Rectangle<int> bounds;
 };
 std::vector<ScreenWindow> findWindows();
+/** The shown windows at any depth (inside a window manager's frames too) whose names contain
+    the text, with their places on the screen. */
+std::vector<ScreenWindow> findWindowsNamed (const juce::String& nameContains);
+/** The name of the window that has the keyboard (of the nearest named one around it), or
+    empty. */
+juce::String focusedWindowName();
 
 /** The number of different colours in the image, counted on a grid (a blank or a
     one-colour window has a handful). */
@@ -124,10 +130,9 @@ bool dragFrom (juce::Point<int> from, juce::Point<int> to, int moves = 12);
     press, as a hand gives one), then released. */
 bool pressAndHoldAt (juce::Point<int> screenPosition, int milliseconds);
 bool typeText (const juce::String& asciiText);
-/** One press and release of the key of an X key symbol name ("Escape", "Return", "Down"). */
-bool pressKey (const char* keySymbolName);
-/** A key pressed while a modifier key is held ("Control_L" and "s"). */
-bool pressKeyWith (const char* modifierKeySymbolName, const char* keySymbolName);
+/** One press and release of the key of an X key symbol name ("Escape", "Return", "Down"),
+    with the key of the second name ("Control_L") held down around it when one is given. */
+bool pressKey (const char* keySymbolName, const char* heldKeySymbolName = nullptr);
 
 /** Writes the picture under $SKORVATH_BINARY_DIR/snapshots/windows. */
 juce::File saveSnapshot (const juce::Image& image, const juce::String& name);
