@@ -45,7 +45,6 @@ BasePluginEditor::BasePluginEditor (BasePlugin& pluginObject)
     , hostType ((int)juce::PluginHostType().type)
     , embeddedSize (*this, isLoadedIntoHost())
 {
-    tooltipWindow.setOpaque (false);
     setLookAndFeel (&lookAndFeel);
 
     if (parameterManager != nullptr)
@@ -210,9 +209,20 @@ void BasePluginEditor::startTimerWhileShown()
 {
     // Many instances play a whole song with their editors closed: they cost nothing then.
     if (!isVisible())
+    {
         stopTimer();
-    else if (!isTimerRunning())
+        tooltipWindow.reset();
+        return;
+    }
+
+    if (!isTimerRunning())
         startTimer (refreshIntervalMs);
+
+    if (tooltipWindow == nullptr)
+    {
+        tooltipWindow = std::make_unique<juce::TooltipWindow> (this, 850);
+        tooltipWindow->setOpaque (false);
+    }
 }
 
 void BasePluginEditor::resized()

@@ -417,7 +417,8 @@ private:
     juce::SharedResourcePointer<GlobalGuiTheme> sharedTheme;
     juce::StringArray menuSizeNames, menuThemeNames;
     std::unique_ptr<Kelvra::AlertWindow> restoreDefaultConfirmation, saveDefaultConfirmation;
-    juce::TooltipWindow tooltipWindow{this, 850};
+    // Made while the editor is shown: its timer asks the X server for the pointer 8 times a second.
+    std::unique_ptr<juce::TooltipWindow> tooltipWindow;
     int hostType = 0;
     float systemScale = 1.0f;
     float previousSystemScale = 1.0f;

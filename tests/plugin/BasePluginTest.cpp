@@ -161,14 +161,29 @@ TEST (BasePluginStartUp, EditorIsCreatedOnce)
 
     auto* first = BasePluginEditor::of (*plugin);
     ASSERT_NE (first, nullptr);
+    // The tooltip window's timer asks for the pointer several times a second: it only lives
+    // while the editor is shown, as the refresh timer runs.
+    const auto tooltipWindows = [first]
+    {
+        int count = 0;
+        for (auto* child : first->getChildren())
+            count += dynamic_cast<juce::TooltipWindow*> (child) != nullptr ? 1 : 0;
+        return count;
+    };
     // Nobody looks at it yet: its refresh timer waits until it is shown, and stops again
     // when it is hidden.
     EXPECT_FALSE (first->isTimerRunning());
+    EXPECT_EQ (tooltipWindows(), 0);
     first->setVisible (true);
     EXPECT_TRUE (first->isTimerRunning());
     EXPECT_EQ (first->getTimerInterval(), 25);
+    EXPECT_EQ (tooltipWindows(), 1);
     first->setVisible (false);
     EXPECT_FALSE (first->isTimerRunning());
+    EXPECT_EQ (tooltipWindows(), 0);
+    first->setVisible (true);
+    EXPECT_EQ (tooltipWindows(), 1);
+    first->setVisible (false);
 
     plugin->internalCreateBasePluginEditor();
     EXPECT_EQ (BasePluginEditor::of (*plugin), first);
