@@ -15,19 +15,7 @@ bool ResultsList::isSameItem (const ContentItem& a, const ContentItem& b)
 
 void ResultsList::sortItems (std::vector<ContentItem>& items)
 {
-    const auto less = [] (const ContentItem& a, const ContentItem& b) { return a.compare (b) < 0; };
-
-    // The sources list their items in order already, so the found items are mostly one sorted
-    // run per source: those are merged in linear time, as a stable sort would order them.
-    const auto firstRunEnd = std::is_sorted_until (items.begin(), items.end(), less);
-
-    if (firstRunEnd == items.end())
-        return;
-
-    if (std::is_sorted (firstRunEnd, items.end(), less))
-        std::inplace_merge (items.begin(), firstRunEnd, items.end(), less);
-    else
-        std::stable_sort (items.begin(), items.end(), less);
+    ResultsOrder::sortItems (items);
 }
 
 juce::Font ResultsList::regularFontOf (juce::Component& component)
@@ -167,25 +155,29 @@ bool ResultsList::anySelectedReadOnly() const
 //==============================================================================
 void ResultsList::setItems (const juce::Array<ContentItem*>& items)
 {
-    shownItems.clear();
+    if (shownOrder.update (shownItems, items))
+        indexShownItems();
 
-    for (auto* item : items)
-        if (item != nullptr)
-            shownItems.push_back (*item);
+    // the shown items' own index finds what the pane holds; a selection of the same copies is
+    // kept as it is
+    std::vector<int> heldPositions;
 
-    sortItems (shownItems);
-    indexShownItems();
-
-    clearSelection();
-
-    // the shown items' own index finds what the pane holds
     if (!itemPane.getSelectedItems().isEmpty())
-    {
-        const auto held = itemPane.findHeld (shownIndex);
-        selection.reserve (held.size());
-        selectedKeys.reserve (held.size());
+        heldPositions = itemPane.findHeld (shownIndex);
 
-        for (const auto position : held)
+    const bool sameSelection = heldPositions.size() == selection.size() &&
+                               std::equal (heldPositions.begin(), heldPositions.end(), selection.begin(),
+                                           [this] (int position, const ContentItem& selected) {
+                                               return selected.hasSameContents (shownItems[(size_t)position]);
+                                           });
+
+    if (!sameSelection)
+    {
+        clearSelection();
+        selection.reserve (heldPositions.size());
+        selectedKeys.reserve (heldPositions.size());
+
+        for (const auto position : heldPositions)
             addToSelection (shownItems[(size_t)position]);
     }
 

@@ -1,0 +1,167 @@
+// The result list's order kept from one list of found items to the next: whatever copies it
+// keeps, it gives what copying every found item and sorting them stably gives.
+
+#include "browser/BrowserFixture.h"
+#include "browser/ResultsOrder.h"
+
+#include <functional>
+
+namespace
+{
+struct Library
+{
+    Library()
+    {
+        add (factory, "Lead");   // 0
+        add (factory, "pad");    // 1
+        add (factory, "Bass 2"); // 2
+        add (factory, "Bass 10");
+        add (user, "lead"); // 4
+        add (user, "Zed");
+        add (user, "a 1"); // 6
+        add (user, "A 1");
+        add (user, "bass 3"); // 8
+        add (user, "Pad");
+        add (other, "Lead"); // 10
+        add (other, "b");
+    }
+
+    void add (ContentSource& source, const char* name)
+    {
+        live.push_back (std::make_unique<ContentItem> (source, name, ContentInfo{{"Bass"}, {}, {}}));
+    }
+
+    juce::Array<ContentItem*> found (const std::vector<int>& positions) const
+    {
+        juce::Array<ContentItem*> items;
+
+        for (const int position : positions)
+            items.add (position < 0 ? nullptr : live[(size_t)position].get());
+
+        return items;
+    }
+
+    ContentFolders folders;
+    FakeContentPlugin plugin{folders.settings};
+    FixedContent factory{plugin, "Factory", {}}, other{plugin, "Other", {}};
+    UserContent user{plugin, "User", 0, folders.presets, ".skprs2"};
+    std::vector<std::unique_ptr<ContentItem>> live;
+};
+
+std::vector<ContentItem> copiedAndSorted (const juce::Array<ContentItem*>& found)
+{
+    std::vector<ContentItem> copies;
+
+    for (auto* item : found)
+        if (item != nullptr)
+            copies.push_back (*item);
+
+    std::stable_sort (copies.begin(), copies.end(),
+                      [] (const ContentItem& a, const ContentItem& b) { return a.compare (b) < 0; });
+    return copies;
+}
+
+bool sameCopies (const std::vector<ContentItem>& a, const std::vector<ContentItem>& b)
+{
+    return std::equal (a.begin(), a.end(), b.begin(), b.end(),
+                       [] (const ContentItem& x, const ContentItem& y) { return x.hasSameContents (y); });
+}
+
+juce::String describe (const std::vector<ContentItem>& items)
+{
+    juce::StringArray names;
+
+    for (const auto& item : items)
+        names.add (item.source->name + "/" + item.name + (item.pinned ? "*" : ""));
+
+    return names.joinIntoString (", ");
+}
+} // namespace
+
+TEST (ResultsOrder, KeptCopiesGiveTheOrderOfAFullSort)
+{
+    // each step: what changes in the library, then the found items in the order found
+    struct Step
+    {
+        std::function<void (Library&)> change;
+        std::vector<int> found;
+    };
+    struct Case
+    {
+        const char* what;
+        std::vector<Step> steps;
+        bool lastUntouched = false;
+    };
+    const auto none = [] (Library&) {};
+    const std::vector<int> all{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+    const Case cases[] = {
+        {"the same list again", {{none, all}, {none, all}}, true},
+        {"the same list after a change", {{none, all}, {none, {1, 2}}, {none, all}, {none, all}}, true},
+        {"fewer, then all again", {{none, all}, {none, {1, 4, 5, 9, 11}}, {none, all}}},
+        {"one new among many", {{none, {0, 1, 2, 3, 4, 5, 6, 7, 9, 10, 11}}, {none, all}}},
+        {"many new among few", {{none, {5}}, {none, all}, {none, {5, 11}}}},
+        {"empty and back", {{none, all}, {none, {}}, {none, all}}},
+        {"one item found twice", {{none, {3, 5}}, {none, {3, 3, 5}}}},
+        {"nulls left out", {{none, {-1, 3, -1, 8}}, {none, {3, -1, 2, 8}}}},
+        {"ties across sources, their order found reversed",
+         {{none, {0, 1, 10, 11}}, {none, {10, 11, 0, 1}}, {none, {0, 10}}}},
+        {"ties in one source, their order found reversed", {{none, {6, 7, 5}}, {none, {7, 6, 5}}}},
+        {"a kept item renamed past its neighbours",
+         {{none, all}, {[] (Library& l) { l.live[5]->name = "aa"; }, all}}},
+        {"a rename that makes a tie", {{none, all}, {[] (Library& l) { l.live[11]->name = "lead"; }, all}}},
+        {"tags and a pin changed",
+         {{none, all},
+          {[] (Library& l)
+           {
+               l.live[2]->tags = {"Lead"};
+               l.live[8]->pinned = true;
+           },
+           all}}},
+        {"an item made again at another address",
+         {{none, all},
+          {[] (Library& l) { l.live[4] = std::make_unique<ContentItem> (l.user, "lead", ContentInfo{}); },
+           all}}},
+        {"the sources found in another order", {{none, all}, {none, {4, 5, 6, 7, 8, 9, 0, 1, 2, 3, 10, 11}}}},
+    };
+
+    for (const auto& c : cases)
+    {
+        Library library;
+        ResultsOrder order;
+        std::vector<ContentItem> shown;
+
+        for (size_t s = 0; s < c.steps.size(); ++s)
+        {
+            const auto before = shown;
+            c.steps[s].change (library);
+            const auto found = library.found (c.steps[s].found);
+            const auto expected = copiedAndSorted (found);
+            const bool changed = order.update (shown, found);
+            const auto label = juce::String (c.what) + ", step " + juce::String ((int)s);
+
+            EXPECT_TRUE (sameCopies (shown, expected))
+                << label << ": " << describe (shown) << " instead of " << describe (expected);
+            // told unchanged only when it is; a list sorted again may come out the same
+            if (!changed)
+                EXPECT_TRUE (sameCopies (before, expected)) << label;
+            else if (c.lastUntouched && s + 1 == c.steps.size())
+                ADD_FAILURE() << label << ": the same copies are told changed";
+        }
+    }
+}
+
+TEST (ResultsOrder, CopiesEditedElsewhereAreSortedAgainOnceForgotten)
+{
+    Library library;
+    ResultsOrder order;
+    std::vector<ContentItem> shown;
+    const auto found = library.found ({0, 1, 2, 3, 4, 5});
+    order.update (shown, found);
+
+    // an edit of the copies alone, as a rename in the list makes before the sources list again
+    std::reverse (shown.begin(), shown.end());
+    order.forget();
+
+    EXPECT_TRUE (order.update (shown, found));
+    EXPECT_TRUE (sameCopies (shown, copiedAndSorted (found))) << describe (shown);
+}
