@@ -130,6 +130,52 @@ void ResultsList::assignSelection (std::vector<ContentItem> items)
         selectedKeys.insert (item);
 }
 
+void ResultsList::selectShown (const std::vector<int>& positions)
+{
+    // Copies of the selection that are still the same are kept, so a new list with most of the
+    // same items selected copies and hashes only those that changed. Both lists are mostly in
+    // the pane's order; where they are not, a copy passed over is made again when it comes.
+    if (positions.empty())
+    {
+        clearSelection();
+        return;
+    }
+
+    std::vector<ContentItem> next;
+    next.reserve (positions.size());
+    size_t k = 0;
+
+    for (const auto position : positions)
+    {
+        const auto& item = shownItems[(size_t)position];
+
+        for (;;)
+        {
+            if (k < selection.size() && selection[k].hasSameContents (item))
+            {
+                next.push_back (std::move (selection[k++]));
+                break;
+            }
+
+            if (selectedKeys.insert (item))
+            {
+                next.push_back (item);
+                break;
+            }
+
+            if (k >= selection.size())
+                break; // found twice
+
+            selectedKeys.erase (selection[k++]);
+        }
+    }
+
+    for (; k < selection.size(); ++k)
+        selectedKeys.erase (selection[k]);
+
+    selection = std::move (next);
+}
+
 void ResultsList::setCurrent (const ContentItem* item)
 {
     currentItem = item != nullptr ? *item : ContentItem();
@@ -158,28 +204,13 @@ void ResultsList::setItems (const juce::Array<ContentItem*>& items)
     if (shownOrder.update (shownItems, items))
         indexShownItems();
 
-    // the shown items' own index finds what the pane holds; a selection of the same copies is
-    // kept as it is
+    // the shown items' own index finds what the pane holds
     std::vector<int> heldPositions;
 
     if (!itemPane.getSelectedItems().isEmpty())
         heldPositions = itemPane.findHeld (shownIndex);
 
-    const bool sameSelection = heldPositions.size() == selection.size() &&
-                               std::equal (heldPositions.begin(), heldPositions.end(), selection.begin(),
-                                           [this] (int position, const ContentItem& selected) {
-                                               return selected.hasSameContents (shownItems[(size_t)position]);
-                                           });
-
-    if (!sameSelection)
-    {
-        clearSelection();
-        selection.reserve (heldPositions.size());
-        selectedKeys.reserve (heldPositions.size());
-
-        for (const auto position : heldPositions)
-            addToSelection (shownItems[(size_t)position]);
-    }
+    selectShown (heldPositions);
 
     if (currentItem.source != nullptr)
     {

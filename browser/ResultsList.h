@@ -143,6 +143,8 @@ private:
     void clearSelection();
     bool addToSelection (const ContentItem& item);
     void assignSelection (std::vector<ContentItem> items);
+    /** The selection made the shown items at these positions, in this order, once each. */
+    void selectShown (const std::vector<int>& positions);
     void tellPane();
     /** The viewport that lays out the rows whenever what it shows moves. */
     class ListViewport : public juce::Viewport

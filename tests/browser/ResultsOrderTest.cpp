@@ -6,6 +6,8 @@
 
 #include <functional>
 
+using browsertest::BrowserFixture;
+
 namespace
 {
 struct Library
@@ -143,9 +145,13 @@ TEST (ResultsOrder, KeptCopiesGiveTheOrderOfAFullSort)
                 << label << ": " << describe (shown) << " instead of " << describe (expected);
             // told unchanged only when it is; a list sorted again may come out the same
             if (!changed)
+            {
                 EXPECT_TRUE (sameCopies (before, expected)) << label;
+            }
             else if (c.lastUntouched && s + 1 == c.steps.size())
+            {
                 ADD_FAILURE() << label << ": the same copies are told changed";
+            }
         }
     }
 }
@@ -164,4 +170,95 @@ TEST (ResultsOrder, CopiesEditedElsewhereAreSortedAgainOnceForgotten)
 
     EXPECT_TRUE (order.update (shown, found));
     EXPECT_TRUE (sameCopies (shown, copiedAndSorted (found))) << describe (shown);
+}
+
+TEST (ResultsOrder, ASelectionKeptAcrossListsIsTheOneMadeAnew)
+{
+    // the pane holds what was selected; each new list selects the shown items it holds, in its
+    // order, as a selection made anew from the pane would
+    struct Step
+    {
+        std::function<void (BrowserFixture&)> change;
+        std::vector<const char*> found;
+    };
+    struct Case
+    {
+        const char* what;
+        std::vector<const char*> selected;
+        std::vector<Step> steps;
+    };
+    const auto none = [] (BrowserFixture&) {};
+    const std::vector<const char*> all{"Factory 0", "Factory 1", "User 0", "User 1",
+                                       "User 2",    "User 3",    "User 4"};
+    const Case cases[] = {
+        {"all, fewer, all again, the same",
+         all,
+         {{none, {"User 1", "User 3", "Factory 1"}}, {none, all}, {none, all}}},
+        {"chosen backwards, fewer, others, all",
+         {"User 4", "User 2", "Factory 1", "User 0"},
+         {{none, {"User 0", "User 2"}}, {none, {"User 1", "User 4", "Factory 1"}}, {none, all}}},
+        {"none, then lists", {}, {{none, {"User 1"}}, {none, all}}},
+        {"a selected item pinned in the same list",
+         all,
+         {{[] (BrowserFixture& f) { f.user()->findItem ("User 2")->setPinned (true); }, all}}},
+        {"pinned while out of the list",
+         {"User 1", "User 2", "User 3"},
+         {{none, {"User 1", "User 3"}},
+          {[] (BrowserFixture& f) { f.user()->findItem ("User 2")->setPinned (true); }, all}}},
+        {"an empty list and back", all, {{none, {}}, {none, all}}},
+    };
+
+    for (const auto& c : cases)
+    {
+        BrowserFixture f (5, 2);
+        f.sizeList (900, 200);
+        auto live = [&f] (const char* name)
+        {
+            auto* item = f.user()->findItem (name);
+            return item != nullptr ? item : f.factory()->findItem (name);
+        };
+        auto liveItems = [&] (const std::vector<const char*>& names)
+        {
+            juce::Array<ContentItem*> items;
+
+            for (auto* name : names)
+                items.add (live (name));
+
+            return items;
+        };
+
+        f.list().setItems (liveItems (all));
+        f.list().selectItems (liveItems (c.selected), true);
+
+        for (size_t s = 0; s < c.steps.size(); ++s)
+        {
+            c.steps[s].change (f);
+            f.list().setItems (liveItems (c.steps[s].found));
+            const auto label = juce::String (c.what) + ", step " + juce::String ((int)s);
+
+            std::vector<ContentItem> expected;
+
+            for (const auto& held : f.browser->getItemInfo().getSelectedItems())
+                for (const auto& shown : f.list().getShownItems())
+                    if (ResultsList::isSameItem (shown, held))
+                        expected.push_back (shown);
+
+            EXPECT_TRUE (sameCopies (f.list().getSelection(), expected))
+                << label << ": " << describe (f.list().getSelection()) << " instead of "
+                << describe (expected);
+
+            for (int i = 0; i < f.list().getNumRows(); ++i)
+            {
+                const auto& shown = f.list().getShownItems()[(size_t)i];
+                const bool held =
+                    std::any_of (expected.begin(), expected.end(),
+                                 [&] (const ContentItem& e) { return ResultsList::isSameItem (e, shown); });
+
+                if (auto* row = f.list().getRow (i))
+                {
+                    EXPECT_EQ (row->isSelected(), held) << label << ": " << shown.name;
+                }
+            }
+        }
+    }
 }
