@@ -161,15 +161,16 @@ bool ResultsOrder::update (std::vector<ContentItem>& shown, const juce::Array<Co
         return byItem < 0 || (byItem == 0 && a < b);
     };
 
-    sortRuns (fresh.begin(), fresh.end(), less);
-
-    // a few new items are placed by halving, many by a walk of both
+    // A few new items are sorted and placed among the kept ones by halving. Many are not: an
+    // order check of every neighbour of the whole list (which the sources mostly give sorted)
+    // costs less than one of the new ones and a merge with the kept ones besides.
     std::vector<int> order;
     order.reserve (count);
     const double halvings = std::log2 ((double)kept.size() + 1.0) + 1.0;
 
-    if ((double)fresh.size() * halvings < (double)(kept.size() + fresh.size()))
+    if ((double)fresh.size() * halvings < (double)count)
     {
+        sortRuns (fresh.begin(), fresh.end(), less);
         auto from = kept.begin();
 
         for (const int item : fresh)
@@ -184,7 +185,10 @@ bool ResultsOrder::update (std::vector<ContentItem>& shown, const juce::Array<Co
     }
     else
     {
-        std::merge (kept.begin(), kept.end(), fresh.begin(), fresh.end(), std::back_inserter (order), less);
+        for (size_t i = 0; i < count; ++i)
+            order.push_back ((int)i);
+
+        sortRuns (order.begin(), order.end(), less);
     }
 
     std::vector<ContentItem> copies;

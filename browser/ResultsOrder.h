@@ -8,9 +8,10 @@
     ties in the order found, as a stable sort of the found items gives.
 
     A new list of found items keeps the copies of the items that have not changed since the last
-    one, in the order they had, without comparing their names again: only items new to the list
-    (or changed) are sorted and placed among them. A keystroke that keeps most of a big library
-    in the list compares a few names instead of every neighbour. Message thread. */
+    one, in the order they had, without comparing their names again: a few items new to the list
+    (or changed) are sorted and placed among them by halving; when many are new, the whole list
+    is sorted again. A keystroke that keeps most of a big library in the list, or takes some
+    away, compares a few names instead of every neighbour. Message thread. */
 class ResultsOrder
 {
 public:

@@ -101,6 +101,7 @@ TEST (ResultsOrder, KeptCopiesGiveTheOrderOfAFullSort)
         {"the same list after a change", {{none, all}, {none, {1, 2}}, {none, all}, {none, all}}, true},
         {"fewer, then all again", {{none, all}, {none, {1, 4, 5, 9, 11}}, {none, all}}},
         {"one new among many", {{none, {0, 1, 2, 3, 4, 5, 6, 7, 9, 10, 11}}, {none, all}}},
+        {"one new tied with a kept one", {{none, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 11}}, {none, all}}},
         {"many new among few", {{none, {5}}, {none, all}, {none, {5, 11}}}},
         {"empty and back", {{none, all}, {none, {}}, {none, all}}},
         {"one item found twice", {{none, {3, 5}}, {none, {3, 3, 5}}}},
