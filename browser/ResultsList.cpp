@@ -15,19 +15,7 @@ bool ResultsList::isSameItem (const ContentItem& a, const ContentItem& b)
 
 void ResultsList::sortItems (std::vector<ContentItem>& items)
 {
-    const auto less = [] (const ContentItem& a, const ContentItem& b) { return a.compare (b) < 0; };
-
-    // The sources list their items in order already, so the found items are mostly one sorted
-    // run per source: those are merged in linear time, as a stable sort would order them.
-    const auto firstRunEnd = std::is_sorted_until (items.begin(), items.end(), less);
-
-    if (firstRunEnd == items.end())
-        return;
-
-    if (std::is_sorted (firstRunEnd, items.end(), less))
-        std::inplace_merge (items.begin(), firstRunEnd, items.end(), less);
-    else
-        std::stable_sort (items.begin(), items.end(), less);
+    ResultsOrder::sortItems (items);
 }
 
 juce::Font ResultsList::regularFontOf (juce::Component& component)
@@ -142,6 +130,52 @@ void ResultsList::assignSelection (std::vector<ContentItem> items)
         selectedKeys.insert (item);
 }
 
+void ResultsList::selectShown (const std::vector<int>& positions)
+{
+    // Copies of the selection that are still the same are kept, so a new list with most of the
+    // same items selected copies and hashes only those that changed. Both lists are mostly in
+    // the pane's order; where they are not, a copy passed over is made again when it comes.
+    if (positions.empty())
+    {
+        clearSelection();
+        return;
+    }
+
+    std::vector<ContentItem> next;
+    next.reserve (positions.size());
+    size_t k = 0;
+
+    for (const auto position : positions)
+    {
+        const auto& item = shownItems[(size_t)position];
+
+        for (;;)
+        {
+            if (k < selection.size() && selection[k].hasSameContents (item))
+            {
+                next.push_back (std::move (selection[k++]));
+                break;
+            }
+
+            if (selectedKeys.insert (item))
+            {
+                next.push_back (item);
+                break;
+            }
+
+            if (k >= selection.size())
+                break; // found twice
+
+            selectedKeys.erase (selection[k++]);
+        }
+    }
+
+    for (; k < selection.size(); ++k)
+        selectedKeys.erase (selection[k]);
+
+    selection = std::move (next);
+}
+
 void ResultsList::setCurrent (const ContentItem* item)
 {
     currentItem = item != nullptr ? *item : ContentItem();
@@ -167,27 +201,16 @@ bool ResultsList::anySelectedReadOnly() const
 //==============================================================================
 void ResultsList::setItems (const juce::Array<ContentItem*>& items)
 {
-    shownItems.clear();
-
-    for (auto* item : items)
-        if (item != nullptr)
-            shownItems.push_back (*item);
-
-    sortItems (shownItems);
-    indexShownItems();
-
-    clearSelection();
+    if (shownOrder.update (shownItems, items))
+        indexShownItems();
 
     // the shown items' own index finds what the pane holds
-    if (!itemPane.getSelectedItems().isEmpty())
-    {
-        const auto held = itemPane.findHeld (shownIndex);
-        selection.reserve (held.size());
-        selectedKeys.reserve (held.size());
+    std::vector<int> heldPositions;
 
-        for (const auto position : held)
-            addToSelection (shownItems[(size_t)position]);
-    }
+    if (!itemPane.getSelectedItems().isEmpty())
+        heldPositions = itemPane.findHeld (shownIndex);
+
+    selectShown (heldPositions);
 
     if (currentItem.source != nullptr)
     {

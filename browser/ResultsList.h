@@ -7,6 +7,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "browser/ItemIndex.h"
+#include "browser/ResultsOrder.h"
 #include "browser/ResultsListRow.h"
 #include "content/ContentItem.h"
 #include "lookandfeel/GlobalGuiTheme.h"
@@ -58,8 +59,8 @@ public:
     std::function<void (ContentItem*, const juce::String& oldName)> onItemRenamed;
     std::function<void()> onItemsDeleted;
 
-    /** Copies and sorts the found items; keeps what the pane still holds selected and the
-        current item when it survived, else the item at the pending index becomes current. */
+    /** Copies and sorts the found items (copies of those unchanged are kept); keeps what the pane still holds
+       selected and the current item when it survived, else the item at the pending index becomes current. */
     void setItems (const juce::Array<ContentItem*>& items);
     /** Selects or toggles one item; true when it is shown. */
     bool selectItem (const ContentItem* item, bool deselectOthers, bool notify);
@@ -142,6 +143,8 @@ private:
     void clearSelection();
     bool addToSelection (const ContentItem& item);
     void assignSelection (std::vector<ContentItem> items);
+    /** The selection made the shown items at these positions, in this order, once each. */
+    void selectShown (const std::vector<int>& positions);
     void tellPane();
     /** The viewport that lays out the rows whenever what it shows moves. */
     class ListViewport : public juce::Viewport
@@ -178,6 +181,7 @@ private:
     bool beingDeleted = false;
     std::vector<ContentItem> shownItems, heldItems;
     ItemIndex shownIndex, heldIndex;
+    ResultsOrder shownOrder;
     std::vector<ContentItem> selection;
     ItemIdentitySet selectedKeys;
     ContentItem currentItem, rangeEnd, anchor;

@@ -171,6 +171,7 @@ void ResultsList::alertWindowClosed (Kelvra::AlertWindow* window, int buttonId)
                 renamed (rangeEnd);
 
                 sortItems (shownItems);
+                shownOrder.forget();
                 indexShownItems();
                 rebuildRows();
                 updateHighlights();

@@ -55,6 +55,13 @@ bool ContentItem::matches (const ContentSource* otherSource, const juce::String&
     return source == otherSource && name.equalsIgnoreCase (otherName);
 }
 
+bool ContentItem::hasSameContents (const ContentItem& other) const
+{
+    return source == other.source && name == other.name && pinned == other.pinned &&
+           favourite == other.favourite && tags == other.tags && author == other.author &&
+           description == other.description;
+}
+
 void ContentItem::setPinned (bool shouldBePinned)
 {
     if (source != nullptr)

@@ -26,6 +26,9 @@ public:
 
     bool operator== (const ContentItem& other) const;
     bool matches (const ContentSource* otherSource, const juce::String& otherName) const;
+    /** Every field the same: a copy its item has not changed since. Cheap for copies, whose
+        texts share their characters. */
+    bool hasSameContents (const ContentItem& other) const;
 
     void setPinned (bool shouldBePinned);
     void togglePinned();
