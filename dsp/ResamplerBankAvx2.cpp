@@ -115,13 +115,15 @@ interpolateEightPhases (const float* const* older, const float* const* x, const 
 #pragma GCC unroll 1
     for (int g = 0; g < F; g += 8)
     {
-        Vec8 windows[2][S];
+        // Each channel's windows are stored as soon as they are summed: held for both
+        // channels they went through the stack.
         for (int c = 0; c < 2; ++c)
-            eightPhaseSteps<F, Taps, 1, S, false, Joined> (older + c, x + c, coeffs + g,
-                                                           *reinterpret_cast<Vec8 (*)[1][S]> (windows + c));
-        for (int c = 0; c < 2; ++c)
+        {
+            Vec8 windows[1][S];
+            eightPhaseSteps<F, Taps, 1, S, false, Joined> (older + c, x + c, coeffs + g, windows);
             for (int s = 0; s < S; ++s)
-                store8 (out[c] + s * F + g, windows[c][s]);
+                store8 (out[c] + s * F + g, windows[0][s]);
+        }
     }
 }
 
