@@ -68,7 +68,8 @@ eightPhaseSteps (const float* const* older, const float* const* newest, const fl
     for (int c = 0; c < C; ++c)
         for (int k = 0; k + 1 < S; ++k)
             h[c][k] = Values::fetch (older[c] + k * Values::stride);
-#pragma GCC unroll 1
+#pragma GCC unroll 5
+    // Five pairs of taps a turn (three turns at 16x): less loop for the same registers.
     for (; j <= lastHeld; j += 2)
     {
         const Vec8 a = load8 (coeffs + j * F), b = load8 (coeffs + (j + 1) * F);
