@@ -68,7 +68,8 @@ eightPhaseSteps (const float* const* older, const float* const* newest, const fl
     for (int c = 0; c < C; ++c)
         for (int k = 0; k + 1 < S; ++k)
             h[c][k] = Values::fetch (older[c] + k * Values::stride);
-#pragma GCC unroll 1
+#pragma GCC unroll 5
+    // Five pairs of taps a turn (three turns at 16x): less loop for the same registers.
     for (; j <= lastHeld; j += 2)
     {
         const Vec8 a = load8 (coeffs + j * F), b = load8 (coeffs + (j + 1) * F);
@@ -115,13 +116,15 @@ interpolateEightPhases (const float* const* older, const float* const* x, const 
 #pragma GCC unroll 1
     for (int g = 0; g < F; g += 8)
     {
-        Vec8 windows[2][S];
+        // Each channel's windows are stored as soon as they are summed: held for both
+        // channels they went through the stack.
         for (int c = 0; c < 2; ++c)
-            eightPhaseSteps<F, Taps, 1, S, false, Joined> (older + c, x + c, coeffs + g,
-                                                           *reinterpret_cast<Vec8 (*)[1][S]> (windows + c));
-        for (int c = 0; c < 2; ++c)
+        {
+            Vec8 windows[1][S];
+            eightPhaseSteps<F, Taps, 1, S, false, Joined> (older + c, x + c, coeffs + g, windows);
             for (int s = 0; s < S; ++s)
-                store8 (out[c] + s * F + g, windows[c][s]);
+                store8 (out[c] + s * F + g, windows[0][s]);
+        }
     }
 }
 
