@@ -18,23 +18,6 @@ namespace
 {
 using namespace windowtest;
 
-// A track with the LV2 and then the VST3.
-const char* const twoFormats = R"(
-AudioEngine:set_backend ("JACK", "", "")
-local s = create_session ("SESSION_FOLDER", "SESSION_NAME", 48000)
-assert (s, "no session")
-local track = s:new_audio_track (2, 2, nil, 1, "Track", ARDOUR.PresentationInfo.max_order,
-                                 ARDOUR.TrackMode.Normal, true):front ()
-local lv2 = ARDOUR.LuaAPI.new_plugin (s, "LV2_URI", ARDOUR.PluginType.LV2, "")
-assert (not lv2:isnil (), "no LV2")
-track:add_processor_by_index (lv2, 0, nil, true)
-local vst3 = ARDOUR.LuaAPI.new_plugin (s, "Skorvath 2", ARDOUR.PluginType.VST3, "")
-assert (not vst3:isnil (), "no VST3")
-track:add_processor_by_index (vst3, 1, nil, true)
-s:save_state ("", false, false, false, false, false)
-close_session ()
-)";
-
 // The session loaded again with both Preamp controls set to Latch, as a user sets a lane's
 // mode before a pass: recorded from the first touch to the stop. (Ardour turns a Write kept
 // in a session to Off when it loads it.)
@@ -359,7 +342,7 @@ TEST_F (ArdourWindows, AKnobDraggedInTheEditorMovesArdoursControlAndIsRecorded)
     const Format formats[]{{"lv2", "[LV2]", 0, preampPort.defaultValue, 1.0},
                            {"vst3", "[VST3]", 1, 0.156, 0.01}};
 
-    openMixer (twoFormats);
+    openMixer (bothFormatsSession);
     if (HasFatalFailure())
         return;
 

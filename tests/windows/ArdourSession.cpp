@@ -290,4 +290,19 @@ const juce::XmlElement* findPluginProcessor (const juce::XmlElement& session, co
 
     return nullptr;
 }
+const char* const bothFormatsSession = R"(
+AudioEngine:set_backend ("JACK", "", "")
+local s = create_session ("SESSION_FOLDER", "SESSION_NAME", 48000)
+assert (s, "no session")
+local track = s:new_audio_track (2, 2, nil, 1, "Track", ARDOUR.PresentationInfo.max_order,
+                                 ARDOUR.TrackMode.Normal, true):front ()
+local lv2 = ARDOUR.LuaAPI.new_plugin (s, "LV2_URI", ARDOUR.PluginType.LV2, "")
+assert (not lv2:isnil (), "no LV2")
+track:add_processor_by_index (lv2, 0, nil, true)
+local vst3 = ARDOUR.LuaAPI.new_plugin (s, "Skorvath 2", ARDOUR.PluginType.VST3, "")
+assert (not vst3:isnil (), "no VST3")
+track:add_processor_by_index (vst3, 1, nil, true)
+s:save_state ("", false, false, false, false, false)
+close_session ()
+)";
 } // namespace windowtest

@@ -88,6 +88,10 @@ private:
     JUCE_DECLARE_NON_COPYABLE (ArdourSession)
 };
 
+/** An ardour7-lua script that makes a session with one track holding the LV2 and then the
+    VST3, and saves it. */
+extern const char* const bothFormatsSession;
+
 /** The processor of the plug-in in a saved session whose type ("lv2", "vst3") is given. */
 const juce::XmlElement* findPluginProcessor (const juce::XmlElement& session, const juce::String& type);
 } // namespace windowtest

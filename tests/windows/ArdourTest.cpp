@@ -18,23 +18,6 @@ namespace
 {
 using namespace windowtest;
 
-// A track with the LV2 first and the VST3 after it, saved.
-const char* const makeSession = R"(
-AudioEngine:set_backend ("JACK", "", "")
-local s = create_session ("SESSION_FOLDER", "SESSION_NAME", 48000)
-assert (s, "no session")
-local track = s:new_audio_track (2, 2, nil, 1, "Track", ARDOUR.PresentationInfo.max_order,
-                                 ARDOUR.TrackMode.Normal, true):front ()
-local lv2 = ARDOUR.LuaAPI.new_plugin (s, "LV2_URI", ARDOUR.PluginType.LV2, "")
-assert (not lv2:isnil (), "no LV2")
-track:add_processor_by_index (lv2, 0, nil, true)
-local vst3 = ARDOUR.LuaAPI.new_plugin (s, "Skorvath 2", ARDOUR.PluginType.VST3, "")
-assert (not vst3:isnil (), "no VST3")
-track:add_processor_by_index (vst3, 1, nil, true)
-s:save_state ("", false, false, false, false, false)
-close_session ()
-)";
-
 // The session loaded again: what Ardour's Preamp control of the LV2 shows, then a Write pass
 // over it while the transport rolls, from 11 dB up to 30 dB, saved.
 const char* const writePass = R"(
@@ -91,7 +74,7 @@ TEST_F (Ardour, Lv2ControlsHoldRealValuesAtLoadAndAWritePassRecordsAutomation)
 
     ArdourSession ardour;
     ASSERT_TRUE (ardour.start()) << ardour.describe();
-    ASSERT_TRUE (ardour.run (makeSession)) << ardour.describe();
+    ASSERT_TRUE (ardour.run (bothFormatsSession)) << ardour.describe();
 
     // Added to a track, every one of Ardour's controls of the LV2 stands at the plug-in's value.
     {
