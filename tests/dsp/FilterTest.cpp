@@ -329,6 +329,27 @@ struct HeldVectorUnits
     ~HeldVectorUnits() { OversampledFilter::limitVectorUnits (VectorUnits::avx512); }
 };
 
+// Both filters one sample at a time over the same input, each with its own cutoff and Q: the
+// numbers the block forms must give (A's left and right, then B's).
+void runSampleBySample (OversampledFilter& a, OversampledFilter& b, const std::vector<float>& inL,
+                        const std::vector<float>& inR, const std::vector<float>& cutA,
+                        const std::vector<float>& qA, const std::vector<float>& cutB,
+                        const std::vector<float>& qB, std::vector<float> (&want)[4])
+{
+    for (size_t k = 0; k < want[0].size(); ++k)
+    {
+        float l = inL[k], r = inR[k];
+        a.processStereo (l, r, cutA[k], qA[k]);
+        want[0][k] = l;
+        want[1][k] = r;
+        l = inL[k];
+        r = inR[k];
+        b.processStereo (l, r, cutB[k], qB[k]);
+        want[2][k] = l;
+        want[3][k] = r;
+    }
+}
+
 // The block forms keep their states in registers and leave out what a block does not need
 // (the glide after a mode change once it has died away); they must give the numbers of the
 // sample-by-sample form.
@@ -459,19 +480,7 @@ TEST (FilterBlocks, AStepAnywhereInABlockTakesEffectThere)
                         v.resize ((size_t)length);
                     for (auto& v : want)
                         v.resize ((size_t)length);
-                    for (int i = 0; i < length; ++i)
-                    {
-                        const size_t k = (size_t)i;
-                        float l = inL[k], r = inR[k];
-                        refA.processStereo (l, r, cutA[k], qA[k]);
-                        want[0][k] = l;
-                        want[1][k] = r;
-                        l = inL[k];
-                        r = inR[k];
-                        refB.processStereo (l, r, cutB[k], qB[k]);
-                        want[2][k] = l;
-                        want[3][k] = r;
-                    }
+                    runSampleBySample (refA, refB, inL, inR, cutA, qA, cutB, qB, want);
                     OversampledFilter::processPairBlock (pairA, pairB, inL.data(), inR.data(), cutA.data(),
                                                          qA.data(), cutB.data(), qB.data(), got[0].data(),
                                                          got[1].data(), got[2].data(), got[3].data(), length);
@@ -551,19 +560,7 @@ TEST (FilterBlocks, GlidesDesignedAheadMatchSampleBySample)
                         w.assign (n, 0.0f);
                     for (auto& g : got)
                         g.assign (n, 0.0f);
-                    for (int i = 0; i < n; ++i)
-                    {
-                        const size_t k = (size_t)i;
-                        float l = inL[k], r = inR[k];
-                        refA.processStereo (l, r, cutA[k], qA[k]);
-                        want[0][k] = l;
-                        want[1][k] = r;
-                        l = inL[k];
-                        r = inR[k];
-                        refB.processStereo (l, r, cutB[k], qB[k]);
-                        want[2][k] = l;
-                        want[3][k] = r;
-                    }
+                    runSampleBySample (refA, refB, inL, inR, cutA, qA, cutB, qB, want);
                     for (int start = 0, length = 5; start < n; start += length, length = length * 7 % 300 + 1)
                     {
                         length = std::min (length, n - start);
