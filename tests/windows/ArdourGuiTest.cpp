@@ -52,16 +52,14 @@ s:save_state ("", false, false, false, false, false)
 close_session ()
 )";
 
-class ArdourWindows : public DisplayFixture
+class ArdourWindows : public HostDisplayFixture<&ArdourSession::whyItCannotRunWindowed>
 {
 protected:
     void SetUp() override
     {
-        DisplayFixture::SetUp();
+        HostDisplayFixture::SetUp();
         if (setUpEnded())
             return;
-        if (const auto reason = ArdourSession::whyItCannotRunWindowed(); reason.isNotEmpty())
-            GTEST_SKIP() << reason;
 
         preampKnob = widgetInDefaultSkin ("PreampKnob");
         editorBounds = defaultEditorBounds();

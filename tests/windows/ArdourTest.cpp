@@ -44,17 +44,8 @@ s:save_state ("", false, false, false, false, false)
 close_session ()
 )";
 
-class Ardour : public DisplayFixture
+class Ardour : public HostDisplayFixture<&ArdourSession::whyItCannotRun>
 {
-protected:
-    void SetUp() override
-    {
-        DisplayFixture::SetUp();
-        if (setUpEnded())
-            return;
-        if (const auto reason = ArdourSession::whyItCannotRun(); reason.isNotEmpty())
-            GTEST_SKIP() << reason;
-    }
 };
 
 const juce::XmlElement* controllable (const juce::XmlElement& processor, const juce::String& symbol)

@@ -60,4 +60,19 @@ protected:
 
     hosted::TemporaryHome home;
 };
+
+/** A display test in a real host: skipped, with the reason, where that host cannot run here
+    (whyHostCannotRun gives it, or nothing). */
+template <juce::String (*whyHostCannotRun)()> class HostDisplayFixture : public DisplayFixture
+{
+protected:
+    void SetUp() override
+    {
+        DisplayFixture::SetUp();
+        if (setUpEnded())
+            return;
+        if (const auto reason = whyHostCannotRun(); reason.isNotEmpty())
+            GTEST_SKIP() << reason;
+    }
+};
 } // namespace windowtest

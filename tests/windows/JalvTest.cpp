@@ -17,17 +17,8 @@ namespace
 {
 using namespace windowtest;
 
-class Jalv : public DisplayFixture
+class Jalv : public HostDisplayFixture<&JalvHost::whyItCannotRun>
 {
-protected:
-    void SetUp() override
-    {
-        DisplayFixture::SetUp();
-        if (setUpEnded())
-            return;
-        if (const auto reason = JalvHost::whyItCannotRun(); reason.isNotEmpty())
-            GTEST_SKIP() << reason;
-    }
 };
 } // namespace
 

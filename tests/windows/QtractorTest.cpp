@@ -368,16 +368,14 @@ std::map<juce::String, double> savedValues (const juce::XmlElement& session)
     return values;
 }
 
-class Qtractor : public DisplayFixture
+class Qtractor : public HostDisplayFixture<&QtractorHost::whyItCannotRun>
 {
 protected:
     void SetUp() override
     {
-        DisplayFixture::SetUp();
+        HostDisplayFixture::SetUp();
         if (setUpEnded())
             return;
-        if (const auto reason = QtractorHost::whyItCannotRun(); reason.isNotEmpty())
-            GTEST_SKIP() << reason;
 
         const auto ports =
             hosted::lv2ControlPorts (juce::File (SKORVATH_LV2_BUNDLE).getChildFile ("dsp.ttl"));

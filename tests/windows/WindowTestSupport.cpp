@@ -127,38 +127,21 @@ struct DisplayConnection
     }
 };
 
-// The root's children that are shown, with their names (empty when they have none).
-void collectWindows (::Display* d, std::vector<windowtest::ScreenWindow>& out)
+// A window's name, or empty when it has none; whether it has one goes to hasName.
+juce::String windowNameOf (::Display* d, Window window, bool* hasName = nullptr)
 {
-    const auto rootWindow = DefaultRootWindow (d);
-    Window root, parent, *children = nullptr;
-    unsigned int count = 0;
-    if (XQueryTree (d, rootWindow, &root, &parent, &children, &count) == 0)
-        return;
-
-    for (unsigned int i = 0; i < count; ++i)
-    {
-        XWindowAttributes attributes;
-        if (XGetWindowAttributes (d, children[i], &attributes) == 0 || attributes.map_state != IsViewable)
-            continue;
-
-        juce::String windowName;
-        char* name = nullptr;
-        if (XFetchName (d, children[i], &name) != 0 && name != nullptr)
-        {
-            windowName = name;
-            XFree (name);
-        }
-
-        out.push_back ({windowName, {attributes.x, attributes.y, attributes.width, attributes.height}});
-    }
-
-    if (children != nullptr)
-        XFree (children);
+    char* name = nullptr;
+    const bool named = XFetchName (d, window, &name) != 0 && name != nullptr;
+    const juce::String windowName (named ? name : "");
+    if (name != nullptr)
+        XFree (name);
+    if (hasName != nullptr)
+        *hasName = named;
+    return windowName;
 }
 
-void collectNamedWindows (::Display* d, Window window, const juce::String& text,
-                          std::vector<windowtest::ScreenWindow>& out)
+// Calls visit with each shown child of the window and its attributes.
+template <typename Visit> void forEachShownChild (::Display* d, Window window, Visit&& visit)
 {
     Window root, parent, *children = nullptr;
     unsigned int count = 0;
@@ -168,26 +151,44 @@ void collectNamedWindows (::Display* d, Window window, const juce::String& text,
     for (unsigned int i = 0; i < count; ++i)
     {
         XWindowAttributes attributes;
-        if (XGetWindowAttributes (d, children[i], &attributes) == 0 || attributes.map_state != IsViewable)
-            continue;
-
-        char* name = nullptr;
-        if (XFetchName (d, children[i], &name) != 0 && name != nullptr)
-        {
-            const juce::String windowName (name);
-            XFree (name);
-            int x = 0, y = 0;
-            Window child;
-            if (windowName.contains (text) &&
-                XTranslateCoordinates (d, children[i], root, 0, 0, &x, &y, &child) != 0)
-                out.push_back ({windowName, {x, y, attributes.width, attributes.height}});
-        }
-
-        collectNamedWindows (d, children[i], text, out);
+        if (XGetWindowAttributes (d, children[i], &attributes) != 0 && attributes.map_state == IsViewable)
+            visit (children[i], attributes);
     }
 
     if (children != nullptr)
         XFree (children);
+}
+
+// The root's children that are shown, with their names (empty when they have none).
+void collectWindows (::Display* d, std::vector<windowtest::ScreenWindow>& out)
+{
+    forEachShownChild (
+        d, DefaultRootWindow (d),
+        [&] (Window child, const XWindowAttributes& attributes)
+        {
+            out.push_back (
+                {windowNameOf (d, child), {attributes.x, attributes.y, attributes.width, attributes.height}});
+        });
+}
+
+// Every shown window below this one whose name holds the text, placed on the screen.
+void collectNamedWindows (::Display* d, Window window, const juce::String& text,
+                          std::vector<windowtest::ScreenWindow>& out)
+{
+    forEachShownChild (
+        d, window,
+        [&] (Window child, const XWindowAttributes& attributes)
+        {
+            bool named = false;
+            const auto windowName = windowNameOf (d, child, &named);
+            int x = 0, y = 0;
+            Window below;
+            if (named && windowName.contains (text) &&
+                XTranslateCoordinates (d, child, DefaultRootWindow (d), 0, 0, &x, &y, &below) != 0)
+                out.push_back ({windowName, {x, y, attributes.width, attributes.height}});
+
+            collectNamedWindows (d, child, text, out);
+        });
 }
 } // namespace
 
@@ -280,13 +281,9 @@ juce::String focusedWindowName()
 
     while (window != None && window != PointerRoot && window != rootWindow)
     {
-        char* name = nullptr;
-        if (XFetchName (d.display, window, &name) != 0 && name != nullptr)
-        {
-            const juce::String windowName (name);
-            XFree (name);
+        bool named = false;
+        if (const auto windowName = windowNameOf (d.display, window, &named); named)
             return windowName;
-        }
         Window root, parent, *children = nullptr;
         unsigned int count = 0;
         if (XQueryTree (d.display, window, &root, &parent, &children, &count) == 0)
