@@ -109,10 +109,72 @@ target_compile_options(skorvath PRIVATE
     $<$<COMPILE_LANGUAGE:CXX>:-Wno-deprecated-declarations>)
 
 
+# Files are written only when they change, so a new configure rebuilds nothing.
+function(skorvath_write_if_changed path text)
+    set(written "")
+    if(EXISTS "${path}")
+        file(READ "${path}" written)
+    endif()
+    if(NOT written STREQUAL text)
+        file(WRITE "${path}" "${text}")
+    endif()
+endfunction()
+
+# JUCE's audio formats are built from a copy with a fault of its FLAC reader mended; the mend
+# is made only where the reader still has it. During a seek the decoder hands the reader only
+# the channels the frame itself holds, yet the reader takes as many as the stream's header
+# announced: a damaged file whose frame holds fewer channels made it read pointers that were
+# never set. In the copy such a frame stops the reader, and its reads fail from then on, as a
+# damaged file's should.
+set(skorvath_audio_formats "${JUCE_MODULES_DIR}/juce_audio_formats/juce_audio_formats.cpp")
+set(skorvath_flac_reader "${JUCE_MODULES_DIR}/juce_audio_formats/codecs/juce_FlacAudioFormat.cpp")
+file(READ "${skorvath_flac_reader}" skorvath_flac_text)
+set(skorvath_flac_write "        static_cast<FlacReader*> (client_data)->useSamples (buffer, (int) frame->header.blocksize);")
+string(FIND "${skorvath_flac_text}" "${skorvath_flac_write}" skorvath_flac_write_at)
+string(FIND "${skorvath_flac_text}" "        return true;
+    }
+
+    void useSamples" skorvath_flac_read_end_at)
+if(skorvath_flac_write_at EQUAL -1 OR skorvath_flac_read_end_at EQUAL -1)
+    message(STATUS "JUCE's FLAC reader checks each frame's channels already: not mended")
+    set(skorvath_audio_formats_built "${skorvath_audio_formats}")
+else()
+    set(skorvath_mended_formats "${CMAKE_BINARY_DIR}/juce-audio-formats")
+    string(REPLACE "${skorvath_flac_write}"
+"        auto* reader = static_cast<FlacReader*> (client_data);
+
+        if (frame->header.channels != reader->numChannels)
+        {
+            reader->ok = false;
+            return FlacNamespace::FLAC__STREAM_DECODER_WRITE_STATUS_ABORT;
+        }
+
+        reader->useSamples (buffer, (int) frame->header.blocksize);"
+        skorvath_flac_text "${skorvath_flac_text}")
+    string(REPLACE "        return true;
+    }
+
+    void useSamples"
+        "        return ok;
+    }
+
+    void useSamples" skorvath_flac_text "${skorvath_flac_text}")
+    skorvath_write_if_changed("${skorvath_mended_formats}/codecs/juce_FlacAudioFormat.cpp" "${skorvath_flac_text}")
+    # The module's own file, copied beside the mended reader so that its include of the reader
+    # finds the copy first; its other includes fall back to the module's folder.
+    file(READ "${skorvath_audio_formats}" skorvath_formats_text)
+    set(skorvath_audio_formats_built "${skorvath_mended_formats}/juce_audio_formats.cpp")
+    skorvath_write_if_changed("${skorvath_audio_formats_built}" "${skorvath_formats_text}")
+    set_source_files_properties("${skorvath_audio_formats}" PROPERTIES HEADER_FILE_ONLY TRUE)
+    target_sources(skorvath PRIVATE "${skorvath_audio_formats_built}")
+    set_source_files_properties("${skorvath_audio_formats_built}" PROPERTIES
+        INCLUDE_DIRECTORIES "${JUCE_MODULES_DIR}/juce_audio_formats")
+endif()
+
 # JUCE's FLAC reader shifts negative samples left, which is undefined in C++17 though every
 # compiler here does the arithmetic shift it means; under the undefined-behaviour sanitizer
 # that one check is left out for JUCE's audio-format sources, so FLAC can be tested at all.
 if(SKORVATH_SANITIZE MATCHES "undefined")
-    set_source_files_properties("${JUCE_MODULES_DIR}/juce_audio_formats/juce_audio_formats.cpp"
+    set_source_files_properties("${skorvath_audio_formats_built}"
         PROPERTIES COMPILE_OPTIONS "-fno-sanitize=shift-base")
 endif()

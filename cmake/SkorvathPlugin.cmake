@@ -66,17 +66,6 @@ file(READ "${skorvath_vst3_wrapper}" skorvath_wrapper_text)
 set(skorvath_client_mended FALSE)
 set(skorvath_mended_headers "")
 
-# Files are written only when they change, so a new configure does not rebuild the bundle.
-function(skorvath_write_if_changed path text)
-    set(written "")
-    if(EXISTS "${path}")
-        file(READ "${path}" written)
-    endif()
-    if(NOT written STREQUAL text)
-        file(WRITE "${path}" "${text}")
-    endif()
-endfunction()
-
 # A module header the client includes, mended in a copy beside the client's copy, which
 # includes it instead. The header's other users (the hosting code, the LV2 client) keep the
 # original; what a mend changes is instantiated only by the VST3 client.

@@ -538,3 +538,52 @@ TEST_F (HostInput, DamagedWavAndAiffHeadersAreRefusedBeforeTheyAreRead)
     EXPECT_EQ (getHeaderFault (whole), "");
     EXPECT_EQ (runHost ({"render", path ("whole.aiff"), path ("again.wav"), "--quiet"}).exitCode, 0);
 }
+
+// A FLAC file whose header announces two channels while its frames hold one. JUCE's reader
+// took the second channel from what the decoder hands it, and during a seek that was a pointer
+// never set: the file is damaged, and reading it fails from its first such frame.
+TEST_F (HostInput, FlacFramesHoldingFewerChannelsThanTheirStreamAreDamaged)
+{
+    juce::FlacAudioFormat flac;
+    {
+        std::unique_ptr<juce::AudioFormatWriter> writer (
+            flac.createWriterFor (new juce::FileOutputStream (file ("mono.flac")), 44100.0, 1, 16, {}, 0));
+        ASSERT_NE (writer, nullptr);
+        ASSERT_TRUE (writer->writeFromAudioSampleBuffer (makeInput (44100.0, 20000), 0, 20000));
+    }
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (file ("mono.flac").loadFileAsData (bytes));
+    // The stream information's channel count less one: bits 3-1 of its byte 12, after the
+    // four bytes of "fLaC" and the block's header.
+    auto* data = static_cast<juce::uint8*> (bytes.getData());
+    ASSERT_EQ ((data[20] >> 1) & 7, 0);
+    data[20] = (juce::uint8) (data[20] | (1 << 1));
+    ASSERT_TRUE (file ("claims-stereo.flac").replaceWithData (bytes.getData(), bytes.getSize()));
+
+    for (const juce::int64 start : {(juce::int64)0, (juce::int64)1000})
+    {
+        SCOPED_TRACE ("read from sample " + std::to_string (start));
+        std::unique_ptr<juce::AudioFormatReader> reader (
+            flac.createReaderFor (new juce::FileInputStream (file ("claims-stereo.flac")), true));
+        ASSERT_NE (reader, nullptr);
+        ASSERT_EQ (reader->numChannels, 2u);
+        juce::AudioBuffer<float> buffer (2, 4096);
+        EXPECT_FALSE (reader->read (&buffer, 0, 4096, start, true, true));
+    }
+
+    const auto run = runLimited ({"render", path ("claims-stereo.flac"), path ("out.wav")});
+    EXPECT_EQ (run.exitCode, 1) << run.output;
+    EXPECT_TRUE (run.err.contains ("claims-stereo.flac\" is cut short or damaged")) << run.err;
+    EXPECT_FALSE (file ("out.wav").exists());
+
+    // What the fuzzer found: a seek into such a frame, which read through that pointer.
+    const auto found =
+        runLimited ({"render", hostileInput ("audio-flac-seek-into-a-mono-frame.flac").getFullPathName(),
+                     path ("found.wav")});
+    EXPECT_EQ (found.signal, 0);
+    EXPECT_EQ (found.exitCode, 1) << found.output;
+    EXPECT_FALSE (file ("found.wav").exists());
+
+    // The mono file itself is read whole.
+    EXPECT_EQ (runLimited ({"render", path ("mono.flac"), path ("mono-out.wav"), "--quiet"}).exitCode, 0);
+}
