@@ -284,8 +284,10 @@ juce::String JalvHost::whyItCannotRun()
 bool startDummyJackServer (ChildProgram& server, const juce::String& serverName, int periodFrames,
                            juce::String& failure)
 {
-    if (!server.start ({"jackd", "--no-realtime", "--name", serverName, "-d", "dummy", "-r", "48000", "-p",
-                        juce::String (periodFrames)}))
+    // A host starved for a while by a loaded machine is waited for, not closed out: jackd's
+    // half a second would halt the host's engine in the middle of a test.
+    if (!server.start ({"jackd", "--no-realtime", "--name", serverName, "--timeout", "20000", "-d", "dummy",
+                        "-r", "48000", "-p", juce::String (periodFrames)}))
     {
         failure = "cannot start jackd";
         return false;
