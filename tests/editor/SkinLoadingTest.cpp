@@ -21,6 +21,8 @@ public:
         opened.add (package.getParentDirectory().getFileName() + "/" + package.getFileNameWithoutExtension());
         if (package.getFileNameWithoutExtension() == withoutPackage)
             return nullptr;
+        if (auto during = std::exchange (duringLoad, nullptr))
+            during();
         return SkorvathEditor::openSkinPackage (package);
     }
 
@@ -40,6 +42,8 @@ public:
     juce::String withoutPackage;
     std::vector<int> handled;
     int refreshes = 0;
+    // Run once by the next load, on its thread, while it holds the message thread.
+    std::function<void()> duringLoad;
 };
 
 TestProduct::EditorMaker probe()
@@ -606,37 +610,40 @@ TEST (SkinLoading, WhileALoadRunsChangesAreDroppedAndCommandsWait)
     instance.open();
     runMessageLoop();
 
-    editor.changeSkin ({"Dark", "2360"});
-    // One message at a time: the loader's next tick could end the load in the same run of the
-    // loop that started it.
-    ASSERT_TRUE (runMessagesOneByOneUntil ([&] { return editor.isLoadingSkin(); }));
-
-    // The loader thread waits for the message thread, so what follows lands while the load runs,
-    // as a host's changes delivered between the load's start and its end do.
-    editor.handled.clear();
-    const int refreshesBefore = editor.refreshes;
+    // What follows lands while the load runs, as a host's changes delivered between the load's
+    // start and its end do. (Watched from the message thread instead, the load could start and
+    // end within one run of JUCE's queue.)
     auto* dynamics = instance.parameter ("Dynamics");
     auto* about = instance.manager().getParameterById (CommonParameterId::about);
-    dynamics->setValue (0.2f, false);
-    about->setBoolValue (true, false);
-    editor.parameterValueChanged (dynamics);
-    editor.parameterValueChanged (about);
-
-    ASSERT_TRUE (editor.isLoadingSkin());
-    EXPECT_TRUE (editor.handled.empty()) << "nothing handled during the load";
-    EXPECT_EQ (editor.refreshes, refreshesBefore) << "no timer refresh during the load";
-    EXPECT_EQ (editor.getAboutWindow(), nullptr);
+    bool loading = false, handledNothing = false, aboutShown = true;
+    int refreshesAtLoad = 0;
+    editor.duringLoad = [&]
+    {
+        editor.handled.clear();
+        refreshesAtLoad = editor.refreshes;
+        dynamics->setValue (0.2f, false);
+        about->setBoolValue (true, false);
+        editor.parameterValueChanged (dynamics);
+        editor.parameterValueChanged (about);
+        loading = editor.isLoadingSkin();
+        handledNothing = editor.handled.empty();
+        aboutShown = editor.getAboutWindow() != nullptr;
+    };
+    editor.changeSkin ({"Dark", "2360"});
 
     ASSERT_TRUE (instance.settle());
     runMessageLoop();
     EXPECT_EQ (editor.getCurrentSkin().toString(), "Dark/2360");
     EXPECT_NE (editor.getAboutWindow(), nullptr) << "About was asked for during the load";
+    EXPECT_TRUE (loading);
+    EXPECT_TRUE (handledNothing) << "nothing handled during the load";
+    EXPECT_FALSE (aboutShown) << "About waits for the end of the load";
     EXPECT_TRUE (editor.getAboutWindow()->isVisible());
     EXPECT_FALSE (instance.manager().getParameterById (CommonParameterId::about)->getBoolValue());
     EXPECT_EQ (std::count (editor.handled.begin(), editor.handled.end(), dynamics->getId()), 0)
         << "the dropped change is not seen later either";
 
-    EXPECT_TRUE (runMessageLoopUntil ([&] { return editor.refreshes > refreshesBefore; }))
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return editor.refreshes > refreshesAtLoad; }))
         << "the timer refreshes again";
 }
 
