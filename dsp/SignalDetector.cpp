@@ -23,28 +23,7 @@ bool everyAbove (const float* x, int n, float level) noexcept
         every &= std::fabs (x[i]) > level;
     return every;
 }
-
-bool anyAbove (const float* x, int n, float level) noexcept
-{
-    Mask4 any{};
-    int i = 0;
-    for (; i + 4 <= n; i += 4)
-        any |= magnitude (loadVec4 (x + i)) > level;
-    bool some = (any[0] | any[1] | any[2] | any[3]) != 0;
-    for (; i < n; ++i)
-        some |= std::fabs (x[i]) > level;
-    return some;
-}
 } // namespace
-
-void SignalDetector::triggerFromRun (int channel, const float* x, int n) noexcept
-{
-    if (anyAbove (x, n, triggerLevel))
-    {
-        active[channel] = true;
-        envelope[channel] = 1.0;
-    }
-}
 
 int SignalDetector::firstSounding (const float* left, const float* right, int n) const noexcept
 {
@@ -60,11 +39,20 @@ template <bool Stereo>
 int SignalDetector::markActive (const float* left, const float* right, unsigned char* activeSamples,
                                 int n) noexcept
 {
+    return markActive<Stereo> (left, right, activeSamples, n,
+                               everyAbove (left, n, triggerLevel) &&
+                                   (!Stereo || everyAbove (right, n, triggerLevel)));
+}
+
+template <bool Stereo>
+int SignalDetector::markActive (const float* left, const float* right, unsigned char* activeSamples, int n,
+                                bool everyAboveTrigger) noexcept
+{
     // Which samples the detector lets through in the second pass depends on the input
     // alone, so it is settled first; the filters after the shaper then run over the block.
     int activeCount = 0;
     SignalDetector d = *this;
-    if (n > 0 && everyAbove (left, n, triggerLevel) && (!Stereo || everyAbove (right, n, triggerLevel)))
+    if (n > 0 && everyAboveTrigger)
     {
         // The usual case: every sample triggers, so each leaves the detector as one trigger
         // and one step of the release do, and all after the first are let through alike.
@@ -100,3 +88,5 @@ int SignalDetector::markActive (const float* left, const float* right, unsigned 
 
 template int SignalDetector::markActive<true> (const float*, const float*, unsigned char*, int) noexcept;
 template int SignalDetector::markActive<false> (const float*, const float*, unsigned char*, int) noexcept;
+template int SignalDetector::markActive<true> (const float*, const float*, unsigned char*, int,
+                                               bool) noexcept;

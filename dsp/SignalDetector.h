@@ -34,10 +34,24 @@ struct SignalDetector
 
     bool anyActive (bool stereo) const noexcept { return active[0] || (stereo && active[1]); }
 
+    /** Where a run of one channel lies against the trigger level, as whoever wrote the run
+        found it on the way: any sample above it, every sample above it.
+    */
+    struct RunLevels
+    {
+        bool anyAbove = false, everyAbove = true;
+    };
     /** The triggers of a run of one channel at once: within a pass that only switches on,
         a trigger restarts the release whichever sample it comes from.
     */
-    void triggerFromRun (int channel, const float* x, int n) noexcept;
+    void triggerFromRun (int channel, RunLevels levels) noexcept
+    {
+        if (levels.anyAbove)
+        {
+            active[channel] = true;
+            envelope[channel] = 1.0;
+        }
+    }
 
     /** The first sample of the run (either channel) that would switch a channel on, or n;
         0 while a channel is on.
@@ -50,4 +64,10 @@ struct SignalDetector
     */
     template <bool Stereo>
     int markActive (const float* left, const float* right, unsigned char* active, int n) noexcept;
+    /** markActive where it is known whether every sample of the run (both channels in
+        stereo) is above the trigger level.
+    */
+    template <bool Stereo>
+    int markActive (const float* left, const float* right, unsigned char* active, int n,
+                    bool everyAboveTrigger) noexcept;
 };

@@ -324,11 +324,12 @@ void SkorvathCore::processChunk (const float* inL, const float* inR, float* outL
                anyPost = mapping.layout.anyAt (FilterLayout::Post);
 
     // First pass: dynamics, the filters before and beside the shaper, preamp.
+    SignalDetector::RunLevels inputLevels[2];
     if constexpr (Stereo)
     {
-        const int firstActive = runStereoDynamics (inL, inR, n);
+        const int firstActive = runStereoDynamics (inL, inR, n, inputLevels);
         glides.glideOver (n);
-        writeDryLinesAndPreamp (n);
+        writeDryLinesAndPreamp (n, inputLevels);
         routing.runBeforeAndBeside (mapping.layout, glides, buffers, firstActive, n, p0);
     }
     else
@@ -339,8 +340,14 @@ void SkorvathCore::processChunk (const float* inL, const float* inR, float* outL
     // Second pass: the filters after the shaper, side path, dry/wet, output stage, fade.
     // A stereo limiter runs over the block afterwards, followed by the fade. Then the way
     // out of bypass, and the meters.
-    const int activeCount = detector.markActive<Stereo> (
-        buffers.inputCopy[0].data(), buffers.inputCopy[1].data(), buffers.activeSamples.data(), n);
+    // In stereo the input's copies were sized up against the trigger level as they were
+    // written; in mono they were written sample by sample.
+    const float* copies[2] = {buffers.inputCopy[0].data(), buffers.inputCopy[1].data()};
+    unsigned char* activeSamples = buffers.activeSamples.data();
+    const int activeCount =
+        Stereo ? detector.markActive<true> (copies[0], copies[1], activeSamples, n,
+                                            inputLevels[0].everyAbove && inputLevels[1].everyAbove)
+               : detector.markActive<false> (copies[0], copies[1], activeSamples, n);
     if (anyPost)
         routing.runAfter (mapping.layout, glides, buffers, Stereo, activeCount == n, n);
     // The meters run with the last of these stages, or after the bypassed output has been
@@ -356,22 +363,39 @@ void SkorvathCore::processChunk (const float* inL, const float* inR, float* outL
     processedSincePrepare = true;
 }
 
-void SkorvathCore::sanitiseRun (const float* in, float* out, int n) noexcept
+SignalDetector::RunLevels SkorvathCore::sanitiseRun (const float* in, float* out, int n) noexcept
 {
+    // The detector's tests of the run ride along with the pass that writes it, where they
+    // would each read the whole run again.
+    SignalDetector::RunLevels levels;
     int i = 0;
 #if defined(__SSE2__)
     const __m128 low = _mm_set1_ps (-inputLimit), high = _mm_set1_ps (inputLimit);
     const __m128 largest = _mm_set1_ps (std::numeric_limits<float>::max());
     const __m128 magnitudeBits = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
+    const __m128 trigger = _mm_set1_ps (SignalDetector::triggerLevel);
+    __m128 any = _mm_setzero_ps(), every = _mm_castsi128_ps (_mm_set1_epi32 (-1));
     for (; i + 4 <= n; i += 4)
     {
         const __m128 v = _mm_loadu_ps (in + i);
         const __m128 finite = _mm_cmple_ps (_mm_and_ps (v, magnitudeBits), largest);
-        _mm_storeu_ps (out + i, _mm_and_ps (_mm_min_ps (_mm_max_ps (v, low), high), finite));
+        const __m128 y = _mm_and_ps (_mm_min_ps (_mm_max_ps (v, low), high), finite);
+        _mm_storeu_ps (out + i, y);
+        const __m128 above = _mm_cmpgt_ps (_mm_and_ps (y, magnitudeBits), trigger);
+        any = _mm_or_ps (any, above);
+        every = _mm_and_ps (every, above);
     }
+    levels.anyAbove = _mm_movemask_ps (any) != 0;
+    levels.everyAbove = _mm_movemask_ps (every) == 0xf;
 #endif
     for (; i < n; ++i)
+    {
         out[i] = sanitise (in[i]);
+        const bool above = std::fabs (out[i]) > SignalDetector::triggerLevel;
+        levels.anyAbove |= above;
+        levels.everyAbove &= above;
+    }
+    return levels;
 }
 
 namespace
@@ -445,15 +469,16 @@ void SkorvathCore::beginChunk (bool stereo) noexcept
     glides.loadTargets (mapping);
 }
 
-int SkorvathCore::runStereoDynamics (const float* inL, const float* inR, int n) noexcept
+int SkorvathCore::runStereoDynamics (const float* inL, const float* inR, int n,
+                                     SignalDetector::RunLevels levels[2]) noexcept
 {
     // The dynamics depend on the input alone, so in stereo they run over the block first,
     // from the first sample the signal detector lets through (within this pass it only
     // switches on); their output waits in the shaper buffers.
     float* copy[2] = {buffers.inputCopy[0].data(), buffers.inputCopy[1].data()};
     float* shaped[2] = {buffers.shaperBuffer[0].data(), buffers.shaperBuffer[1].data()};
-    sanitiseRun (inL, copy[0], n);
-    sanitiseRun (inR, copy[1], n);
+    levels[0] = sanitiseRun (inL, copy[0], n);
+    levels[1] = sanitiseRun (inR, copy[1], n);
     const int firstActive = detector.firstSounding (copy[0], copy[1], n);
     // The envelope's chain has room beside it for a glide's: glideOver finishes its steps.
     if (firstActive < n)
@@ -462,7 +487,7 @@ int SkorvathCore::runStereoDynamics (const float* inL, const float* inR, int n) 
     return firstActive;
 }
 
-void SkorvathCore::writeDryLinesAndPreamp (int n) noexcept
+void SkorvathCore::writeDryLinesAndPreamp (int n, const SignalDetector::RunLevels levels[2]) noexcept
 {
     // The dry lines, the preamp glide and the detector's triggers over the block; the filters
     // before and beside the shaper run over it afterwards.
@@ -471,7 +496,7 @@ void SkorvathCore::writeDryLinesAndPreamp (int n) noexcept
     lines.writeRun (CoreBuffers::dryLeft, buffers.position, copy[0], n);
     lines.writeRun (CoreBuffers::dryRight, buffers.position, copy[1], n);
     for (int c = 0; c < 2; ++c)
-        detector.triggerFromRun (c, copy[c], n);
+        detector.triggerFromRun (c, levels[c]);
     CoreGlides::glideInto (glides.preampGain, mapping.preampTarget, glides.scalarCoefficient,
                            glides.preampPerSample.data(), n);
     buffers.position = lines.advance (buffers.position, n);

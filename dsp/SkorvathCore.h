@@ -108,8 +108,9 @@ private:
 
     // The steps of a chunk, in the order processChunk takes them.
     void beginChunk (bool stereo) noexcept;
-    int runStereoDynamics (const float* inL, const float* inR, int n) noexcept;
-    void writeDryLinesAndPreamp (int n) noexcept;
+    int runStereoDynamics (const float* inL, const float* inR, int n,
+                           SignalDetector::RunLevels levels[2]) noexcept;
+    void writeDryLinesAndPreamp (int n, const SignalDetector::RunLevels levels[2]) noexcept;
     int runMonoFirstPass (const float* in, int n, bool anyPre) noexcept;
     void runShaper (int numChannels, int n) noexcept;
     void runShaperAt (int channel, int shaperQuality, float* samples, int n) noexcept;
@@ -138,8 +139,10 @@ private:
         const float limited = x < -inputLimit ? -inputLimit : (x > inputLimit ? inputLimit : x);
         return std::fabs (x) <= std::numeric_limits<float>::max() ? limited : 0.0f;
     }
-    /** sanitise over a run of samples, four at a time. */
-    static void sanitiseRun (const float* in, float* out, int n) noexcept;
+    /** sanitise over a run of samples, four at a time, and where the run it writes lies
+        against the signal detector's trigger level.
+    */
+    static SignalDetector::RunLevels sanitiseRun (const float* in, float* out, int n) noexcept;
     // The end of a chunk: every stage that keeps state recovers where it went non-finite,
     // and no non-finite sample leaves the core.
     template <bool Stereo> void recoverIfNonFinite (float* outL, float* outR, int n) noexcept;

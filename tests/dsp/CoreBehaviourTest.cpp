@@ -419,3 +419,96 @@ TEST (CoreFlow, BlockSizeDoesNotChangeTheOutput)
     }
 }
 } // namespace
+
+// The signal detector as the stereo block takes it: runs that switch a channel on from
+// silence, and runs where some samples of a channel are not above the trigger level (at it,
+// zero, non-finite) and the rest are. Its state after every block, and the output, must be
+// those of sample-by-sample processing.
+TEST (CoreFlow, DetectorFollowsEachSampleOfTheBlock)
+{
+    struct Case
+    {
+        const char* what;
+        int blockSize;
+        std::vector<float> (*input) (size_t n, int blockSize, bool left);
+    };
+    const Case cases[] = {
+        {"a single sample switches the left on, mid-block", 512,
+         [] (size_t n, int, bool left)
+         {
+             std::vector<float> v (n, 0.0f);
+             if (left)
+                 v[700] = 0.3f;
+             return v;
+         }},
+        {"a single sample just above the level in a block's last few", 37,
+         [] (size_t n, int, bool left)
+         {
+             std::vector<float> v (n, 0.0f);
+             v[left ? 36 : 36 + 37 * 3] = 2.0e-5f;
+             return v;
+         }},
+        {"the right's last three of each block at the level", 37,
+         [] (size_t n, int block, bool left)
+         {
+             auto v = noise (n, 0.5f, left ? 31 : 32);
+             if (!left)
+                 for (size_t i = 0; i < n; ++i)
+                     if ((int)(i % (size_t)block) >= block - 3)
+                         v[i] = (i % 2 ? 1.0f : -1.0f) * SignalDetector::triggerLevel;
+             return v;
+         }},
+        {"a NaN in the middle of each of the right's blocks", 512,
+         [] (size_t n, int block, bool left)
+         {
+             auto v = noise (n, 0.5f, left ? 33 : 34);
+             if (!left)
+                 for (size_t i = (size_t)block / 2; i < n; i += (size_t)block)
+                     v[i] = std::numeric_limits<float>::quiet_NaN();
+             return v;
+         }},
+        {"the left's first sample of each block zero, the last infinite", 8,
+         [] (size_t n, int block, bool left)
+         {
+             auto v = noise (n, 0.5f, left ? 35 : 36);
+             if (left)
+                 for (size_t i = 0; i < n; i += (size_t)block)
+                 {
+                     v[i] = 0.0f;
+                     v[i + (size_t)block - 1] = std::numeric_limits<float>::infinity();
+                 }
+             return v;
+         }},
+    };
+    for (const auto& c : cases)
+    {
+        const size_t n = 4 * 512;
+        CoreHarness whole, single;
+        for (auto* h : {&whole, &single})
+        {
+            h->setFloat (Id::shape, 0.4f);
+            h->setFloat (Id::preamp, 0.3f);
+            h->prepare (44100.0, 512);
+        }
+        auto l = c.input (n, c.blockSize, true), r = c.input (n, c.blockSize, false);
+        auto l1 = l, r1 = r;
+        for (size_t i = 0; i < n; i += (size_t)c.blockSize)
+        {
+            const int count = (int)std::min ((size_t)c.blockSize, n - i);
+            whole.core.processStereo (l.data() + i, r.data() + i, l.data() + i, r.data() + i, count, false);
+            for (int k = 0; k < count; ++k)
+                single.core.processStereo (l1.data() + i + k, r1.data() + i + k, l1.data() + i + k,
+                                           r1.data() + i + k, 1, false);
+            const auto& a = whole.core.getDetector();
+            const auto& b = single.core.getDetector();
+            for (int ch = 0; ch < 2; ++ch)
+            {
+                ASSERT_EQ (a.active[ch], b.active[ch]) << c.what << ", channel " << ch << ", block at " << i;
+                ASSERT_EQ (a.envelope[ch], b.envelope[ch])
+                    << c.what << ", channel " << ch << ", block at " << i;
+            }
+        }
+        EXPECT_EQ (l, l1) << c.what;
+        EXPECT_EQ (r, r1) << c.what;
+    }
+}
