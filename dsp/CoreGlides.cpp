@@ -133,6 +133,7 @@ bool CoreGlides::holdingCurrent() const noexcept
 void CoreGlides::holdSettled (int settledFrom, int n) noexcept
 {
     restingTo = 0; // the steps before settledFrom wrote other values
+    foundAllAtRest = false;
     for (int g = 0; g < 3; ++g)
         hold (4 * g, settledFrom, n);
 }

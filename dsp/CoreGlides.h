@@ -161,6 +161,7 @@ public:
     void snapSmoothers() noexcept
     {
         restingTo = 0;
+        foundAllAtRest = false;
         smootherA.snap();
         smootherB.snap();
         smootherC.snap();
