@@ -20,9 +20,10 @@ void storeMask4 (int* p, Mask4 v) noexcept
 void CoreGlides::allocate (int newLength)
 {
     length = newLength;
+    restingTo = 0;
     for (auto& v : perSample)
         v.assign ((size_t)newLength, 0.0f);
-    preampPerSample.assign ((size_t)newLength, 0.0f);
+    preampPerSample.allocate (newLength);
     std::fill (std::begin (heldBits), std::end (heldBits), 0);
     std::fill (std::begin (heldFrom), std::end (heldFrom), 0);
     std::fill (std::begin (heldTo), std::end (heldTo), 0);
@@ -79,6 +80,12 @@ GlideLanes CoreGlides::stepsOf (int smoother, int n) noexcept
 GlideLanes& CoreGlides::handOutSteps (int n) noexcept
 {
     handedOutSmoother = -1;
+    foundAllAtRest = allAtRest();
+    if (foundAllAtRest)
+    {
+        handedOut.moving = false;
+        return handedOut;
+    }
     for (int g = 0; g < 3 && handedOutSmoother < 0; ++g)
         if (!smootherAt (g).atRest())
             handedOutSmoother = g;
@@ -90,12 +97,19 @@ void CoreGlides::glideOver (int n) noexcept
 {
     // In stereo no filter reads the smoothers sample by sample, so they run ahead of the
     // rest, each on its own: one at rest (the usual case between parameter changes) only
-    // needs its arrays to hold its value, which they mostly do from an earlier chunk.
+    // needs its arrays to hold its value, which they mostly do from an earlier chunk: where
+    // all three are at rest on the values they held through the last chunk, one test tells.
+    const bool atRest = handedOutSmoother < 0 && (foundAllAtRest || allAtRest());
+    foundAllAtRest = false;
+    if (atRest && n <= restingTo && holdingCurrent())
+        return;
+    bool moved = false;
     for (int g = 0; g < 3; ++g)
     {
         int settledFrom = 0;
-        if (g == handedOutSmoother || !smootherAt (g).atRest())
+        if (!atRest && (g == handedOutSmoother || !smootherAt (g).atRest()))
         {
+            moved = true;
             GlideLanes steps = g == handedOutSmoother ? handedOut : stepsOf (g, n);
             while (steps.moving)
                 steps.step();
@@ -105,10 +119,21 @@ void CoreGlides::glideOver (int n) noexcept
         hold (4 * g, settledFrom, n);
     }
     handedOutSmoother = -1;
+    restingTo = moved ? 0 : *std::min_element (std::begin (heldTo), std::end (heldTo));
+}
+
+bool CoreGlides::holdingCurrent() const noexcept
+{
+    const Mask4 same = ((Mask4)loadVec4 (smootherA.current.data()) == loadMask4 (heldBits)) &
+                       ((Mask4)loadVec4 (smootherB.current.data()) == loadMask4 (heldBits + 4)) &
+                       ((Mask4)loadVec4 (smootherC.current.data()) == loadMask4 (heldBits + 8));
+    return everyLane (same);
 }
 
 void CoreGlides::holdSettled (int settledFrom, int n) noexcept
 {
+    restingTo = 0; // the steps before settledFrom wrote other values
+    foundAllAtRest = false;
     for (int g = 0; g < 3; ++g)
         hold (4 * g, settledFrom, n);
 }
@@ -139,6 +164,7 @@ void CoreGlides::hold (int firstArray, int settledFrom, int n) noexcept
 
 void CoreGlides::fillFromCurrent() noexcept
 {
+    restingTo = 0;
     std::fill (std::begin (heldFrom), std::end (heldFrom), 0);
     std::fill (std::begin (heldTo), std::end (heldTo), length);
     for (int i = 0; i < 4; ++i)
@@ -146,8 +172,8 @@ void CoreGlides::fillFromCurrent() noexcept
         std::fill (perSample[i].begin(), perSample[i].end(), smootherA.current[(size_t)i]);
         std::fill (perSample[4 + i].begin(), perSample[4 + i].end(), smootherB.current[(size_t)i]);
         std::fill (perSample[8 + i].begin(), perSample[8 + i].end(), smootherC.current[(size_t)i]);
-        heldBits[i] = (int)bitsOf (smootherA.current[(size_t)i]);
-        heldBits[4 + i] = (int)bitsOf (smootherB.current[(size_t)i]);
-        heldBits[8 + i] = (int)bitsOf (smootherC.current[(size_t)i]);
+        heldBits[i] = (int)GlideRun::bitsOf (smootherA.current[(size_t)i]);
+        heldBits[4 + i] = (int)GlideRun::bitsOf (smootherB.current[(size_t)i]);
+        heldBits[8 + i] = (int)GlideRun::bitsOf (smootherC.current[(size_t)i]);
     }
 }

@@ -35,15 +35,74 @@ struct ParameterSmoother
         return moved;
     }
     /** True when a step would give back every value to the bit, so it can be left out. */
-    bool atRest() const noexcept
+    bool atRest() const noexcept { return !anyLane (moves()); }
+    /** The lanes a step would move. */
+    Mask4 moves() const noexcept
     {
         // The four steps in one register, their bits compared with the values'.
         const Vec4 now = loadVec4 (current.data());
         const Vec4 next = now - (now - loadVec4 (target.data())) * coefficient;
-        const Mask4 moved = (Mask4)next != (Mask4)now;
-        return !anyLane (moved);
+        return (Mask4)next != (Mask4)now;
     }
     void snap() noexcept { current = target; }
+};
+
+/** A one-pole glide's values over a chunk, one a sample, for the stages that read them. A
+    step that gives back the same value (to the bit) gives it for ever, the target holding
+    for the chunk, so the rest is filled; a settled value is written once and kept, chunk
+    after chunk.
+*/
+class GlideRun
+{
+public:
+    void allocate (int length)
+    {
+        values.assign ((size_t)length, 0.0f);
+        heldTo = 0;
+    }
+    /** n steps of the glide from value (left at the last) to target; the values. */
+    const float* glide (float& value, float target, float coefficient, int n) noexcept
+    {
+        float v = value;
+        float* out = values.data();
+        int i = 0;
+        for (; i < n; ++i)
+        {
+            const float next = OnePoleSmoother::next (v, target, coefficient);
+            if (bitsOf (next) == bitsOf (v))
+                break;
+            v = next;
+            out[i] = v;
+        }
+        value = v;
+        if (i > 0 || bitsOf (v) != heldBits)
+            heldTo = 0;
+        if (i > 0 || heldTo < n)
+        {
+            std::fill (out + i, out + n, v);
+            if (i == 0)
+            {
+                heldBits = bitsOf (v);
+                heldTo = n;
+            }
+        }
+        return out;
+    }
+    const float* data() const noexcept { return values.data(); }
+
+    /** The bits of a float, for comparing glide values exactly. */
+    static unsigned bitsOf (float x) noexcept
+    {
+        unsigned bits;
+        std::memcpy (&bits, &x, sizeof (bits));
+        return bits;
+    }
+
+private:
+    std::vector<float> values;
+    // values[0, heldTo) hold the value of these bits.
+    unsigned heldBits = 0;
+    int heldTo = 0;
 };
 
 /** The core's parameter glides: three ParameterSmoothers of four values each, stored per
@@ -66,34 +125,6 @@ public:
         shape = 11,
         numArrays = 12
     };
-
-    /** The bits of a float, for comparing glide values exactly. */
-    static unsigned bitsOf (float x) noexcept
-    {
-        unsigned bits;
-        std::memcpy (&bits, &x, sizeof (bits));
-        return bits;
-    }
-
-    /** n steps of a glide, each value stored in turn. A step that gives back the same value
-        (to the bit) gives it for ever, the target holding for the chunk, so the rest is
-        filled.
-    */
-    static void glideInto (float& value, float target, float coefficient, float* out, int n) noexcept
-    {
-        float v = value;
-        int i = 0;
-        for (; i < n; ++i)
-        {
-            const float next = OnePoleSmoother::next (v, target, coefficient);
-            if (bitsOf (next) == bitsOf (v))
-                break;
-            v = next;
-            out[i] = v;
-        }
-        std::fill (out + i, out + n, v);
-        value = v;
-    }
 
     void allocate (int length);
     /** The smoothers' targets from the parameters' (the start of every block). */
@@ -129,6 +160,8 @@ public:
     /** The three smoothers at their targets. */
     void snapSmoothers() noexcept
     {
+        restingTo = 0;
+        foundAllAtRest = false;
         smootherA.snap();
         smootherB.snap();
         smootherC.snap();
@@ -142,7 +175,7 @@ public:
     ParameterSmoother smootherA, smootherB, smootherC;
     // Glides through OnePoleSmoother::next with scalarCoefficient.
     float preampGain = 0, scalarCoefficient = 0;
-    std::vector<float> preampPerSample;
+    GlideRun preampPerSample;
 
 private:
     std::vector<float> perSample[numArrays];
@@ -152,10 +185,22 @@ private:
     // checked at once.
     alignas (16) int heldBits[numArrays]{}, heldFrom[numArrays]{}, heldTo[numArrays]{};
     int length = 0;
-    // The steps handed out, and whose they are (-1: none).
+    // The steps handed out, and whose they are (-1: none); whether handOutSteps found every
+    // smoother at rest, which glideOver then need not check again.
     GlideLanes handedOut;
     int handedOutSmoother = -1;
+    bool foundAllAtRest = false;
+    // After a glideOver in which no smoother moved, every per-sample array holds its value
+    // from 0 up to this: the next chunk of at most this many samples whose smoothers are
+    // still at rest, on the same values, has nothing to write. 0 where that is not known.
+    int restingTo = 0;
 
+    bool allAtRest() const noexcept
+    {
+        return !anyLane (smootherA.moves() | smootherB.moves() | smootherC.moves());
+    }
+    // Whether every array holds its smoother's current value (by its bits) where it is held.
+    bool holdingCurrent() const noexcept;
     // Smoother 0, 1 or 2: A, B or C.
     ParameterSmoother& smootherAt (int g) noexcept
     {

@@ -99,8 +99,8 @@ void OutputStage::allocate (int length)
 {
     for (auto& u : unlimited)
         u.assign ((size_t)length, 0.0f);
-    wetPerSample.assign ((size_t)length, 0.0f);
-    gainPerSample.assign ((size_t)length, 0.0f);
+    wetPerSample.allocate (length);
+    gainPerSample.allocate (length);
 }
 
 template <bool Stereo, bool CrossQuality>
@@ -211,10 +211,8 @@ void OutputStage::mixActiveBlock (const Chunk& chunk, float* outL, float* outR, 
     const int n = chunk.n, p0 = chunk.p0;
     const int Q0 = chunk.qualityDelay;
     const int dryDelay = chunk.dynamicsDelay + Q0;
-    float* wet = wetPerSample.data();
-    float* gain = gainPerSample.data();
-    CoreGlides::glideInto (dryWet, chunk.dryWetTarget, coefficient, wet, n);
-    CoreGlides::glideInto (outputGain, chunk.outputGainTarget, coefficient, gain, n);
+    const float* wet = wetPerSample.glide (dryWet, chunk.dryWetTarget, coefficient, n);
+    const float* gain = gainPerSample.glide (outputGain, chunk.outputGainTarget, coefficient, n);
 #if defined(__SSE2__)
     if (meter && !deferLimiter)
     {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/CoreBuffers.h"
+#include "dsp/CoreGlides.h"
 #include "dsp/FunctionSwitchFade.h"
 #include "dsp/MirroredLine.h"
 #include "dsp/OutputLimiter.h"
@@ -120,5 +121,6 @@ private:
     std::atomic<float> positiveClipLevel{0.0f}, negativeClipLevel{0.0f};
     // The output without the limiter per channel, while the two cross over; the glides'
     // values per sample.
-    std::vector<float> unlimited[2], wetPerSample, gainPerSample;
+    std::vector<float> unlimited[2];
+    GlideRun wetPerSample, gainPerSample;
 };

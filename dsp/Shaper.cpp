@@ -514,6 +514,15 @@ void Shaper::processStereoBlock (int quality, int function, float* left, float* 
     ResamplerBank* bankR = quality > 0 ? &banks[(size_t)bankIndex (quality, 1)] : nullptr;
     if (bankL == nullptr || !bankL->runsStereo() || !bankR->runsStereo())
     {
+#if SKORVATH_SHAPER_WIDE
+        // At Draft the usual curve's two channels in one call: a call each costs the block more
+        // than the curve's few samples do.
+        if (quality == 0 && function == tanhCurve && tanhUnits == VectorUnits::avx2)
+        {
+            processTanhDraftStereoAvx2 (left, right, numSamples, threshold, shapeGain, shape);
+            return;
+        }
+#endif
         processBlock (0, quality, function, left, numSamples, threshold, shapeGain, shape);
         processBlock (1, quality, function, right, numSamples, threshold, shapeGain, shape);
         return;

@@ -218,6 +218,9 @@ private:
     void processTanhStereoAvx2 (ResamplerBank& left, ResamplerBank& right, float* samplesL, float* samplesR,
                                 int numSamples, const float* threshold, const float* shapeGain,
                                 const float* shape) noexcept;
+    // Both channels at Draft in one call, as processBlock takes them one after the other.
+    void processTanhDraftStereoAvx2 (float* left, float* right, int numSamples, const float* threshold,
+                                     const float* shapeGain, const float* shape) noexcept;
     template <bool Fused>
     void processTanhAvx2With (int channel, int quality, float* samples, int numSamples,
                               const float* threshold, const float* shapeGain, const float* shape) noexcept;

@@ -497,8 +497,7 @@ void SkorvathCore::writeDryLinesAndPreamp (int n, const SignalDetector::RunLevel
     lines.writeRun (CoreBuffers::dryRight, buffers.position, copy[1], n);
     for (int c = 0; c < 2; ++c)
         detector.triggerFromRun (c, levels[c]);
-    CoreGlides::glideInto (glides.preampGain, mapping.preampTarget, glides.scalarCoefficient,
-                           glides.preampPerSample.data(), n);
+    glides.preampPerSample.glide (glides.preampGain, mapping.preampTarget, glides.scalarCoefficient, n);
     buffers.position = lines.advance (buffers.position, n);
 }
 

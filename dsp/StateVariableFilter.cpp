@@ -24,6 +24,7 @@ void StateVariableFilter::prepare()
     g = kd = n = 0;
     twoGN = twoGDampN = twoGGN = 0;
     lastCutoff = lastQ = -1.0f;
+    ++designsMade;
     s1 = s2 = lastRaw = offset = Vec4{};
 }
 
@@ -229,10 +230,21 @@ struct OversampledFilter::PairResponse
 
     __attribute__ ((always_inline)) static Vec4 pair (float x, float y) noexcept { return Vec4{x, x, y, y}; }
 
-    __attribute__ ((always_inline)) void loadCoefficients (const StateVariableFilter& fa,
+    // The weights kept in fa where neither filter was designed anew since they were worked out.
+    __attribute__ ((always_inline)) void loadCoefficients (StateVariableFilter& fa,
                                                            const StateVariableFilter& fb) noexcept
     {
+        auto& kept = fa.keptPairWeights;
+        if (kept.partner == &fb && kept.designs == fa.designsMade && kept.partnerDesigns == fb.designsMade)
+        {
+            w = kept.w;
+            return;
+        }
         loadWeights (fa.weights, fb.weights);
+        kept.partner = &fb;
+        kept.designs = fa.designsMade;
+        kept.partnerDesigns = fb.designsMade;
+        kept.w = w;
     }
 
     __attribute__ ((always_inline)) void loadWeights (const TwoSampleWeights<float>& a,

@@ -4,6 +4,7 @@
 #include "dsp/SampleRateContext.h"
 #include "dsp/VectorUnits.h"
 
+#include <cstdint>
 #include <type_traits>
 
 /** Weights of the filter's two-sample step: both 2x samples of an input sample at once.
@@ -207,6 +208,7 @@ private:
                                  F& t) const noexcept;
     void apply (const Design& d, float cutoffHz, float q) noexcept
     {
+        ++designsMade;
         lastCutoff = cutoffHz;
         lastQ = q;
         g = d.g;
@@ -232,6 +234,17 @@ private:
     TwoSampleWeights<float> weights{};
     float lastCutoff = -1.0f, lastQ = -1.0f;
     float offsetDecay = 0;
+    // Counts the designs applied, so that what is worked out from them can be kept.
+    std::uint64_t designsMade = 0;
+    // The pair form's weights in their lanes, this filter's beside its partner's (the same
+    // filter in the single form), kept from block to block while neither is designed anew.
+    struct KeptPairWeights
+    {
+        const StateVariableFilter* partner = nullptr;
+        std::uint64_t designs = 0, partnerDesigns = 0;
+        TwoSampleWeights<Vec4> w{};
+    };
+    KeptPairWeights keptPairWeights;
     Vec4 s1{}, s2{}, lastRaw{}, offset{};
 };
 

@@ -500,6 +500,77 @@ TEST (FilterBlocks, AStepAnywhereInABlockTakesEffectThere)
 
 namespace
 {
+// The pair form keeps the weights it lays out in the lanes from block to block while neither
+// filter is designed anew: a filter paired in turn with others (as a change of routing pairs
+// them), with itself and in the other half, must still run with its partner's weights.
+TEST (FilterBlocks, AFilterPairedInTurnWithOthersRunsWithTheirWeights)
+{
+    SampleRateContext ctx;
+    const int length = 64;
+    const auto inL = noise (length, 0.8f, 41), inR = noise (length, 0.8f, 42);
+    const float cutoffs[3] = {700.0f, 2200.0f, 5000.0f}, qs[3] = {0.8f, 4.0f, 1.5f};
+    const int modes[3] = {StateVariableFilter::lowPass, StateVariableFilter::bandPass,
+                          StateVariableFilter::highPass};
+    // Filter indices of each block's pair.
+    const int pairs[][2] = {{0, 1}, {0, 2}, {0, 0}, {1, 0}, {2, 0}, {1, 2}, {0, 1}, {2, 1}};
+    for (const VectorUnits units : vectorUnitsToTest())
+    {
+        const HeldVectorUnits held (units);
+        std::vector<OversampledFilter> filters, refs;
+        for (int f = 0; f < 3; ++f)
+            for (auto* v : {&filters, &refs})
+            {
+                v->emplace_back (ctx);
+                v->back().prepare();
+                v->back().setMode (modes[f]);
+            }
+        std::vector<float> cut[3], q[3];
+        for (int f = 0; f < 3; ++f)
+        {
+            cut[f].assign ((size_t)length, cutoffs[f]);
+            q[f].assign ((size_t)length, qs[f]);
+        }
+        int block = 0;
+        for (const auto& p : pairs)
+        {
+            const int a = p[0], b = p[1];
+            std::vector<float> got[4], want[4];
+            for (auto* v : {&got, &want})
+                for (auto& c : *v)
+                    c.resize ((size_t)length);
+            if (a == b)
+                for (size_t k = 0; k < (size_t)length; ++k)
+                {
+                    float l = inL[k], r = inR[k];
+                    refs[(size_t)a].processStereo (l, r, cut[a][k], q[a][k]);
+                    want[0][k] = l;
+                    want[1][k] = r;
+                }
+            else
+                runSampleBySample (refs[(size_t)a], refs[(size_t)b], inL, inR, cut[a], q[a], cut[b], q[b],
+                                   want);
+            if (a == b)
+                OversampledFilter::processBlock (filters[(size_t)a], inL.data(), inR.data(), cut[a].data(),
+                                                 q[a].data(), got[0].data(), got[1].data(), length);
+            else
+                OversampledFilter::processPairBlock (filters[(size_t)a], filters[(size_t)b], inL.data(),
+                                                     inR.data(), cut[a].data(), q[a].data(), cut[b].data(),
+                                                     q[b].data(), got[0].data(), got[1].data(), got[2].data(),
+                                                     got[3].data(), length);
+            int differences = 0;
+            for (size_t k = 0; k < (size_t)length; ++k)
+                for (int c = 0; c < (a == b ? 2 : 4); ++c)
+                    differences += !sameBits (got[c][k], want[c][k]);
+            EXPECT_EQ (differences, 0)
+                << "block " << block << ", filters " << a << " and " << b << ", " << nameOf (units);
+            ++block;
+        }
+    }
+}
+} // namespace
+
+namespace
+{
 // Glides are designed a run of samples ahead, four samples at a time; every sample must
 // still get the coefficients its own cutoff and Q give, and the filter must be left as
 // stepping one sample at a time leaves it. The profiles cover one filter holding while the

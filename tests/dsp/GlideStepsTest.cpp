@@ -122,3 +122,123 @@ TEST (GlideSteps, StepsTakenBesideTheDynamicsMatchThoseTakenAlone)
     LookAheadDynamics::limitVectorUnits (VectorUnits::avx512);
 }
 } // namespace
+
+// Chunks one after another, the smoothers at rest between moves: whatever a chunk changes
+// (a target, a value set from outside, a longer chunk than the ones before, the steps handed
+// out or not), every per-sample array holds what stepping sample by sample gives.
+TEST (GlideSteps, ChunksAfterRestingOnesHoldTheSteppedValues)
+{
+    struct Chunk
+    {
+        int n;
+        bool handOut;
+        // What changes before the chunk: smoother (0-2) and lane of a new target, value or
+        // both (a snap to a new value).
+        int smoother = -1, lane = 0;
+        enum
+        {
+            target,
+            value,
+            both
+        } what = target;
+    };
+    const Chunk chunks[] = {
+        {64, true},
+        {64, true},
+        {64, false},
+        {200, true},
+        {37, true},
+        {37, true, 1, 2},
+        {37, true},
+        {37, false},
+        {37, true},
+        {37, true},
+        {37, true},
+        {37, true},
+        {37, true},
+        {37, true},
+        {37, true},
+        {512, true},
+        {64, true},
+        {64, true, 2, 3, Chunk::value},
+        {64, false},
+        {64, true},
+        {300, false},
+        {64, true, 0, 0},
+        {512, false},
+        {16, true},
+        {64, true, 1, 1, Chunk::both},
+        {64, false, 2, 0, Chunk::both},
+        {64, true},
+    };
+    CoreGlides glides, reference;
+    startGlides (glides, 512, false, false, false, 0.05f);
+    startGlides (reference, 512, false, false, false, 0.05f);
+    ParameterSmoother* mine[3] = {&glides.smootherA, &glides.smootherB, &glides.smootherC};
+    ParameterSmoother* theirs[3] = {&reference.smootherA, &reference.smootherB, &reference.smootherC};
+    int step = 0;
+    for (const auto& c : chunks)
+    {
+        if (c.smoother >= 0)
+            for (auto* s : {mine[c.smoother], theirs[c.smoother]})
+            {
+                if (c.what != Chunk::target)
+                    s->current[(size_t)c.lane] += 3.0f;
+                if (c.what != Chunk::value)
+                    s->target[(size_t)c.lane] =
+                        c.what == Chunk::both ? s->current[(size_t)c.lane] : s->target[(size_t)c.lane] + 3.0f;
+            }
+        if (c.handOut)
+            glides.handOutSteps (c.n);
+        glides.glideOver (c.n);
+        int differences = 0;
+        for (int i = 0; i < c.n; ++i)
+            for (int g = 0; g < 3; ++g)
+            {
+                theirs[g]->stepMoves();
+                for (int k = 0; k < 4; ++k)
+                    differences += !sameBits (glides.array (4 * g + k)[i], theirs[g]->current[(size_t)k]);
+            }
+        EXPECT_EQ (differences, 0) << "chunk " << step << " of " << c.n << " samples";
+        ++step;
+    }
+}
+
+// One glide's runs chunk after chunk, settled ones kept from chunk to chunk: against the
+// glide stepped sample by sample, whatever comes between (a new target, the value set from
+// outside as a host's snap does, a longer chunk than the kept run).
+TEST (GlideSteps, AGlideRunHoldsTheSteppedValuesChunkAfterChunk)
+{
+    struct Chunk
+    {
+        int n;
+        float target;
+        float setValue = -1.0f; // set before the chunk where not negative
+    };
+    const Chunk chunks[] = {
+        {64, 1.0f, 1.0f},  {64, 1.0f},  {300, 1.0f},      {64, 2.0f},       {64, 2.0f},
+        {64, 2.0f},        {37, 2.0f},  {512, 2.0f},      {64, 2.0f, 0.5f}, {64, 0.5f},
+        {64, 0.5f, 0.25f}, {64, 0.25f}, {64, 0.25f},      {1, 0.25f},       {200, 0.25f},
+        {512, 0.25f},      {64, 0.25f}, {64, 0.3f, 0.3f}, {64, 0.3f},
+    };
+    GlideRun run;
+    run.allocate (512);
+    const float coefficient = 0.05f;
+    float value = 0.0f, reference = 0.0f;
+    int step = 0;
+    for (const auto& c : chunks)
+    {
+        if (c.setValue >= 0.0f)
+            value = reference = c.setValue;
+        const float* values = run.glide (value, c.target, coefficient, c.n);
+        int differences = 0;
+        for (int i = 0; i < c.n; ++i)
+        {
+            reference = OnePoleSmoother::next (reference, c.target, coefficient);
+            differences += !sameBits (values[i], reference);
+        }
+        differences += !sameBits (value, reference);
+        EXPECT_EQ (differences, 0) << "chunk " << step << " of " << c.n << " samples";
+        ++step;
+    }
+}

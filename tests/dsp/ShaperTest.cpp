@@ -638,15 +638,18 @@ TEST (ShapingFunctions, BothChannelsAtOnceMatchOneAfterTheOther)
     if (levels.empty())
         GTEST_SKIP() << "no AVX2 on this processor";
     for (const auto& level : levels)
-        for (int quality = 1; quality < Shaper::numQualities; ++quality)
+        for (int quality = 0; quality < Shaper::numQualities; ++quality)
             for (int function = 0; function < Shaper::numFunctions; ++function)
             {
                 Shaper stereo, single;
                 holdTo (stereo, level);
-                ASSERT_EQ (stereo.getBank (quality, 0).stereoVectorUnits(), level.units) << level.name;
-                ASSERT_EQ (stereo.getBank (quality, 1).stereoVectorUnits(), level.units) << level.name;
                 single.setWideRegistersAllowed (false);
-                ASSERT_FALSE (single.getBank (quality, 0).runsStereo());
+                if (quality > 0) // Draft has no banks
+                {
+                    ASSERT_EQ (stereo.getBank (quality, 0).stereoVectorUnits(), level.units) << level.name;
+                    ASSERT_EQ (stereo.getBank (quality, 1).stereoVectorUnits(), level.units) << level.name;
+                    ASSERT_FALSE (single.getBank (quality, 0).runsStereo());
+                }
                 int differences = 0, seed = 40;
                 for (const auto& block : blocks)
                 {
