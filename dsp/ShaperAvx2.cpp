@@ -99,8 +99,11 @@ __attribute__ ((target ("avx2"), always_inline)) inline void tanhBendFused8 (con
         edge[j] = _mm256_or_ps (t[j], _mm256_and_ps (v[j], signBit));
         steps[j] = positionsFused8 (table, _mm256_mul_ps (_mm256_sub_ps (v[j], edge[j]), s[j]));
     }
+    // Only the positive half is read (entry -k is minus entry k), so the entries a signal
+    // reads take half the cache.
     for (int j = 0; j < M; ++j)
-        y[j] = _mm256_i32gather_ps (table.centre, steps[j], 4);
+        y[j] = _mm256_xor_ps (_mm256_i32gather_ps (table.centre, _mm256_abs_epi32 (steps[j]), 4),
+                              _mm256_and_ps (_mm256_castsi256_ps (steps[j]), signBit));
     for (int j = 0; j < M; ++j)
         _mm256_storeu_ps (
             x + 8 * j,
