@@ -208,6 +208,7 @@ BasePluginEditor* BasePluginEditor::of (const BasePlugin& owner) noexcept
 void BasePluginEditor::startTimerWhileShown()
 {
     // Many instances play a whole song with their editors closed: they cost nothing then.
+    embeddedFocus.watchPointer (isVisible());
     if (!isVisible())
     {
         stopTimer();

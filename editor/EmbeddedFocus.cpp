@@ -56,8 +56,23 @@ bool isInside (::Display* d, ::Window window, ::Window w)
 EmbeddedFocus::EmbeddedFocus (juce::Component& editorToWatch)
     : editor (editorToWatch)
 {
-    juce::Desktop::getInstance().addGlobalMouseListener (this);
     juce::Desktop::getInstance().addFocusChangeListener (this);
+}
+
+void EmbeddedFocus::watchPointer (bool watch)
+{
+    if (watch == watching)
+        return;
+
+    watching = watch;
+    if (watch)
+    {
+        juce::Desktop::getInstance().addGlobalMouseListener (this);
+        return;
+    }
+
+    juce::Desktop::getInstance().removeGlobalMouseListener (this);
+    updatePointerHold();
 }
 
 EmbeddedFocus::~EmbeddedFocus()

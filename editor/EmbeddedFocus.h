@@ -26,6 +26,11 @@ public:
     juce::TextEditor* getTypingField() const noexcept { return typingField.getComponent(); }
     bool isHoldingPointer() const noexcept { return pointerHeld; }
 
+    /** Follows the pointer only while the editor is shown: the library polls the pointer ten
+        times a second for as long as anybody follows it. */
+    void watchPointer (bool watch);
+    bool isWatchingPointer() const noexcept { return watching; }
+
 private:
     void mouseDown (const juce::MouseEvent& e) override;
     void mouseMove (const juce::MouseEvent& e) override;
@@ -54,6 +59,7 @@ private:
     unsigned long hostFocus = 0;
     bool closing = false;
     bool pointerHeld = false;
+    bool watching = false;
 
     JUCE_DECLARE_NON_COPYABLE (EmbeddedFocus)
 };

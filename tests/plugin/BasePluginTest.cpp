@@ -161,8 +161,9 @@ TEST (BasePluginStartUp, EditorIsCreatedOnce)
 
     auto* first = BasePluginEditor::of (*plugin);
     ASSERT_NE (first, nullptr);
-    // The tooltip window's timer asks for the pointer several times a second: it only lives
-    // while the editor is shown, as the refresh timer runs.
+    // The tooltip window's timer asks for the pointer several times a second, and so does the
+    // library for whoever follows the pointer: both only while the editor is shown, as the
+    // refresh timer runs.
     const auto tooltipWindows = [first]
     {
         int count = 0;
@@ -174,15 +175,19 @@ TEST (BasePluginStartUp, EditorIsCreatedOnce)
     // when it is hidden.
     EXPECT_FALSE (first->isTimerRunning());
     EXPECT_EQ (tooltipWindows(), 0);
+    EXPECT_FALSE (first->getEmbeddedFocus().isWatchingPointer());
     first->setVisible (true);
     EXPECT_TRUE (first->isTimerRunning());
     EXPECT_EQ (first->getTimerInterval(), 25);
     EXPECT_EQ (tooltipWindows(), 1);
+    EXPECT_TRUE (first->getEmbeddedFocus().isWatchingPointer());
     first->setVisible (false);
     EXPECT_FALSE (first->isTimerRunning());
     EXPECT_EQ (tooltipWindows(), 0);
+    EXPECT_FALSE (first->getEmbeddedFocus().isWatchingPointer());
     first->setVisible (true);
     EXPECT_EQ (tooltipWindows(), 1);
+    EXPECT_TRUE (first->getEmbeddedFocus().isWatchingPointer());
     first->setVisible (false);
 
     plugin->internalCreateBasePluginEditor();
