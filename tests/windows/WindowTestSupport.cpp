@@ -16,6 +16,7 @@
 #include <X11/extensions/XTest.h>
 
 #include "support/HostedPlugin.h"
+#include "support/Snapshot.h"
 
 namespace
 {
@@ -456,16 +457,8 @@ bool pressKey (const char* keySymbolName, const char* heldKeySymbolName)
 
 juce::File saveSnapshot (const juce::Image& image, const juce::String& name)
 {
-    const auto base = juce::SystemStats::getEnvironmentVariable ("SKORVATH_BINARY_DIR", {});
-    const auto folder =
-        juce::File (base.isNotEmpty() ? base : juce::File::getCurrentWorkingDirectory().getFullPathName())
-            .getChildFile ("snapshots/windows");
-    folder.createDirectory();
-    auto file = folder.getChildFile (name + ".png");
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    if (out.openedOk())
-        juce::PNGImageFormat().writeImageToStream (image, out);
+    auto file = snapshotFileIn ("windows", name + ".png");
+    writeSnapshotPng (image, file);
     return file;
 }
 } // namespace windowtest

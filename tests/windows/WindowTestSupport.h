@@ -134,6 +134,6 @@ bool typeText (const juce::String& asciiText);
     with the key of the second name ("Control_L") held down around it when one is given. */
 bool pressKey (const char* keySymbolName, const char* heldKeySymbolName = nullptr);
 
-/** Writes the picture under $SKORVATH_BINARY_DIR/snapshots/windows. */
+/** Writes the picture under the build tree's snapshots/windows. */
 juce::File saveSnapshot (const juce::Image& image, const juce::String& name);
 } // namespace windowtest
