@@ -80,8 +80,7 @@ GlideLanes CoreGlides::stepsOf (int smoother, int n) noexcept
 GlideLanes& CoreGlides::handOutSteps (int n) noexcept
 {
     handedOutSmoother = -1;
-    foundAllAtRest = allAtRest();
-    if (foundAllAtRest)
+    if (allAtRest())
     {
         handedOut.moving = false;
         return handedOut;
@@ -99,8 +98,7 @@ void CoreGlides::glideOver (int n) noexcept
     // rest, each on its own: one at rest (the usual case between parameter changes) only
     // needs its arrays to hold its value, which they mostly do from an earlier chunk: where
     // all three are at rest on the values they held through the last chunk, one test tells.
-    const bool atRest = handedOutSmoother < 0 && (foundAllAtRest || allAtRest());
-    foundAllAtRest = false;
+    const bool atRest = handedOutSmoother < 0 && allAtRest();
     if (atRest && n <= restingTo && holdingCurrent())
         return;
     bool moved = false;
@@ -133,7 +131,6 @@ bool CoreGlides::holdingCurrent() const noexcept
 void CoreGlides::holdSettled (int settledFrom, int n) noexcept
 {
     restingTo = 0; // the steps before settledFrom wrote other values
-    foundAllAtRest = false;
     for (int g = 0; g < 3; ++g)
         hold (4 * g, settledFrom, n);
 }

@@ -161,7 +161,6 @@ public:
     void snapSmoothers() noexcept
     {
         restingTo = 0;
-        foundAllAtRest = false;
         smootherA.snap();
         smootherB.snap();
         smootherC.snap();
@@ -185,11 +184,9 @@ private:
     // checked at once.
     alignas (16) int heldBits[numArrays]{}, heldFrom[numArrays]{}, heldTo[numArrays]{};
     int length = 0;
-    // The steps handed out, and whose they are (-1: none); whether handOutSteps found every
-    // smoother at rest, which glideOver then need not check again.
+    // The steps handed out, and whose they are (-1: none).
     GlideLanes handedOut;
     int handedOutSmoother = -1;
-    bool foundAllAtRest = false;
     // After a glideOver in which no smoother moved, every per-sample array holds its value
     // from 0 up to this: the next chunk of at most this many samples whose smoothers are
     // still at rest, on the same values, has nothing to write. 0 where that is not known.

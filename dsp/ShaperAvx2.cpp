@@ -352,16 +352,8 @@ __attribute__ ((target ("avx2"))) void
 Shaper::processTanhDraftStereoAvx2 (float* left, float* right, int numSamples, const float* threshold,
                                     const float* shapeGain, const float* shape) noexcept
 {
-    if (tanhFused)
-    {
-        processTanhAvx2With<true> (0, 0, left, numSamples, threshold, shapeGain, shape);
-        processTanhAvx2With<true> (1, 0, right, numSamples, threshold, shapeGain, shape);
-    }
-    else
-    {
-        processTanhAvx2With<false> (0, 0, left, numSamples, threshold, shapeGain, shape);
-        processTanhAvx2With<false> (1, 0, right, numSamples, threshold, shapeGain, shape);
-    }
+    processTanhAvx2 (0, 0, left, numSamples, threshold, shapeGain, shape);
+    processTanhAvx2 (1, 0, right, numSamples, threshold, shapeGain, shape);
 }
 #pragma GCC diagnostic pop
 #endif
