@@ -171,6 +171,38 @@ else()
         INCLUDE_DIRECTORIES "${JUCE_MODULES_DIR}/juce_audio_formats")
 endif()
 
+# JUCE's changed-flags walk the flags of every parameter on every block, word by word and
+# each of a word's flags in turn, with an atomic exchange per word, when hardly ever any flag
+# is set: the plug-in clients do it for the parameters they report, the VST3 and LV2 hosting
+# for the parameters they hand a plug-in. A word with no flag set is passed over. The mended
+# header is built into JUCE's processors module here (its hosting) and included by the
+# clients' copies (cmake/SkorvathPlugin.cmake); the mend is made only where it still applies.
+set(skorvath_processors "${JUCE_MODULES_DIR}/juce_audio_processors/juce_audio_processors.cpp")
+file(READ "${JUCE_MODULES_DIR}/juce_audio_processors/utilities/juce_FlagCache.h" skorvath_flag_cache_text)
+set(skorvath_flag_exchange "            const auto prevFlags = flags[flagIndex].exchange (0, std::memory_order_acq_rel);")
+string(FIND "${skorvath_flag_cache_text}" "${skorvath_flag_exchange}" skorvath_flag_exchange_at)
+set(skorvath_mended_flag_cache "")
+if(skorvath_flag_exchange_at EQUAL -1)
+    message(STATUS "JUCE's changed-flags pass over empty words already: not mended")
+else()
+    set(skorvath_mended_processors "${CMAKE_BINARY_DIR}/juce-audio-processors")
+    set(skorvath_mended_flag_cache "${skorvath_mended_processors}/utilities/juce_FlagCache.h")
+    string(REPLACE "${skorvath_flag_exchange}"
+"            if (flags[flagIndex].load (std::memory_order_relaxed) == 0)
+                continue;
+
+${skorvath_flag_exchange}" skorvath_flag_cache_text "${skorvath_flag_cache_text}")
+    skorvath_write_if_changed("${skorvath_mended_flag_cache}" "${skorvath_flag_cache_text}")
+    # As with the audio formats: the module's file beside the mended header finds it first.
+    file(READ "${skorvath_processors}" skorvath_processors_text)
+    set(skorvath_processors_built "${skorvath_mended_processors}/juce_audio_processors.cpp")
+    skorvath_write_if_changed("${skorvath_processors_built}" "${skorvath_processors_text}")
+    set_source_files_properties("${skorvath_processors}" PROPERTIES HEADER_FILE_ONLY TRUE)
+    target_sources(skorvath PRIVATE "${skorvath_processors_built}")
+    set_source_files_properties("${skorvath_processors_built}" PROPERTIES
+        INCLUDE_DIRECTORIES "${JUCE_MODULES_DIR}/juce_audio_processors")
+endif()
+
 # JUCE's FLAC reader shifts negative samples left, which is undefined in C++17 though every
 # compiler here does the arithmetic shift it means; under the undefined-behaviour sanitizer
 # that one check is left out for JUCE's audio-format sources, so FLAC can be tested at all.

@@ -64,7 +64,6 @@ set(skorvath_vst3_wrapper "${skorvath_juce_modules}/juce_audio_plugin_client/VST
 set(skorvath_mended_folder "${CMAKE_BINARY_DIR}/juce-vst3-client")
 file(READ "${skorvath_vst3_wrapper}" skorvath_wrapper_text)
 set(skorvath_client_mended FALSE)
-set(skorvath_mended_headers "")
 
 # A module header the client includes, mended in a copy beside the client's copy, which
 # includes it instead. The header's other users (the hosting code, the LV2 client) keep the
@@ -84,8 +83,6 @@ function(skorvath_mend_client_header header from to what)
     string(REPLACE "${include_line}" "#include \"${name}\"" wrapper_text "${skorvath_wrapper_text}")
     set(skorvath_wrapper_text "${wrapper_text}" PARENT_SCOPE)
     set(skorvath_client_mended TRUE PARENT_SCOPE)
-    # The tests of a mend include the mended copy.
-    set(skorvath_mended_headers ${skorvath_mended_headers} "${skorvath_mended_folder}/${name}" PARENT_SCOPE)
 endfunction()
 
 # The client keeps the run loops its editors got from their hosts in a multiset and, when one
@@ -111,14 +108,14 @@ skorvath_mend_client_header("juce_audio_processors/format_types/juce_VST3Common.
     "const auto mapping = map[busIndex];" "const auto& mapping = map[busIndex];"
     "reads the channel mappings in place")
 
-# Every block, the client tells the host of the parameters the plug-in changed by walking the
-# changed-flags of every parameter, word by word and each of a word's 32 flags in turn, with an
-# atomic exchange per word, when hardly ever any flag is set. A word with no flag set is
-# passed over.
-skorvath_mend_client_header("juce_audio_processors/utilities/juce_FlagCache.h"
-    "const auto prevFlags = flags[flagIndex].exchange (0, std::memory_order_acq_rel);"
-    "if (flags[flagIndex].load (std::memory_order_relaxed) == 0)\n                continue;\n\n            const auto prevFlags = flags[flagIndex].exchange (0, std::memory_order_acq_rel);"
-    "passes over words without changed flags")
+# The client reports the parameters the plug-in changed through JUCE's changed-flags, which
+# the library's build mends (cmake/SkorvathLibrary.cmake); the copy includes the mended header.
+set(skorvath_flag_cache_include "#include <juce_audio_processors/utilities/juce_FlagCache.h>")
+if(skorvath_mended_flag_cache)
+    string(REPLACE "${skorvath_flag_cache_include}" "#include \"${skorvath_mended_flag_cache}\""
+        skorvath_wrapper_text "${skorvath_wrapper_text}")
+    set(skorvath_client_mended TRUE)
+endif()
 
 if(skorvath_client_mended)
     set(skorvath_mended_wrapper "${skorvath_mended_folder}/juce_VST3_Wrapper.cpp")
@@ -131,10 +128,28 @@ if(skorvath_client_mended)
         "${skorvath_juce_modules}/juce_audio_plugin_client/VST3")
 endif()
 
+# JUCE's LV2 client walks the same changed-flags at the end of every run: it is built from a
+# copy that includes the mended header.
+set(skorvath_lv2_client_entry "${skorvath_juce_modules}/juce_audio_plugin_client/juce_audio_plugin_client_LV2.cpp")
+set(skorvath_lv2_client_built "${skorvath_lv2_client_entry}")
+file(READ "${skorvath_juce_modules}/juce_audio_plugin_client/LV2/juce_LV2_Client.cpp" skorvath_lv2_client_text)
+string(FIND "${skorvath_lv2_client_text}" "${skorvath_flag_cache_include}" skorvath_lv2_flags_at)
+if(skorvath_mended_flag_cache AND NOT skorvath_lv2_flags_at EQUAL -1)
+    string(REPLACE "${skorvath_flag_cache_include}" "#include \"${skorvath_mended_flag_cache}\""
+        skorvath_lv2_client_text "${skorvath_lv2_client_text}")
+    set(skorvath_lv2_client_built "${CMAKE_BINARY_DIR}/juce-lv2-client/juce_LV2_Client.cpp")
+    skorvath_write_if_changed("${skorvath_lv2_client_built}" "${skorvath_lv2_client_text}")
+    set_source_files_properties("${skorvath_lv2_client_entry}" TARGET_DIRECTORY SkorvathPlugin_LV2
+        PROPERTIES HEADER_FILE_ONLY TRUE)
+    target_sources(SkorvathPlugin_LV2 PRIVATE "${skorvath_lv2_client_built}")
+    # The copy's own includes are relative to the client's folder.
+    target_include_directories(SkorvathPlugin_LV2 PRIVATE
+        "${skorvath_juce_modules}/juce_audio_plugin_client/LV2")
+endif()
+
 # The LV2 entry is our own (lv2/), around JUCE's wrapper, whose entry points are built under
 # other names for it: LV2 hosts read control ports, which JUCE's wrapper does not give.
-set_property(SOURCE "${skorvath_juce_modules}/juce_audio_plugin_client/juce_audio_plugin_client_LV2.cpp"
-    APPEND PROPERTY COMPILE_DEFINITIONS
+set_property(SOURCE "${skorvath_lv2_client_built}" APPEND PROPERTY COMPILE_DEFINITIONS
     "lv2_descriptor=juce_lv2_descriptor" "lv2ui_descriptor=juce_lv2ui_descriptor")
 file(GLOB skorvath_lv2_sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/lv2/*.cpp")
 target_sources(SkorvathPlugin_LV2 PRIVATE ${skorvath_lv2_sources})

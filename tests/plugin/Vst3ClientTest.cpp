@@ -1,5 +1,6 @@
-// The VST3 bundle's copy of JUCE's changed-flags passes over the words with no flag set:
-// every flag set is still reported once, wherever it sits in its word, and taken.
+// JUCE's changed-flags as this build mends them (the hosting and both plug-in clients) pass
+// over the words with no flag set: every flag set is still reported once, wherever it sits
+// in its word, with the bits that were set, and taken.
 
 #if defined(SKORVATH_MENDED_FLAG_CACHE)
 
@@ -9,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 TEST (Vst3ClientFlags, EverySetFlagIsReportedOnceWhereverItSits)
@@ -47,6 +49,22 @@ TEST (Vst3ClientFlags, EverySetFlagIsReportedOnceWhereverItSits)
         flags.ifSet ([&] (size_t index, uint32_t) { seen.push_back (index); });
         EXPECT_TRUE (seen.empty()) << "the first pass took them";
     }
+}
+
+// The LV2 client keeps three bits an item (value, gesture begun, gesture ended), eight items
+// to a word: bits set apart on one item come out together, other items' stay their own.
+TEST (Vst3ClientFlags, ItemsOfSeveralBitsKeepTheirBits)
+{
+    juce::FlagCache<3> flags (20);
+    flags.set (7, 1);
+    flags.set (7, 4);
+    flags.set (8, 2);
+    flags.set (19, 7);
+
+    std::vector<std::pair<size_t, uint32_t>> seen;
+    flags.ifSet ([&] (size_t index, uint32_t bits) { seen.emplace_back (index, bits); });
+    const std::vector<std::pair<size_t, uint32_t>> expected{{7, 5u}, {8, 2u}, {19, 7u}};
+    EXPECT_EQ (seen, expected);
 }
 
 #endif
