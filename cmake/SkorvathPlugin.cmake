@@ -111,8 +111,9 @@ skorvath_mend_client_header("juce_audio_processors/format_types/juce_VST3Common.
 # The client reports the parameters the plug-in changed through JUCE's changed-flags, which
 # the library's build mends (cmake/SkorvathLibrary.cmake); the copy includes the mended header.
 set(skorvath_flag_cache_include "#include <juce_audio_processors/utilities/juce_FlagCache.h>")
+set(skorvath_mended_flag_cache_include "#include \"${skorvath_mended_flag_cache}\"")
 if(skorvath_mended_flag_cache)
-    string(REPLACE "${skorvath_flag_cache_include}" "#include \"${skorvath_mended_flag_cache}\""
+    string(REPLACE "${skorvath_flag_cache_include}" "${skorvath_mended_flag_cache_include}"
         skorvath_wrapper_text "${skorvath_wrapper_text}")
     set(skorvath_client_mended TRUE)
 endif()
@@ -135,7 +136,7 @@ set(skorvath_lv2_client_built "${skorvath_lv2_client_entry}")
 file(READ "${skorvath_juce_modules}/juce_audio_plugin_client/LV2/juce_LV2_Client.cpp" skorvath_lv2_client_text)
 string(FIND "${skorvath_lv2_client_text}" "${skorvath_flag_cache_include}" skorvath_lv2_flags_at)
 if(skorvath_mended_flag_cache AND NOT skorvath_lv2_flags_at EQUAL -1)
-    string(REPLACE "${skorvath_flag_cache_include}" "#include \"${skorvath_mended_flag_cache}\""
+    string(REPLACE "${skorvath_flag_cache_include}" "${skorvath_mended_flag_cache_include}"
         skorvath_lv2_client_text "${skorvath_lv2_client_text}")
     set(skorvath_lv2_client_built "${CMAKE_BINARY_DIR}/juce-lv2-client/juce_LV2_Client.cpp")
     skorvath_write_if_changed("${skorvath_lv2_client_built}" "${skorvath_lv2_client_text}")

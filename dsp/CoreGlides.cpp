@@ -20,7 +20,6 @@ void storeMask4 (int* p, Mask4 v) noexcept
 void CoreGlides::allocate (int newLength)
 {
     length = newLength;
-    restingTo = 0;
     for (auto& v : perSample)
         v.assign ((size_t)newLength, 0.0f);
     preampPerSample.allocate (newLength);
@@ -99,15 +98,13 @@ void CoreGlides::glideOver (int n) noexcept
     // needs its arrays to hold its value, which they mostly do from an earlier chunk: where
     // all three are at rest on the values they held through the last chunk, one test tells.
     const bool atRest = handedOutSmoother < 0 && allAtRest();
-    if (atRest && n <= restingTo && holdingCurrent())
+    if (atRest && holdingCurrentThrough (n))
         return;
-    bool moved = false;
     for (int g = 0; g < 3; ++g)
     {
         int settledFrom = 0;
         if (!atRest && (g == handedOutSmoother || !smootherAt (g).atRest()))
         {
-            moved = true;
             GlideLanes steps = g == handedOutSmoother ? handedOut : stepsOf (g, n);
             while (steps.moving)
                 steps.step();
@@ -117,20 +114,22 @@ void CoreGlides::glideOver (int n) noexcept
         hold (4 * g, settledFrom, n);
     }
     handedOutSmoother = -1;
-    restingTo = moved ? 0 : *std::min_element (std::begin (heldTo), std::end (heldTo));
 }
 
-bool CoreGlides::holdingCurrent() const noexcept
+bool CoreGlides::holdingCurrentThrough (int n) const noexcept
 {
-    const Mask4 same = ((Mask4)loadVec4 (smootherA.current.data()) == loadMask4 (heldBits)) &
-                       ((Mask4)loadVec4 (smootherB.current.data()) == loadMask4 (heldBits + 4)) &
-                       ((Mask4)loadVec4 (smootherC.current.data()) == loadMask4 (heldBits + 8));
+    // What hold() tests lane by lane, for all twelve arrays with nothing stepped.
+    const ParameterSmoother* smoothers[3] = {&smootherA, &smootherB, &smootherC};
+    const Mask4 to = Mask4{} + n;
+    Mask4 same = ~Mask4{};
+    for (int g = 0; g < 3; ++g)
+        same &= ((Mask4)loadVec4 (smoothers[g]->current.data()) == loadMask4 (heldBits + 4 * g)) &
+                (loadMask4 (heldFrom + 4 * g) == Mask4{}) & (loadMask4 (heldTo + 4 * g) >= to);
     return everyLane (same);
 }
 
 void CoreGlides::holdSettled (int settledFrom, int n) noexcept
 {
-    restingTo = 0; // the steps before settledFrom wrote other values
     for (int g = 0; g < 3; ++g)
         hold (4 * g, settledFrom, n);
 }
@@ -161,7 +160,6 @@ void CoreGlides::hold (int firstArray, int settledFrom, int n) noexcept
 
 void CoreGlides::fillFromCurrent() noexcept
 {
-    restingTo = 0;
     std::fill (std::begin (heldFrom), std::end (heldFrom), 0);
     std::fill (std::begin (heldTo), std::end (heldTo), length);
     for (int i = 0; i < 4; ++i)

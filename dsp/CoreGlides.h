@@ -160,7 +160,6 @@ public:
     /** The three smoothers at their targets. */
     void snapSmoothers() noexcept
     {
-        restingTo = 0;
         smootherA.snap();
         smootherB.snap();
         smootherC.snap();
@@ -187,17 +186,13 @@ private:
     // The steps handed out, and whose they are (-1: none).
     GlideLanes handedOut;
     int handedOutSmoother = -1;
-    // After a glideOver in which no smoother moved, every per-sample array holds its value
-    // from 0 up to this: the next chunk of at most this many samples whose smoothers are
-    // still at rest, on the same values, has nothing to write. 0 where that is not known.
-    int restingTo = 0;
-
     bool allAtRest() const noexcept
     {
         return !anyLane (smootherA.moves() | smootherB.moves() | smootherC.moves());
     }
-    // Whether every array holds its smoother's current value (by its bits) where it is held.
-    bool holdingCurrent() const noexcept;
+    // Whether every array holds its smoother's current value (by its bits) from its start
+    // through n: a chunk of n whose smoothers rest has nothing to write then.
+    bool holdingCurrentThrough (int n) const noexcept;
     // Smoother 0, 1 or 2: A, B or C.
     ParameterSmoother& smootherAt (int g) noexcept
     {
