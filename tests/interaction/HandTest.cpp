@@ -408,7 +408,10 @@ bool HandTest::clickInSubmenu (const OpenedSubmenu& submenu, juce::Rectangle<int
     moveTo (at (item.getCentre()));
     constexpr juce::uint32 handTime = 400;
     host->runUntil ([&] { return juce::Time::getMillisecondCounter() - submenu.shownAt >= handTime; });
-    return press (*host, at (item.getCentre()));
+    // A hand's click on an item lasts some tens of milliseconds. A press and release sent in one
+    // burst was now and then never seen by the menu in jalv on a loaded machine.
+    constexpr int clickTime = 40;
+    return press (*host, at (item.getCentre()), clickTime);
 }
 
 void HandTest::chooseDarkThroughTheSubmenus()
