@@ -46,7 +46,8 @@ inline const char* unitsName (VectorUnits units)
     return "base x86-64 (SSE2)";
 }
 
-// "AMD EPYC, family 25 model 1 stepping 1; the DSP runs its AVX2 forms, the tanh curve with FMA"
+// "AMD EPYC, family 25 model 1 stepping 1; the DSP runs its AVX2 forms, the tanh curve and the
+// resamplers with FMA"
 inline std::string describe()
 {
     std::string name = cpuinfoField ("model name");
@@ -59,9 +60,13 @@ inline std::string describe()
     name += "; the DSP runs its ";
     name += unitsName (vectorUnitsOfThisProcessor());
     name += " forms";
-    if (vectorUnitsOfThisProcessor() != VectorUnits::base)
-        name += Shaper::fusedMultiplyAddAvailable() ? ", the tanh curve with FMA"
-                                                    : ", the tanh curve without FMA";
+    // The resamplers fuse in their AVX2 forms only; the AVX-512 forms keep multiplies and adds apart.
+    const bool fused = Shaper::fusedMultiplyAddAvailable();
+    if (vectorUnitsOfThisProcessor() == VectorUnits::avx2)
+        name += fused ? ", the tanh curve and the resamplers with FMA"
+                      : ", the tanh curve and the resamplers without FMA";
+    else if (vectorUnitsOfThisProcessor() == VectorUnits::avx512)
+        name += fused ? ", the tanh curve with FMA" : ", the tanh curve without FMA";
     return name;
 }
 } // namespace processorinfo

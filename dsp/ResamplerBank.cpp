@@ -62,6 +62,7 @@ ResamplerBank::ResamplerBank (int f, int n)
     stereoUnits = stereoAvailable ? vectorUnitsOfThisProcessor() : VectorUnits::base;
 #endif
 #endif
+    chooseFused();
     inputRing.setLength (taps);
     if (factor == 4)
     {
@@ -191,21 +192,29 @@ using resampling::Vec8Unaligned;
 // of both; tap j >= 1 of both is the pair entry at pairs + 8 * j, with the coefficients at
 // coeffs + 16 * j. The sums run as in the single-sample form: tap 0 starts the even sum,
 // then odd and even taps alternate.
-template <int Taps>
+template <int Taps, bool Fused>
 __attribute__ ((target ("avx"))) inline Vec8 pairWindow (Vec8 first, const float* pairs, const float* coeffs,
                                                          int runtimeTaps) noexcept
 {
+    using resampling::multiplyAdd;
     const int taps = Taps > 0 ? Taps : runtimeTaps;
     Vec8 even = first * load8 (coeffs), odd = Vec8{};
     int j = 1;
     for (; j + 1 < taps; j += 2)
     {
-        odd += load8 (pairs + 8 * j) * load8 (coeffs + 16 * j);
-        even += load8 (pairs + 8 * (j + 1)) * load8 (coeffs + 16 * (j + 1));
+        multiplyAdd<Fused> (odd, load8 (pairs + 8 * j), load8 (coeffs + 16 * j));
+        multiplyAdd<Fused> (even, load8 (pairs + 8 * (j + 1)), load8 (coeffs + 16 * (j + 1)));
     }
     for (; j < taps; ++j)
-        odd += load8 (pairs + 8 * j) * load8 (coeffs + 16 * j);
+        multiplyAdd<Fused> (odd, load8 (pairs + 8 * j), load8 (coeffs + 16 * j));
     return even + odd;
+}
+template <bool Fused>
+__attribute__ ((target ("avx"))) inline Vec8 pairWindowOf (Vec8 first, const float* pairs,
+                                                           const float* coeffs, int taps) noexcept
+{
+    return taps == 16 ? pairWindow<16, Fused> (first, pairs, coeffs, taps)
+                      : pairWindow<0, Fused> (first, pairs, coeffs, taps);
 }
 } // namespace
 
@@ -235,8 +244,8 @@ __attribute__ ((target ("avx"))) void ResamplerBank::interpolateRun4 (const floa
         store8 (inputPairs.data() + 8 * (before + length), completed);
         const Vec8 first = join (splatVec4 (x[i]), splatVec4 (x[i + 1]));
         const float* window = inputPairs.data() + 8 * w;
-        store8 (out + 4 * i, length == 16 ? pairWindow<16> (first, window, coeffs, length)
-                                          : pairWindow<0> (first, window, coeffs, length));
+        store8 (out + 4 * i, fused ? pairWindowOf<true> (first, window, coeffs, length)
+                                   : pairWindowOf<false> (first, window, coeffs, length));
         ring.write (0, next, x[i + 1]);
         store8 (inputPairs.data() + 8 * w, first);
         store8 (inputPairs.data() + 8 * (w + length), first);
@@ -269,8 +278,8 @@ __attribute__ ((target ("avx"))) void ResamplerBank::decimateRun4 (const float* 
         store8 (rowPairs.data() + 8 * (before + taps), completed);
         const Vec8 first = load8 (in + 4 * i);
         const float* window = rowPairs.data() + 8 * d;
-        const Vec8 both = taps == 16 ? pairWindow<16> (first, window, coeffs, taps)
-                                     : pairWindow<0> (first, window, coeffs, taps);
+        const Vec8 both = fused ? pairWindowOf<true> (first, window, coeffs, taps)
+                                : pairWindowOf<false> (first, window, coeffs, taps);
         storeVec4 (rows + 4 * next, b);
         storeVec4 (rows + 4 * (next + taps), b);
         store8 (rowPairs.data() + 8 * d, first);

@@ -22,12 +22,45 @@ typedef float Vec8Unaligned __attribute__ ((vector_size (32), aligned (4)));
 // the processor has 256-bit registers (chosen at run time, so the build itself still runs
 // on every x86-64; at 8x the narrow form, with twice the independent sums, measured
 // faster). GCC/Clang vector extensions: element-wise arithmetic, so each phase is still
-// summed tap by tap, multiplies and adds separate and in the same order at either width;
-// only the split into two partial sums (even and odd taps) for the short banks differs from
-// a plain loop, by float rounding. The loops below are written once; the eight-float
-// register's steps are built for AVX and pass it by reference, so they are inlined only
-// once a loop is inside a function built for AVX (below), and no call passes such a
-// register by value outside one.
+// summed tap by tap, in the same order at either width; only the split into two partial
+// sums (even and odd taps) for the short banks differs from a plain loop, by float rounding.
+// Each tap's multiply and add are separate, or, in the fused forms, one fused multiply-add
+// (one rounding instead of two), taken only where the processor has FMA. The loops below
+// are written once; the eight-float register's steps are built for AVX and pass it by
+// reference, so they are inlined only once a loop is inside a function built for AVX
+// (below), and no call passes such a register by value outside one.
+#if SKORVATH_RESAMPLER_WIDE
+// sum + a b rounded once, for processors with FMA: the instruction itself, so that code
+// built for the plainer sets never lets the compiler fuse anything else.
+__attribute__ ((always_inline)) inline void fusedMultiplyAdd (Vec4& sum, const Vec4& a,
+                                                              const Vec4& b) noexcept
+{
+    __asm__("vfmadd231ps %2, %1, %0" : "+x"(sum) : "x"(a), "x"(b));
+}
+// (Inlined only into functions built for AVX, as Register<Vec8> below.)
+__attribute__ ((always_inline)) inline void fusedMultiplyAdd (Vec8& sum, const Vec8& a,
+                                                              const Vec8& b) noexcept
+{
+    __asm__("vfmadd231ps %2, %1, %0" : "+x"(sum) : "x"(a), "x"(b));
+}
+#endif
+// sum += a b, fused or as a multiply and an add.
+template <bool Fused, typename V>
+__attribute__ ((always_inline)) inline void multiplyAdd (V& sum, const V& a, const V& b) noexcept
+{
+#if SKORVATH_RESAMPLER_WIDE
+    if constexpr (Fused)
+    {
+        // Through a local: an operand bound to an array element keeps the array in memory.
+        V t = sum;
+        fusedMultiplyAdd (t, a, b);
+        sum = t;
+        return;
+    }
+#endif
+    sum += a * b;
+}
+
 template <typename V> struct Register;
 template <> struct Register<Vec4>
 {
@@ -69,7 +102,7 @@ template <> struct Register<Vec8>
 };
 #endif
 
-template <typename V, int F>
+template <typename V, int F, bool Fused>
 __attribute__ ((always_inline)) inline void interpolateWindowIn (const float* window, const float* coeffs,
                                                                  int taps, float* out) noexcept
 {
@@ -92,9 +125,9 @@ __attribute__ ((always_inline)) inline void interpolateWindowIn (const float* wi
         for (int k = 0; k < N; ++k)
         {
             R::load (c, t + W * k);
-            odd[k] += a * c;
+            multiplyAdd<Fused> (odd[k], a, c);
             R::load (c, t + F + W * k);
-            even[k] += b * c;
+            multiplyAdd<Fused> (even[k], b, c);
         }
     }
     for (; j < taps; ++j)
@@ -103,14 +136,14 @@ __attribute__ ((always_inline)) inline void interpolateWindowIn (const float* wi
         for (int k = 0; k < N; ++k)
         {
             R::load (c, coeffs + j * F + W * k);
-            odd[k] += a * c;
+            multiplyAdd<Fused> (odd[k], a, c);
         }
     }
     for (int k = 0; k < N; ++k)
         R::store (out + W * k, even[k] + odd[k]);
 }
 
-template <typename V, int F>
+template <typename V, int F, bool Fused>
 __attribute__ ((always_inline)) inline float decimateWindowIn (const float* rows, const float* coeffs,
                                                                int taps) noexcept
 {
@@ -133,10 +166,10 @@ __attribute__ ((always_inline)) inline float decimateWindowIn (const float* rows
         {
             R::load (v, r + W * k);
             R::load (c, t + W * k);
-            odd[k] += v * c;
+            multiplyAdd<Fused> (odd[k], v, c);
             R::load (v, r + F + W * k);
             R::load (c, t + F + W * k);
-            even[k] += v * c;
+            multiplyAdd<Fused> (even[k], v, c);
         }
     }
     for (; j < taps; ++j)
@@ -144,7 +177,7 @@ __attribute__ ((always_inline)) inline float decimateWindowIn (const float* rows
         {
             R::load (v, rows + j * F + W * k);
             R::load (c, coeffs + j * F + W * k);
-            odd[k] += v * c;
+            multiplyAdd<Fused> (odd[k], v, c);
         }
     Vec4 total{};
     for (int k = 0; k < N; ++k)
@@ -152,28 +185,29 @@ __attribute__ ((always_inline)) inline float decimateWindowIn (const float* rows
     return (total[0] + total[1]) + (total[2] + total[3]);
 }
 
-template <int F>
+template <int F, bool Fused = false>
 inline void interpolateWindow (const float* window, const float* coeffs, int taps, float* out) noexcept
 {
-    interpolateWindowIn<Vec4, F> (window, coeffs, taps, out);
+    interpolateWindowIn<Vec4, F, Fused> (window, coeffs, taps, out);
 }
-template <int F> inline float decimateWindow (const float* rows, const float* coeffs, int taps) noexcept
+template <int F, bool Fused = false>
+inline float decimateWindow (const float* rows, const float* coeffs, int taps) noexcept
 {
-    return decimateWindowIn<Vec4, F> (rows, coeffs, taps);
+    return decimateWindowIn<Vec4, F, Fused> (rows, coeffs, taps);
 }
 #if SKORVATH_RESAMPLER_WIDE
 // The same eight phases at a time, for the 16x banks.
-template <int F>
+template <int F, bool Fused>
 __attribute__ ((target ("avx"))) inline void interpolateWindowWide (const float* window, const float* coeffs,
                                                                     int taps, float* out) noexcept
 {
-    interpolateWindowIn<Vec8, F> (window, coeffs, taps, out);
+    interpolateWindowIn<Vec8, F, Fused> (window, coeffs, taps, out);
 }
-template <int F>
+template <int F, bool Fused>
 __attribute__ ((target ("avx"))) inline float decimateWindowWide (const float* rows, const float* coeffs,
                                                                   int taps) noexcept
 {
-    return decimateWindowIn<Vec8, F> (rows, coeffs, taps);
+    return decimateWindowIn<Vec8, F, Fused> (rows, coeffs, taps);
 }
 #endif
 } // namespace resampling
@@ -205,7 +239,8 @@ public:
     void clear();
 
     /** The 256-bit form is taken where the processor has it; it can be turned off to
-        compare the two, which give the same values.
+        compare the two, which give the same values unless the bank's forms are fused (see
+        usesFusedMultiplyAdd).
     */
     bool usesWideRegisters() const noexcept { return wide; }
     void setWideRegistersAllowed (bool allowed) noexcept
@@ -219,6 +254,22 @@ public:
     {
         wide = wideAvailable && most != VectorUnits::base;
         stereoUnits = stereoAvailable ? vectorUnitsAtMost (most) : VectorUnits::base;
+        chooseFused();
+    }
+
+    /** Where the AVX2 forms run and the processor has FMA, every form the bank takes (the
+        stereo ones, the pairs and the single-sample one) adds each tap with a fused
+        multiply-add: one rounding a tap instead of two, and fewer instructions. The values
+        then differ from the base form's by rounding, and are the same whichever of the
+        bank's forms runs, so the block size changes nothing. (The AVX-512 forms keep the
+        multiplies and adds apart.) A test can turn it off to compare the AVX2 forms with
+        the base one to the bit.
+    */
+    bool usesFusedMultiplyAdd() const noexcept { return fused; }
+    void setFusedMultiplyAddAllowed (bool allowed) noexcept
+    {
+        fusedAllowed = allowed;
+        chooseFused();
     }
 
     /** Where the processor has AVX2 or AVX-512VL, the banks of the two channels (the same
@@ -270,10 +321,21 @@ public:
         if constexpr (F >= 16)
             if (wide)
             {
-                resampling::interpolateWindowWide<F> (window, interpolationTaps.data(), ring.length, out);
+                if (fused)
+                    resampling::interpolateWindowWide<F, true> (window, interpolationTaps.data(), ring.length,
+                                                                out);
+                else
+                    resampling::interpolateWindowWide<F, false> (window, interpolationTaps.data(),
+                                                                 ring.length, out);
                 writeIndex = ring.next (writeIndex);
                 return;
             }
+        if (fused)
+        {
+            resampling::interpolateWindow<F, true> (window, interpolationTaps.data(), ring.length, out);
+            writeIndex = ring.next (writeIndex);
+            return;
+        }
 #endif
         resampling::interpolateWindow<F> (window, interpolationTaps.data(), ring.length, out);
         writeIndex = ring.next (writeIndex);
@@ -297,7 +359,10 @@ public:
         float sum;
 #if SKORVATH_RESAMPLER_WIDE
         if (F >= 16 && wide)
-            sum = resampling::decimateWindowWide<F> (newest, decimationTaps.data(), taps);
+            sum = fused ? resampling::decimateWindowWide<F, true> (newest, decimationTaps.data(), taps)
+                        : resampling::decimateWindowWide<F, false> (newest, decimationTaps.data(), taps);
+        else if (fused)
+            sum = resampling::decimateWindow<F, true> (newest, decimationTaps.data(), taps);
         else
 #endif
             sum = resampling::decimateWindow<F> (newest, decimationTaps.data(), taps);
@@ -399,7 +464,12 @@ private:
     bool inputPairsStale = false, rowPairsStale = false;
     void rebuildInputPairs() noexcept;
     void rebuildRowPairs() noexcept;
+    void chooseFused() noexcept
+    {
+        fused = fusedAllowed && wide && stereoUnits == VectorUnits::avx2 && fusedMultiplyAddOfThisProcessor();
+    }
     bool wideAvailable = false, wide = false; // 256-bit registers
+    bool fusedAllowed = true, fused = false;
     bool stereoAvailable = false;
     VectorUnits stereoUnits = VectorUnits::base;
 };

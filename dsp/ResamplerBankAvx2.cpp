@@ -21,9 +21,12 @@ using resampling::Vec8Unaligned;
 // one register per window, and each group runs four windows of one channel, then of the
 // other: their even and odd sums, the pair of coefficients and the history values they share
 // fill the registers without spilling (measured faster than two windows of each channel).
-// Each lane does the single-sample form's arithmetic, in the same order.
+// Each lane does the single-sample form's arithmetic, in the same order, fused where the
+// bank's forms are (Fused).
 namespace
 {
+using resampling::multiplyAdd;
+
 // Joined: the newest values (or rows) follow the older ones, so every tap reads from older.
 template <int F, int Taps, bool Rows, bool Joined> struct EightPhaseValues
 {
@@ -48,7 +51,7 @@ template <int F, int Taps, bool Rows, bool Joined> struct EightPhaseValues
 // windowSteps for one group of eight phases: coeffs, and for the decimator older and newest,
 // start at the group's first phase; the taps (or rows) are F apart. Where the values are
 // joined, the loop that holds them in registers runs to the last pair of taps.
-template <int F, int Taps, int C, int S, bool Rows, bool Joined>
+template <int F, int Taps, int C, int S, bool Rows, bool Joined, bool Fused>
 __attribute__ ((target ("avx2"), always_inline)) inline void
 eightPhaseSteps (const float* const* older, const float* const* newest, const float* coeffs,
                  Vec8 (&windows)[C][S]) noexcept
@@ -79,8 +82,8 @@ eightPhaseSteps (const float* const* older, const float* const* newest, const fl
             h[c][S] = Values::fetch (older[c] + (j + S - 1) * Values::stride);
             for (int s = 0; s < S; ++s)
             {
-                odd[c][s] += h[c][s] * a;
-                even[c][s] += h[c][s + 1] * b;
+                multiplyAdd<Fused> (odd[c][s], h[c][s], a);
+                multiplyAdd<Fused> (even[c][s], h[c][s + 1], b);
             }
             for (int k = 0; k + 1 < S; ++k)
                 h[c][k] = h[c][k + 2];
@@ -92,22 +95,22 @@ eightPhaseSteps (const float* const* older, const float* const* newest, const fl
         for (int c = 0; c < C; ++c)
             for (int s = 0; s < S; ++s)
             {
-                odd[c][s] += Values::at (older[c], newest[c], j - 1 + s) * a;
-                even[c][s] += Values::at (older[c], newest[c], j + s) * b;
+                multiplyAdd<Fused> (odd[c][s], Values::at (older[c], newest[c], j - 1 + s), a);
+                multiplyAdd<Fused> (even[c][s], Values::at (older[c], newest[c], j + s), b);
             }
     }
     const Vec8 a = load8 (coeffs + j * F);
     for (int c = 0; c < C; ++c)
         for (int s = 0; s < S; ++s)
         {
-            odd[c][s] += Values::at (older[c], newest[c], j - 1 + s) * a;
+            multiplyAdd<Fused> (odd[c][s], Values::at (older[c], newest[c], j - 1 + s), a);
             windows[c][s] = even[c][s] + odd[c][s];
         }
 }
 
 constexpr int eightPhaseSamples = 4; // per step
 
-template <int F, int Taps, bool Joined>
+template <int F, int Taps, bool Joined, bool Fused>
 __attribute__ ((target ("avx2"), always_inline)) inline void
 interpolateEightPhases (const float* const* older, const float* const* x, const float* coeffs,
                         float* const* out) noexcept
@@ -121,7 +124,7 @@ interpolateEightPhases (const float* const* older, const float* const* x, const 
         for (int c = 0; c < 2; ++c)
         {
             Vec8 windows[1][S];
-            eightPhaseSteps<F, Taps, 1, S, false, Joined> (older + c, x + c, coeffs + g, windows);
+            eightPhaseSteps<F, Taps, 1, S, false, Joined, Fused> (older + c, x + c, coeffs + g, windows);
             for (int s = 0; s < S; ++s)
                 store8 (out[c] + s * F + g, windows[0][s]);
         }
@@ -131,7 +134,7 @@ interpolateEightPhases (const float* const* older, const float* const* x, const 
 // Each window's sum as Lanes<F>::total takes it: its four-phase groups in order, then the
 // lanes pairwise; two windows a register, their halves side by side. Scaled, the four
 // outputs of each channel go to y.
-template <int F, int Taps, bool Joined>
+template <int F, int Taps, bool Joined, bool Fused>
 __attribute__ ((target ("avx2"), always_inline)) inline void
 decimateEightPhases (const float* const* older, const float* const* rows, const float* coeffs, float inverse,
                      float* const* y) noexcept
@@ -145,8 +148,8 @@ decimateEightPhases (const float* const* older, const float* const* rows, const 
         const float* o[2] = {older[0] + 8 * g, older[1] + 8 * g};
         const float* r[2] = {rows[0] + 8 * g, rows[1] + 8 * g};
         for (int c = 0; c < 2; ++c)
-            eightPhaseSteps<F, Taps, 1, S, true, Joined> (o + c, r + c, coeffs + 8 * g,
-                                                          *reinterpret_cast<Vec8 (*)[1][S]> (groups[g] + c));
+            eightPhaseSteps<F, Taps, 1, S, true, Joined, Fused> (
+                o + c, r + c, coeffs + 8 * g, *reinterpret_cast<Vec8 (*)[1][S]> (groups[g] + c));
     }
     __m256 pairs[2];
     for (int c = 0; c < 2; ++c)
@@ -184,6 +187,7 @@ decimateEightPhases (const float* const* older, const float* const* rows, const 
 constexpr int fourTaps = 16;
 
 // Tap j >= 1 of window s reads line[s + j - 1], tap 0 line[s + fourTaps - 1].
+template <bool Fused>
 __attribute__ ((target ("avx2"), always_inline)) inline void
 interpolateEightWindows4 (const float* line, const float* taps, float* out) noexcept
 {
@@ -204,14 +208,17 @@ interpolateEightWindows4 (const float* line, const float* taps, float* out) noex
     {
         const Vec8 a = load8 (line + j - 1), b = load8 (line + j);
         for (int p = 0; p < 4; ++p)
-            odd[p] += a * (Vec8)_mm256_broadcast_ss (taps + 4 * j + p);
+            multiplyAdd<Fused> (odd[p], a, (Vec8)_mm256_broadcast_ss (taps + 4 * j + p));
         for (int p = 0; p < 4; ++p)
-            even[p] += b * (Vec8)_mm256_broadcast_ss (taps + 4 * (j + 1) + p);
+            multiplyAdd<Fused> (even[p], b, (Vec8)_mm256_broadcast_ss (taps + 4 * (j + 1) + p));
     }
     const Vec8 last = load8 (line + j - 1);
     __m256 sums[4];
     for (int p = 0; p < 4; ++p)
-        sums[p] = (__m256)(even[p] + (odd[p] + last * (Vec8)_mm256_broadcast_ss (taps + 4 * j + p)));
+    {
+        multiplyAdd<Fused> (odd[p], last, (Vec8)_mm256_broadcast_ss (taps + 4 * j + p));
+        sums[p] = (__m256)(even[p] + odd[p]);
+    }
     // Phase-major to sample-major: u0 holds samples 0 and 4, u1 1 and 5, and so on.
     const __m256 t0 = _mm256_unpacklo_ps (sums[0], sums[1]), t1 = _mm256_unpackhi_ps (sums[0], sums[1]);
     const __m256 t2 = _mm256_unpacklo_ps (sums[2], sums[3]), t3 = _mm256_unpackhi_ps (sums[2], sums[3]);
@@ -225,6 +232,7 @@ interpolateEightWindows4 (const float* line, const float* taps, float* out) noex
 
 // Rows of four: tap j >= 1 of window s reads row s + j - 1 of the line, tap 0 row
 // s + fourTaps - 1; coeffs holds each tap's phases twice, 16 floats apart.
+template <bool Fused>
 __attribute__ ((target ("avx2"), always_inline)) inline void
 decimateEightWindows4 (const float* line, const float* coeffs, float inverse, float* y) noexcept
 {
@@ -243,14 +251,17 @@ decimateEightWindows4 (const float* line, const float* coeffs, float inverse, fl
         const Vec8 a = load8 (coeffs + 16 * j), b = load8 (coeffs + 16 * (j + 1));
         for (int r = 0; r < 4; ++r)
         {
-            odd[r] += load8 (line + 4 * (j - 1 + 2 * r)) * a;
-            even[r] += load8 (line + 4 * (j + 2 * r)) * b;
+            multiplyAdd<Fused> (odd[r], load8 (line + 4 * (j - 1 + 2 * r)), a);
+            multiplyAdd<Fused> (even[r], load8 (line + 4 * (j + 2 * r)), b);
         }
     }
     const Vec8 a = load8 (coeffs + 16 * j);
     __m256 t[4];
     for (int r = 0; r < 4; ++r)
-        t[r] = (__m256)(even[r] + (odd[r] + load8 (line + 4 * (j - 1 + 2 * r)) * a));
+    {
+        multiplyAdd<Fused> (odd[r], load8 (line + 4 * (j - 1 + 2 * r)), a);
+        t[r] = (__m256)(even[r] + odd[r]);
+    }
     // Each window's (p0 + p1) + (p2 + p3): windows 0, 2, 4, 6 in the low half, 1, 3, 5, 7 in
     // the high one.
     const __m256 sums = _mm256_hadd_ps (_mm256_hadd_ps (t[0], t[1]), _mm256_hadd_ps (t[2], t[3]));
@@ -303,6 +314,7 @@ ResamplerBank::interpolateStereo2 (ResamplerBank& left, ResamplerBank& right, co
             std::copy_n (x[c], head, line[c] + reach);
         }
         const float* coeffs = left.interpolationTaps.data();
+        const bool fused = left.fused;
         for (; i + S <= count; i += S)
         {
             const bool inRun = i >= reach;
@@ -315,9 +327,11 @@ ResamplerBank::interpolateStereo2 (ResamplerBank& left, ResamplerBank& right, co
             }
             float* out[2] = {subL + i * F, subR + i * F};
             if (F == 8)
-                interpolateEightPhases<8, 16, true> (older, newest, coeffs, out);
+                fused ? interpolateEightPhases<8, 16, true, true> (older, newest, coeffs, out)
+                      : interpolateEightPhases<8, 16, true, false> (older, newest, coeffs, out);
             else
-                interpolateEightPhases<16, 32, true> (older, newest, coeffs, out);
+                fused ? interpolateEightPhases<16, 32, true, true> (older, newest, coeffs, out)
+                      : interpolateEightPhases<16, 32, true, false> (older, newest, coeffs, out);
         }
         for (int c = 0; c < 2; ++c)
         {
@@ -371,6 +385,7 @@ ResamplerBank::decimateStereo2 (ResamplerBank& left, ResamplerBank& right, const
             copyFloats (in[c], line[c] + reach * F, head * F);
         }
         const float* coeffs = left.decimationTaps.data();
+        const bool fused = left.fused;
         for (; i + S <= count; i += S)
         {
             const bool inRun = i >= reach;
@@ -383,9 +398,11 @@ ResamplerBank::decimateStereo2 (ResamplerBank& left, ResamplerBank& right, const
             }
             float* out[2] = {yL + i, yR + i};
             if (F == 8)
-                decimateEightPhases<8, 16, true> (older, rows, coeffs, inverse, out);
+                fused ? decimateEightPhases<8, 16, true, true> (older, rows, coeffs, inverse, out)
+                      : decimateEightPhases<8, 16, true, false> (older, rows, coeffs, inverse, out);
             else
-                decimateEightPhases<16, 32, true> (older, rows, coeffs, inverse, out);
+                fused ? decimateEightPhases<16, 32, true, true> (older, rows, coeffs, inverse, out)
+                      : decimateEightPhases<16, 32, true, false> (older, rows, coeffs, inverse, out);
         }
         for (int c = 0; c < 2; ++c)
         {
@@ -414,8 +431,13 @@ __attribute__ ((target ("avx2"))) void ResamplerBank::interpolateEights (const f
     for (int k = 0; k < head; k += 8)
         store8 (line + reach + k, load8 (x + k));
     for (int s = 0; s + 8 <= count; s += 8)
-        interpolateEightWindows4 (s < fourTaps ? line + s : x + s - reach, interpolationTaps.data(),
-                                  out + 4 * s);
+    {
+        const float* window = s < fourTaps ? line + s : x + s - reach;
+        if (fused)
+            interpolateEightWindows4<true> (window, interpolationTaps.data(), out + 4 * s);
+        else
+            interpolateEightWindows4<false> (window, interpolationTaps.data(), out + 4 * s);
+    }
     const float* last = count >= reach ? x + count - reach : line + count;
     for (int k = 0; k < reach; ++k)
         line[k] = last[k];
@@ -438,8 +460,13 @@ __attribute__ ((target ("avx2"))) void ResamplerBank::decimateEights (const floa
     for (int k = 0; k < head; k += 2)
         store8 (line + 4 * (reach + k), load8 (in + 4 * k));
     for (int s = 0; s + 8 <= count; s += 8)
-        decimateEightWindows4 (s < fourTaps ? line + 4 * s : in + 4 * (s - reach), pairTaps.data() + 8,
-                               inverseFactor, y + s);
+    {
+        const float* window = s < fourTaps ? line + 4 * s : in + 4 * (s - reach);
+        if (fused)
+            decimateEightWindows4<true> (window, pairTaps.data() + 8, inverseFactor, y + s);
+        else
+            decimateEightWindows4<false> (window, pairTaps.data() + 8, inverseFactor, y + s);
+    }
     const float* last = count >= reach ? in + 4 * (count - reach) : line + 4 * count;
     for (int k = 0; k < reach; ++k)
         storeVec4 (line + 4 * k, loadVec4 (last + 4 * k));

@@ -93,8 +93,7 @@ Shaper::Shaper()
 bool Shaper::fusedMultiplyAddAvailable() noexcept
 {
 #if SKORVATH_SHAPER_WIDE
-    static const bool available = __builtin_cpu_supports ("fma");
-    return available;
+    return fusedMultiplyAddOfThisProcessor();
 #else
     return false;
 #endif
@@ -116,6 +115,12 @@ void Shaper::setFusedMultiplyAddAllowed (bool allowed) noexcept
 {
     fusedAllowed = allowed;
     tanhFused = fusedAllowed && fusedMultiplyAddAvailable();
+}
+
+void Shaper::setFusedResamplingAllowed (bool allowed) noexcept
+{
+    for (auto& b : banks)
+        b.setFusedMultiplyAddAllowed (allowed);
 }
 
 void Shaper::setWideRegistersAllowed (bool allowed) noexcept

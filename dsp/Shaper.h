@@ -259,6 +259,11 @@ public:
     */
     static bool fusedMultiplyAddAvailable() noexcept;
     void setFusedMultiplyAddAllowed (bool allowed) noexcept;
+    /** The resamplers' fused forms (see ResamplerBank::usesFusedMultiplyAdd), on by default:
+        unlike the curve's use of FMA they change values by rounding, so a test that compares
+        the AVX2 builds with the base one to the bit turns them off.
+    */
+    void setFusedResamplingAllowed (bool allowed) noexcept;
     bool usesFusedMultiplyAdd() const noexcept
     {
         return tanhUnits == VectorUnits::avx512 || (tanhUnits == VectorUnits::avx2 && tanhFused);

@@ -26,3 +26,17 @@ VectorUnits vectorUnitsAtMost (VectorUnits wanted) noexcept
     const VectorUnits has = vectorUnitsOfThisProcessor();
     return (int)wanted < (int)has ? wanted : has;
 }
+
+bool fusedMultiplyAddOfThisProcessor() noexcept
+{
+#if defined(__x86_64__) || defined(__i386__)
+    static const bool available = []
+    {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports ("fma") != 0;
+    }();
+    return available;
+#else
+    return false;
+#endif
+}

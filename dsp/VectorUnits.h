@@ -3,6 +3,8 @@
 /** The vector instruction sets the DSP has builds of, from the plainest up. Every build gives
     the same numbers to the bit (multiplies and adds stay separate, in the same order), so a
     faster one is used wherever the processor has it, and tests compare each with the base.
+    The one exception is the resampler's AVX2 forms where the processor has FMA: they fuse
+    each tap's multiply and add, and tests hold them to the accuracy of the base form.
 */
 enum class VectorUnits
 {
@@ -17,3 +19,6 @@ VectorUnits vectorUnitsOfThisProcessor() noexcept;
 /** The lower of `wanted` and what this processor has: what a stage uses when a test holds
     it to `wanted` at most. */
 VectorUnits vectorUnitsAtMost (VectorUnits wanted) noexcept;
+
+/** Whether this processor has the fused multiply-add instructions (FMA3). */
+bool fusedMultiplyAddOfThisProcessor() noexcept;

@@ -62,26 +62,43 @@ TEST (ResamplerBank, StereoRunsMatchTheSingleSampleForm)
         // At 4x the left bank takes the runs in between in its two-sample form.
         {"single samples and pairs in between", 4, {9, -1, 6, -3, 4, -2, 11, -5, 40, -6, 8, -17, 20}},
     };
-    // Each build of the stereo forms this processor runs.
-    std::vector<VectorUnits> levels;
-    for (const VectorUnits level : {VectorUnits::avx2, VectorUnits::avx512})
-        if (vectorUnitsAtMost (level) == level)
+    // Each build of the stereo forms this processor runs. The single-sample banks run the
+    // base build, or, for the fused forms, the same one, taking only single samples.
+    struct Level
+    {
+        VectorUnits units;
+        bool fused;
+        const char* name;
+    };
+    std::vector<Level> levels;
+    for (const Level level :
+         {Level{VectorUnits::avx2, false, "AVX2"}, Level{VectorUnits::avx2, true, "AVX2 with FMA"},
+          Level{VectorUnits::avx512, false, "AVX-512"}})
+        if (vectorUnitsAtMost (level.units) == level.units &&
+            (!level.fused || fusedMultiplyAddOfThisProcessor()))
             levels.push_back (level);
     if (levels.empty())
         GTEST_SKIP() << "no AVX2 on this processor";
     std::mt19937 rng (21);
     std::uniform_real_distribution<float> d (-2.0f, 2.0f);
-    for (const VectorUnits level : levels)
+    for (const Level& level : levels)
         for (const auto& plan : plans)
         {
             const int F = plan.factor, taps = F == 16 ? 32 : 16;
             ResamplerBank left (F, taps), right (F, taps), singleL (F, taps), singleR (F, taps);
-            left.limitVectorUnits (level);
-            right.limitVectorUnits (level);
-            ASSERT_EQ (left.stereoVectorUnits(), level);
-            singleL.setWideRegistersAllowed (false);
-            singleR.setWideRegistersAllowed (false);
-            ASSERT_FALSE (singleL.runsStereo());
+            for (ResamplerBank* b : {&left, &right})
+            {
+                b->limitVectorUnits (level.units);
+                b->setFusedMultiplyAddAllowed (level.fused);
+            }
+            ASSERT_EQ (left.stereoVectorUnits(), level.units);
+            ASSERT_EQ (left.usesFusedMultiplyAdd(), level.fused);
+            for (ResamplerBank* b : {&singleL, &singleR})
+                if (level.fused)
+                    b->limitVectorUnits (level.units);
+                else
+                    b->setWideRegistersAllowed (false);
+            ASSERT_EQ (singleL.usesFusedMultiplyAdd(), level.fused);
             int differences = 0, samples = 0;
             for (const int run : plan.runs)
             {
@@ -144,8 +161,162 @@ TEST (ResamplerBank, StereoRunsMatchTheSingleSampleForm)
                 }
                 samples += n;
             }
-            EXPECT_EQ (differences, 0) << plan.what << " at " << F << "x, " << samples << " samples, "
-                                       << (level == VectorUnits::avx2 ? "AVX2" : "AVX-512");
+            EXPECT_EQ (differences, 0)
+                << plan.what << " at " << F << "x, " << samples << " samples, " << level.name;
         }
+}
+} // namespace
+
+namespace
+{
+// Each stage's coefficients read off a bank: with an impulse every output is one
+// coefficient times one, so any form gives them exactly.
+struct StageResponses
+{
+    int factor, taps;
+    std::vector<double> interpolator; // [i * factor + p]: sub-sample p, i samples after the impulse
+    std::vector<double> decimator;    // [i * factor + q]: the output i samples after sub-sample q
+};
+
+StageResponses responsesOf (int factor, int taps)
+{
+    StageResponses r{factor, taps, {}, {}};
+    ResamplerBank bank (factor, taps);
+    std::vector<float> sub ((size_t)factor);
+    for (int i = 0; i < taps; ++i)
+    {
+        bank.interpolate (i == 0 ? 1.0f : 0.0f, sub.data());
+        r.interpolator.insert (r.interpolator.end(), sub.begin(), sub.end());
+    }
+    r.decimator.resize ((size_t)(taps * factor));
+    for (int q = 0; q < factor; ++q)
+    {
+        bank.clear();
+        for (int i = 0; i < taps; ++i)
+        {
+            std::fill (sub.begin(), sub.end(), 0.0f);
+            if (i == 0)
+                sub[(size_t)q] = 1.0f;
+            r.decimator[(size_t)(i * factor + q)] = bank.decimate (sub.data());
+        }
+    }
+    return r;
+}
+
+// The largest error of each output against the double-precision sum, in units of the
+// sum's own rounding bound (taps * factor terms, each off by at most one rounding of the
+// float sums: n u times the sum of the terms' magnitudes), and the errors' RMS.
+struct Accuracy
+{
+    double worstOfBound = 0, rms = 0;
+};
+
+TEST (ResamplerBank, EveryFormStaysWithinTheAccuracyOfTheDoubleSum)
+{
+    // The fused forms round once a tap where the others round twice: their errors against
+    // the exact sums must stay inside the float bound and be no larger than the base
+    // form's.
+    struct Form
+    {
+        const char* name;
+        VectorUnits units;
+        bool fused;
+    };
+    std::vector<Form> forms{{"base", VectorUnits::base, false}};
+    for (const Form form :
+         {Form{"AVX2", VectorUnits::avx2, false}, Form{"AVX2 with FMA", VectorUnits::avx2, true},
+          Form{"AVX-512", VectorUnits::avx512, false}})
+        if (vectorUnitsAtMost (form.units) == form.units &&
+            (!form.fused || fusedMultiplyAddOfThisProcessor()))
+            forms.push_back (form);
+    const int n = 1500, run = 64;
+    std::mt19937 rng (8);
+    std::uniform_real_distribution<float> d (-2.0f, 2.0f);
+    std::vector<float> x[2];
+    for (auto& channel : x)
+        for (int i = 0; i < n; ++i)
+            channel.push_back (d (rng));
+    for (const int F : {4, 8, 16})
+    {
+        const int taps = F == 16 ? 32 : 16;
+        const StageResponses r = responsesOf (F, taps);
+        // The decimator's input: the sub-samples of a fixed signal, the same for every form.
+        std::vector<float> shaped[2];
+        for (int c = 0; c < 2; ++c)
+            for (int k = 0; k < n * F; ++k)
+                shaped[c].push_back (std::tanh (2.0f * d (rng)));
+        const double u = std::ldexp (1.0, -24);
+        std::vector<Accuracy> results;
+        for (const Form& form : forms)
+        {
+            ResamplerBank left (F, taps), right (F, taps);
+            for (ResamplerBank* b : {&left, &right})
+            {
+                b->limitVectorUnits (form.units);
+                b->setFusedMultiplyAddAllowed (form.fused);
+            }
+            ASSERT_EQ (left.stereoVectorUnits(), form.units) << form.name;
+            ASSERT_EQ (left.usesFusedMultiplyAdd(), form.fused) << form.name;
+            std::vector<float> sub[2], y[2];
+            for (int c = 0; c < 2; ++c)
+            {
+                sub[c].resize ((size_t)(n * F));
+                y[c].resize ((size_t)n);
+            }
+            for (int i = 0; i < n; i += run)
+            {
+                const int count = std::min (run, n - i);
+                ResamplerBank::interpolateStereo (left, right, x[0].data() + i, x[1].data() + i, count,
+                                                  sub[0].data() + i * F, sub[1].data() + i * F);
+                ResamplerBank::decimateStereo (left, right, shaped[0].data() + i * F,
+                                               shaped[1].data() + i * F, count, y[0].data() + i,
+                                               y[1].data() + i);
+            }
+            Accuracy a;
+            double squares = 0;
+            int outputs = 0;
+            const auto account = [&] (double got, double exact, double magnitude, int terms)
+            {
+                const double error = std::abs (got - exact);
+                if (magnitude > 0)
+                    a.worstOfBound = std::max (a.worstOfBound, error / (terms * u * magnitude));
+                squares += error * error;
+                ++outputs;
+            };
+            for (int c = 0; c < 2; ++c)
+                for (int k = 0; k < n; ++k)
+                {
+                    for (int p = 0; p < F; ++p)
+                    {
+                        double exact = 0, magnitude = 0;
+                        for (int i = 0; i < taps && i <= k; ++i)
+                        {
+                            const double term = x[c][(size_t)(k - i)] * r.interpolator[(size_t)(i * F + p)];
+                            exact += term;
+                            magnitude += std::abs (term);
+                        }
+                        account (sub[c][(size_t)(k * F + p)], exact, magnitude, taps);
+                    }
+                    double exact = 0, magnitude = 0;
+                    for (int i = 0; i < taps && i <= k; ++i)
+                        for (int q = 0; q < F; ++q)
+                        {
+                            const double term =
+                                shaped[c][(size_t)((k - i) * F + q)] * r.decimator[(size_t)(i * F + q)];
+                            exact += term;
+                            magnitude += std::abs (term);
+                        }
+                    account (y[c][(size_t)k], exact, magnitude, taps * F);
+                }
+            a.rms = std::sqrt (squares / outputs);
+            results.push_back (a);
+            EXPECT_LE (a.worstOfBound, 1.0) << form.name << " at " << F << "x";
+            EXPECT_GT (a.rms, 0.0) << form.name << " at " << F << "x: no rounding at all cannot be";
+        }
+        for (size_t k = 1; k < forms.size(); ++k)
+            EXPECT_LE (results[k].rms, 1.05 * results[0].rms)
+                << forms[k].name << " at " << F << "x: RMS error " << results[k].rms << ", base "
+                << results[0].rms;
+    }
 }
 } // namespace

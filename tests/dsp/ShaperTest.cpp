@@ -89,21 +89,25 @@ float tanhAtStep (int k)
 }
 
 // The tanh curve's builds above the base one that this processor runs, each to be held to
-// in turn and compared with the base build.
+// in turn and compared with the base build. The resamplers' fused forms round otherwise than
+// the base build; only the comparisons of two forms at one level take them.
 struct WideLevel
 {
     VectorUnits units;
-    bool fused; // AVX2 with the processor's FMA
+    bool fused;           // AVX2 with the processor's FMA
+    bool fusedResampling; // and the resamplers' fused forms
     const char* name;
 };
-std::vector<WideLevel> wideLevelsOfThisProcessor()
+std::vector<WideLevel> wideLevelsOfThisProcessor (bool withFusedResampling = false)
 {
     std::vector<WideLevel> levels;
-    for (const WideLevel level :
-         {WideLevel{VectorUnits::avx2, false, "AVX2"}, WideLevel{VectorUnits::avx2, true, "AVX2 with FMA"},
-          WideLevel{VectorUnits::avx512, true, "AVX-512"}})
+    for (const WideLevel level : {WideLevel{VectorUnits::avx2, false, false, "AVX2"},
+                                  WideLevel{VectorUnits::avx2, true, false, "AVX2 with FMA"},
+                                  WideLevel{VectorUnits::avx2, true, true, "AVX2 with FMA, fused resampling"},
+                                  WideLevel{VectorUnits::avx512, true, false, "AVX-512"}})
         if (vectorUnitsAtMost (level.units) == level.units &&
-            (!level.fused || Shaper::fusedMultiplyAddAvailable()))
+            (!level.fused || Shaper::fusedMultiplyAddAvailable()) &&
+            (withFusedResampling || !level.fusedResampling))
             levels.push_back (level);
     return levels;
 }
@@ -111,8 +115,10 @@ void holdTo (Shaper& shaper, const WideLevel& level)
 {
     shaper.limitVectorUnits (level.units);
     shaper.setFusedMultiplyAddAllowed (level.fused);
+    shaper.setFusedResamplingAllowed (level.fusedResampling);
     ASSERT_EQ (shaper.tanhVectorUnits(), level.units) << level.name;
     ASSERT_EQ (shaper.usesFusedMultiplyAdd(), level.fused) << level.name;
+    ASSERT_EQ (shaper.getBank (3, 0).usesFusedMultiplyAdd(), level.fusedResampling) << level.name;
 }
 
 TEST (ShapingFunctions, TableEntryAndEdges)
@@ -288,6 +294,7 @@ TEST (Resampler, WideRegistersGiveTheSameValues)
             GTEST_SKIP() << "no 256-bit registers on this processor";
         narrow.setWideRegistersAllowed (false);
         ASSERT_FALSE (narrow.usesWideRegisters());
+        wide.setFusedMultiplyAddAllowed (false); // rounds otherwise
         std::mt19937 rng (3);
         std::uniform_real_distribution<float> d (-2.0f, 2.0f);
         int differences = 0;
@@ -317,6 +324,7 @@ TEST (Resampler, TwoSamplesAtATimeGiveTheSameValues)
         GTEST_SKIP() << "no 256-bit registers on this processor";
     single.setWideRegistersAllowed (false);
     ASSERT_FALSE (single.runsInPairs());
+    pairs.setFusedMultiplyAddAllowed (false); // rounds otherwise
     std::mt19937 rng (5);
     std::uniform_real_distribution<float> d (-2.0f, 2.0f);
     int differences = 0;
@@ -624,7 +632,8 @@ TEST (ShapingFunctions, BothChannelsAtOnceMatchOneAfterTheOther)
     // per-channel form gives, excursions included, and leave the histories as it would.
     // A channel held far below the threshold leaves its positive excursion undecided (and
     // one held above, its negative one), so the other channel's must come through; one
-    // block goes through the per-channel form on the stereo shaper in between.
+    // block goes through the per-channel form on the stereo shaper in between. The per-channel
+    // shaper runs the base build, or, for the resamplers' fused forms, the same level.
     struct Block
     {
         int length;
@@ -634,7 +643,7 @@ TEST (ShapingFunctions, BothChannelsAtOnceMatchOneAfterTheOther)
     const Block blocks[] = {{1, 2.0f, 2.0f, false},   {2, 3.0f, 1.0f, false},    {300, 2.0f, -2.0f, false},
                             {40, 2.5f, -2.0f, false}, {300, -3.0f, 3.0f, false}, {41, -3.0f, 3.0f, false},
                             {33, 2.0f, 2.0f, true},   {700, 4.0f, 3.0f, false},  {5, 2.0f, 2.0f, false}};
-    const auto levels = wideLevelsOfThisProcessor();
+    const auto levels = wideLevelsOfThisProcessor (true);
     if (levels.empty())
         GTEST_SKIP() << "no AVX2 on this processor";
     for (const auto& level : levels)
@@ -643,12 +652,15 @@ TEST (ShapingFunctions, BothChannelsAtOnceMatchOneAfterTheOther)
             {
                 Shaper stereo, single;
                 holdTo (stereo, level);
-                single.setWideRegistersAllowed (false);
+                if (level.fusedResampling)
+                    holdTo (single, level);
+                else
+                    single.setWideRegistersAllowed (false);
                 if (quality > 0) // Draft has no banks
                 {
                     ASSERT_EQ (stereo.getBank (quality, 0).stereoVectorUnits(), level.units) << level.name;
                     ASSERT_EQ (stereo.getBank (quality, 1).stereoVectorUnits(), level.units) << level.name;
-                    ASSERT_FALSE (single.getBank (quality, 0).runsStereo());
+                    ASSERT_TRUE (level.fusedResampling || !single.getBank (quality, 0).runsStereo());
                 }
                 int differences = 0, seed = 40;
                 for (const auto& block : blocks)
