@@ -37,9 +37,10 @@ __attribute__ ((always_inline)) inline void fusedMultiplyAdd (Vec4& sum, const V
 {
     __asm__("vfmadd231ps %2, %1, %0" : "+x"(sum) : "x"(a), "x"(b));
 }
-// (Inlined only into functions built for AVX, as Register<Vec8> below.)
-__attribute__ ((always_inline)) inline void fusedMultiplyAdd (Vec8& sum, const Vec8& a,
-                                                              const Vec8& b) noexcept
+// Built for AVX, so not always_inline: like Register<Vec8>'s steps below, it is inlined once
+// the loop that calls it is inside a function built for AVX.
+__attribute__ ((target ("avx"))) inline void fusedMultiplyAdd (Vec8& sum, const Vec8& a,
+                                                               const Vec8& b) noexcept
 {
     __asm__("vfmadd231ps %2, %1, %0" : "+x"(sum) : "x"(a), "x"(b));
 }
