@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -22,6 +23,33 @@ struct StereoPlan
 std::vector<int> repeated (int length, int times)
 {
     return std::vector<int> ((size_t)times, length);
+}
+
+// A build of the banks' forms, to hold a bank to.
+struct Build
+{
+    VectorUnits units;
+    bool fused;
+    const char* name;
+};
+
+// The builds above the base one that this processor runs.
+std::vector<Build> wideBuildsOfThisProcessor()
+{
+    std::vector<Build> builds;
+    for (const Build build :
+         {Build{VectorUnits::avx2, false, "AVX2"}, Build{VectorUnits::avx2, true, "AVX2 with FMA"},
+          Build{VectorUnits::avx512, false, "AVX-512"}})
+        if (vectorUnitsAtMost (build.units) == build.units &&
+            (!build.fused || fusedMultiplyAddOfThisProcessor()))
+            builds.push_back (build);
+    return builds;
+}
+
+void holdTo (ResamplerBank& bank, const Build& build)
+{
+    bank.limitVectorUnits (build.units);
+    bank.setFusedMultiplyAddAllowed (build.fused);
 }
 
 TEST (ResamplerBank, StereoRunsMatchTheSingleSampleForm)
@@ -64,38 +92,23 @@ TEST (ResamplerBank, StereoRunsMatchTheSingleSampleForm)
     };
     // Each build of the stereo forms this processor runs. The single-sample banks run the
     // base build, or, for the fused forms, the same one, taking only single samples.
-    struct Level
-    {
-        VectorUnits units;
-        bool fused;
-        const char* name;
-    };
-    std::vector<Level> levels;
-    for (const Level level :
-         {Level{VectorUnits::avx2, false, "AVX2"}, Level{VectorUnits::avx2, true, "AVX2 with FMA"},
-          Level{VectorUnits::avx512, false, "AVX-512"}})
-        if (vectorUnitsAtMost (level.units) == level.units &&
-            (!level.fused || fusedMultiplyAddOfThisProcessor()))
-            levels.push_back (level);
+    const std::vector<Build> levels = wideBuildsOfThisProcessor();
     if (levels.empty())
         GTEST_SKIP() << "no AVX2 on this processor";
     std::mt19937 rng (21);
     std::uniform_real_distribution<float> d (-2.0f, 2.0f);
-    for (const Level& level : levels)
+    for (const Build& level : levels)
         for (const auto& plan : plans)
         {
             const int F = plan.factor, taps = F == 16 ? 32 : 16;
             ResamplerBank left (F, taps), right (F, taps), singleL (F, taps), singleR (F, taps);
-            for (ResamplerBank* b : {&left, &right})
-            {
-                b->limitVectorUnits (level.units);
-                b->setFusedMultiplyAddAllowed (level.fused);
-            }
+            holdTo (left, level);
+            holdTo (right, level);
             ASSERT_EQ (left.stereoVectorUnits(), level.units);
             ASSERT_EQ (left.usesFusedMultiplyAdd(), level.fused);
             for (ResamplerBank* b : {&singleL, &singleR})
                 if (level.fused)
-                    b->limitVectorUnits (level.units);
+                    holdTo (*b, level);
                 else
                     b->setWideRegistersAllowed (false);
             ASSERT_EQ (singleL.usesFusedMultiplyAdd(), level.fused);
@@ -173,14 +186,13 @@ namespace
 // coefficient times one, so any form gives them exactly.
 struct StageResponses
 {
-    int factor, taps;
     std::vector<double> interpolator; // [i * factor + p]: sub-sample p, i samples after the impulse
     std::vector<double> decimator;    // [i * factor + q]: the output i samples after sub-sample q
 };
 
 StageResponses responsesOf (int factor, int taps)
 {
-    StageResponses r{factor, taps, {}, {}};
+    StageResponses r;
     ResamplerBank bank (factor, taps);
     std::vector<float> sub ((size_t)factor);
     for (int i = 0; i < taps; ++i)
@@ -216,19 +228,9 @@ TEST (ResamplerBank, EveryFormStaysWithinTheAccuracyOfTheDoubleSum)
     // The fused forms round once a tap where the others round twice: their errors against
     // the exact sums must stay inside the float bound and be no larger than the base
     // form's.
-    struct Form
-    {
-        const char* name;
-        VectorUnits units;
-        bool fused;
-    };
-    std::vector<Form> forms{{"base", VectorUnits::base, false}};
-    for (const Form form :
-         {Form{"AVX2", VectorUnits::avx2, false}, Form{"AVX2 with FMA", VectorUnits::avx2, true},
-          Form{"AVX-512", VectorUnits::avx512, false}})
-        if (vectorUnitsAtMost (form.units) == form.units &&
-            (!form.fused || fusedMultiplyAddOfThisProcessor()))
-            forms.push_back (form);
+    std::vector<Build> forms{{VectorUnits::base, false, "base"}};
+    for (const Build& build : wideBuildsOfThisProcessor())
+        forms.push_back (build);
     const int n = 1500, run = 64;
     std::mt19937 rng (8);
     std::uniform_real_distribution<float> d (-2.0f, 2.0f);
@@ -247,14 +249,11 @@ TEST (ResamplerBank, EveryFormStaysWithinTheAccuracyOfTheDoubleSum)
                 shaped[c].push_back (std::tanh (2.0f * d (rng)));
         const double u = std::ldexp (1.0, -24);
         std::vector<Accuracy> results;
-        for (const Form& form : forms)
+        for (const Build& form : forms)
         {
             ResamplerBank left (F, taps), right (F, taps);
-            for (ResamplerBank* b : {&left, &right})
-            {
-                b->limitVectorUnits (form.units);
-                b->setFusedMultiplyAddAllowed (form.fused);
-            }
+            holdTo (left, form);
+            holdTo (right, form);
             ASSERT_EQ (left.stereoVectorUnits(), form.units) << form.name;
             ASSERT_EQ (left.usesFusedMultiplyAdd(), form.fused) << form.name;
             std::vector<float> sub[2], y[2];
