@@ -78,7 +78,7 @@ ResamplerBank::ResamplerBank (int f, int n)
     }
     shapedRings.assign ((std::size_t) (2 * taps * factor), 0.0f);
     valueLine.assign ((std::size_t) (2 * taps), 0.0f);
-    rowLine.assign ((std::size_t) (2 * taps * factor), 0.0f);
+    rowLine.assign ((std::size_t) (std::max (2 * taps, taps - 1 + rowsInPlace) * factor), 0.0f);
 }
 
 void ResamplerBank::clear()
@@ -89,6 +89,7 @@ void ResamplerBank::clear()
     std::fill (shapedRings.begin(), shapedRings.end(), 0.0f);
     inputPairsStale = rowPairsStale = false;
     inputRingBehind = shapedRingBehind = false;
+    rowLineStart = 0;
 }
 
 void ResamplerBank::catchUpInputRing() noexcept
@@ -110,11 +111,38 @@ void ResamplerBank::catchUpShapedRing() noexcept
     int at = nextRingPosition (decimationIndex, taps);
     for (int k = 0; k < taps - 1; ++k)
     {
-        const float* row = rowLine.data() + (std::size_t)k * (std::size_t)factor;
+        const float* row = keptRows() + (std::size_t)k * (std::size_t)factor;
         std::copy (row, row + factor, shapedRings.data() + (std::size_t)at * (std::size_t)factor);
         std::copy (row, row + factor, shapedRings.data() + (std::size_t) (at + taps) * (std::size_t)factor);
         at = nextRingPosition (at, taps);
     }
+}
+
+void ResamplerBank::makeRoomForRows (int count) noexcept
+{
+    const int reach = taps - 1;
+    const std::size_t F = (std::size_t)factor;
+    if (!shapedRingBehind)
+    {
+        const float* kept = shapedRings.data() + (std::size_t) (decimationIndex + 1) * F;
+        std::copy (kept, kept + (std::size_t)reach * F, rowLine.data());
+        rowLineStart = 0;
+        shapedRingBehind = true;
+    }
+    else if ((std::size_t) (rowLineStart + reach + count) * F > rowLine.size())
+    {
+        // Forward, to lower addresses: each row is read before anything overwrites it.
+        std::copy (keptRows(), keptRows() + (std::size_t)reach * F, rowLine.data());
+        rowLineStart = 0;
+    }
+}
+
+float* ResamplerBank::rowsToFill (int count) noexcept
+{
+    if (factor < 8 || count > rowsInPlace)
+        return nullptr;
+    makeRoomForRows (count);
+    return keptRows() + (std::size_t) (taps - 1) * (std::size_t)factor;
 }
 
 void ResamplerBank::rebuildInputPairs() noexcept

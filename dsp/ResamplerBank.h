@@ -290,6 +290,15 @@ public:
     static void decimateStereo (ResamplerBank& left, ResamplerBank& right, const float* subL,
                                 const float* subR, int count, float* yL, float* yR) noexcept;
 
+    /** Where the next `count` rows of sub-samples (count * factor floats) can be written so
+        that decimateStereo reads them where they are, beside the rows it keeps from the last
+        run, with nothing copied: at 8x and 16x, for up to rowsInPlace samples; nullptr
+        elsewhere. The rows must go to decimateStereo before anything else decimates on this
+        bank.
+    */
+    float* rowsToFill (int count) noexcept;
+    static constexpr int rowsInPlace = 256;
+
     /** Runs of input samples at 4x with 256-bit registers, two samples per register: every
         lane does the arithmetic of the single-sample form, so the values are the same.
     */
@@ -451,12 +460,22 @@ private:
     std::vector<float> inputPairs, rowPairs; // 4x only: entries of 8 floats
     std::vector<float> pairTaps;             // 4x only: each tap's 4 phases twice over
     std::vector<float> shapedRings;          // rows of `factor` sub-samples
-    // The AVX2 stereo forms keep the last taps - 1 values (rows) at the start of a
-    // line, the next run's first ones beside them, so that every window reads one contiguous
-    // run. While the line holds the history, the ring is behind it and is made again from it
-    // before anything else reads it.
-    std::vector<float> valueLine, rowLine; // 2 * taps values, 2 * taps rows
+    // The AVX2 stereo forms keep the last taps - 1 values (rows) in a line, the next run's
+    // first ones beside them, so that every window reads one contiguous run. While the line
+    // holds the history, the ring is behind it and is made again from it before anything
+    // else reads it. At 8x and 16x the kept rows start at rowLineStart: a run written in
+    // place (rowsToFill) follows them, and the next run's kept rows are its last ones, so
+    // they move back to the line's start only when a run would not fit behind them.
+    std::vector<float> valueLine, rowLine; // 2 * taps values; taps - 1 + rowsInPlace rows
+    int rowLineStart = 0;
     bool inputRingBehind = false, shapedRingBehind = false;
+    float* keptRows() noexcept
+    {
+        return rowLine.data() + (std::size_t)rowLineStart * (std::size_t)factor;
+    }
+    // The kept rows moved to the line's start when fewer than `count` rows fit behind them
+    // (from the ring, if it holds them).
+    void makeRoomForRows (int count) noexcept;
     void catchUpInputRing() noexcept;
     void catchUpShapedRing() noexcept;
     int writeIndex = 0, decimationIndex = 0;

@@ -371,30 +371,34 @@ ResamplerBank::decimateStereo2 (ResamplerBank& left, ResamplerBank& right, const
     }
     else
     {
-        // As in the interpolator, with rows.
+        // As in the interpolator, with rows; a run written in place (rowsToFill) already
+        // follows the kept rows, and its last rows are kept where they are.
         const int reach = taps - 1;
         const int head = std::min (count, (reach + S - 1) / S * S);
         float* line[2];
+        bool inPlace[2];
         for (int c = 0; c < 2; ++c)
         {
             ResamplerBank& b = *banks[c];
-            line[c] = b.rowLine.data();
-            if (!b.shapedRingBehind)
-                copyFloats (b.shapedRings.data() + (std::size_t) (b.decimationIndex + 1) * (std::size_t)F,
-                            line[c], reach * F);
-            copyFloats (in[c], line[c] + reach * F, head * F);
+            inPlace[c] = b.shapedRingBehind && in[c] == b.keptRows() + reach * F &&
+                         (std::size_t) (b.rowLineStart + reach + count) * (std::size_t)F <= b.rowLine.size();
+            if (!inPlace[c])
+            {
+                b.makeRoomForRows (head);
+                copyFloats (in[c], b.keptRows() + reach * F, head * F);
+            }
+            line[c] = b.keptRows();
         }
         const float* coeffs = left.decimationTaps.data();
         const bool fused = left.fused;
         for (; i + S <= count; i += S)
         {
-            const bool inRun = i >= reach;
             const float* older[2];
             const float* rows[2];
             for (int c = 0; c < 2; ++c)
             {
-                older[c] = inRun ? in[c] + (i - reach) * F : line[c] + i * F;
-                rows[c] = inRun ? in[c] + i * F : line[c] + (reach + i) * F;
+                older[c] = inPlace[c] || i < reach ? line[c] + i * F : in[c] + (i - reach) * F;
+                rows[c] = older[c] + reach * F;
             }
             float* out[2] = {yL + i, yR + i};
             if (F == 8)
@@ -406,8 +410,10 @@ ResamplerBank::decimateStereo2 (ResamplerBank& left, ResamplerBank& right, const
         }
         for (int c = 0; c < 2; ++c)
         {
-            copyFloats (i >= reach ? in[c] + (i - reach) * F : line[c] + i * F, line[c], reach * F);
-            banks[c]->shapedRingBehind = true;
+            if (inPlace[c])
+                banks[c]->rowLineStart += i;
+            else
+                copyFloats (i >= reach ? in[c] + (i - reach) * F : line[c] + i * F, line[c], reach * F);
         }
     }
     for (int c = 0; c < 2 && i < count; ++c)

@@ -484,12 +484,13 @@ Shaper::processStereoWith (ResamplerBank& left, ResamplerBank& right, float* sam
     // processOversampled for both channels, run by run: both interpolated, each shaped
     // with its own excursions, both decimated.
     const int factor = left.getFactor();
-    float* sub[2] = {scratch.data(), scratch.data() + scratchSamples * 16};
+    float* sub[2];
     float* samples[2] = {samplesL, samplesR};
     ChannelExcursions excursions (positiveExcursion, negativeExcursion);
     for (int start = 0; start < numSamples; start += scratchSamples)
     {
         const int count = std::min (scratchSamples, numSamples - start);
+        rowsForRun (left, right, count, sub);
         ResamplerBank::interpolateStereo (left, right, samplesL + start, samplesR + start, count, sub[0],
                                           sub[1]);
         for (int c = 0; c < 2; ++c)

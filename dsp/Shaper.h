@@ -282,7 +282,17 @@ private:
     float lowestDistinctInput = 0, highestDistinctInput = 0;
     // Sub-samples of a run of input samples at the highest factor, for each channel.
     static constexpr int scratchSamples = 256;
+    static_assert (scratchSamples <= ResamplerBank::rowsInPlace, "a run's rows fit in the banks' lines");
     std::vector<float> scratch;
+    // Where a stereo run's sub-samples go: into the banks' own lines where their decimator
+    // reads them in place, else the scratch.
+    void rowsForRun (ResamplerBank& left, ResamplerBank& right, int count, float* (&sub)[2]) noexcept
+    {
+        float* inLeft = left.rowsToFill (count);
+        float* inRight = inLeft != nullptr ? right.rowsToFill (count) : nullptr;
+        sub[0] = inRight != nullptr ? inLeft : scratch.data();
+        sub[1] = inRight != nullptr ? inRight : scratch.data() + scratchSamples * 16;
+    }
     // 16x left, 16x right, 8x left, 8x right, 4x left, 4x right
     std::vector<ResamplerBank> banks;
 };

@@ -248,11 +248,12 @@ Shaper::processTanhStereoAvx2With (ResamplerBank& left, ResamplerBank& right, fl
 {
     // processStereoWith's runs, with the tanh curve eight sub-samples at a time.
     const int factor = left.getFactor();
-    float* sub[2] = {scratch.data(), scratch.data() + scratchSamples * 16};
+    float* sub[2];
     ChannelExcursions excursions (positiveExcursion, negativeExcursion);
     for (int start = 0; start < numSamples; start += scratchSamples)
     {
         const int count = std::min (scratchSamples, numSamples - start);
+        rowsForRun (left, right, count, sub);
         ResamplerBank::interpolateStereo (left, right, samplesL + start, samplesR + start, count, sub[0],
                                           sub[1]);
         for (int c = 0; c < 2; ++c)

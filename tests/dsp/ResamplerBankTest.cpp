@@ -12,7 +12,8 @@ namespace
 {
 // A plan of runs through a stereo pair of banks: a positive entry is a run of that many
 // samples through the stereo form, a negative one that many samples through each channel's
-// own single-sample form on the same banks.
+// own single-sample form on the same banks. At 8x and 16x each plan also runs with the
+// stereo runs' sub-samples written where the banks' decimator reads them in place.
 struct StereoPlan
 {
     const char* what;
@@ -87,6 +88,9 @@ TEST (ResamplerBank, StereoRunsMatchTheSingleSampleForm)
         {"long runs", 4, {256, 255, 7, 130, 33, 68, 64}},
         {"single samples in between", 16, {9, -1, 6, -3, 4, -2, 11, -5, 40}},
         {"single samples in between", 8, {9, -1, 6, -3, 4, -2, 11, -5, 40}},
+        // Whole runs well past the length of the line that keeps the rows written in place.
+        {"whole runs past the line's end", 16, repeated (12, 50)},
+        {"whole runs past the line's end", 8, repeated (12, 50)},
         // At 4x the left bank takes the runs in between in its two-sample form.
         {"single samples and pairs in between", 4, {9, -1, 6, -3, 4, -2, 11, -5, 40, -6, 8, -17, 20}},
     };
@@ -99,84 +103,93 @@ TEST (ResamplerBank, StereoRunsMatchTheSingleSampleForm)
     std::uniform_real_distribution<float> d (-2.0f, 2.0f);
     for (const Build& level : levels)
         for (const auto& plan : plans)
-        {
-            const int F = plan.factor, taps = F == 16 ? 32 : 16;
-            ResamplerBank left (F, taps), right (F, taps), singleL (F, taps), singleR (F, taps);
-            holdTo (left, level);
-            holdTo (right, level);
-            ASSERT_EQ (left.stereoVectorUnits(), level.units);
-            ASSERT_EQ (left.usesFusedMultiplyAdd(), level.fused);
-            for (ResamplerBank* b : {&singleL, &singleR})
-                if (level.fused)
-                    holdTo (*b, level);
-                else
-                    b->setWideRegistersAllowed (false);
-            ASSERT_EQ (singleL.usesFusedMultiplyAdd(), level.fused);
-            int differences = 0, samples = 0;
-            for (const int run : plan.runs)
+            for (const bool inPlace : {false, true})
             {
-                const int n = std::abs (run);
-                std::vector<float> xL ((size_t)n), xR ((size_t)n);
-                for (int i = 0; i < n; ++i)
+                const int F = plan.factor, taps = F == 16 ? 32 : 16;
+                if (inPlace && F == 4)
+                    continue;
+                ResamplerBank left (F, taps), right (F, taps), singleL (F, taps), singleR (F, taps);
+                holdTo (left, level);
+                holdTo (right, level);
+                ASSERT_EQ (left.stereoVectorUnits(), level.units);
+                ASSERT_EQ (left.usesFusedMultiplyAdd(), level.fused);
+                for (ResamplerBank* b : {&singleL, &singleR})
+                    if (level.fused)
+                        holdTo (*b, level);
+                    else
+                        b->setWideRegistersAllowed (false);
+                ASSERT_EQ (singleL.usesFusedMultiplyAdd(), level.fused);
+                int differences = 0, samples = 0;
+                for (const int run : plan.runs)
                 {
-                    xL[(size_t)i] = d (rng);
-                    xR[(size_t)i] = d (rng);
-                }
-                const size_t subCount = (size_t)(n * F);
-                std::vector<float> aL (subCount), aR (subCount), bL (subCount), bR (subCount);
-                if (run > 0)
-                    ResamplerBank::interpolateStereo (left, right, xL.data(), xR.data(), n, aL.data(),
-                                                      aR.data());
-                else if (left.runsInPairs())
-                {
-                    left.interpolateRun4 (xL.data(), n, aL.data());
-                    for (int i = 0; i < n; ++i)
-                        right.interpolate (xR[(size_t)i], aR.data() + i * F);
-                }
-                else
-                    for (int i = 0; i < n; ++i)
-                    {
-                        left.interpolate (xL[(size_t)i], aL.data() + i * F);
-                        right.interpolate (xR[(size_t)i], aR.data() + i * F);
-                    }
-                for (int i = 0; i < n; ++i)
-                {
-                    singleL.interpolate (xL[(size_t)i], bL.data() + i * F);
-                    singleR.interpolate (xR[(size_t)i], bR.data() + i * F);
-                }
-                for (size_t k = 0; k < subCount; ++k)
-                {
-                    differences += !sameBits (aL[k], bL[k]) + !sameBits (aR[k], bR[k]);
-                    // something between the stages
-                    aL[k] = bL[k] = std::tanh (2.0f * aL[k]);
-                    aR[k] = bR[k] = std::tanh (2.0f * aR[k]);
-                }
-                std::vector<float> yL ((size_t)n), yR ((size_t)n);
-                if (run > 0)
-                    ResamplerBank::decimateStereo (left, right, aL.data(), aR.data(), n, yL.data(),
-                                                   yR.data());
-                else if (left.runsInPairs())
-                {
-                    left.decimateRun4 (aL.data(), n, yL.data());
-                    for (int i = 0; i < n; ++i)
-                        yR[(size_t)i] = right.decimate (aR.data() + i * F);
-                }
-                else
+                    const int n = std::abs (run);
+                    std::vector<float> xL ((size_t)n), xR ((size_t)n);
                     for (int i = 0; i < n; ++i)
                     {
-                        yL[(size_t)i] = left.decimate (aL.data() + i * F);
-                        yR[(size_t)i] = right.decimate (aR.data() + i * F);
+                        xL[(size_t)i] = d (rng);
+                        xR[(size_t)i] = d (rng);
                     }
-                for (int i = 0; i < n; ++i)
-                {
-                    differences += !sameBits (yL[(size_t)i], singleL.decimate (bL.data() + i * F));
-                    differences += !sameBits (yR[(size_t)i], singleR.decimate (bR.data() + i * F));
+                    const size_t subCount = (size_t)(n * F);
+                    std::vector<float> aL (subCount), aR (subCount), bL (subCount), bR (subCount);
+                    float* subL = aL.data();
+                    float* subR = aR.data();
+                    if (inPlace && run > 0)
+                    {
+                        subL = left.rowsToFill (n);
+                        subR = right.rowsToFill (n);
+                        ASSERT_TRUE (subL != nullptr && subR != nullptr);
+                    }
+                    if (run > 0)
+                        ResamplerBank::interpolateStereo (left, right, xL.data(), xR.data(), n, subL, subR);
+                    else if (left.runsInPairs())
+                    {
+                        left.interpolateRun4 (xL.data(), n, aL.data());
+                        for (int i = 0; i < n; ++i)
+                            right.interpolate (xR[(size_t)i], aR.data() + i * F);
+                    }
+                    else
+                        for (int i = 0; i < n; ++i)
+                        {
+                            left.interpolate (xL[(size_t)i], aL.data() + i * F);
+                            right.interpolate (xR[(size_t)i], aR.data() + i * F);
+                        }
+                    for (int i = 0; i < n; ++i)
+                    {
+                        singleL.interpolate (xL[(size_t)i], bL.data() + i * F);
+                        singleR.interpolate (xR[(size_t)i], bR.data() + i * F);
+                    }
+                    for (size_t k = 0; k < subCount; ++k)
+                    {
+                        differences += !sameBits (subL[k], bL[k]) + !sameBits (subR[k], bR[k]);
+                        // something between the stages
+                        subL[k] = bL[k] = std::tanh (2.0f * subL[k]);
+                        subR[k] = bR[k] = std::tanh (2.0f * subR[k]);
+                    }
+                    std::vector<float> yL ((size_t)n), yR ((size_t)n);
+                    if (run > 0)
+                        ResamplerBank::decimateStereo (left, right, subL, subR, n, yL.data(), yR.data());
+                    else if (left.runsInPairs())
+                    {
+                        left.decimateRun4 (aL.data(), n, yL.data());
+                        for (int i = 0; i < n; ++i)
+                            yR[(size_t)i] = right.decimate (aR.data() + i * F);
+                    }
+                    else
+                        for (int i = 0; i < n; ++i)
+                        {
+                            yL[(size_t)i] = left.decimate (aL.data() + i * F);
+                            yR[(size_t)i] = right.decimate (aR.data() + i * F);
+                        }
+                    for (int i = 0; i < n; ++i)
+                    {
+                        differences += !sameBits (yL[(size_t)i], singleL.decimate (bL.data() + i * F));
+                        differences += !sameBits (yR[(size_t)i], singleR.decimate (bR.data() + i * F));
+                    }
+                    samples += n;
                 }
-                samples += n;
+                EXPECT_EQ (differences, 0) << plan.what << " at " << F << "x, " << samples << " samples, "
+                                           << level.name << (inPlace ? ", written in place" : "");
             }
-            EXPECT_EQ (differences, 0)
-                << plan.what << " at " << F << "x, " << samples << " samples, " << level.name;
-        }
 }
 } // namespace
 
