@@ -278,6 +278,24 @@ __attribute__ ((target ("avx2"), always_inline)) inline void copyFloats (const f
     for (int k = 0; k < n; k += 8)
         store8 (to + k, load8 (from + k));
 }
+
+// Any n: eight at a time, the last eight overlapping the ones before. Forward: to lower
+// addresses within one line it is safe where the gap is at least that overlap (one float for
+// the 15 and 31 kept here), so that the last eight are read before anything is stored there.
+__attribute__ ((target ("avx2"), always_inline)) inline void copyAnyFloats (const float* from, float* to,
+                                                                            int n) noexcept
+{
+    if (n < 8)
+    {
+        for (int k = 0; k < n; ++k)
+            to[k] = from[k];
+        return;
+    }
+    int k = 0;
+    for (; k + 8 < n; k += 8)
+        store8 (to + k, load8 (from + k));
+    store8 (to + n - 8, load8 (from + n - 8));
+}
 } // namespace
 
 __attribute__ ((target ("avx2"))) void
@@ -310,8 +328,8 @@ ResamplerBank::interpolateStereo2 (ResamplerBank& left, ResamplerBank& right, co
             ResamplerBank& b = *banks[c];
             line[c] = b.valueLine.data();
             if (!b.inputRingBehind)
-                std::copy_n (b.inputRing.view().from (0, b.writeIndex) + 1, reach, line[c]);
-            std::copy_n (x[c], head, line[c] + reach);
+                copyAnyFloats (b.inputRing.view().from (0, b.writeIndex) + 1, line[c], reach);
+            copyAnyFloats (x[c], line[c] + reach, head);
         }
         const float* coeffs = left.interpolationTaps.data();
         const bool fused = left.fused;
@@ -335,10 +353,7 @@ ResamplerBank::interpolateStereo2 (ResamplerBank& left, ResamplerBank& right, co
         }
         for (int c = 0; c < 2; ++c)
         {
-            // Forward, so a copy within the line reads each value before it is overwritten.
-            const float* last = i >= reach ? x[c] + i - reach : line[c] + i;
-            for (int k = 0; k < reach; ++k)
-                line[c][k] = last[k];
+            copyAnyFloats (i >= reach ? x[c] + i - reach : line[c] + i, line[c], reach);
             banks[c]->inputRingBehind = true;
         }
     }
