@@ -139,7 +139,9 @@ void ResamplerBank::makeRoomForRows (int count) noexcept
 
 float* ResamplerBank::rowsToFill (int count) noexcept
 {
-    if (factor < 8 || count > rowsInPlace)
+    // Only the AVX2 stereo form reads the line; for the others the kept rows would go back
+    // and forth between the line and the ring every run.
+    if (factor < 8 || count > rowsInPlace || stereoUnits != VectorUnits::avx2)
         return nullptr;
     makeRoomForRows (count);
     return keptRows() + (std::size_t) (taps - 1) * (std::size_t)factor;

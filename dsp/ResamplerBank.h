@@ -292,9 +292,9 @@ public:
 
     /** Where the next `count` rows of sub-samples (count * factor floats) can be written so
         that decimateStereo reads them where they are, beside the rows it keeps from the last
-        run, with nothing copied: at 8x and 16x, for up to rowsInPlace samples; nullptr
-        elsewhere. The rows must go to decimateStereo before anything else decimates on this
-        bank.
+        run, with nothing copied: where the AVX2 stereo form runs at 8x and 16x, for up to
+        rowsInPlace samples; nullptr elsewhere. The rows must go to decimateStereo before
+        anything else decimates on this bank.
     */
     float* rowsToFill (int count) noexcept;
     static constexpr int rowsInPlace = 256;

@@ -13,7 +13,7 @@ namespace
 // A plan of runs through a stereo pair of banks: a positive entry is a run of that many
 // samples through the stereo form, a negative one that many samples through each channel's
 // own single-sample form on the same banks. At 8x and 16x each plan also runs with the
-// stereo runs' sub-samples written where the banks' decimator reads them in place.
+// stereo runs' sub-samples written where the AVX2 decimator reads them in place.
 struct StereoPlan
 {
     const char* what;
@@ -106,8 +106,8 @@ TEST (ResamplerBank, StereoRunsMatchTheSingleSampleForm)
             for (const bool inPlace : {false, true})
             {
                 const int F = plan.factor, taps = F == 16 ? 32 : 16;
-                if (inPlace && F == 4)
-                    continue;
+                if (inPlace && (F == 4 || level.units != VectorUnits::avx2))
+                    continue; // only the AVX2 stereo form reads the rows in place
                 ResamplerBank left (F, taps), right (F, taps), singleL (F, taps), singleR (F, taps);
                 holdTo (left, level);
                 holdTo (right, level);
