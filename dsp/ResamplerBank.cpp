@@ -78,7 +78,7 @@ ResamplerBank::ResamplerBank (int f, int n)
     }
     shapedRings.assign ((std::size_t) (2 * taps * factor), 0.0f);
     valueLine.assign ((std::size_t) (2 * taps), 0.0f);
-    rowLine.assign ((std::size_t) (std::max (2 * taps, taps - 1 + rowsInPlace) * factor), 0.0f);
+    rowLine.assign ((std::size_t) ((factor >= 8 ? taps - 1 + rowsInPlace : 2 * taps) * factor), 0.0f);
 }
 
 void ResamplerBank::clear()
@@ -129,7 +129,7 @@ void ResamplerBank::makeRoomForRows (int count) noexcept
         rowLineStart = 0;
         shapedRingBehind = true;
     }
-    else if ((std::size_t) (rowLineStart + reach + count) * F > rowLine.size())
+    else if (!rowsFitBehindKept (count))
     {
         // Forward, to lower addresses: each row is read before anything overwrites it.
         std::copy (keptRows(), keptRows() + (std::size_t)reach * F, rowLine.data());

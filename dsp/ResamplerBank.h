@@ -466,12 +466,16 @@ private:
     // else reads it. At 8x and 16x the kept rows start at rowLineStart: a run written in
     // place (rowsToFill) follows them, and the next run's kept rows are its last ones, so
     // they move back to the line's start only when a run would not fit behind them.
-    std::vector<float> valueLine, rowLine; // 2 * taps values; taps - 1 + rowsInPlace rows
+    std::vector<float> valueLine, rowLine; // 2 * taps values; taps - 1 + rowsInPlace rows (4x: 2 * taps)
     int rowLineStart = 0;
     bool inputRingBehind = false, shapedRingBehind = false;
     float* keptRows() noexcept
     {
         return rowLine.data() + (std::size_t)rowLineStart * (std::size_t)factor;
+    }
+    bool rowsFitBehindKept (int count) const noexcept
+    {
+        return (std::size_t) (rowLineStart + taps - 1 + count) * (std::size_t)factor <= rowLine.size();
     }
     // The kept rows moved to the line's start when fewer than `count` rows fit behind them
     // (from the ring, if it holds them).

@@ -395,8 +395,8 @@ ResamplerBank::decimateStereo2 (ResamplerBank& left, ResamplerBank& right, const
         for (int c = 0; c < 2; ++c)
         {
             ResamplerBank& b = *banks[c];
-            inPlace[c] = b.shapedRingBehind && in[c] == b.keptRows() + reach * F &&
-                         (std::size_t) (b.rowLineStart + reach + count) * (std::size_t)F <= b.rowLine.size();
+            inPlace[c] =
+                b.shapedRingBehind && in[c] == b.keptRows() + reach * F && b.rowsFitBehindKept (count);
             if (!inPlace[c])
             {
                 b.makeRoomForRows (head);
@@ -447,7 +447,7 @@ __attribute__ ((target ("avx2"))) void ResamplerBank::interpolateEights (const f
     constexpr int reach = fourTaps - 1;
     float* line = valueLine.data();
     if (!inputRingBehind)
-        std::copy_n (inputRing.view().from (0, writeIndex) + 1, reach, line);
+        copyAnyFloats (inputRing.view().from (0, writeIndex) + 1, line, reach);
     const int head = std::min (count, fourTaps);
     for (int k = 0; k < head; k += 8)
         store8 (line + reach + k, load8 (x + k));
@@ -459,9 +459,7 @@ __attribute__ ((target ("avx2"))) void ResamplerBank::interpolateEights (const f
         else
             interpolateEightWindows4<false> (window, interpolationTaps.data(), out + 4 * s);
     }
-    const float* last = count >= reach ? x + count - reach : line + count;
-    for (int k = 0; k < reach; ++k)
-        line[k] = last[k];
+    copyAnyFloats (count >= reach ? x + count - reach : line + count, line, reach);
     inputRingBehind = true;
     inputPairsStale = true;
 }
